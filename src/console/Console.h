@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/ErrorCode.h"
+#include "console/Geometry.h"
+#include "console/Screen.h"
+#include "console/host/Host.h"
+
+namespace keldoran {
+
+class Drive;
+
+enum class LineEnd { Continue, End };
+
+// How the tests measure their elapsed time.
+enum class ClockKind { Ticks, Precise };
+
+// Receives every failure; it ends the program and never returns.
+using TrapHandler = std::function<void(ErrorCode)>;
+using TickHandler = std::function<void()>;
+
+// Thrown by endProgram and caught by main, which then restores the host and exits 0.
+struct ProgramEnd {};
+
+struct ConsoleSettings {
+  std::string commandLine;                  // the arguments, joined with single blanks
+  std::filesystem::path driveRoot;          // host directory standing for the drive's root
+  std::filesystem::path startDirectory;     // where the program was started
+  TextPosition startCursor;                 // where the shell left the cursor
+  std::filesystem::path screenshotPath;     // empty: no picture when leaving the graphics screen
+  ClockKind clockKind = ClockKind::Ticks;
+};
+
+// The one service object through which the program reaches screen, keyboard, clock, random
+// source, tick, failure trap, command interpreter, directories and files.
+class Console {
+ public:
+  Console(Host host, ConsoleSettings settings);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen and text.
+  void selectMode(DisplayMode mode);
+  void setColors(int foreground, std::optional<int> background = std::nullopt);
+  void moveCursor(std::optional<int> row, std::optional<int> column);
+  void setTextWindow(int top, int bottom);
+  void clearScreen();
+  void printText(std::string_view text, LineEnd lineEnd = LineEnd::Continue);
+  void printNumber(double value, LineEnd lineEnd = LineEnd::Continue);
+  void printFixed(double value, LineEnd lineEnd = LineEnd::Continue);
+
+  // Keyboard, clock, random source and tick.
+  std::string readKey();
+  void waitForKeyPress();
+  void pauseSeconds(int seconds);
+  float clockSeconds();
+  std::string dateText();
+  std::string timeText();
+  float nextRandom();
+  void seedRandom(double value);
+  void startTick(int periodSeconds, TickHandler handler);
+  void tickOff();
+  void pollEvents();
+  // Seconds on the host's monotonic clock, to the microsecond; reads no tick.
+  double preciseSeconds();
+
+  // Program.
+  std::string commandTail() const;
+  void armTrap(TrapHandler handler);
+  [[noreturn]] void endProgram();
+  [[noreturn]] void raiseError(ErrorCode code);
+  static std::string upperCase(std::string_view text);
+
+  // Graphics; coordinates are rounded to whole pixels, halves to even, and clipped to the screen.
+  void drawLine(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
+  void drawBox(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
+  void fillBox(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
+  void floodFill(double x, double y, int fillColour, std::optional<int> borderColour = {});
+  void drawCircle(double x, double y, double radius, std::optional<int> colour = {});
+
+  // Command interpreter, directories and files.
+  void runCommand(std::string_view line);
+  void changeDirectory(std::string_view path);
+  void makeDirectory(std::string_view path);
+  void removeDirectory(std::string_view path);
+  void deleteFile(std::string_view path);
+  void openForWriting(std::string_view path);
+  void writeText(std::string_view text, LineEnd lineEnd = LineEnd::Continue);
+  void openForReading(std::string_view path);
+  std::string readLine();
+  bool atEndOfFile();
+  void closeAll();
+
+  // For the hosts and the tests.
+  const Screen& screen() const { return screen_; }
+  TextPosition cursor() const { return cursor_; }
+  bool pendingWrap() const { return pendingWrap_; }
+  int windowTop() const { return windowTop_; }
+  int windowBottom() const { return windowBottom_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  std::uint32_t randomState() const { return randomState_; }
+  std::size_t pendingKeyCount();
+  ClockKind clockKind() const { return settings_.clockKind; }
+  const Drive& drive() const { return *drive_; }
+  // The screen as it stood when endProgram was called.
+  void finishDisplay();
+
+ private:
+  [[noreturn]] void fail(ErrorCode code);
+  void present();
+  void putCharacter(std::uint8_t character);
+  void newLine();
+  void scrollWindow();
+  void blankRows(int top, int bottom);
+  void leaveGraphics();
+  long currentTick();
+  void collectKeys();
+  int resolveColour(std::optional<int> colour) const;
+  void markPixels(const PixelRect& changed);
+
+  Host host_;
+  ConsoleSettings settings_;
+  Screen screen_;
+  Screen finalScreen_;
+  ScreenDamage damage_;
+  DisplayMode startMode_ = DisplayMode::TextMode;
+  TextPosition cursor_;
+  bool pendingWrap_ = false;
+  int windowTop_ = 1;
+  int windowBottom_ = kTextModeRows;
+  int foreground_ = 7;
+  int background_ = 0;
+
+  std::deque<std::string> keys_;
+  int emptyReadsInARow_ = 0;
+
+  std::uint32_t randomState_ = 327680;
+
+  TickHandler tickHandler_;
+  bool tickArmed_ = false;
+  long tickPeriodTicks_ = 0;
+  long nextTickDue_ = 0;
+  int idlePollsInARow_ = 0;
+
+  TrapHandler trap_;
+  std::unique_ptr<Drive> drive_;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "console/Geometry.h"
+#include "console/Screen.h"
+
+namespace keldoran {
+
+// 1-based text position of the cursor.
+struct TextPosition {
+  int row = 1;
+  int column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+
+// What one operation changed. A display applies the scroll to what it keeps first, then redraws
+// the cells and pixels named here from the screen.
+struct ScreenDamage {
+  bool wholeScreen = false;  // mode switch: everything is new
+  int scrolledRows = 0;      // times the rows scrollTop..scrollBottom moved up by one row
+  int scrollTop = 1;
+  int scrollBottom = 0;
+  CellRect cells;    // text cells written (text mode, or printed text in the graphics mode)
+  PixelRect pixels;  // graphics pixels changed
+
+  bool empty() const { return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty(); }
+};
+
+// Presents the screen. It moves bytes and decides nothing.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Shows the changes of the last operation before returning; the cursor is where the next
+  // character will go.
+  virtual void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) = 0;
+
+  // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
+  virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "console/host/CommandLauncher.h"
+#include "console/host/Display.h"
+#include "console/host/HostClock.h"
+#include "console/host/KeySource.h"
+
+namespace keldoran {
+
+// The host services a Console runs on.
+struct Host {
+  Display& display;
+  KeySource& keys;
+  HostClock& clock;
+  CommandLauncher& commands;
+};
+
+}  // namespace keldoran

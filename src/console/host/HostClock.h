@@ -1,0 +1,20 @@
+#pragma once
+
+namespace keldoran {
+
+struct LocalDateTime {
+  int year = 1995;
+  int month = 1;
+  int day = 1;
+  double secondsSinceMidnight = 0.0;
+};
+
+// The host's wall clock and its monotonic clock.
+class HostClock {
+ public:
+  virtual ~HostClock() = default;
+  virtual LocalDateTime now() = 0;
+  virtual double monotonicSeconds() = 0;
+};
+
+}  // namespace keldoran

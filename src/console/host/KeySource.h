@@ -1,0 +1,22 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+namespace keldoran {
+
+enum class InputState { Open, Closed };
+
+// Key presses from the host: one string per key, one character or character 0 and a scan code.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+
+  // Appends the keys that have arrived, oldest first; never blocks.
+  virtual void collectKeys(std::deque<std::string>& buffer) = 0;
+
+  // Sleeps until input may have arrived or the timeout has passed. Closed: no key can ever come.
+  virtual InputState waitForInput(double timeoutSeconds) = 0;
+};
+
+}  // namespace keldoran
