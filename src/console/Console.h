@@ -112,8 +112,8 @@ class Console {
   std::size_t pendingKeyCount();
   ClockKind clockKind() const { return settings_.clockKind; }
   const Drive& drive() const { return *drive_; }
-  // The screen as it stood when endProgram was called.
-  void finishDisplay();
+  // Set when the picture of the graphics screen could not be saved; main reports it at the end.
+  const std::string& screenshotError() const { return screenshotError_; }
 
  private:
   [[noreturn]] void fail(ErrorCode code);
@@ -122,16 +122,18 @@ class Console {
   void newLine();
   void scrollWindow();
   void blankRows(int top, int bottom);
-  void leaveGraphics();
-  long currentTick();
+  void saveScreenshot();
+  long long absoluteTick();
   void collectKeys();
+  void idleWait(double seconds);
   int resolveColour(std::optional<int> colour) const;
   void markPixels(const PixelRect& changed);
+  void markCell(int row, int column);
 
   Host host_;
   ConsoleSettings settings_;
   Screen screen_;
-  Screen finalScreen_;
+  std::string screenshotError_;
   ScreenDamage damage_;
   DisplayMode startMode_ = DisplayMode::TextMode;
   TextPosition cursor_;
@@ -148,8 +150,8 @@ class Console {
 
   TickHandler tickHandler_;
   bool tickArmed_ = false;
-  long tickPeriodTicks_ = 0;
-  long nextTickDue_ = 0;
+  long long tickPeriodTicks_ = 0;
+  long long nextTickDue_ = 0;
   int idlePollsInARow_ = 0;
 
   TrapHandler trap_;

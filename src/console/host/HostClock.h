@@ -9,12 +9,13 @@ struct LocalDateTime {
   double secondsSinceMidnight = 0.0;
 };
 
-// The host's wall clock and its monotonic clock.
+// The host's wall clock, its monotonic clock, and sleeping.
 class HostClock {
  public:
   virtual ~HostClock() = default;
   virtual LocalDateTime now() = 0;
   virtual double monotonicSeconds() = 0;
+  virtual void sleepSeconds(double seconds) = 0;
 };
 
 }  // namespace keldoran

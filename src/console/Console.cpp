@@ -1,0 +1,82 @@
+#include "console/Console.h"
+
+#include <cstdlib>
+
+#include "console/drive/Drive.h"
+#include "console/graphics/PngWriter.h"
+
+namespace keldoran {
+
+Console::Console(Host host, ConsoleSettings settings)
+    : host_(host), settings_(std::move(settings)) {
+  screen_.reset(DisplayMode::TextMode, static_cast<std::uint8_t>(foreground_),
+                static_cast<std::uint8_t>(background_));
+  cursor_.row = std::clamp(settings_.startCursor.row, 1, kTextModeRows);
+  cursor_.column = std::clamp(settings_.startCursor.column, 1, kScreenColumns);
+  if (settings_.driveRoot.empty()) settings_.driveRoot = std::filesystem::current_path();
+  if (settings_.startDirectory.empty()) settings_.startDirectory = std::filesystem::current_path();
+  drive_ = std::make_unique<Drive>(settings_.driveRoot, settings_.startDirectory);
+}
+
+Console::~Console() = default;
+
+void Console::present() {
+  emptyReadsInARow_ = 0;
+  idlePollsInARow_ = 0;
+  if (damage_.empty()) return;
+  host_.display.present(screen_, damage_, cursor_);
+  damage_ = {};
+}
+
+void Console::markCell(int row, int column) {
+  damage_.cells = damage_.cells.united(CellRect{row, column, row, column});
+}
+
+void Console::markPixels(const PixelRect& changed) {
+  damage_.pixels = damage_.pixels.united(changed);
+}
+
+void Console::fail(ErrorCode code) {
+  present();
+  if (trap_) trap_(code);
+  // A trap handler ends the program; reaching here means there was none or it returned.
+  std::abort();
+}
+
+void Console::raiseError(ErrorCode code) { fail(code); }
+
+void Console::armTrap(TrapHandler handler) { trap_ = std::move(handler); }
+
+std::string Console::upperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& character : upper) {
+    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string Console::commandTail() const {
+  std::string_view tail = settings_.commandLine;
+  while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+  return upperCase(tail);
+}
+
+void Console::saveScreenshot() {
+  if (settings_.screenshotPath.empty()) return;
+  if (!writePng(screen_.pixels(), settings_.screenshotPath)) {
+    screenshotError_ = "could not save the picture of the graphics screen to " +
+                       settings_.screenshotPath.string();
+  }
+}
+
+void Console::endProgram() {
+  drive_->closeAll();
+  const Screen finalScreen = screen_;
+  const TextPosition finalCursor = cursor_;
+  if (screen_.mode() != startMode_) selectMode(startMode_);
+  present();
+  host_.display.finish(finalScreen, screen_, finalCursor);
+  throw ProgramEnd{};
+}
+
+}  // namespace keldoran

@@ -1,0 +1,68 @@
+#include "console/Console.h"
+
+namespace keldoran {
+namespace {
+
+// Back-to-back empty reads with nothing else in between are a wait for a key: sleep in the host.
+constexpr int kEmptyReadsBeforeSleeping = 3;
+constexpr double kIdleSleepSeconds = 0.02;
+constexpr double kKeyWaitSeconds = 1.0;
+
+}  // namespace
+
+void Console::collectKeys() { host_.keys.collectKeys(keys_); }
+
+std::size_t Console::pendingKeyCount() {
+  collectKeys();
+  return keys_.size();
+}
+
+std::string Console::readKey() {
+  collectKeys();
+  if (!keys_.empty()) {
+    emptyReadsInARow_ = 0;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  if (++emptyReadsInARow_ >= kEmptyReadsBeforeSleeping) {
+    if (host_.keys.waitForInput(kIdleSleepSeconds) == InputState::Closed) {
+      collectKeys();
+      // No key can ever come, so a loop waiting for one would never end.
+      if (keys_.empty()) endProgram();
+    }
+  }
+  return {};
+}
+
+void Console::waitForKeyPress() {
+  collectKeys();
+  const std::size_t pendingBefore = keys_.size();
+  while (true) {
+    const InputState state = host_.keys.waitForInput(kKeyWaitSeconds);
+    collectKeys();
+    if (keys_.size() > pendingBefore) return;
+    if (state == InputState::Closed) endProgram();
+  }
+}
+
+void Console::pauseSeconds(int seconds) {
+  const long long pauseTicks = 18LL * seconds + seconds / 5;
+  const long long endTick = absoluteTick() + pauseTicks;
+  collectKeys();
+  const std::size_t pendingBefore = keys_.size();
+  while (true) {
+    const long long now = absoluteTick();
+    if (now >= endTick) return;
+    const double remainingSeconds = static_cast<double>(endTick - now) * 65536.0 / 1193180.0;
+    if (host_.keys.waitForInput(remainingSeconds) == InputState::Closed) {
+      host_.clock.sleepSeconds(remainingSeconds);
+    }
+    collectKeys();
+    if (keys_.size() > pendingBefore) return;
+  }
+}
+
+void Console::idleWait(double seconds) { host_.clock.sleepSeconds(seconds); }
+
+}  // namespace keldoran

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "MemoryHost.h"
+
+namespace keldoran {
+namespace {
+
+using testing::MemoryHost;
+
+constexpr double kTickSeconds = 65536.0 / 1193180.0;
+
+TEST(ConsoleRandom, FirstValueWithoutSeedingAndTheSequenceRule) {
+  MemoryHost host;
+  EXPECT_FLOAT_EQ(host.console().nextRandom(), 0.7055475f);
+  EXPECT_EQ(host.console().randomState(), 11837123u);
+  std::uint32_t state = 11837123u;
+  for (int i = 0; i < 1000; ++i) {
+    state = static_cast<std::uint32_t>((state * 16598013ull + 12820163ull) % 16777216ull);
+    ASSERT_EQ(host.console().nextRandom(), static_cast<float>(state) / 16777216.0f);
+  }
+}
+
+TEST(ConsoleRandom, SeedingReplacesBits8To23Only) {
+  MemoryHost host;
+  host.console().nextRandom();  // state 11837123 = 0xB49EC3
+  // 36000.5 is 0x40E1941000000000: word b4b5 = 0x9410, word b6b7 = 0x40E1 -> 0xD4F1.
+  host.console().seedRandom(36000.5);
+  EXPECT_EQ(host.console().randomState(), 0xD4F1C3u);
+}
+
+TEST(ConsoleClock, ReadingsWithinOneTickAreEqualAndStepByTicks) {
+  MemoryHost host;
+  host.clock.seconds = 100 * kTickSeconds + 0.001;
+  const float first = host.console().clockSeconds();
+  host.clock.advance(kTickSeconds * 0.9);
+  EXPECT_EQ(host.console().clockSeconds(), first);
+  host.clock.advance(kTickSeconds * 0.2);
+  EXPECT_GT(host.console().clockSeconds(), first);
+  EXPECT_NEAR(host.console().clockSeconds() - first, kTickSeconds, 0.011);
+}
+
+TEST(ConsoleClock, DateAndTimeTexts) {
+  MemoryHost host;
+  host.clock.date = {2026, 12, 3, 0};
+  host.clock.seconds = 13 * 3600 + 5 * 60 + 59.7;
+  EXPECT_EQ(host.console().dateText(), "12-03-2026");
+  EXPECT_EQ(host.console().timeText(), "13:06:00");
+  host.clock.seconds = 9 * 3600 + 7;
+  EXPECT_EQ(host.console().timeText(), "09:00:07");
+}
+
+TEST(ConsoleTick, FirstTickComesAfterEighteenTicksAndDueTicksMerge) {
+  MemoryHost host;
+  int handled = 0;
+  host.console().startTick(1, [&] { ++handled; });
+  host.clock.advance(17.5 * kTickSeconds);
+  host.console().pollEvents();
+  EXPECT_EQ(handled, 0);
+  host.clock.advance(1.0 * kTickSeconds);
+  host.console().pollEvents();
+  EXPECT_EQ(handled, 1);
+  host.clock.advance(3 * 18 * kTickSeconds);  // three periods fall due while nobody polls
+  host.console().pollEvents();
+  host.console().pollEvents();
+  EXPECT_EQ(handled, 2);
+  host.console().tickOff();
+  host.clock.advance(10.0);
+  host.console().pollEvents();
+  EXPECT_EQ(handled, 2);
+}
+
+TEST(ConsoleTick, PollingForATickNotYetDueSleepsInsteadOfSpinning) {
+  MemoryHost host;
+  int handled = 0;
+  host.console().startTick(1, [&] { ++handled; });
+  int polls = 0;
+  while (handled == 0) {
+    host.console().pollEvents();
+    ASSERT_LT(++polls, 1000);
+  }
+  EXPECT_NEAR(host.clock.seconds - 36000.0, 18 * kTickSeconds, 0.05);
+}
+
+TEST(ConsoleKeyboard, ReadKeyReturnsOldestKeyOrEmpty) {
+  MemoryHost host;
+  host.keys.closedWhenEmpty = false;
+  EXPECT_EQ(host.console().readKey(), "");
+  host.keys.typeAhead("\x1b");
+  host.keys.typeAhead(std::string("\0H", 2));
+  EXPECT_EQ(host.console().readKey(), "\x1b");
+  EXPECT_EQ(host.console().readKey(), std::string("\0H", 2));
+}
+
+TEST(ConsoleKeyboard, WaitForKeyPressIgnoresKeysAlreadyPending) {
+  MemoryHost host;
+  host.keys.typeAhead("a");
+  host.keys.typeAt(36005.0, "b");
+  host.console().waitForKeyPress();
+  EXPECT_GE(host.clock.seconds, 36005.0);
+  EXPECT_EQ(host.console().readKey(), "a");
+  EXPECT_EQ(host.console().readKey(), "b");
+}
+
+TEST(ConsoleKeyboard, PauseEndsAfterEighteenTicksOrAtAKeyThatStaysPending) {
+  MemoryHost host;
+  host.keys.closedWhenEmpty = false;
+  host.console().pauseSeconds(1);
+  EXPECT_NEAR(host.clock.seconds - 36000.0, 18 * kTickSeconds, kTickSeconds);
+  host.keys.typeAt(host.clock.seconds + 0.3, "k");
+  const double start = host.clock.seconds;
+  host.console().pauseSeconds(1);
+  EXPECT_NEAR(host.clock.seconds - start, 0.3, 0.01);
+  EXPECT_EQ(host.console().readKey(), "k");
+}
+
+TEST(ConsoleKeyboard, WaitingWithInputClosedEndsTheProgram) {
+  MemoryHost host;
+  EXPECT_TRUE(host.runProgram([&] { host.console().waitForKeyPress(); }));
+  EXPECT_TRUE(host.runProgram([&] {
+    for (int i = 0; i < 100; ++i) host.console().readKey();
+  }));
+}
+
+TEST(ConsoleKeyboard, PollingOnceAPassWithClosedInputDoesNotEndTheProgram) {
+  MemoryHost host;
+  EXPECT_FALSE(host.runProgram([&] {
+    for (int i = 0; i < 100; ++i) {
+      host.console().readKey();
+      host.console().printText("x");
+    }
+  }));
+}
+
+}  // namespace
+}  // namespace keldoran
