@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/ErrorCodePrinter.h"
 #include "drive/ScratchDirectory.h"
 
 namespace keldoran {
@@ -189,9 +190,9 @@ TEST_F(DriveTest, WrittenBytesReachTheDiskWhenTheBufferFillsOrTheFileCloses) {
 
 TEST_F(DriveTest, ReadLineTakesEachKindOfLineEnd) {
   // A CR LF split across the read buffer's edge is still one line end.
-  std::string longLine(Drive::kFileBufferBytes - 1, 'L');
-  writeHostFile(root() / "IN.TXT",
-                "AB\r\nC\rD\nE\r\n\r\n" + std::string("\x81\x1a") + "\r\n" + longLine + "\r\nF");
+  std::string start = "AB\r\nC\rD\nE\r\n\r\n\x81\x1a\r\n";
+  std::string longLine(Drive::kFileBufferBytes - 1 - start.size(), 'L');
+  writeHostFile(root() / "IN.TXT", start + longLine + "\r\nF");
   ASSERT_EQ(drive_.openForReading("IN.TXT"), std::nullopt);
   std::vector<std::string> lines;
   for (;;) {
