@@ -4,7 +4,9 @@ namespace keldoran {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // The old shell ends a command word at a blank or at the start of a path: "CD..", "CD\A".
 bool endsCommandWord(char c) {

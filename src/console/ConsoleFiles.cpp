@@ -7,8 +7,7 @@
 namespace keldoran {
 
 void Console::runCommand(std::string_view line) {
-  CommandOutcome outcome =
-      host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
+  CommandOutcome outcome = host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
   if (outcome.status == LaunchStatus::OutOfMemory) fail(ErrorCode::OutOfMemory);
   if (outcome.status != LaunchStatus::Ran) fail(ErrorCode::IllegalFunctionCall);
   // The interpreter's directory change is the program's own from now on.

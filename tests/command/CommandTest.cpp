@@ -75,8 +75,7 @@ TEST_P(CommandTest, CarriesOutTheDirectoryCommandsOfTheOldShell) {
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DriveRoots, CommandTest,
-                         testing::Values("plain", "-x y'\"$;\\ `z`\nw\t"),
+INSTANTIATE_TEST_SUITE_P(DriveRoots, CommandTest, testing::Values("plain", "-x y'\"$;\\ `z`\nw\t"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.index == 0 ? "Plain" : "Hostile";
                          });
@@ -137,7 +136,10 @@ TEST(CommandLauncherTest, AProgramThatCannotRunOrAnswerProperlyCannotStart) {
   std::ofstream(killsItself) << "#!/bin/sh\nkill -9 $$\n";
   fs::permissions(killsItself, fs::perms::owner_all);
   const fs::path programs[] = {
-      scratch.path() / "missing", notExecutable, scratch.path(), "/bin/false",
+      scratch.path() / "missing",
+      notExecutable,
+      scratch.path(),
+      "/bin/false",
       "/bin/echo",  // exits cleanly but without the report's separator
       killsItself,
   };

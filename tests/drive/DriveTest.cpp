@@ -1,5 +1,3 @@
-#include "console/drive/Drive.h"
-
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/drive/Drive.h"
 #include "drive/ErrorCodePrinter.h"
 #include "drive/ScratchDirectory.h"
 

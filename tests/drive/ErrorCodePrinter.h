@@ -7,6 +7,8 @@
 namespace keldoran {
 
 // Failure messages show error codes as their numbers.
-inline void PrintTo(ErrorCode code, std::ostream* out) { *out << "error " << errorNumber(code); }
+inline void PrintTo(ErrorCode code, std::ostream* out) {
+  *out << "error " << errorNumber(code);
+}
 
 }  // namespace keldoran

@@ -13,8 +13,7 @@ namespace keldoran {
 namespace {
 
 LaunchStatus statusOfStartFailure(int error) {
-  return error == ENOMEM || error == EAGAIN ? LaunchStatus::OutOfMemory
-                                            : LaunchStatus::CannotStart;
+  return error == ENOMEM || error == EAGAIN ? LaunchStatus::OutOfMemory : LaunchStatus::CannotStart;
 }
 
 // Reads until the writer has closed its end.
