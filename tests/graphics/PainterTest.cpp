@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ChangedPixels.h"
 #include "console/graphics/Font.h"
@@ -281,6 +282,24 @@ TEST(ChangedAreaTest, RepeatingAnOperationReportsNothing) {
     const PixelRect second = operation(painter);
     EXPECT_TRUE(second.empty()) << name << " " << describe(second);
     EXPECT_TRUE(picture == afterFirst) << name;
+  }
+}
+
+// Clearing reports the bounding rectangle of what was there, however it is scattered.
+TEST(ChangedAreaTest, ClearingReportsTheAreaOfScatteredPixels) {
+  const std::vector<std::vector<std::pair<int, int>>> scatterings = {
+      {{5, 100}, {600, 300}},
+      {{300, 10}, {310, 400}, {5, 200}, {630, 250}},
+      {{0, 479}},
+      {{639, 0}, {0, 0}},
+  };
+  for (const auto& pixels : scatterings) {
+    Framebuffer picture;
+    for (auto [x, y] : pixels) picture.set(x, y, kInk);
+    const Framebuffer before = picture;
+    const PixelRect changed = Painter(picture).clear();
+    EXPECT_TRUE(picture == Framebuffer{});
+    EXPECT_EQ(changed, changedPixels(before, picture)) << describe(changed);
   }
 }
 

@@ -211,7 +211,32 @@ PixelRect Painter::fillBox(int x1, int y1, int x2, int y2, std::uint8_t colour) 
   const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
   ChangedArea changed;
   if (left > right) return {};
-  for (int y = top; y <= bottom; ++y) fillSpan(framebuffer_, y, left, right, colour, changed);
+  if (left > 0 || right < kScreenWidth - 1) {
+    for (int y = top; y <= bottom; ++y) fillSpan(framebuffer_, y, left, right, colour, changed);
+    return changed.rect();
+  }
+  // Full-width rows lie end to end: find the changed rows from both ends, then write them in one
+  // go.
+  auto noteChanges = [&](int y) {
+    const std::uint8_t* row = framebuffer_.row(y);
+    const int first = firstDifferent(row, kScreenWidth, colour);
+    if (first == kScreenWidth) return false;
+    changed.addSpan(y, first, lastDifferent(row, kScreenWidth, colour));
+    return true;
+  };
+  int firstChangedRow = top;
+  while (firstChangedRow <= bottom && !noteChanges(firstChangedRow)) ++firstChangedRow;
+  if (firstChangedRow > bottom) return {};
+  int lastChangedRow = bottom;
+  while (lastChangedRow > firstChangedRow && !noteChanges(lastChangedRow)) --lastChangedRow;
+  // Rows in between can only widen the area, and need no look once it spans the screen.
+  for (int y = firstChangedRow + 1; y < lastChangedRow; ++y) {
+    const PixelRect area = changed.rect();
+    if (area.left == 0 && area.right == kScreenWidth - 1) break;
+    noteChanges(y);
+  }
+  std::memset(framebuffer_.row(firstChangedRow), colour,
+              static_cast<std::size_t>(lastChangedRow - firstChangedRow + 1) * kScreenWidth);
   return changed.rect();
 }
 

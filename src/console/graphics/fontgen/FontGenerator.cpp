@@ -3,6 +3,7 @@
 // Usage: keldoran_fontgen FONT.pcf[.gz] OUTPUT.cpp
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -269,19 +270,15 @@ std::string generate(const PcfFont& font, const std::string& fontName) {
   for (int code = 0; code < 256; ++code) {
     char32_t codePoint = unicodeOfCp437(static_cast<std::uint8_t>(code));
     Glyph cell{};
-    if (auto index = font.glyphIndexOf(codePoint)) {
-      cell = font.cellOf(*index);
-    } else if (!isBlankCodePoint(codePoint)) {
-      std::cerr << "keldoran_fontgen: " << fontName << " has no glyph for code 0x" << std::hex
+    const auto index = font.glyphIndexOf(codePoint);
+    if (index) cell = font.cellOf(*index);
+    const bool blank =
+        std::all_of(cell.begin(), cell.end(), [](std::uint8_t row) { return row == 0; });
+    if (blank && !isBlankCodePoint(codePoint)) {
+      std::cerr << "keldoran_fontgen: " << fontName
+                << (index ? " has a blank glyph" : " has no glyph") << " for code 0x" << std::hex
                 << code << " (U+" << static_cast<std::uint32_t>(codePoint) << ")" << std::dec
                 << "\n";
-      ++missing;
-    }
-    bool blank = true;
-    for (std::uint8_t row : cell) blank = blank && row == 0;
-    if (blank && !isBlankCodePoint(codePoint)) {
-      std::cerr << "keldoran_fontgen: glyph for code 0x" << std::hex << code << std::dec
-                << " is blank\n";
       ++missing;
     }
     out << "    {{";
