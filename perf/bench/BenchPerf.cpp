@@ -1,0 +1,171 @@
+// The three workloads on an in-memory host whose display does nothing, each beside a baseline.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "MemoryHost.h"
+#include "bench/DiskTest.h"
+#include "bench/ProcessorTest.h"
+#include "bench/ProcessorWorkload.h"
+#include "bench/VideoTest.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeClock;
+using testing::FakeCommandLauncher;
+using testing::ScriptedKeys;
+
+class NullDisplay : public Display {
+ public:
+  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
+  void finish(const Screen&, const Screen&, TextPosition) override {}
+};
+
+// A scratch host directory for the drive's root.
+class ScratchRoot {
+ public:
+  ScratchRoot() {
+    std::string pattern = (fs::temp_directory_path() / "keldoran-perf-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchRoot() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A Console on a host that shows nothing, never blocks, and changes directories without a process.
+struct HeadlessHost {
+  explicit HeadlessHost(const fs::path& root)
+      : console(Host{display, keys, clock, commands}, settingsFor(root)) {
+    clock.stepPerReading = 1e-4;
+    keys.closedWhenEmpty = false;
+    commands.answer = [](const std::string& current, std::string_view line) {
+      CommandOutcome outcome{LaunchStatus::Ran, "", current};
+      if (line == "CD..") {
+        const std::size_t cut = current.rfind('\\');
+        outcome.finalDirectory = cut == 0 ? "\\" : current.substr(0, cut);
+      } else {
+        outcome.finalDirectory = std::string(line.substr(2));
+      }
+      return outcome;
+    };
+  }
+
+  static ConsoleSettings settingsFor(const fs::path& root) {
+    ConsoleSettings settings;
+    settings.driveRoot = root;
+    settings.startDirectory = root;
+    return settings;
+  }
+
+  NullDisplay display;
+  FakeClock clock;
+  ScriptedKeys keys{clock};
+  FakeCommandLauncher commands;
+  Console console;
+};
+
+void processorArithmeticBaseline(benchmark::State& state) {
+  ScratchRoot root;
+  HeadlessHost host(root.path());
+  for (auto _ : state) {
+    ProcessorWorkload workload;
+    while (!workload.finished()) {
+      workload.advanceCounter();
+      workload.mixAccumulators(host.console.nextRandom());
+      workload.mixInteger(host.console.nextRandom());
+    }
+    benchmark::DoNotOptimize(workload);
+  }
+}
+BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
+
+void processorTest(benchmark::State& state) {
+  ScratchRoot root;
+  HeadlessHost host(root.path());
+  Scores scores;
+  Timings timings;
+  for (auto _ : state) ProcessorTest(host.console, RunMode::CpuOnly, scores, timings);
+}
+BENCHMARK(processorTest)->Unit(benchmark::kMillisecond);
+
+// Forty whole-screen flood fills: the cost of the first phase alone.
+void videoFloodFillBaseline(benchmark::State& state) {
+  ScratchRoot root;
+  HeadlessHost host(root.path());
+  host.console.selectMode(DisplayMode::GraphicsMode);
+  for (auto _ : state) {
+    for (int fill = 0; fill < 40; ++fill)
+      host.console.floodFill(0, 0, 1 + fill % 14, 1 + fill % 14);
+  }
+}
+BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
+
+void videoTest(benchmark::State& state) {
+  ScratchRoot root;
+  HeadlessHost host(root.path());
+  Scores scores;
+  Timings timings;
+  for (auto _ : state) VideoTest(host.console, RunMode::VideoOnly, scores, timings);
+}
+BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
+
+void writeRawFile(const fs::path& file, std::size_t bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) std::abort();
+  const std::string content(bytes, 'x');
+  if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+    std::abort();
+  ::close(fd);
+}
+
+// The same directories and files straight through the file system, with no screen or drive layer.
+void diskRawBaseline(benchmark::State& state) {
+  ScratchRoot root;
+  for (auto _ : state) {
+    const fs::path scratch = root.path() / "~KLDTMP~";
+    fs::create_directory(scratch);
+    for (const char* name : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+      fs::create_directory(scratch / name);
+    fs::path chain = scratch / "30";
+    fs::create_directory(chain);
+    for (int link = 1; link <= 9; ++link)
+      fs::create_directory(chain /= "3." + std::to_string(link));
+    for (const char* name : {"TEST5.DAT", "TEST6.DAT"}) {
+      writeRawFile(scratch / name, 3001);
+      fs::remove(scratch / name);
+    }
+    const fs::path temp = root.path() / "~~KDTEMP";
+    fs::create_directory(temp);
+    writeRawFile(temp / "TEST.DAT", 9003);
+    fs::remove(temp / "TEST.DAT");
+    writeRawFile(temp / "TEST3.DAT", 3002);
+    fs::remove(temp / "TEST3.DAT");
+    fs::remove(temp);
+    fs::remove_all(scratch);
+  }
+}
+BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
+
+void diskTest(benchmark::State& state) {
+  ScratchRoot root;
+  HeadlessHost host(root.path());
+  Scores scores;
+  Timings timings;
+  for (auto _ : state) DiskTest(host.console, RunMode::DiskOnly, scores, timings);
+}
+BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace keldoran
+
+BENCHMARK_MAIN();
