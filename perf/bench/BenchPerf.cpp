@@ -12,6 +12,7 @@
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/VideoTest.h"
+#include "console/host/command/ProcessCommandLauncher.h"
 
 namespace keldoran {
 namespace {
@@ -164,6 +165,20 @@ void diskTest(benchmark::State& state) {
   for (auto _ : state) DiskTest(host.console, RunMode::DiskOnly, scores, timings);
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
+
+// As a real run does it: every directory command starts the interpreter program.
+void diskTestWithInterpreter(benchmark::State& state) {
+  ScratchRoot root;
+  NullDisplay display;
+  FakeClock clock;
+  ScriptedKeys keys{clock};
+  ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
+  Console console(Host{display, keys, clock, interpreter}, HeadlessHost::settingsFor(root.path()));
+  Scores scores;
+  Timings timings;
+  for (auto _ : state) DiskTest(console, RunMode::DiskOnly, scores, timings);
+}
+BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace keldoran

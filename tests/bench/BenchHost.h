@@ -92,8 +92,10 @@ class LoggingDisplay : public Display {
 // the line number and then ends the program.
 class BenchHost {
  public:
-  explicit BenchHost(ConsoleSettings settings = {})
-      : console_(Host{display, keys, clock, commands}, withDrive(std::move(settings))) {
+  // Commands go to `launcher` when given, else to the fake that the test answers.
+  explicit BenchHost(ConsoleSettings settings = {}, CommandLauncher* launcher = nullptr)
+      : console_(Host{display, keys, clock, launcher ? *launcher : commands},
+                 withDrive(std::move(settings))) {
     setLineNumber(0);
     console_.armTrap([this](ErrorCode code) {
       failures.push_back({code, lineNumber()});

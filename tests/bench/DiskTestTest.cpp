@@ -13,6 +13,7 @@
 #include "bench/DiskTest.h"
 #include "bench/TestScreenFrame.h"
 #include "console/drive/Drive.h"
+#include "console/host/command/ProcessCommandLauncher.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
@@ -215,6 +216,19 @@ TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
   EXPECT_EQ(host.console().pendingKeyCount(), 1u);
   EXPECT_TRUE(timings_.disk.ran);
   EXPECT_EQ(scores_.disk, diskScore(timings_.disk.tickSeconds));
+}
+
+TEST_F(DiskRun, RunsItsDirectoryCommandsThroughTheRealInterpreter) {
+  ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
+  BenchHost host(settingsFor(root_.path(), root_.path()), &interpreter);
+
+  ASSERT_FALSE(run(host));
+  EXPECT_TRUE(host.failures.empty());
+  EXPECT_TRUE(root_.entries(root_.path()).empty());
+  EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
+  // The interpreter printed nothing over the frame.
+  EXPECT_EQ(host.row(13).substr(23, 32), "      Testing Hard Drive...     ");
+  EXPECT_EQ(host.row(21).substr(16, 49), std::string(49, '\xDB'));
 }
 
 TEST_F(DiskRun, StartedFromASubdirectoryEndsAtTheRoot) {
