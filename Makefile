@@ -1,0 +1,52 @@
+# Set-up, build, run, test and bench: thin wrappers around CMake, after installing what is missing.
+PACKAGES := cmake g++ make pkg-config gzip \
+            libgtest-dev libgmock-dev libbenchmark-dev \
+            libpng-dev libsdl2-dev nlohmann-json3-dev console-setup-linux \
+            tmux xvfb xauth xdotool x11-apps
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+PREFIX ?= /usr/local
+
+.PHONY: all setup build run test unit-test sanitize-test bench install clean
+
+all: build
+
+setup:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/keldoran
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+	$(MAKE) --no-print-directory sanitize-test
+
+# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-test: setup
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDORAN_SANITIZE=ON -DKELDORAN_BUILD_PERF=OFF
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -LE 'e2e|window'
+
+bench: build
+	@for program in $(BUILD)/perf/*/*_perf; do \
+	  echo "== $$program"; \
+	  case $$program in *window*) xvfb-run -a $$program ;; *) $$program ;; esac || exit 1; \
+	done
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,0 +1,41 @@
+#include "console/host/headless/HeadlessDisplay.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/Cp437.h"
+
+namespace keldoran {
+
+std::string HeadlessDisplay::plainText(const Screen& screen) {
+  std::string text;
+  std::string pendingEmptyRows;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string line = screen.rowText(row);
+    const auto lastVisible = line.find_last_not_of(' ');
+    if (lastVisible == std::string::npos) {
+      pendingEmptyRows += '\n';
+      continue;
+    }
+    line.resize(lastVisible + 1);
+    text += pendingEmptyRows;
+    pendingEmptyRows.clear();
+    text += utf8OfCp437(line);
+    text += '\n';
+  }
+  return text;
+}
+
+void HeadlessDisplay::finish(const Screen& finalScreen, const Screen&, TextPosition) {
+  const std::string text = plainText(finalScreen);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t result = ::write(outputFd_, text.data() + written, text.size() - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) return;  // a closed pipe: nobody is reading the screen
+    written += static_cast<std::size_t>(result);
+  }
+}
+
+}  // namespace keldoran

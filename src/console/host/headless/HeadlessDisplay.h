@@ -1,0 +1,23 @@
+#pragma once
+
+#include "console/host/Display.h"
+
+namespace keldoran {
+
+// No live display: when the program ends, its final screen goes to a file descriptor as plain
+// UTF-8 lines, trailing blanks trimmed and trailing empty rows dropped.
+class HeadlessDisplay : public Display {
+ public:
+  explicit HeadlessDisplay(int outputFd) : outputFd_(outputFd) {}
+
+  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
+  void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
+
+  // The text that finish writes for a screen.
+  static std::string plainText(const Screen& screen);
+
+ private:
+  int outputFd_;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,67 @@
+#include "console/host/system/HostDescription.h"
+
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+namespace keldoran {
+namespace {
+
+std::string trimmed(std::string text) {
+  const auto first = text.find_first_not_of(" \t\"");
+  const auto last = text.find_last_not_of(" \t\"\r\n");
+  return first == std::string::npos ? std::string{} : text.substr(first, last - first + 1);
+}
+
+// The value of the first "key: value" or "key=value" line starting with key.
+std::string fieldOf(const std::filesystem::path& file, const std::string& key, char separator) {
+  std::ifstream input(file);
+  std::string line;
+  while (std::getline(input, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    const auto split = line.find(separator);
+    if (split != std::string::npos) return trimmed(line.substr(split + 1));
+  }
+  return {};
+}
+
+std::string fileSystemName(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0xEF53: return "ext2/3/4";
+    case 0x01021994: return "tmpfs";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlayfs";
+    case 0x6969: return "nfs";
+    case 0x4D44: return "vfat";
+    case 0x2011BAB0: return "exfat";
+    case 0x5346544E: return "ntfs";
+    case 0x65735546: return "fuse";
+    case 0x2FC12FC1: return "zfs";
+    case 0x01021997: return "9p";
+    case 0xFF534D42: return "cifs";
+    default: break;
+  }
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(type));
+  return hex;
+}
+
+}  // namespace
+
+HostDescription describeHost(const std::filesystem::path& driveRoot) {
+  HostDescription host;
+  host.processorModel = fieldOf("/proc/cpuinfo", "model name", ':');
+  host.coreCount = std::thread::hardware_concurrency();
+  host.operatingSystem = fieldOf("/etc/os-release", "PRETTY_NAME", '=');
+  utsname names{};
+  if (uname(&names) == 0) host.kernel = std::string(names.sysname) + " " + names.release;
+  struct statfs fileSystem {};
+  if (statfs(driveRoot.c_str(), &fileSystem) == 0) host.driveFileSystem = fileSystemName(fileSystem.f_type);
+  return host;
+}
+
+}  // namespace keldoran

@@ -1,0 +1,39 @@
+#include "control/HelpScreen.h"
+
+#include <utility>
+
+#include "control/LineNumber.h"
+
+namespace keldoran {
+namespace {
+
+// Column and text of each help row; a row without text is an empty line.
+constexpr std::pair<int, const char*> kHelpRows[] = {
+    {0, nullptr},
+    {21, "KELDORAN v4.00  Command Line Help"},
+    {21, "---------------------------------"},
+    {0, nullptr},
+    {0, nullptr},
+    {10, "Syntax: KELDORAN -Command"},
+    {0, nullptr},
+    {10, "Commands: -HELP      Displays Command Line Help"},
+    {20, "-CPU       Only tests the CPU Speed."},
+    {20, "-VIDEO     Only tests the Video Speed."},
+    {20, "-HDISK     Only tests the Hard Disk Speed."},
+    {20, "-DOC       Displays Full Color Docs."},
+    {0, nullptr},
+};
+
+}  // namespace
+
+void HelpScreen(Console& console) {
+  setLineNumber(999);
+  console.setColors(7, 0);
+  for (const auto& [column, text] : kHelpRows) {
+    if (text != nullptr) console.moveCursor(std::nullopt, column);
+    console.printText(text != nullptr ? text : "", LineEnd::End);
+  }
+  console.endProgram();
+}
+
+}  // namespace keldoran

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "MemoryHost.h"
+#include "control/FatalErrorScreen.h"
+#include "control/HelpScreen.h"
+#include "control/LineNumber.h"
+#include "control/OptionWord.h"
+
+namespace keldoran {
+namespace {
+
+using testing::MemoryHost;
+
+TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
+  const std::pair<std::string, ProgramAction> cases[] = {
+      {"-CPU", ProgramAction::CpuOnly},   {"/CPU", ProgramAction::CpuOnly},
+      {"-CPU ", ProgramAction::Help},     {"CPU", ProgramAction::Help},
+      {"--CPU", ProgramAction::Help},     {"-CPU -VIDEO", ProgramAction::Help},
+      {"-VIDEO", ProgramAction::VideoOnly}, {"-HDISK", ProgramAction::DiskOnly},
+      {"-HELP", ProgramAction::Help},     {"/?", ProgramAction::Help},
+      {"-DOC", ProgramAction::Doc},       {"", ProgramAction::Full},
+      {"-", ProgramAction::Full},         {"x", ProgramAction::Full},
+      {"-XYZ", ProgramAction::Help},
+  };
+  for (const auto& [tail, action] : cases) {
+    EXPECT_EQ(actionFor(optionWordOf(tail)), action) << '"' << tail << '"';
+  }
+}
+
+TEST(OptionWord, CommandLineInEitherCaseSelectsTheSameTest) {
+  for (const char* line : {"-cpu", "-Cpu", "/CPU", "  -cpu"}) {
+    ConsoleSettings settings;
+    settings.commandLine = line;
+    MemoryHost host(settings);
+    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), ProgramAction::CpuOnly)
+        << line;
+  }
+}
+
+TEST(HelpScreen, PrintsThirteenRowsBelowTheCommandLeavingWhatStoodAbove) {
+  ConsoleSettings settings;
+  settings.startCursor = {4, 1};
+  MemoryHost host(settings);
+  host.console().moveCursor(3, 1);
+  host.console().printText("$ keldoran -help");
+  host.console().moveCursor(4, 1);
+  EXPECT_TRUE(host.runProgram([&] { HelpScreen(host.console()); }));
+  EXPECT_EQ(host.row(3).substr(0, 16), "$ keldoran -help");
+  const std::pair<int, std::string> rows[] = {
+      {5, std::string(20, ' ') + "KELDORAN v4.00  Command Line Help"},
+      {6, std::string(20, ' ') + std::string(33, '-')},
+      {9, std::string(9, ' ') + "Syntax: KELDORAN -Command"},
+      {11, std::string(9, ' ') + "Commands: -HELP      Displays Command Line Help"},
+      {12, std::string(19, ' ') + "-CPU       Only tests the CPU Speed."},
+      {13, std::string(19, ' ') + "-VIDEO     Only tests the Video Speed."},
+      {14, std::string(19, ' ') + "-HDISK     Only tests the Hard Disk Speed."},
+      {15, std::string(19, ' ') + "-DOC       Displays Full Color Docs."},
+  };
+  for (const auto& [row, text] : rows) {
+    EXPECT_EQ(host.row(row).substr(0, text.size()), text) << "row " << row;
+    EXPECT_EQ(host.row(row).find_last_not_of(' '), text.size() - 1) << "row " << row;
+  }
+  EXPECT_EQ(host.display.finalCursor, (TextPosition{17, 1}));
+  EXPECT_EQ(lineNumber(), 999);
+}
+
+TEST(HelpScreen, ScrollsTheScreenWhenStartedOnTheBottomRow) {
+  ConsoleSettings settings;
+  settings.startCursor = {25, 1};
+  MemoryHost host(settings);
+  host.console().moveCursor(24, 1);
+  host.console().printText("$ keldoran /?");
+  host.console().moveCursor(25, 1);
+  EXPECT_TRUE(host.runProgram([&] { HelpScreen(host.console()); }));
+  EXPECT_EQ(host.row(11).substr(0, 13), "$ keldoran /?");
+  EXPECT_EQ(host.row(13).substr(20, 8), "KELDORAN");
+}
+
+TEST(FatalErrorScreen, ShowsCodeAndLineNumberInTheirColoursOnATextScreen) {
+  MemoryHost host;
+  Console& console = host.console();
+  console.armTrap([&console](ErrorCode code) { FatalErrorScreen(console, code); });
+  console.selectMode(DisplayMode::GraphicsMode);
+  setLineNumber(74);
+  EXPECT_TRUE(host.runProgram([&] { console.raiseError(ErrorCode::PathFileAccessError); }));
+  const Screen& screen = host.display.lastScreen;
+  EXPECT_EQ(screen.mode(), DisplayMode::TextMode);
+  EXPECT_EQ(screen.rowText(1).substr(0, 15), "CRITICAL ERROR!");
+  const std::string sentence = "Run-Time error # 75 at line # 74 has occured.";
+  EXPECT_EQ(screen.rowText(2).substr(0, sentence.size()), sentence);
+  EXPECT_EQ(screen.rowText(3).substr(0, 49), "Halting the program. Please report to the author!");
+  EXPECT_EQ(screen.cell(1, 1).foreground, 14);
+  EXPECT_EQ(screen.cell(2, 1).foreground, 4);
+  EXPECT_EQ(screen.cell(2, 18).foreground, 12);  // the code
+  EXPECT_EQ(screen.cell(2, 21).foreground, 4);   // "at line #"
+  EXPECT_EQ(screen.cell(2, 31).foreground, 12);  // the line number
+  EXPECT_EQ(screen.cell(3, 1).foreground, 7);
+  EXPECT_EQ(host.display.finalCursor, (TextPosition{5, 1}));
+}
+
+}  // namespace
+}  // namespace keldoran
