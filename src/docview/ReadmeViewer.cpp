@@ -1,6 +1,7 @@
 #include "docview/ReadmeViewer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "control/LineNumber.h"
@@ -16,6 +17,33 @@ constexpr std::int32_t kViewingLine = 996;
 constexpr int kLinesPerScreen = 22;
 
 constexpr char kEscape[] = "\x1b";
+
+int drawLineColour(Console& console) {
+  while (true) {
+    const int colour =
+        static_cast<int>(std::nearbyint(static_cast<double>(console.nextRandom()) * 14.0 + 1.0));
+    // Dark colours would be hard to read on black: draw again.
+    if (colour == 8 || colour == 1 || colour == 4 || colour == 5 || colour == 6) continue;
+    return colour;
+  }
+}
+
+void pause(Console& console, ReadmePace pace) {
+  switch (pace) {
+    case ReadmePace::Press:
+      console.waitForKeyPress();
+      return;
+    case ReadmePace::Slow:
+      busyCount(30000);
+      return;
+    case ReadmePace::Medium:
+      busyCount(15000);
+      return;
+    case ReadmePace::Fast:
+      busyCount(5000);
+      return;
+  }
+}
 
 [[noreturn]] void endCompleted(Console& console) {
   console.setColors(7, 0);
@@ -53,53 +81,53 @@ void busyCount(int steps) {
   } while (counter < limit);
 }
 
-void ReadmeViewer::run() {
-  showOptionScreen();
-  viewDocument(readPace());
+void ReadmeViewer(Console& console) {
+  showReadmeOptions(console);
+  viewReadme(console, readReadmePace(console));
 }
 
-void ReadmeViewer::showOptionScreen() {
+void showReadmeOptions(Console& console) {
   setLineNumber(kOptionScreenLine);
-  console_.clearScreen();
-  console_.setColors(14, 0);
-  console_.moveCursor(3, 28);
-  console_.printText("-= View Readme File =-", LineEnd::End);
-  console_.setColors(7, 0);
-  console_.moveCursor(6, 10);
-  console_.printText("This option enables you to view the README.DOC File.", LineEnd::End);
-  console_.moveCursor(9, 10);
-  console_.setColors(15);
-  console_.printText("Press-A-Key method:");
-  console_.setColors(7);
-  console_.printText(" Screen scrolls when you press a key.", LineEnd::End);
-  console_.moveCursor(11, 10);
-  console_.setColors(15);
-  console_.printText("Slow/Medium/Fast  :");
-  console_.setColors(7);
-  console_.printText(" Screen will scroll automatically,", LineEnd::End);
-  console_.moveCursor(12, 30);
-  console_.printText("either at Slow, Medium or Fast Speed.", LineEnd::End);
-  console_.moveCursor(15, 10);
-  console_.setColors(2);
-  console_.printText("Display to what speed (Press-A-Key/Slow/Medium/Fast)? ");
+  console.clearScreen();
+  console.setColors(14, 0);
+  console.moveCursor(3, 28);
+  console.printText("-= View Readme File =-", LineEnd::End);
+  console.setColors(7, 0);
+  console.moveCursor(6, 10);
+  console.printText("This option enables you to view the README.DOC File.", LineEnd::End);
+  console.moveCursor(9, 10);
+  console.setColors(15);
+  console.printText("Press-A-Key method:");
+  console.setColors(7);
+  console.printText(" Screen scrolls when you press a key.", LineEnd::End);
+  console.moveCursor(11, 10);
+  console.setColors(15);
+  console.printText("Slow/Medium/Fast  :");
+  console.setColors(7);
+  console.printText(" Screen will scroll automatically,", LineEnd::End);
+  console.moveCursor(12, 30);
+  console.printText("either at Slow, Medium or Fast Speed.", LineEnd::End);
+  console.moveCursor(15, 10);
+  console.setColors(2);
+  console.printText("Display to what speed (Press-A-Key/Slow/Medium/Fast)? ");
   // The initials of the four choices, in light green over the prompt's own letters.
-  console_.moveCursor(15, 33);
-  console_.setColors(10, 0);
-  console_.printText("P", LineEnd::End);
-  console_.moveCursor(15, 45);
-  console_.setColors(10);
-  console_.printText("S", LineEnd::End);
-  console_.moveCursor(15, 50);
-  console_.printText("M", LineEnd::End);
-  console_.moveCursor(15, 57);
-  console_.printText("F", LineEnd::End);
+  console.moveCursor(15, 33);
+  console.setColors(10, 0);
+  console.printText("P", LineEnd::End);
+  console.moveCursor(15, 45);
+  console.setColors(10);
+  console.printText("S", LineEnd::End);
+  console.moveCursor(15, 50);
+  console.printText("M", LineEnd::End);
+  console.moveCursor(15, 57);
+  console.printText("F", LineEnd::End);
 }
 
-ReadmePace ReadmeViewer::readPace() {
+ReadmePace readReadmePace(Console& console) {
   setLineNumber(kPaceKeyLine);
   while (true) {
     // The whole key is compared, so a two-character key whose scan code is a letter never matches.
-    const std::string key = Console::upperCase(console_.readKey());
+    const std::string key = Console::upperCase(console.readKey());
     if (key == "P") return ReadmePace::Press;
     if (key == "S") return ReadmePace::Slow;
     if (key == "M") return ReadmePace::Medium;
@@ -107,54 +135,27 @@ ReadmePace ReadmeViewer::readPace() {
   }
 }
 
-void ReadmeViewer::viewDocument(ReadmePace pace) {
+void viewReadme(Console& console, ReadmePace pace) {
   setLineNumber(kViewingLine);
   int lineCounter = 0;
-  console_.clearScreen();
-  console_.armTrap([&console = console_](ErrorCode) { endFailed(console); });
-  console_.seedRandom(console_.clockSeconds());
-  console_.openForReading("README.DOC");
-  while (!console_.atEndOfFile()) {
-    const std::string line = console_.readLine();
-    console_.setColors(drawLineColour());
+  console.clearScreen();
+  console.armTrap([&console](ErrorCode) { endFailed(console); });
+  console.seedRandom(console.clockSeconds());
+  console.openForReading("README.DOC");
+  while (!console.atEndOfFile()) {
+    const std::string line = console.readLine();
+    console.setColors(drawLineColour(console));
     ++lineCounter;
-    if (console_.readKey() == kEscape) endAborted(console_);
+    if (console.readKey() == kEscape) endAborted(console);
     // The document's bytes go to the screen as characters; nothing in them is interpreted.
-    console_.printText(line, LineEnd::End);
+    console.printText(line, LineEnd::End);
     if (lineCounter > kLinesPerScreen) {
-      pause(pace);
+      pause(console, pace);
       lineCounter = kLinesPerScreen;
     }
   }
-  console_.closeAll();
-  endCompleted(console_);
-}
-
-int ReadmeViewer::drawLineColour() {
-  while (true) {
-    const int colour =
-        static_cast<int>(std::nearbyint(static_cast<double>(console_.nextRandom()) * 14.0 + 1.0));
-    // Dark colours would be hard to read on black.
-    if (colour == 8 || colour == 1 || colour == 4 || colour == 5 || colour == 6) continue;
-    return colour;
-  }
-}
-
-void ReadmeViewer::pause(ReadmePace pace) {
-  switch (pace) {
-    case ReadmePace::Press:
-      console_.waitForKeyPress();
-      return;
-    case ReadmePace::Slow:
-      busyCount(30000);
-      return;
-    case ReadmePace::Medium:
-      busyCount(15000);
-      return;
-    case ReadmePace::Fast:
-      busyCount(5000);
-      return;
-  }
+  console.closeAll();
+  endCompleted(console);
 }
 
 }  // namespace keldoran

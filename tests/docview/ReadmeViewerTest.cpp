@@ -63,7 +63,7 @@ TEST(ReadmeViewerOptionScreen, PlacesEveryTextInItsColours) {
   ViewerRig rig;
   rig.console.setColors(12, 4);
   rig.console.printText(std::string(200, '#'));
-  ReadmeViewer(rig.console).showOptionScreen();
+  showReadmeOptions(rig.console);
 
   const std::vector<Placed> expected = {
       {3, 28, "-= View Readme File =-", 14, 0},
@@ -114,11 +114,10 @@ class ReadmeViewerPaceKey : public ::testing::TestWithParam<PaceCase> {};
 TEST_P(ReadmeViewerPaceKey, ChoosesThePaceOfTheFirstInitialAndDropsEverythingBefore) {
   ViewerRig rig;
   for (const std::string& key : GetParam().keys) rig.keys.typeAhead(key);
-  ReadmeViewer viewer(rig.console);
-  viewer.showOptionScreen();
+  showReadmeOptions(rig.console);
   const Screen before = rig.console.screen();
 
-  EXPECT_EQ(viewer.readPace(), GetParam().pace);
+  EXPECT_EQ(readReadmePace(rig.console), GetParam().pace);
   EXPECT_EQ(rig.console.pendingKeyCount(), GetParam().keysLeft);
   EXPECT_TRUE(rig.console.screen() == before) << "nothing is echoed";
   EXPECT_EQ(lineNumber(), 993);

@@ -57,16 +57,7 @@ void ViewerRig::writeDocument(std::string_view bytes, std::string_view directory
 
 bool ViewerRig::run() {
   try {
-    ReadmeViewer(console).run();
-  } catch (const ProgramEnd&) {
-    return true;
-  }
-  return false;
-}
-
-bool ViewerRig::view(ReadmePace pace) {
-  try {
-    ReadmeViewer(console).viewDocument(pace);
+    ReadmeViewer(console);
   } catch (const ProgramEnd&) {
     return true;
   }

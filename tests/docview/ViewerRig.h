@@ -54,7 +54,6 @@ struct ViewerRig {
 
   // Runs the whole viewer; true when the program ended through endProgram.
   bool run();
-  bool view(ReadmePace pace);
 
   std::string row(int row) const;  // the final screen's row, trailing blanks removed
 
