@@ -68,92 +68,76 @@ bool reachesRightEdge(double edge) {
   return std::nearbyint(edge) >= kScreenWidth - 1;
 }
 
-}  // namespace
+void drawTitleAndScale(Console& console) {
+  console.setColors(kLightCyan);
+  console.moveCursor(3, 28);
+  console.printText("KELDORAN 4.00 Results", LineEnd::End);
+  console.floodFill(235, 40, kBlue, kLightCyan);
 
-void ResultsChart::show() {
-  console_.selectMode(DisplayMode::GraphicsMode);
-  console_.clearScreen();
-  console_.floodFill(1, 1, kBlue, kBlue);
-  drawTitleAndScale();
-  drawReferenceComputers();
-  drawYourComputer();
-  if (scores_.overall >= 2.0f) drawGrowingBar();
-  drawAxes();
-  printScores();
-  printAdvice();
-  waitForKey();
+  console.setColors(kLightGreen);
+  for (double x : kTickXs) console.drawLine(x, 381, x, 387, kLightGreen);
+  console.moveCursor(25, 16);
+  console.printText(kScaleText, LineEnd::End);
+  console.floodFill(250, 390, kBlue, kLightGreen);
 }
 
-void ResultsChart::drawTitleAndScale() {
-  console_.setColors(kLightCyan);
-  console_.moveCursor(3, 28);
-  console_.printText("KELDORAN 4.00 Results", LineEnd::End);
-  console_.floodFill(235, 40, kBlue, kLightCyan);
-
-  console_.setColors(kLightGreen);
-  for (double x : kTickXs) console_.drawLine(x, 381, x, 387, kLightGreen);
-  console_.moveCursor(25, 16);
-  console_.printText(kScaleText, LineEnd::End);
-  console_.floodFill(250, 390, kBlue, kLightGreen);
-}
-
-void ResultsChart::drawReferenceComputers() {
+void drawReferenceComputers(Console& console) {
   for (const ReferenceComputer& computer : kReferenceComputers) {
-    console_.setColors(kYellow);
-    console_.moveCursor(computer.nameRow, 2);
-    console_.printText(computer.name, LineEnd::End);
-    console_.moveCursor(computer.nameRow + 1, 2);
-    console_.printText(computer.secondLine, LineEnd::End);
-    console_.floodFill(computer.labelSeed.x, computer.labelSeed.y, kBlue, kYellow);
-    console_.setColors(computer.outlineColour);
-    console_.drawBox(computer.barCorner.x, computer.barCorner.y, computer.barOppositeCorner.x,
-                     computer.barOppositeCorner.y);
-    console_.floodFill(computer.barSeed.x, computer.barSeed.y, computer.fillColour,
-                       computer.outlineColour);
+    console.setColors(kYellow);
+    console.moveCursor(computer.nameRow, 2);
+    console.printText(computer.name, LineEnd::End);
+    console.moveCursor(computer.nameRow + 1, 2);
+    console.printText(computer.secondLine, LineEnd::End);
+    console.floodFill(computer.labelSeed.x, computer.labelSeed.y, kBlue, kYellow);
+    console.setColors(computer.outlineColour);
+    console.drawBox(computer.barCorner.x, computer.barCorner.y, computer.barOppositeCorner.x,
+                    computer.barOppositeCorner.y);
+    console.floodFill(computer.barSeed.x, computer.barSeed.y, computer.fillColour,
+                      computer.outlineColour);
   }
 }
 
-void ResultsChart::drawYourComputer() {
-  console_.setColors(kYellow);
-  console_.moveCursor(22, 2);
-  console_.printText("Your Computer", LineEnd::End);
-  console_.moveCursor(23, 2);
-  console_.printText("Overall Speed", LineEnd::End);
-  console_.floodFill(25, 340, kBlue, kYellow);
+void drawYourComputer(Console& console) {
+  console.setColors(kYellow);
+  console.moveCursor(22, 2);
+  console.printText("Your Computer", LineEnd::End);
+  console.moveCursor(23, 2);
+  console.printText("Overall Speed", LineEnd::End);
+  console.floodFill(25, 340, kBlue, kYellow);
 }
 
-void ResultsChart::drawGrowingBar() {
-  console_.setColors(kLightGrey);
-  console_.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
-  console_.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+void drawGrowingBar(Console& console, float overallScore) {
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
 
   // Steps k = 1 to N + 1, a quarter pixel each, on an exact counter: a single-precision one
   // stops counting at 2^24 and would never end. Once a box is clipped at the screen's edge every
   // later box, the last one included, covers the same pixels, so the growth ends there.
-  const double overall = scores_.overall;
+  const double overall = overallScore;
   const double lastStep = std::floor(overall) + 1;
   for (double k = 1; k <= lastStep; ++k) {
-    console_.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
+    console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
     if (reachesRightEdge(barEdge(k))) break;
   }
 
-  console_.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, kCyan);
-  console_.setColors(kLightGrey);
-  console_.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, kCyan);
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
 }
 
-void ResultsChart::drawAxes() {
-  console_.setColors(kLightGrey);
-  console_.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
-  console_.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+void drawAxes(Console& console) {
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
 }
 
-void ResultsChart::printScores() {
+void printScores(Console& console, const Scores& scores) {
   const std::string blankRow(kScreenColumns, ' ');
-  console_.moveCursor(27, 1);
-  console_.printText(blankRow, LineEnd::End);
-  console_.printText(blankRow, LineEnd::End);
-  console_.printText(blankRow);
+  console.moveCursor(27, 1);
+  console.printText(blankRow, LineEnd::End);
+  console.printText(blankRow, LineEnd::End);
+  console.printText(blankRow);
 
   struct ScoreLine {
     int row;
@@ -162,31 +146,46 @@ void ResultsChart::printScores() {
     LineEnd lineEnd;
   };
   const std::array<ScoreLine, 3> lines = {{
-      {27, "Processor  Speed:", scores_.cpu, LineEnd::End},
-      {28, "Video Card Speed:", scores_.video, LineEnd::End},
-      {29, "Hard Disk  Speed:", scores_.disk, LineEnd::Continue},
+      {27, "Processor  Speed:", scores.cpu, LineEnd::End},
+      {28, "Video Card Speed:", scores.video, LineEnd::End},
+      {29, "Hard Disk  Speed:", scores.disk, LineEnd::Continue},
   }};
   for (const ScoreLine& line : lines) {
-    console_.setColors(kGreen);
-    console_.moveCursor(line.row, 2);
-    console_.printText(line.label);
-    console_.setColors(kLightGreen);
-    console_.printNumber(line.score, line.lineEnd);
+    console.setColors(kGreen);
+    console.moveCursor(line.row, 2);
+    console.printText(line.label);
+    console.setColors(kLightGreen);
+    console.printNumber(line.score, line.lineEnd);
   }
 }
 
-void ResultsChart::printAdvice() {
-  console_.setColors(kRed);
-  console_.moveCursor(28, 25);
-  console_.printText("Advice: ");
-  console_.setColors(kLightRed);
-  console_.printText(AdviceSelector::adviceFor(scores_.cpu, scores_.video, scores_.disk),
-                     LineEnd::End);
+void printAdvice(Console& console, const Scores& scores) {
+  console.setColors(kRed);
+  console.moveCursor(28, 25);
+  console.printText("Advice: ");
+  console.setColors(kLightRed);
+  console.printText(AdviceSelector(scores.cpu, scores.video, scores.disk), LineEnd::End);
 }
 
-void ResultsChart::waitForKey() {
-  while (console_.readKey().empty()) {
+void waitForKey(Console& console) {
+  while (console.readKey().empty()) {
   }
+}
+
+}  // namespace
+
+void ResultsChart(Console& console, const Scores& scores) {
+  console.selectMode(DisplayMode::GraphicsMode);
+  console.clearScreen();
+  console.floodFill(1, 1, kBlue, kBlue);
+  drawTitleAndScale(console);
+  drawReferenceComputers(console);
+  drawYourComputer(console);
+  if (scores.overall >= 2.0f) drawGrowingBar(console, scores.overall);
+  drawAxes(console);
+  printScores(console, scores);
+  printAdvice(console, scores);
+  waitForKey(console);
 }
 
 }  // namespace keldoran

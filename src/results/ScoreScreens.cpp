@@ -55,7 +55,7 @@ void finishFullRun(Console& console, Scores& scores) {
   setLineNumber(75);
   console.selectMode(DisplayMode::TextMode);
   console.setTextWindow(1, kTextModeRows);
-  ResultsChart(console, scores).show();
+  ResultsChart(console, scores);
   console.endProgram();
 }
 

@@ -54,7 +54,7 @@ class ResultsChartTest : public ::testing::Test {
   // Shows the chart; no key ever comes, so the key wait ends the program once input is closed.
   void showChart(const Scores& shown) {
     scores = shown;
-    ASSERT_TRUE(host.runProgram([&] { ResultsChart(console(), scores).show(); }));
+    ASSERT_TRUE(host.runProgram([&] { ResultsChart(console(), scores); }));
     ASSERT_TRUE(failures.empty());
     ASSERT_EQ(chart().mode(), DisplayMode::GraphicsMode);
   }
@@ -249,7 +249,7 @@ std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Scr
   MemoryHost host;
   testing::armRecordingTrap(host.console(), failures);
   const Scores scores{1000, 800, 500, overall};
-  EXPECT_TRUE(host.runProgram([&] { ResultsChart(host.console(), scores).show(); }));
+  EXPECT_TRUE(host.runProgram([&] { ResultsChart(host.console(), scores); }));
   shown = host.display.lastScreen;
   return host.display.presents.size();
 }
@@ -296,7 +296,7 @@ TEST_F(ResultsChartTest, AKeyTypedAheadEndsTheChartAsSoonAsItIsDrawn) {
   host.keys.typeAhead("y");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown).show(); }));
+  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
 
   EXPECT_EQ(host.keys.waits, 0);
   EXPECT_EQ(console().pendingKeyCount(), 1u) << "only the first key is consumed";
@@ -310,7 +310,7 @@ TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {
   host.keys.typeAt(start + 5, "k");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown).show(); }));
+  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
 
   EXPECT_GE(host.clock.seconds, start + 5);
   EXPECT_GT(host.keys.waits, 0);
