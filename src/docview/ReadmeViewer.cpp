@@ -1,0 +1,161 @@
+#include "docview/ReadmeViewer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "control/LineNumber.h"
+
+namespace keldoran {
+namespace {
+
+constexpr std::int32_t kOptionScreenLine = 994;
+constexpr std::int32_t kPaceKeyLine = 993;
+constexpr std::int32_t kViewingLine = 996;
+
+// Lines shown before the first pause; from then on every line is followed by one.
+constexpr int kLinesPerScreen = 22;
+
+constexpr char kEscape[] = "\x1b";
+
+int drawLineColour(Console& console) {
+  while (true) {
+    const int colour =
+        static_cast<int>(std::nearbyint(static_cast<double>(console.nextRandom()) * 14.0 + 1.0));
+    // Dark colours would be hard to read on black: draw again.
+    if (colour == 8 || colour == 1 || colour == 4 || colour == 5 || colour == 6) continue;
+    return colour;
+  }
+}
+
+void pause(Console& console, ReadmePace pace) {
+  switch (pace) {
+    case ReadmePace::Press:
+      console.waitForKeyPress();
+      return;
+    case ReadmePace::Slow:
+      busyCount(30000);
+      return;
+    case ReadmePace::Medium:
+      busyCount(15000);
+      return;
+    case ReadmePace::Fast:
+      busyCount(5000);
+      return;
+  }
+}
+
+[[noreturn]] void endCompleted(Console& console) {
+  console.setColors(7, 0);
+  console.clearScreen();
+  console.printText("*** Completed.", LineEnd::End);
+  console.endProgram();
+}
+
+[[noreturn]] void endAborted(Console& console) {
+  console.setColors(7, 0);
+  console.clearScreen();
+  console.printText("*** Aborted by user.", LineEnd::End);
+  console.printText("", LineEnd::End);
+  console.endProgram();
+}
+
+// Shown for every failure from the opening of the document on, whatever it was.
+[[noreturn]] void endFailed(Console& console) {
+  console.setColors(4, 0);
+  console.printText("OOPS! Could not find the README.DOC File...", LineEnd::End);
+  console.setColors(7, 0);
+  console.printText("", LineEnd::End);
+  console.printText("", LineEnd::End);
+  console.endProgram();
+}
+
+}  // namespace
+
+void busyCount(int steps) {
+  // Volatile, so that the compiler keeps every step of the count.
+  volatile float counter = 0.0f;
+  const float limit = static_cast<float>(steps);
+  do {
+    counter = counter + 1.0f;
+  } while (counter < limit);
+}
+
+void ReadmeViewer(Console& console) {
+  showReadmeOptions(console);
+  viewReadme(console, readReadmePace(console));
+}
+
+void showReadmeOptions(Console& console) {
+  setLineNumber(kOptionScreenLine);
+  console.clearScreen();
+  console.setColors(14, 0);
+  console.moveCursor(3, 28);
+  console.printText("-= View Readme File =-", LineEnd::End);
+  console.setColors(7, 0);
+  console.moveCursor(6, 10);
+  console.printText("This option enables you to view the README.DOC File.", LineEnd::End);
+  console.moveCursor(9, 10);
+  console.setColors(15);
+  console.printText("Press-A-Key method:");
+  console.setColors(7);
+  console.printText(" Screen scrolls when you press a key.", LineEnd::End);
+  console.moveCursor(11, 10);
+  console.setColors(15);
+  console.printText("Slow/Medium/Fast  :");
+  console.setColors(7);
+  console.printText(" Screen will scroll automatically,", LineEnd::End);
+  console.moveCursor(12, 30);
+  console.printText("either at Slow, Medium or Fast Speed.", LineEnd::End);
+  console.moveCursor(15, 10);
+  console.setColors(2);
+  console.printText("Display to what speed (Press-A-Key/Slow/Medium/Fast)? ");
+  // The initials of the four choices, in light green over the prompt's own letters.
+  console.moveCursor(15, 33);
+  console.setColors(10, 0);
+  console.printText("P", LineEnd::End);
+  console.moveCursor(15, 45);
+  console.setColors(10);
+  console.printText("S", LineEnd::End);
+  console.moveCursor(15, 50);
+  console.printText("M", LineEnd::End);
+  console.moveCursor(15, 57);
+  console.printText("F", LineEnd::End);
+}
+
+ReadmePace readReadmePace(Console& console) {
+  setLineNumber(kPaceKeyLine);
+  while (true) {
+    // The whole key is compared, so a two-character key whose scan code is a letter never matches.
+    const std::string key = Console::upperCase(console.readKey());
+    if (key == "P") return ReadmePace::Press;
+    if (key == "S") return ReadmePace::Slow;
+    if (key == "M") return ReadmePace::Medium;
+    if (key == "F") return ReadmePace::Fast;
+  }
+}
+
+void viewReadme(Console& console, ReadmePace pace) {
+  setLineNumber(kViewingLine);
+  int lineCounter = 0;
+  console.clearScreen();
+  console.armTrap([&console](ErrorCode) { endFailed(console); });
+  console.seedRandom(console.clockSeconds());
+  console.openForReading("README.DOC");
+  while (!console.atEndOfFile()) {
+    const std::string line = console.readLine();
+    console.setColors(drawLineColour(console));
+    ++lineCounter;
+    if (console.readKey() == kEscape) endAborted(console);
+    // The document's bytes go to the screen as characters; nothing in them is interpreted.
+    console.printText(line, LineEnd::End);
+    if (lineCounter > kLinesPerScreen) {
+      pause(console, pace);
+      lineCounter = kLinesPerScreen;
+    }
+  }
+  console.closeAll();
+  endCompleted(console);
+}
+
+}  // namespace keldoran

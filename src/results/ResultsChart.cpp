@@ -1,0 +1,191 @@
+#include "results/ResultsChart.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "results/AdviceSelector.h"
+
+namespace keldoran {
+namespace {
+
+constexpr int kBlue = 1;
+constexpr int kGreen = 2;
+constexpr int kCyan = 3;
+constexpr int kRed = 4;
+constexpr int kLightGrey = 7;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct ReferenceComputer {
+  std::string_view name;
+  int nameRow = 0;
+  std::string_view secondLine;
+  Point labelSeed;
+  int outlineColour = 0;
+  Point barCorner;
+  Point barOppositeCorner;
+  Point barSeed;
+  int fillColour = 0;
+};
+
+constexpr std::array<ReferenceComputer, 5> kReferenceComputers = {{
+    {"Pentium 90 PCI", 6, "16Mb, 750Mb", {25, 80}, 8, {130, 85}, {630, 103}, {131, 86}, 0},
+    {"Pentium 66 PCI", 9, "8Mb, 540Mb", {25, 160}, 6, {130, 135}, {490, 153}, {131, 151}, 4},
+    {"486 DX2/66 VLB", 12, "8Mb, 270Mb", {25, 190}, 12, {130, 183}, {315, 201}, {131, 184}, 6},
+    {"486 SX/33 ISA", 15, "4Mb, 120Mb", {25, 240}, 10, {130, 230}, {225, 248}, {131, 232}, 2},
+    {"386 DX/40 ISA", 18, "4Mb, 80Mb", {25, 285}, 2, {130, 280}, {185, 298}, {131, 282}, 10},
+}};
+
+constexpr std::array<double, 11> kTickXs = {130, 180, 230, 280, 330, 380, 430, 480, 530, 580, 630};
+constexpr std::string_view kScaleText =
+    "0     200   400    600   800  1000  1200   1400  1600  1800  2000";
+
+// The user's bar: from just right of the scale's origin, at four points per pixel.
+constexpr double kBarLeft = 131;
+constexpr double kBarTop = 343;
+constexpr double kBarBottom = 361.0;
+constexpr double kPointsPerPixel = 4;
+constexpr double kAxisX = 130;
+constexpr double kAxisY = 380;
+
+double barEdge(double score) {
+  return score / kPointsPerPixel + kBarLeft;
+}
+
+// True once the box's right edge rounds onto the screen's last column or beyond it: from there
+// on every wider box covers exactly the same pixels.
+bool reachesRightEdge(double edge) {
+  return std::nearbyint(edge) >= kScreenWidth - 1;
+}
+
+void drawTitleAndScale(Console& console) {
+  console.setColors(kLightCyan);
+  console.moveCursor(3, 28);
+  console.printText("KELDORAN 4.00 Results", LineEnd::End);
+  console.floodFill(235, 40, kBlue, kLightCyan);
+
+  console.setColors(kLightGreen);
+  for (double x : kTickXs) console.drawLine(x, 381, x, 387, kLightGreen);
+  console.moveCursor(25, 16);
+  console.printText(kScaleText, LineEnd::End);
+  console.floodFill(250, 390, kBlue, kLightGreen);
+}
+
+void drawReferenceComputers(Console& console) {
+  for (const ReferenceComputer& computer : kReferenceComputers) {
+    console.setColors(kYellow);
+    console.moveCursor(computer.nameRow, 2);
+    console.printText(computer.name, LineEnd::End);
+    console.moveCursor(computer.nameRow + 1, 2);
+    console.printText(computer.secondLine, LineEnd::End);
+    console.floodFill(computer.labelSeed.x, computer.labelSeed.y, kBlue, kYellow);
+    console.setColors(computer.outlineColour);
+    console.drawBox(computer.barCorner.x, computer.barCorner.y, computer.barOppositeCorner.x,
+                    computer.barOppositeCorner.y);
+    console.floodFill(computer.barSeed.x, computer.barSeed.y, computer.fillColour,
+                      computer.outlineColour);
+  }
+}
+
+void drawYourComputer(Console& console) {
+  console.setColors(kYellow);
+  console.moveCursor(22, 2);
+  console.printText("Your Computer", LineEnd::End);
+  console.moveCursor(23, 2);
+  console.printText("Overall Speed", LineEnd::End);
+  console.floodFill(25, 340, kBlue, kYellow);
+}
+
+void drawGrowingBar(Console& console, float overallScore) {
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+
+  // Steps k = 1 to N + 1, a quarter pixel each, on an exact counter: a single-precision one
+  // stops counting at 2^24 and would never end. Once a box is clipped at the screen's edge every
+  // later box, the last one included, covers the same pixels, so the growth ends there.
+  const double overall = overallScore;
+  const double lastStep = std::floor(overall) + 1;
+  for (double k = 1; k <= lastStep; ++k) {
+    console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
+    if (reachesRightEdge(barEdge(k))) break;
+  }
+
+  console.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, kCyan);
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+}
+
+void drawAxes(Console& console) {
+  console.setColors(kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+}
+
+void printScores(Console& console, const Scores& scores) {
+  const std::string blankRow(kScreenColumns, ' ');
+  console.moveCursor(27, 1);
+  console.printText(blankRow, LineEnd::End);
+  console.printText(blankRow, LineEnd::End);
+  console.printText(blankRow);
+
+  struct ScoreLine {
+    int row;
+    std::string_view label;
+    float score;
+    LineEnd lineEnd;
+  };
+  const std::array<ScoreLine, 3> lines = {{
+      {27, "Processor  Speed:", scores.cpu, LineEnd::End},
+      {28, "Video Card Speed:", scores.video, LineEnd::End},
+      {29, "Hard Disk  Speed:", scores.disk, LineEnd::Continue},
+  }};
+  for (const ScoreLine& line : lines) {
+    console.setColors(kGreen);
+    console.moveCursor(line.row, 2);
+    console.printText(line.label);
+    console.setColors(kLightGreen);
+    console.printNumber(line.score, line.lineEnd);
+  }
+}
+
+void printAdvice(Console& console, const Scores& scores) {
+  console.setColors(kRed);
+  console.moveCursor(28, 25);
+  console.printText("Advice: ");
+  console.setColors(kLightRed);
+  console.printText(AdviceSelector(scores.cpu, scores.video, scores.disk), LineEnd::End);
+}
+
+void waitForKey(Console& console) {
+  while (console.readKey().empty()) {
+  }
+}
+
+}  // namespace
+
+void ResultsChart(Console& console, const Scores& scores) {
+  console.selectMode(DisplayMode::GraphicsMode);
+  console.clearScreen();
+  console.floodFill(1, 1, kBlue, kBlue);
+  drawTitleAndScale(console);
+  drawReferenceComputers(console);
+  drawYourComputer(console);
+  if (scores.overall >= 2.0f) drawGrowingBar(console, scores.overall);
+  drawAxes(console);
+  printScores(console, scores);
+  printAdvice(console, scores);
+  waitForKey(console);
+}
+
+}  // namespace keldoran

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "console/Console.h"
+#include "results/Scores.h"
+
+namespace keldoran {
+
+// The last screen of a full run: the overall speed beside five reference computers, the three
+// scores and one line of advice; it waits for a key, then returns with the chart still shown.
+void ResultsChart(Console& console, const Scores& scores);
+
+}  // namespace keldoran
