@@ -59,8 +59,10 @@ void printGlyph(Screen& screen, int row, int column, std::uint8_t character, std
   screen.cell(row, column) = Cell{character, colour, 0, true};
   const Glyph& glyph = glyphOf(character);
   for (int line = 0; line < kGlyphHeight; ++line) {
-    std::uint8_t* pixels = screen.pixels().row((row - 1) * kGlyphHeight + line) + (column - 1) * kGlyphWidth;
-    for (int bit = 0; bit < kGlyphWidth; ++bit) pixels[bit] = ((glyph[line] >> (7 - bit)) & 1) ? colour : 0;
+    std::uint8_t* pixels =
+        screen.pixels().row((row - 1) * kGlyphHeight + line) + (column - 1) * kGlyphWidth;
+    for (int bit = 0; bit < kGlyphWidth; ++bit)
+      pixels[bit] = ((glyph[line] >> (7 - bit)) & 1) ? colour : 0;
   }
 }
 
@@ -137,7 +139,8 @@ void TextOneCell(benchmark::State& state) {
 void TextLongLine(benchmark::State& state) {
   measurePresents(state, DisplayMode::TextMode, [](Screen& screen, int i) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      screen.cell(12, column) = Cell{static_cast<std::uint8_t>('A' + (i + column) % 26), 15, 1, true};
+      screen.cell(12, column) =
+          Cell{static_cast<std::uint8_t>('A' + (i + column) % 26), 15, 1, true};
     }
     return cells(12, 1, 12, 80);
   });
@@ -176,7 +179,8 @@ void GraphicsWholeScreenFill(benchmark::State& state) {
 void GraphicsScrolledTextLine(benchmark::State& state) {
   measurePresents(state, DisplayMode::GraphicsMode, [](Screen& screen, int i) {
     std::uint8_t* top = screen.pixels().row(0);
-    std::memmove(top, screen.pixels().row(kGlyphHeight), kScreenWidth * (kScreenHeight - kGlyphHeight));
+    std::memmove(top, screen.pixels().row(kGlyphHeight),
+                 kScreenWidth * (kScreenHeight - kGlyphHeight));
     std::memset(screen.pixels().row(kScreenHeight - kGlyphHeight), 0, kScreenWidth * kGlyphHeight);
     for (int row = 1; row < kGraphicsModeRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
@@ -184,7 +188,8 @@ void GraphicsScrolledTextLine(benchmark::State& state) {
       }
     }
     for (int column = 1; column <= kScreenColumns; ++column) {
-      printGlyph(screen, kGraphicsModeRows, column, static_cast<std::uint8_t>('!' + (i + column) % 90), 10);
+      printGlyph(screen, kGraphicsModeRows, column,
+                 static_cast<std::uint8_t>('!' + (i + column) % 90), 10);
     }
     ScreenDamage damage = cells(30, 1, 30, 80);
     damage.scrolledRows = 1;

@@ -59,7 +59,9 @@ int countHighBits(std::uint64_t highBits) {
   return static_cast<int>(((highBits >> 7) * 0x0101010101010101ULL) >> 56);
 }
 
-bool isBlank(char32_t glyph) { return glyph == U' ' || glyph == 0xA0; }
+bool isBlank(char32_t glyph) {
+  return glyph == U' ' || glyph == 0xA0;
+}
 
 TerminalCell withGlyph(char32_t glyph, std::uint8_t foreground, std::uint8_t background) {
   if (isBlank(glyph)) foreground = kAnyColour;
@@ -94,7 +96,8 @@ TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
       }
       onePaperColour = ((eight ^ (0x0101010101010101ULL * paperColour)) & paperMask) == 0;
     }
-    if (onePaperColour) return withGlyph(unicodeOfCp437(cell.character), cell.foreground, paperColour);
+    if (onePaperColour)
+      return withGlyph(unicodeOfCp437(cell.character), cell.foreground, paperColour);
     Histogram paper{};
     for (int line = 0; line < kGlyphHeight; ++line) {
       const std::uint8_t* pixel = pixels.row(top + line) + left;

@@ -36,7 +36,8 @@ class TerminalDisplay : public Display {
   enum class Recompute { IfChanged, Always };
 
   static constexpr std::size_t index(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * kScreenColumns + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(row - 1) * kScreenColumns +
+           static_cast<std::size_t>(column - 1);
   }
   bool visible(int row, int column) const { return row <= size_.rows && column <= size_.columns; }
 
