@@ -1,0 +1,19 @@
+#include "bench/DiskTest.h"
+
+#include "bench/DiskScript.h"
+#include "bench/TestScreenFrame.h"
+#include "control/LineNumber.h"
+#include "results/ScoreFormulas.h"
+
+namespace keldoran {
+
+void DiskTest(Console& console, RunMode, Scores& scores, Timings& timings) {
+  setLineNumber(74);
+  drawFrame(console, FrameVariant::Disk);
+  DiskScriptRunner runner(console);
+  for (const DiskStep& step : diskScript()) runner.run(step);
+  timings.disk = runner.stopwatch().timing();
+  scores.disk = diskScore(runner.stopwatch().elapsedForScore(console.clockKind()));
+}
+
+}  // namespace keldoran

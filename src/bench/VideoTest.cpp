@@ -1,0 +1,197 @@
+#include "bench/VideoTest.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "bench/ProcessorTest.h"
+#include "bench/Stopwatch.h"
+#include "control/LineNumber.h"
+#include "results/ScoreFormulas.h"
+
+namespace keldoran {
+namespace {
+
+constexpr std::string_view kTestLine =
+    "TEST...TEST...TEST...TEST...TEST...TEST...TEST...TEST...TEST...TEST...TEST..TEST";
+
+int nearest(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+int floorOf(double value) {
+  return static_cast<int>(std::floor(value));
+}
+
+// Runs units until the phase's counter passes its end; the first unit always runs.
+enum class PhaseEnd { Exceeds, Reaches };
+
+template <typename Unit>
+int runPhase(float lastCount, PhaseEnd end, Unit&& unit) {
+  float counter = 0.0f;
+  int units = 0;
+  do {
+    unit(counter);
+    ++units;
+  } while (end == PhaseEnd::Exceeds ? !(counter > lastCount) : counter < lastCount);
+  return units;
+}
+
+class VideoPhases {
+ public:
+  explicit VideoPhases(Console& console) : console_(console) {}
+
+  int floodFills() {
+    return runPhase(39, PhaseEnd::Exceeds, [&](float& counter) {
+      const int colour = 1 + floorOf(random() * 14.0);
+      console_.floodFill(0, 0, colour, colour);
+      counter += 1;
+      pollAbortKey(console_);
+    });
+  }
+
+  int textLines(int windowBottom, float lastCount) {
+    console_.setTextWindow(1, windowBottom);
+    return runPhase(lastCount, PhaseEnd::Exceeds, [&](float& counter) {
+      console_.seedRandom(console_.clockSeconds());
+      console_.setColors(1 + floorOf(random() * 14.0));
+      counter += 1;
+      console_.printText(kTestLine, LineEnd::End);
+      pollAbortKey(console_);
+    });
+  }
+
+  int filledBoxes(int& retries) {
+    return runPhase(150, PhaseEnd::Exceeds, [&](float& counter) {
+      const BoxUnit box = pickBoxUnit([this] { return random(); });
+      retries += box.attempts - 1;
+      console_.drawBox(box.x1, box.y1, box.x2, box.y2, box.outlineColour);
+      console_.floodFill(box.x1 + 1, box.y1 + 1, box.fillColour, box.outlineColour);
+      counter += 1;
+    });
+  }
+
+  int filledCircles() {
+    return runPhase(250, PhaseEnd::Exceeds, [&](float& counter) {
+      const int x = nearest(random() * 639.0);
+      const int y = nearest(random() * 479.0);
+      const int radius = nearest(random() * 100.0 + 30.0);
+      const int outline = nearest(random() * 14.0 + 1.0);
+      const int fill = nearest(random() * 14.0 + 1.0);
+      console_.drawCircle(x, y, radius, outline);
+      console_.floodFill(x, y, fill, outline);
+      counter += 1;
+    });
+  }
+
+  int randomLines() {
+    return runPhase(4000, PhaseEnd::Reaches, [&](float& counter) {
+      const int x1 = nearest(random() * 639.0 + 1.0);
+      const int y1 = nearest(random() * 479.0 + 1.0);
+      const int x2 = nearest(random() * 639.0 + 1.0);
+      const int y2 = nearest(random() * 479.0 + 1.0);
+      console_.setColors(floorOf(random() * 15.0));
+      console_.drawLine(x1, y1, x2, y2);
+      counter += 1;
+    });
+  }
+
+  // Lines in a 320x200 region that moves diagonally down, to the right or to the left.
+  enum class Drift { LowerRight, LowerLeft };
+
+  int driftingLines(Drift direction, LineDrift& drift) {
+    const auto column = [&] {
+      if (direction == Drift::LowerRight) return nearest(random() * 319.0 + drift.offset + 1.0);
+      return nearest(random() * 319.0 - drift.offset + 319.0);
+    };
+    const auto row = [&] { return nearest(random() * 199.0 + drift.offset + 1.0); };
+    return runPhase(5000, PhaseEnd::Reaches, [&](float& counter) {
+      const int x1 = column();
+      const int y1 = row();
+      const int x2 = column();
+      const int y2 = row();
+      console_.setColors(floorOf(random() * 15.0));
+      console_.drawLine(x1, y1, x2, y2);
+      counter += 1;
+      drift.afterLine();
+    });
+  }
+
+ private:
+  double random() { return console_.nextRandom(); }
+
+  Console& console_;
+};
+
+}  // namespace
+
+BoxUnit pickBoxUnit(const std::function<float()>& nextRandom) {
+  const auto random = [&] { return static_cast<double>(nextRandom()); };
+  BoxUnit box;
+  do {
+    box.x1 = nearest(random() * 318.0 + 1.0);
+    box.y1 = nearest(random() * 238.0 + 1.0);
+    box.x2 = nearest(random() * 318.0 + 318.0);
+    box.y2 = nearest(random() * 238.0 + 238.0);
+    box.outlineColour = 1 + floorOf(random() * 14.0);
+    box.fillColour = 1 + floorOf(random() * 14.0);
+    ++box.attempts;
+  } while (box.fillColour == box.outlineColour);
+  return box;
+}
+
+void LineDrift::afterLine() {
+  cycleCounter += 1;
+  if (cycleCounter > 15) cycleCounter = 0;
+  if (cycleCounter > 14) offset += 1;
+}
+
+VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& timings) {
+  if (mode == RunMode::Full) {
+    console.moveCursor(13, 25);
+    console.setColors(10, 1);
+    console.printText("       Testing Video...       ", LineEnd::End);
+    console.pauseSeconds(1);
+  }
+
+  setLineNumber(70);
+  console.clearScreen();
+  Stopwatch stopwatch;
+  stopwatch.start(console);
+  console.selectMode(DisplayMode::GraphicsMode);
+
+  VideoPhases phases(console);
+  VideoTally tally;
+  setLineNumber(71);
+  console.seedRandom(console.clockSeconds());
+  tally.unitsPerPhase[0] = phases.floodFills();
+
+  setLineNumber(72);
+  tally.unitsPerPhase[1] = phases.textLines(30, 79);
+  tally.unitsPerPhase[2] = phases.textLines(15, 150);
+  console.clearScreen();
+
+  setLineNumber(7);
+  tally.unitsPerPhase[3] = phases.filledBoxes(tally.boxRetries);
+  console.clearScreen();
+  tally.unitsPerPhase[4] = phases.filledCircles();
+
+  setLineNumber(73);
+  console.selectMode(DisplayMode::GraphicsMode);
+  console.clearScreen();
+  tally.unitsPerPhase[5] = phases.randomLines();
+
+  console.clearScreen();
+  LineDrift drift;
+  tally.unitsPerPhase[6] = phases.driftingLines(VideoPhases::Drift::LowerRight, drift);
+  tally.driftOffsetAfterPhase7 = drift.offset;
+  tally.cycleCounterAfterPhase7 = drift.cycleCounter;
+  drift.offset = 0;
+  tally.unitsPerPhase[7] = phases.driftingLines(VideoPhases::Drift::LowerLeft, drift);
+  tally.driftOffsetAfterPhase8 = drift.offset;
+
+  stopwatch.stop(console);
+  timings.video = stopwatch.timing();
+  scores.video = videoScore(stopwatch.elapsedForScore(console.clockKind()));
+  return tally;
+}
+
+}  // namespace keldoran

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ErrorCode.h"
+
+namespace keldoran {
+
+// The current drive: a host directory standing for its root, the current directory inside it,
+// and the one open file. Paths use the old rules: "\" separates names, a leading "\" starts at
+// the root, ".." is the parent and never climbs above the root, "." is the directory itself.
+// Every operation returns the error code it failed with, or nothing on success.
+class Drive {
+ public:
+  using Result = std::optional<ErrorCode>;
+
+  // Bytes kept in memory before they go to the disk, like the old file buffer.
+  static constexpr std::size_t kFileBufferBytes = 4096;
+
+  // The current directory starts at startDirectory when that lies inside root, else at the root.
+  Drive(std::filesystem::path root, const std::filesystem::path& startDirectory);
+  ~Drive();
+  Drive(const Drive&) = delete;
+  Drive& operator=(const Drive&) = delete;
+
+  Result changeDirectory(std::string_view path);
+  Result makeDirectory(std::string_view path);
+  Result removeDirectory(std::string_view path);
+  Result deleteFile(std::string_view path);
+
+  // Creates or empties the file and opens it for writing; a file still open is closed first.
+  Result openForWriting(std::string_view path);
+  // Appends to the file open for writing; the bytes reach the disk when the buffer fills.
+  Result writeText(std::string_view text);
+  // Opens an existing file for reading; a file still open is closed first.
+  Result openForReading(std::string_view path);
+  // The characters up to the next line end (CR LF, a lone CR or a lone LF), which is consumed,
+  // or up to the end of the file.
+  Result readLine(std::string& line);
+  Result atEndOfFile(bool& atEnd);
+  // Writes out what is buffered and closes the open file, if any.
+  Result closeAll();
+
+  // "\" at the root, else "\A\B".
+  std::string currentDirectory() const;
+  // Takes an absolute path in the old form as the current directory without visiting the disk.
+  Result setCurrentDirectory(std::string_view absolutePath);
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  using Names = std::vector<std::string>;
+  enum class OpenMode { None, Writing, Reading };
+
+  std::optional<Names> resolve(std::string_view path) const;
+  std::string hostPath(const Names& names) const;
+  bool isDirectory(const Names& names) const;
+  Result flushWrites();
+  Result fillReadBuffer();
+
+  std::filesystem::path root_;
+  std::string rootText_;
+  Names current_;
+
+  int fd_ = -1;
+  OpenMode openMode_ = OpenMode::None;
+  std::string writeBuffer_;
+  std::vector<char> readBuffer_;
+  std::size_t readPosition_ = 0;
+  std::size_t readEnd_ = 0;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,92 @@
+#include "console/host/terminal/FdKeySource.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+namespace keldoran {
+namespace {
+
+constexpr std::size_t kMostBytesPerCollect = 1 << 16;
+
+bool readable(int fd, int timeoutMilliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    const int result = ::poll(&ready, 1, timeoutMilliseconds);
+    if (result >= 0) return result > 0;
+    if (errno != EINTR) return true;  // let read() report the fault
+  }
+}
+
+}  // namespace
+
+FdKeySource::FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead)
+    : fd_(fd), kind_(kind) {
+  decoder_.feed(typedAhead);
+}
+
+bool FdKeySource::readAvailable() {
+  std::array<char, 4096> bytes{};
+  std::size_t total = 0;
+  while (!closed_ && total < kMostBytesPerCollect) {
+    if (!readable(fd_, 0)) return true;
+    const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
+    if (got > 0) {
+      decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+      total += static_cast<std::size_t>(got);
+      lastByteAt_ = Clock::now();
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;
+    } else {
+      closed_ = true;  // end of input, or a terminal that is gone
+    }
+  }
+  return closed_;
+}
+
+void FdKeySource::decode(bool drained) {
+  // A sequence can still be completed only by a terminal that has just sent its first bytes.
+  const bool waitForMore = !closed_ && !(drained && kind_ == DeviceKind::Stream) &&
+                           Clock::now() - lastByteAt_ < kEscapeWait;
+  decoder_.decode(ready_, waitForMore ? InputEnd::MoreMayFollow : InputEnd::NothingFollows);
+}
+
+void FdKeySource::collectKeys(std::deque<std::string>& buffer) {
+  decode(readAvailable());
+  while (!ready_.empty()) {
+    buffer.push_back(std::move(ready_.front()));
+    ready_.pop_front();
+  }
+}
+
+InputState FdKeySource::waitForInput(double timeoutSeconds) {
+  if (!ready_.empty()) return InputState::Open;
+  if (closed_) {
+    decode(true);
+    return ready_.empty() ? InputState::Closed : InputState::Open;
+  }
+  int timeoutMilliseconds = -1;
+  if (timeoutSeconds >= 0) {
+    timeoutMilliseconds = static_cast<int>(std::min(std::ceil(timeoutSeconds * 1000.0),
+                                                    static_cast<double>(INT_MAX)));
+  }
+  if (decoder_.hasPartial()) {
+    // Wake when a lone ESC has waited long enough to count as the Escape key.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        kEscapeWait - (Clock::now() - lastByteAt_));
+    const int leftMilliseconds = static_cast<int>(std::max<long long>(0, left.count()));
+    if (timeoutMilliseconds < 0 || leftMilliseconds < timeoutMilliseconds) {
+      timeoutMilliseconds = leftMilliseconds;
+    }
+  }
+  readable(fd_, timeoutMilliseconds);
+  return InputState::Open;
+}
+
+}  // namespace keldoran

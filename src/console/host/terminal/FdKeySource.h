@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/host/KeySource.h"
+#include "console/host/terminal/DeviceKind.h"
+#include "console/host/terminal/KeyDecoder.h"
+
+namespace keldoran {
+
+// Keys from a file descriptor: a terminal, where a lone ESC is told from a sequence by a short
+// wait, or a pipe or file, whose bytes are keys typed ahead. Reads only what is there; waits
+// sleep in poll().
+class FdKeySource : public KeySource {
+ public:
+  static constexpr std::chrono::milliseconds kEscapeWait{30};
+
+  // `typedAhead`: input bytes already read from the descriptor by someone else.
+  FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead = {});
+
+  void collectKeys(std::deque<std::string>& buffer) override;
+  // A negative timeout waits without limit.
+  InputState waitForInput(double timeoutSeconds) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads what is available; true when the input had nothing more to give right now.
+  bool readAvailable();
+  void decode(bool drained);
+
+  int fd_;
+  DeviceKind kind_;
+  KeyDecoder decoder_;
+  std::deque<std::string> ready_;
+  bool closed_ = false;
+  Clock::time_point lastByteAt_ = Clock::now();
+};
+
+}  // namespace keldoran

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace keldoran {
+
+// Where a terminal display sends its bytes: one call per presented frame.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+}  // namespace keldoran

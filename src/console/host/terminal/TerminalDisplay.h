@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/Geometry.h"
+#include "console/host/Display.h"
+#include "console/host/terminal/OutputSink.h"
+#include "console/host/terminal/TerminalCell.h"
+#include "console/host/terminal/TerminalWriter.h"
+
+namespace keldoran {
+
+struct TerminalSize {
+  int columns = kScreenColumns;
+  int rows = kTextModeRows;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+// Shows the screen in a terminal: the text screen at its top-left, the graphics screen as 80x30
+// cells on the alternate screen. Sends only what differs from what it sent before, one write per
+// present; cells that do not fit the terminal are left out.
+class TerminalDisplay : public Display {
+ public:
+  TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours);
+
+  void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override;
+  void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
+
+  // The terminal changed size: the next present draws the whole screen again.
+  void resize(TerminalSize size);
+
+ private:
+  enum class Recompute { IfChanged, Always };
+
+  static constexpr std::size_t index(int row, int column) {
+    return static_cast<std::size_t>(row - 1) * kScreenColumns + static_cast<std::size_t>(column - 1);
+  }
+  bool visible(int row, int column) const { return row <= size_.rows && column <= size_.columns; }
+
+  void switchMode(DisplayMode mode);
+  CellRect scroll(const ScreenDamage& damage, int screenRows);
+  void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
+  void redrawGraphicsCell(const Screen& screen, int row, int column, Recompute recompute);
+  void show(int row, int column, const TerminalCell& cell);
+  bool pixelsDiffer(const Screen& screen, int row, int column) const;
+  void keepPixels(const Screen& screen, int row, int column);
+  void noteClipping(DisplayMode mode);
+  std::string clippingNotice() const;
+
+  OutputSink& sink_;
+  TerminalSize size_;
+  TerminalWriter writer_;
+  DisplayMode mode_ = DisplayMode::TextMode;
+  bool redrawAll_ = false;
+  // What each terminal cell shows now.
+  std::array<TerminalCell, kScreenColumns * kGraphicsModeRows> shown_{};
+  // Graphics mode: the cells and pixels from which shown_ was last computed.
+  std::array<Cell, kScreenColumns * kGraphicsModeRows> keptCells_{};
+  std::vector<std::uint8_t> keptPixels_ =
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  int clippedScreenRows_ = 0;  // rows of the largest screen that did not fit, 0 if all did
+  TerminalSize clippedTerminal_;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,87 @@
+#include "console/host/terminal/TerminalRestore.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace keldoran {
+namespace {
+
+struct HeldTerminal {
+  volatile std::sig_atomic_t inputHeld = 0;
+  int inputFd = -1;
+  termios inputSettings{};
+  volatile std::sig_atomic_t outputHeld = 0;
+  int outputFd = -1;
+  std::array<char, 256> restoreBytes{};
+  std::size_t restoreLength = 0;
+};
+
+HeldTerminal held;
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+extern "C" void restoreAndRaise(int signalNumber) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);  // delivered with its default action once this handler returns
+  errno = savedErrno;
+}
+
+}  // namespace
+
+void holdTerminalInput(int fd, const termios& saved) {
+  held.inputFd = fd;
+  held.inputSettings = saved;
+  held.inputHeld = 1;
+}
+
+void holdTerminalOutput(int fd, std::string_view restoreBytes) {
+  if (restoreBytes.size() > held.restoreBytes.size()) std::abort();
+  held.outputHeld = 0;
+  std::memcpy(held.restoreBytes.data(), restoreBytes.data(), restoreBytes.size());
+  held.restoreLength = restoreBytes.size();
+  held.outputFd = fd;
+  held.outputHeld = 1;
+}
+
+void releaseTerminalOutput() { held.outputHeld = 0; }
+
+void restoreTerminal() {
+  if (held.outputHeld != 0) {
+    held.outputHeld = 0;
+    writeAll(held.outputFd, held.restoreBytes.data(), held.restoreLength);
+  }
+  if (held.inputHeld != 0) {
+    held.inputHeld = 0;
+    ::tcsetattr(held.inputFd, TCSANOW, &held.inputSettings);
+  }
+}
+
+void restoreTerminalOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = restoreAndRaise;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    sigaddset(&action.sa_mask, signalNumber);
+  }
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+}  // namespace keldoran

@@ -1,0 +1,141 @@
+#include "console/host/terminal/TerminalSession.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/host/terminal/CursorQuery.h"
+#include "console/host/terminal/TerminalRestore.h"
+
+namespace keldoran {
+namespace {
+
+volatile std::sig_atomic_t terminalResized = 0;
+bool sessionOpen = false;
+
+extern "C" void noteResize(int) { terminalResized = 1; }
+
+void watchResizes() {
+  struct sigaction action {};
+  action.sa_handler = noteResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+// Undoes the program's output settings from wherever a run was cut short: cancels a half-sent
+// sequence, leaves the alternate screen, and puts the cursor on a fresh line below the screen.
+std::string restoreBytesFor(TerminalSize size) {
+  const int lastRow = std::clamp(size.rows, 1, kTextModeRows);
+  return "\x18\x1b[?1049l\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[" + std::to_string(lastRow) +
+         ";1H\r\n";
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  FdOutputSink sink(fd);
+  sink.write(bytes);
+}
+
+}  // namespace
+
+StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSize size) {
+  TextPosition cursor = reported.value_or(TextPosition{size.rows, 1});
+  cursor.row = std::clamp(cursor.row, 1, std::max(size.rows, 1));
+  cursor.column = std::clamp(cursor.column, 1, kScreenColumns);
+  if (cursor.row <= kTextModeRows) return {cursor, 0};
+  return {{kTextModeRows, cursor.column}, cursor.row - kTextModeRows};
+}
+
+ColourDepth colourDepthFromEnvironment() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (colourTerm == nullptr) return ColourDepth::Ansi16;
+  const std::string_view value(colourTerm);
+  return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour : ColourDepth::Ansi16;
+}
+
+DeviceKind deviceKindOf(int fd) { return ::isatty(fd) ? DeviceKind::Terminal : DeviceKind::Stream; }
+
+TerminalSize terminalSizeOf(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+// Forwards to the terminal display, taking in size changes and noting when the output is given
+// back.
+class TerminalSession::SessionDisplay : public Display {
+ public:
+  SessionDisplay(TerminalDisplay& display, int outputFd) : display_(display), outputFd_(outputFd) {}
+
+  void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
+    if (terminalResized != 0) {
+      terminalResized = 0;
+      display_.resize(terminalSizeOf(outputFd_));
+    }
+    display_.present(screen, damage, cursor);
+  }
+
+  void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
+    display_.finish(finalScreen, screen, cursor);
+    releaseTerminalOutput();
+  }
+
+ private:
+  TerminalDisplay& display_;
+  int outputFd_;
+};
+
+TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
+                                 ColourDepth colours)
+    : sink_(outputFd) {
+  if (sessionOpen) std::abort();
+  sessionOpen = true;
+
+  const TerminalSize size = output == DeviceKind::Terminal ? terminalSizeOf(outputFd)
+                                                           : TerminalSize{};
+  if (input == DeviceKind::Terminal && rawInput_.enter(inputFd)) {
+    holdTerminalInput(inputFd, rawInput_.savedSettings());
+  }
+  holdTerminalOutput(outputFd, restoreBytesFor(size));
+  restoreTerminalOnSignals();
+  if (output == DeviceKind::Terminal) watchResizes();
+
+  std::string typedAhead;
+  std::optional<TextPosition> reported;
+  if (rawInput_.active() && output == DeviceKind::Terminal) {
+    reported = queryCursorPosition(inputFd, outputFd, kCursorQueryTimeout, typedAhead);
+  }
+  const StartPlacement placement = startPlacementOf(reported, size);
+  startCursor_ = placement.cursor;
+
+  std::string start;
+  if (placement.linesToScroll > 0) {
+    start = "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(placement.linesToScroll, '\n');
+  }
+  start += "\x1b[?7l\x1b[?25l";
+  writeAll(outputFd, start);
+
+  keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
+  terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
+  display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd);
+}
+
+TerminalSession::~TerminalSession() {
+  restore();
+  sessionOpen = false;
+}
+
+Display& TerminalSession::display() { return *display_; }
+
+void TerminalSession::restore() {
+  restoreTerminal();
+  rawInput_.leave();
+}
+
+}  // namespace keldoran

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "console/host/Display.h"
+#include "console/host/KeySource.h"
+#include "console/host/terminal/DeviceKind.h"
+#include "console/host/terminal/FdKeySource.h"
+#include "console/host/terminal/FdOutputSink.h"
+#include "console/host/terminal/RawInputMode.h"
+#include "console/host/terminal/TerminalDisplay.h"
+
+namespace keldoran {
+
+// Where the program's screen starts: the cursor on the terminal's text screen, and how many
+// lines the terminal scrolls up first so that it stands no lower than the screen's last row.
+struct StartPlacement {
+  TextPosition cursor;
+  int linesToScroll = 0;
+  bool operator==(const StartPlacement&) const = default;
+};
+
+// `reported`: where the terminal said its cursor was; none means the bottom row.
+StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSize size);
+
+// True colour when COLORTERM says so, else the 16 ANSI colours.
+ColourDepth colourDepthFromEnvironment();
+DeviceKind deviceKindOf(int fd);
+// The terminal's size; 80x25 when it cannot tell.
+TerminalSize terminalSizeOf(int fd);
+
+// The terminal while the program owns it: raw input, the display, the keys and the way back.
+// Signals that end the program restore the terminal first. One session at a time.
+class TerminalSession {
+ public:
+  static constexpr std::chrono::milliseconds kCursorQueryTimeout{200};
+
+  TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
+                  ColourDepth colours);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  Display& display();
+  KeySource& keys() { return *keys_; }
+  TextPosition startCursor() const { return startCursor_; }
+
+  // Echo, line editing, cursor, colours, autowrap and the normal screen come back. Idempotent.
+  void restore();
+
+ private:
+  class SessionDisplay;
+
+  RawInputMode rawInput_;
+  FdOutputSink sink_;
+  TextPosition startCursor_;
+  std::unique_ptr<FdKeySource> keys_;
+  std::unique_ptr<TerminalDisplay> terminalDisplay_;
+  std::unique_ptr<SessionDisplay> display_;
+};
+
+}  // namespace keldoran

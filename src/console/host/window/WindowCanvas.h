@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/Geometry.h"
+#include "console/Screen.h"
+
+namespace keldoran {
+
+// The memory of a window surface: rows of pixels in the surface's own format.
+struct SurfaceMemory {
+  std::uint8_t* pixels = nullptr;
+  int pitchBytes = 0;
+  int bytesPerPixel = 4;
+  int widthPixels = 0;
+  int heightPixels = 0;
+};
+
+// Pixel values of the 16 palette colours in the surface's format.
+using SurfaceColours = std::array<std::uint32_t, 16>;
+
+// Draws screen content into surface memory, each screen pixel a square of scale x scale.
+class WindowCanvas {
+ public:
+  WindowCanvas(SurfaceMemory memory, int scale, const SurfaceColours& colours);
+
+  // The part of the 640x480 screen that the surface can hold.
+  PixelRect visible() const { return visible_; }
+
+  // Copies graphics pixels; returns the screen rectangle drawn (clipped to what is visible).
+  PixelRect drawPixels(const Framebuffer& pixels, const PixelRect& rect);
+
+  // Draws text-mode cells with the 8x16 font; returns the screen rectangle drawn.
+  PixelRect drawCells(const Screen& screen, const CellRect& cells);
+
+  // Fills a screen rectangle with one palette colour; returns the rectangle drawn.
+  PixelRect fill(const PixelRect& rect, std::uint8_t colour);
+
+ private:
+  PixelRect clipped(const PixelRect& rect) const;
+  void putSpan(int x, int y, const std::uint8_t* indices, int count);
+
+  SurfaceMemory memory_;
+  int scale_ = 1;
+  SurfaceColours colours_{};
+  PixelRect visible_;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,22 @@
+#include "console/host/window/WindowHost.h"
+
+#include <csignal>
+
+#include "console/host/window/WindowSession.h"
+
+namespace keldoran {
+
+void raiseInterrupt() {
+  std::raise(SIGINT);
+}
+
+WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
+                             std::function<void()> onInterrupt) {
+  auto session = std::make_shared<WindowSession>(std::move(onInterrupt));
+  if (auto failure = session->start()) return {std::nullopt, std::move(*failure)};
+  WindowHost host{std::make_unique<WindowDisplay>(session, terminalDisplay),
+                  std::make_unique<WindowKeySource>(session, terminalKeys)};
+  return {std::move(host), {}};
+}
+
+}  // namespace keldoran

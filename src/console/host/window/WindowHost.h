@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/host/Display.h"
+#include "console/host/KeySource.h"
+#include "console/host/window/WindowDisplay.h"
+#include "console/host/window/WindowKeySource.h"
+
+namespace keldoran {
+
+// Raises SIGINT, so a window closed by the user ends the program as Ctrl+C does.
+void raiseInterrupt();
+
+// The window's display and keys, each wrapping the terminal's.
+struct WindowHost {
+  std::unique_ptr<WindowDisplay> display;
+  std::unique_ptr<WindowKeySource> keys;
+};
+
+struct WindowOpening {
+  std::optional<WindowHost> host;  // empty: no window system answered
+  std::string failure;             // why not, in one line; empty when the host is there
+};
+
+// Asks the window system whether it answers (no window yet: that opens at the first graphics
+// present). Prints nothing, whatever happens. `onInterrupt` runs when the window is closed or
+// Ctrl+C is typed into it.
+WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
+                             std::function<void()> onInterrupt = raiseInterrupt);
+
+}  // namespace keldoran

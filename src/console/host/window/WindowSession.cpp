@@ -1,0 +1,314 @@
+#include "console/host/window/WindowSession.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/Cp437.h"
+#include "console/Palette.h"
+
+namespace keldoran {
+
+namespace {
+
+constexpr const char* kWindowTitle = "KELDORAN";
+// Room left for the title bar and panels when picking the scale.
+constexpr int kDecorationAllowancePixels = 48;
+constexpr auto kEventPumpInterval = std::chrono::milliseconds(20);
+
+void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Keeps what the window system's client libraries print off the terminal while it lives.
+class QuietStandardStreams {
+ public:
+  QuietStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    savedOutput_ = dup(STDOUT_FILENO);
+    savedError_ = dup(STDERR_FILENO);
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+  }
+  ~QuietStandardStreams() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restore(savedOutput_, STDOUT_FILENO);
+    restore(savedError_, STDERR_FILENO);
+  }
+  QuietStandardStreams(const QuietStandardStreams&) = delete;
+  QuietStandardStreams& operator=(const QuietStandardStreams&) = delete;
+
+ private:
+  static void restore(int saved, int target) {
+    if (saved < 0) return;
+    dup2(saved, target);
+    close(saved);
+  }
+
+  int savedOutput_ = -1;
+  int savedError_ = -1;
+};
+
+std::string oneLine(const char* text) {
+  std::string line = text != nullptr && *text != '\0' ? text : "unknown reason";
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  return line;
+}
+
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Largest whole-number scale whose window fits on the desktop.
+int scaleForDesktop() {
+  int width = kScreenWidth;
+  int height = kScreenHeight + kDecorationAllowancePixels;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  }
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  return std::max(
+      1, std::min(width / kScreenWidth, (height - kDecorationAllowancePixels) / kScreenHeight));
+}
+
+struct ScanKey {
+  SDL_Keycode key;
+  std::uint8_t scanCode;
+};
+
+// Keys without a character: character 0, then the PC scan code.
+constexpr std::array<ScanKey, 20> kScanKeys = {{
+    {SDLK_UP, 72},  {SDLK_DOWN, 80},   {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},  {SDLK_HOME, 71},
+    {SDLK_END, 79}, {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_F1, 59},  {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},     {SDLK_F5, 63},
+    {SDLK_F6, 64},  {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},     {SDLK_F10, 68},
+}};
+
+// The keypad's second meaning while Num Lock is off.
+constexpr std::array<ScanKey, 10> kKeypadKeys = {{
+    {SDLK_KP_8, 72},
+    {SDLK_KP_2, 80},
+    {SDLK_KP_4, 75},
+    {SDLK_KP_6, 77},
+    {SDLK_KP_7, 71},
+    {SDLK_KP_1, 79},
+    {SDLK_KP_9, 73},
+    {SDLK_KP_3, 81},
+    {SDLK_KP_0, 82},
+    {SDLK_KP_PERIOD, 83},
+}};
+
+std::optional<std::uint8_t> scanCodeOf(const SDL_Keysym& key) {
+  for (const ScanKey& entry : kScanKeys) {
+    if (entry.key == key.sym) return entry.scanCode;
+  }
+  if ((key.mod & KMOD_NUM) == 0) {
+    for (const ScanKey& entry : kKeypadKeys) {
+      if (entry.key == key.sym) return entry.scanCode;
+    }
+  }
+  return std::nullopt;
+}
+
+// The code-page-437 byte that shows a code point, if any.
+std::optional<std::uint8_t> cp437Of(char32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    if (unicodeOfCp437(static_cast<std::uint8_t>(code)) == codePoint) {
+      return static_cast<std::uint8_t>(code);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+WindowSession::WindowSession(InterruptAction onInterrupt) : onInterrupt_(std::move(onInterrupt)) {}
+
+WindowSession::~WindowSession() {
+  closeWindow();
+  if (started_) SDL_Quit();
+}
+
+std::optional<std::string> WindowSession::start() {
+  SDL_LogSetOutputFunction(discardLog, nullptr);
+  std::string drivers;
+  if (isSet("DISPLAY")) drivers = "x11";
+  if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) return "no window system: DISPLAY and WAYLAND_DISPLAY are not set";
+  // Only a desktop window system; never take over the console's graphics device.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Ctrl+C stays with the terminal's handler.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The plain window surface presents small rectangles far faster than an accelerated one.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const QuietStandardStreams quiet;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string reason = "cannot open a window: " + oneLine(SDL_GetError());
+    SDL_Quit();
+    return reason;
+  }
+  started_ = true;
+  return std::nullopt;
+}
+
+bool WindowSession::openWindow() {
+  if (!started_) std::abort();
+  if (window_ != nullptr) return true;
+  scale_ = scaleForDesktop();
+  const QuietStandardStreams quiet;
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale_, kScreenHeight * scale_, SDL_WINDOW_SHOWN);
+  if (window_ == nullptr) return false;
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel < 2 ||
+      surface->format->BytesPerPixel > 4) {
+    closeWindow();
+    return false;
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowSession::closeWindow() {
+  if (window_ == nullptr) return;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  lastSurface_ = nullptr;
+}
+
+WindowCanvas WindowSession::canvas(bool& replaced) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    replaced = true;
+    lastSurface_ = nullptr;
+    return WindowCanvas({}, scale_, colours_);
+  }
+  replaced = surface != lastSurface_ || surface->w != lastWidth_ || surface->h != lastHeight_;
+  if (replaced) {
+    lastSurface_ = surface;
+    lastWidth_ = surface->w;
+    lastHeight_ = surface->h;
+    for (std::size_t i = 0; i < kPalette.size(); ++i) {
+      colours_[i] =
+          SDL_MapRGB(surface->format, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
+    }
+  }
+  return WindowCanvas({static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                       surface->format->BytesPerPixel, surface->w, surface->h},
+                      scale_, colours_);
+}
+
+void WindowSession::show(std::span<const PixelRect> rects) {
+  std::array<SDL_Rect, 4> scaled{};
+  int count = 0;
+  for (const PixelRect& rect : rects) {
+    if (rect.empty()) continue;
+    if (count == static_cast<int>(scaled.size())) std::abort();
+    scaled[count++] = {rect.left * scale_, rect.top * scale_, (rect.right - rect.left + 1) * scale_,
+                       (rect.bottom - rect.top + 1) * scale_};
+  }
+  if (count == 0) return;
+  SDL_UpdateWindowSurfaceRects(window_, scaled.data(), count);
+  ++surfaceUpdates_;
+}
+
+void WindowSession::pumpEventsIfDue() {
+  if (std::chrono::steady_clock::now() >= nextPump_) pumpEvents();
+}
+
+void WindowSession::pumpEvents() {
+  nextPump_ = std::chrono::steady_clock::now() + kEventPumpInterval;
+  if (window_ == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          onInterrupt_();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED &&
+                   SDL_GetWindowSurface(window_) == lastSurface_) {
+          SDL_UpdateWindowSurface(window_);
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        const bool control = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
+        if (control && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+          if (key.sym == SDLK_c) {
+            onInterrupt_();
+          } else {
+            keys_.emplace_back(1, static_cast<char>(key.sym - SDLK_a + 1));
+          }
+        } else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) {
+          keys_.emplace_back("\r");
+        } else if (key.sym == SDLK_BACKSPACE) {
+          keys_.emplace_back("\b");
+        } else if (key.sym == SDLK_ESCAPE) {
+          keys_.emplace_back("\x1b");
+        } else if (key.sym == SDLK_TAB) {
+          keys_.emplace_back("\t");
+        } else if (const auto scanCode = scanCodeOf(key)) {
+          keys_.push_back(std::string(1, '\0') + static_cast<char>(*scanCode));
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        enqueueText(event.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WindowSession::enqueueText(const char* utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  while (*bytes != 0) {
+    const int length = *bytes < 0x80 ? 1 : *bytes < 0xE0 ? 2 : *bytes < 0xF0 ? 3 : 4;
+    char32_t codePoint = length == 1   ? *bytes
+                         : length == 2 ? *bytes & 0x1F
+                         : length == 3 ? *bytes & 0x0F
+                                       : *bytes & 0x07;
+    int taken = 1;
+    for (; taken < length && (bytes[taken] & 0xC0) == 0x80; ++taken) {
+      codePoint = (codePoint << 6) | (bytes[taken] & 0x3F);
+    }
+    bytes += taken;
+    if (taken != length) continue;
+    if (const auto code = cp437Of(codePoint)) keys_.emplace_back(1, static_cast<char>(*code));
+  }
+}
+
+void WindowSession::waitForEvent(double timeoutSeconds) {
+  if (window_ == nullptr) return;
+  const int milliseconds = std::max(1, static_cast<int>(timeoutSeconds * 1000.0));
+  SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+void WindowSession::takeKeys(std::deque<std::string>& buffer) {
+  while (!keys_.empty()) {
+    buffer.push_back(std::move(keys_.front()));
+    keys_.pop_front();
+  }
+}
+
+}  // namespace keldoran

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/Geometry.h"
+#include "console/host/window/WindowCanvas.h"
+
+struct SDL_Window;
+
+namespace keldoran {
+
+// Called when the window asks the program to stop (close button, Ctrl+C typed into it).
+using InterruptAction = std::function<void()>;
+
+// The SDL side shared by the window display and the window keys; private to this folder.
+class WindowSession {
+ public:
+  explicit WindowSession(InterruptAction onInterrupt);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  // Connects to the window system; on failure, one line saying why.
+  std::optional<std::string> start();
+
+  bool windowOpen() const { return window_ != nullptr; }
+  // Opens the window; false when it cannot be had in a form this program can draw into.
+  bool openWindow();
+  void closeWindow();
+  int scale() const { return scale_; }
+
+  // The surface to draw into; `replaced` tells that its former content is gone.
+  WindowCanvas canvas(bool& replaced);
+  // Shows the given screen rectangles; nothing at all when none is given.
+  void show(std::span<const PixelRect> rects);
+  std::uint64_t surfaceUpdates() const { return surfaceUpdates_; }
+
+  // Handles what the window system sent; cheap enough for every present when not yet due.
+  void pumpEventsIfDue();
+  void pumpEvents();
+  // Sleeps until a window event arrives or the timeout passes.
+  void waitForEvent(double timeoutSeconds);
+  bool hasKeys() const { return !keys_.empty(); }
+  void takeKeys(std::deque<std::string>& buffer);
+
+ private:
+  void enqueueText(const char* utf8);
+
+  InterruptAction onInterrupt_;
+  bool started_ = false;
+  SDL_Window* window_ = nullptr;
+  const void* lastSurface_ = nullptr;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+  int scale_ = 1;
+  SurfaceColours colours_{};
+  std::uint64_t surfaceUpdates_ = 0;
+  std::deque<std::string> keys_;
+  std::chrono::steady_clock::time_point nextPump_{};
+};
+
+}  // namespace keldoran

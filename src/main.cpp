@@ -1,0 +1,143 @@
+// Picks the host from the environment, runs the program, restores the terminal, exits 0.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "console/Console.h"
+#include "console/host/command/ProcessCommandLauncher.h"
+#include "console/host/headless/HeadlessDisplay.h"
+#include "console/host/system/HostDescription.h"
+#include "console/host/system/SystemClock.h"
+#include "console/host/terminal/TerminalSession.h"
+#include "console/host/window/WindowHost.h"
+#include "control/Program.h"
+#include "control/RunReport.h"
+
+namespace keldoran {
+namespace {
+
+enum class DisplayChoice { Auto, Terminal, Window, None };
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+DisplayChoice displayChoice() {
+  const std::string value = environment("KELDORAN_DISPLAY");
+  if (value == "terminal") return DisplayChoice::Terminal;
+  if (value == "window") return DisplayChoice::Window;
+  if (value == "none") return DisplayChoice::None;
+  return DisplayChoice::Auto;
+}
+
+// The arguments as one command line, as the old command tail was.
+std::string commandLineOf(int argc, char** argv) {
+  std::string line;
+  for (int index = 1; index < argc; ++index) {
+    if (index > 1) line += ' ';
+    line += argv[index];
+  }
+  return line;
+}
+
+std::string localDateTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  return text;
+}
+
+void complain(const std::string& message) { std::fprintf(stderr, "keldoran: %s\n", message.c_str()); }
+
+int run(int argc, char** argv) {
+  const std::filesystem::path startDirectory = std::filesystem::current_path();
+  const std::string driveSetting = environment("KELDORAN_DRIVE");
+  const std::filesystem::path driveRoot = driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
+  const ClockKind clockKind = environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
+  const std::string reportPath = environment("KELDORAN_REPORT");
+
+  DisplayChoice choice = displayChoice();
+  const DeviceKind input = deviceKindOf(STDIN_FILENO);
+  const DeviceKind output = deviceKindOf(STDOUT_FILENO);
+  if (choice == DisplayChoice::Auto && output != DeviceKind::Terminal) choice = DisplayChoice::None;
+  const bool live = choice != DisplayChoice::None && output == DeviceKind::Terminal;
+
+  TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
+                          live ? DeviceKind::Terminal : DeviceKind::Stream,
+                          colourDepthFromEnvironment());
+  HeadlessDisplay headless(STDOUT_FILENO);
+  Display* display = live ? &session.display() : &headless;
+  KeySource* keys = &session.keys();
+  std::string displayName = live ? "terminal" : "none";
+
+  std::optional<WindowOpening> window;
+  std::string windowFailure;
+  if (choice == DisplayChoice::Window ||
+      (choice == DisplayChoice::Auto &&
+       (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()))) {
+    window.emplace(openWindowHost(*display, *keys));
+    if (window->host) {
+      display = window->host->display.get();
+      keys = window->host->keys.get();
+      displayName = "window";
+    } else if (choice == DisplayChoice::Window) {
+      windowFailure = window->failure;
+    }
+  }
+
+  SystemClock clock;
+  ProcessCommandLauncher launcher(interpreterBesideProgram());
+  ConsoleSettings settings;
+  settings.commandLine = commandLineOf(argc, argv);
+  settings.driveRoot = driveRoot;
+  settings.startDirectory = startDirectory;
+  settings.startCursor = session.startCursor();
+  settings.screenshotPath = environment("KELDORAN_SCREENSHOT");
+  settings.clockKind = clockKind;
+
+  Console console(Host{*display, *keys, clock, launcher}, settings);
+  ProgramRecord record;
+  try {
+    if (!windowFailure.empty()) console.printText("No window: " + windowFailure, LineEnd::End);
+    runKeldoran(console, record);
+  } catch (const ProgramEnd&) {
+  }
+  session.restore();
+
+  if (!console.screenshotError().empty()) complain(console.screenshotError());
+  if (record.benchmarkCompleted && !reportPath.empty()) {
+    ReportContext context;
+    context.programVersion = "4.00";
+    context.clockKind = clockKind;
+    context.localDateTime = localDateTimeText();
+    const HostDescription host = describeHost(driveRoot);
+    context.processorModel = host.processorModel;
+    context.coreCount = host.coreCount;
+    context.operatingSystem = host.operatingSystem;
+    context.kernel = host.kernel;
+    context.displayBackEnd = displayName;
+    if (live) {
+      const TerminalSize size = terminalSizeOf(STDOUT_FILENO);
+      context.terminalColumns = size.columns;
+      context.terminalRows = size.rows;
+    }
+    context.driveFileSystem = host.driveFileSystem;
+    if (const auto error = writeReport(runReport(record, context), reportPath)) {
+      complain("no report: " + *error);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace keldoran
+
+int main(int argc, char** argv) { return keldoran::run(argc, argv); }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace keldoran {
+
+// Which component most needs to be faster, as one line of advice of at most 48 characters.
+class AdviceSelector {
+ public:
+  static std::string_view adviceFor(float cpu, float video, float disk);
+};
+
+}  // namespace keldoran

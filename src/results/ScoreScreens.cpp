@@ -1,0 +1,62 @@
+#include "results/ScoreScreens.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "control/LineNumber.h"
+#include "results/ResultsChart.h"
+#include "results/ScoreFormulas.h"
+
+namespace keldoran {
+namespace {
+
+constexpr int kLightGrey = 7;
+constexpr int kBlack = 0;
+constexpr int kBrightWhite = 15;
+
+struct SingleScore {
+  std::string_view label;
+  float score = 0;
+};
+
+SingleScore singleScoreOf(RunMode mode, const Scores& scores) {
+  switch (mode) {
+    case RunMode::CpuOnly:
+      return {"*** CPU Score:", scores.cpu};
+    case RunMode::VideoOnly:
+      return {"*** Video Card Score:", scores.video};
+    case RunMode::DiskOnly:
+      return {"*** Hard Disk Drive Score:", scores.disk};
+    case RunMode::Full:
+      break;
+  }
+  // A full run ends on the results chart, never here.
+  std::abort();
+}
+
+}  // namespace
+
+void showSingleScore(Console& console, RunMode mode, const Scores& scores) {
+  setLineNumber(100);
+  const SingleScore shown = singleScoreOf(mode, scores);
+  // The video test leaves the graphics screen behind.
+  if (mode == RunMode::VideoOnly) console.selectMode(DisplayMode::TextMode);
+  console.setColors(kLightGrey, kBlack);
+  console.clearScreen();
+  console.printText(shown.label);
+  console.setColors(kBrightWhite);
+  console.printNumber(shown.score, LineEnd::End);
+  console.setColors(kLightGrey);
+  console.endProgram();
+}
+
+void finishFullRun(Console& console, Scores& scores) {
+  scores.overall = overallScore(scores);
+  setLineNumber(75);
+  console.selectMode(DisplayMode::TextMode);
+  console.setTextWindow(1, kTextModeRows);
+  ResultsChart(console, scores).show();
+  console.endProgram();
+}
+
+}  // namespace keldoran

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BenchHost.h"
+#include "bench/DiskScript.h"
+#include "bench/DiskTest.h"
+#include "bench/TestScreenFrame.h"
+#include "console/drive/Drive.h"
+#include "results/ScoreFormulas.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BenchHost;
+
+// A fresh host directory standing for the drive's root, removed afterwards.
+class ScratchRoot {
+ public:
+  ScratchRoot() {
+    std::string pattern = (fs::temp_directory_path() / "keldoran-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchRoot() { fs::remove_all(path_); }
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+  // The host path of a path in the drive's own form ("\A\B").
+  fs::path hostPath(std::string_view drivePath) const {
+    fs::path host = path_;
+    std::size_t start = 0;
+    while (start < drivePath.size()) {
+      const std::size_t end = std::min(drivePath.find('\\', start), drivePath.size());
+      if (end > start) host /= std::string(drivePath.substr(start, end - start));
+      start = end + 1;
+    }
+    return host;
+  }
+
+  std::set<std::string> entries(const fs::path& directory) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// The directory commands of the old shell, carried out against the host directory.
+struct ShellCall {
+  std::string before;
+  std::string line;
+  std::string after;
+};
+
+void emulateDirectoryCommands(BenchHost& host, const ScratchRoot& root,
+                              std::vector<ShellCall>& calls) {
+  host.commands.answer = [&root, &calls](const std::string& current, std::string_view line) {
+    CommandOutcome outcome{LaunchStatus::Ran, "", current};
+    if (line == "CD..") {
+      const std::size_t cut = current.rfind('\\');
+      outcome.finalDirectory = cut == 0 ? "\\" : current.substr(0, cut);
+    } else if (line.starts_with("CD\\")) {
+      const std::string target(line.substr(2));
+      if (fs::is_directory(root.hostPath(target))) {
+        outcome.finalDirectory = target;
+      } else {
+        outcome.output = "Invalid directory\n";
+      }
+    } else {
+      outcome.output = "Bad command or file name\n";
+    }
+    calls.push_back({current, std::string(line), outcome.finalDirectory});
+    return outcome;
+  };
+}
+
+ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
+  ConsoleSettings settings;
+  settings.driveRoot = root;
+  settings.startDirectory = start;
+  return settings;
+}
+
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kRoot = "\\";
+const std::string kScratch = "\\~KLDTMP~";
+const std::string kTemp = "\\~~KDTEMP";
+
+std::string level(int depth) {
+  std::string path = kScratch + "\\30";
+  for (int link = 1; link <= depth; ++link) path += "\\3." + std::to_string(link);
+  return path;
+}
+
+TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
+  const std::vector<std::string> expected{
+      kRoot,    kRoot,    kRoot,    kScratch, kScratch, kScratch, kScratch, kScratch, kScratch,
+      kScratch, kScratch, kScratch, kScratch, kScratch, kScratch, level(0), level(0), level(1),
+      level(1), level(2), level(2), level(3), level(3), level(4), level(4), level(5), level(5),
+      level(6), level(6), level(7), level(7), level(8), level(8), level(9), level(0), level(1),
+      level(2), level(3), level(4), level(4), level(4), level(5), level(6), level(7), level(8),
+      level(9), level(8), level(7), level(6), level(6), level(6), level(5), level(4), level(3),
+      level(2), level(1), level(0), level(8), level(8), level(7), level(7), level(6), level(6),
+      level(5), level(5), level(4), level(4), level(3), level(3), level(2), level(2), level(1),
+      level(1), level(0), level(0), kScratch, kScratch, kScratch, kScratch, kScratch, kScratch,
+      kScratch, kScratch, kScratch, kScratch, kScratch, kScratch, kRoot,    kRoot,    kTemp,
+      kRoot,    kTemp,    kRoot,    kTemp,    kRoot,    kTemp,    kRoot,    kTemp,    kRoot,
+      kTemp,    kRoot,    kTemp,    kRoot,    kRoot,    kRoot,    kTemp,    kRoot,    kTemp,
+      kRoot,    kRoot,    kRoot,    kRoot,    kRoot,    kRoot,    kRoot,
+  };
+  ScratchRoot root;
+  BenchHost host(settingsFor(root.path(), root.path()));
+  std::vector<ShellCall> shellCalls;
+  emulateDirectoryCommands(host, root, shellCalls);
+  drawFrame(host.console(), FrameVariant::Disk);
+  DiskScriptRunner runner(host.console());
+
+  ASSERT_EQ(diskScript().size(), expected.size());
+  std::vector<std::size_t> deletedSizes;
+  std::set<int> codes;
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    const DiskStep& step = diskScript()[index];
+    if (step.operation == DiskOperation::DeleteFile) {
+      const std::string content = contentOf(root.hostPath(step.argument));
+      deletedSizes.push_back(content.size());
+      const bool lines = step.argument.ends_with("\\TEST.DAT");
+      for (std::size_t at = 0; at < content.size(); ++at) {
+        const int code = static_cast<unsigned char>(content[at]);
+        if (lines && at % 3 != 0) {
+          ASSERT_EQ(code, at % 3 == 1 ? '\r' : '\n') << step.argument << " byte " << at;
+        } else {
+          ASSERT_TRUE(code >= 0x21 && code <= 0x81) << step.argument << " byte " << at;
+          codes.insert(code);
+        }
+      }
+    }
+    runner.run(step);
+    ASSERT_EQ(host.console().drive().currentDirectory(), expected[index]) << "step " << index + 1;
+  }
+  EXPECT_EQ(deletedSizes, (std::vector<std::size_t>{3001, 3001, 9003, 3002}));
+  EXPECT_EQ(codes.size(), 97u);  // 0x21 to 0x81, both ends included
+  EXPECT_EQ(runner.cellColumn(), 65.0f);
+  EXPECT_TRUE(root.entries(root.path()).empty());
+
+  ASSERT_EQ(shellCalls.size(), 28u);
+  for (const ShellCall& call : shellCalls) {
+    EXPECT_NE(call.before, call.after) << call.line << " changed nothing";
+  }
+}
+
+class DiskRun : public ::testing::Test {
+ protected:
+  bool run(BenchHost& host) {
+    return host.runProgram([&] { DiskTest(host.console(), RunMode::DiskOnly, scores_, timings_); });
+  }
+
+  ScratchRoot root_;
+  std::vector<ShellCall> shellCalls_;
+  Scores scores_;
+  Timings timings_;
+};
+
+TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
+  BenchHost host(settingsFor(root_.path(), root_.path()));
+  emulateDirectoryCommands(host, root_, shellCalls_);
+  host.clock.stepPerReading = 0.01;
+  std::vector<int> cellColumns;
+  int clockLines = 0;
+  host.display.onPresent = [&](const Screen& screen, const ScreenDamage& damage) {
+    const CellRect& cells = damage.cells;
+    if (cells == CellRect{2, 1, 2, 14}) ++clockLines;
+    if (cells.firstRow == 21 && cells.lastRow == 21 && cells.firstColumn == cells.lastColumn &&
+        screen.cell(21, cells.firstColumn).character == 0xDB) {
+      cellColumns.push_back(cells.firstColumn);
+    }
+  };
+  host.keys.pending.push_back("\x1b");
+
+  ASSERT_FALSE(run(host));
+  EXPECT_TRUE(host.failures.empty());
+
+  std::vector<int> everyColumn;
+  for (int column = 17; column <= 65; ++column) everyColumn.push_back(column);
+  EXPECT_EQ(cellColumns, everyColumn);
+  EXPECT_EQ(clockLines, 3 + 50);
+  const Screen& screen = host.console().screen();
+  EXPECT_EQ(screen.cell(21, 16), (Cell{0xB3, 9, 1, true}));
+  EXPECT_EQ(screen.cell(21, 66), (Cell{0xB3, 9, 1, true}));
+  for (int column = 17; column <= 65; ++column) {
+    EXPECT_EQ(screen.cell(21, column), (Cell{0xDB, 3, 1, true})) << "column " << column;
+  }
+
+  EXPECT_EQ(shellCalls_.size(), 28u);
+  EXPECT_TRUE(root_.entries(root_.path()).empty());
+  EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
+  EXPECT_EQ(host.keys.collections, 0);
+  EXPECT_EQ(host.console().pendingKeyCount(), 1u);
+  EXPECT_TRUE(timings_.disk.ran);
+  EXPECT_EQ(scores_.disk, diskScore(timings_.disk.tickSeconds));
+}
+
+TEST_F(DiskRun, StartedFromASubdirectoryEndsAtTheRoot) {
+  fs::create_directories(root_.path() / "SUB" / "DEEP");
+  BenchHost host(settingsFor(root_.path(), root_.path() / "SUB" / "DEEP"));
+  emulateDirectoryCommands(host, root_, shellCalls_);
+  ASSERT_EQ(host.console().drive().currentDirectory(), "\\SUB\\DEEP");
+
+  ASSERT_FALSE(run(host));
+  EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
+  EXPECT_EQ(root_.entries(root_.path()), (std::set<std::string>{"SUB"}));
+  EXPECT_EQ(root_.entries(root_.path() / "SUB"), (std::set<std::string>{"DEEP"}));
+}
+
+TEST_F(DiskRun, ALeftOverScratchDirectoryFailsAtOnceWithNothingCreated) {
+  fs::create_directory(root_.path() / "~KLDTMP~");
+  BenchHost host(settingsFor(root_.path(), root_.path()));
+  emulateDirectoryCommands(host, root_, shellCalls_);
+
+  ASSERT_TRUE(run(host));
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(host.failures[0].first, ErrorCode::PathFileAccessError);
+  EXPECT_EQ(host.failures[0].second, 74);
+  EXPECT_EQ(root_.entries(root_.path()), (std::set<std::string>{"~KLDTMP~"}));
+  EXPECT_TRUE(root_.entries(root_.path() / "~KLDTMP~").empty());
+  EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
+  EXPECT_TRUE(shellCalls_.empty());
+  EXPECT_EQ(scores_.disk, 0.0f);
+}
+
+}  // namespace
+}  // namespace keldoran

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/drive/Drive.h"
+#include "drive/ErrorCodePrinter.h"
+#include "drive/ScratchDirectory.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeHostFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A drive over a scratch tree: \A\B, \C, the empty \E, \D holding F.TXT, and \F.TXT.
+class DriveTest : public testing::Test {
+ protected:
+  DriveTest() {
+    fs::create_directories(root() / "A" / "B");
+    fs::create_directories(root() / "C");
+    fs::create_directories(root() / "E");
+    fs::create_directories(root() / "D");
+    writeHostFile(root() / "D" / "F.TXT", "x");
+    writeHostFile(root() / "F.TXT", "x");
+  }
+  const fs::path& root() const { return scratch_.path(); }
+
+  ScratchDirectory scratch_;
+  Drive drive_{scratch_.path(), scratch_.path()};
+};
+
+struct PathCase {
+  const char* start;
+  std::string path;
+  const char* expected;  // the current directory afterwards
+  Drive::Result result;
+};
+
+TEST_F(DriveTest, ChangeDirectoryFollowsTheOldPathRules) {
+  const PathCase cases[] = {
+      {"\\", "A", "\\A", {}},
+      {"\\A", "B", "\\A\\B", {}},
+      {"\\A\\B", "\\C", "\\C", {}},
+      {"\\A\\B", "..", "\\A", {}},
+      {"\\A\\B", "..\\..", "\\", {}},
+      {"\\", "..", "\\", {}},
+      {"\\A", "..\\..\\..\\C", "\\C", {}},
+      {"\\A\\B", "\\", "\\", {}},
+      {"\\", "A\\B\\", "\\A\\B", {}},
+      {"\\", "A\\.\\B", "\\A\\B", {}},
+      {"\\", ".", "\\", {}},
+      {"\\A", "X", "\\A", ErrorCode::PathNotFound},
+      {"\\A", "a", "\\A", ErrorCode::PathNotFound},  // names are used as written
+      {"\\", "F.TXT", "\\", ErrorCode::PathNotFound},
+      {"\\", "", "\\", ErrorCode::PathNotFound},
+      // Names the host cannot hold as one name are refused, even where the host has a path.
+      {"\\", "A/B", "\\", ErrorCode::PathNotFound},
+      {"\\A\\B", "../..", "\\A\\B", ErrorCode::PathNotFound},
+      {"\\", std::string("A\0B", 3), "\\", ErrorCode::PathNotFound},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " then " + c.path);
+    ASSERT_EQ(drive_.setCurrentDirectory(c.start), std::nullopt);
+    EXPECT_EQ(drive_.changeDirectory(c.path), c.result);
+    EXPECT_EQ(drive_.currentDirectory(), c.expected);
+  }
+}
+
+TEST_F(DriveTest, RelativeOperationsResolveAgainstTheCurrentDirectory) {
+  ASSERT_EQ(drive_.changeDirectory("A"), std::nullopt);
+  EXPECT_EQ(drive_.makeDirectory("N"), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(root() / "A" / "N"));
+  EXPECT_EQ(drive_.makeDirectory("..\\..\\M"), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(root() / "M"));
+  EXPECT_EQ(drive_.removeDirectory("\\A\\N"), std::nullopt);
+  EXPECT_FALSE(fs::exists(root() / "A" / "N"));
+  EXPECT_EQ(drive_.deleteFile("..\\F.TXT"), std::nullopt);
+  EXPECT_FALSE(fs::exists(root() / "F.TXT"));
+}
+
+TEST(DriveStartTest, StartsInTheStartDirectoryOnlyInsideTheRoot) {
+  ScratchDirectory scratch;
+  fs::create_directories(scratch.path() / "R" / "S" / "T");
+  fs::path root = scratch.path() / "R";
+  EXPECT_EQ(Drive(root, root / "S" / "T").currentDirectory(), "\\S\\T");
+  EXPECT_EQ(Drive(root, root).currentDirectory(), "\\");
+  EXPECT_EQ(Drive(root, scratch.path()).currentDirectory(), "\\");
+  EXPECT_EQ(Drive(root / "S", root / "ST").currentDirectory(), "\\");
+  // A root given with a trailing slash or through "." is the same directory.
+  EXPECT_EQ(Drive(root.string() + "/", root / "S" / "." / "T").currentDirectory(), "\\S\\T");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<Drive::Result(Drive&)> operation;
+  ErrorCode expected;
+};
+
+TEST_F(DriveTest, RefusalsCarryTheirOperationsErrorCodes) {
+  const RefusalCase cases[] = {
+      {"make existing directory", [](Drive& d) { return d.makeDirectory("A"); },
+       ErrorCode::PathFileAccessError},
+      {"make over a file", [](Drive& d) { return d.makeDirectory("F.TXT"); },
+       ErrorCode::PathFileAccessError},
+      {"make in missing directory", [](Drive& d) { return d.makeDirectory("X\\Y"); },
+       ErrorCode::PathNotFound},
+      {"enter missing directory", [](Drive& d) { return d.changeDirectory("X"); },
+       ErrorCode::PathNotFound},
+      {"remove non-empty directory", [](Drive& d) { return d.removeDirectory("D"); },
+       ErrorCode::PathFileAccessError},
+      {"remove missing directory", [](Drive& d) { return d.removeDirectory("X"); },
+       ErrorCode::PathNotFound},
+      {"remove the root", [](Drive& d) { return d.removeDirectory("\\"); },
+       ErrorCode::PathFileAccessError},
+      {"remove the current directory",
+       [](Drive& d) {
+         (void)d.changeDirectory("E");
+         return d.removeDirectory("\\E");
+       },
+       ErrorCode::PathFileAccessError},
+      {"delete missing file", [](Drive& d) { return d.deleteFile("X.TXT"); },
+       ErrorCode::FileNotFound},
+      {"delete in missing directory", [](Drive& d) { return d.deleteFile("X\\F.TXT"); },
+       ErrorCode::FileNotFound},
+      {"delete a directory", [](Drive& d) { return d.deleteFile("E"); },
+       ErrorCode::PathFileAccessError},
+      {"delete refused name", [](Drive& d) { return d.deleteFile("D/F.TXT"); },
+       ErrorCode::FileNotFound},
+      {"read missing file", [](Drive& d) { return d.openForReading("X.TXT"); },
+       ErrorCode::FileNotFound},
+      {"read in missing directory", [](Drive& d) { return d.openForReading("X\\F.TXT"); },
+       ErrorCode::PathNotFound},
+      {"read through a file", [](Drive& d) { return d.openForReading("F.TXT\\G"); },
+       ErrorCode::PathNotFound},
+      {"read a directory", [](Drive& d) { return d.openForReading("E"); },
+       ErrorCode::PathFileAccessError},
+      {"write in missing directory", [](Drive& d) { return d.openForWriting("X\\F.TXT"); },
+       ErrorCode::PathNotFound},
+      {"write over a directory", [](Drive& d) { return d.openForWriting("E"); },
+       ErrorCode::PathFileAccessError},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive drive(root(), root());
+    EXPECT_EQ(c.operation(drive), c.expected);
+  }
+  // Nothing was removed on the way.
+  EXPECT_TRUE(fs::exists(root() / "D" / "F.TXT"));
+  EXPECT_TRUE(fs::is_directory(root() / "E"));
+}
+
+TEST_F(DriveTest, WrittenBytesReachTheDiskWhenTheBufferFillsOrTheFileCloses) {
+  ASSERT_EQ(drive_.openForWriting("C\\OUT.DAT"), std::nullopt);
+  ASSERT_EQ(drive_.writeText("AB"), std::nullopt);
+  ASSERT_EQ(drive_.writeText("\r\n"), std::nullopt);
+  EXPECT_EQ(fs::file_size(root() / "C" / "OUT.DAT"), 0u);
+  ASSERT_EQ(drive_.closeAll(), std::nullopt);
+  EXPECT_EQ(contentsOf(root() / "C" / "OUT.DAT"), "AB\r\n");
+
+  // Opening empties the file; one write call per character, as the disk test makes them.
+  ASSERT_EQ(drive_.openForWriting("\\C\\OUT.DAT"), std::nullopt);
+  EXPECT_EQ(fs::file_size(root() / "C" / "OUT.DAT"), 0u);
+  std::string expected;
+  for (std::size_t i = 0; i < Drive::kFileBufferBytes + 10; ++i) {
+    std::string unit(1, static_cast<char>(0x21 + i % 97));
+    expected += unit;
+    ASSERT_EQ(drive_.writeText(unit), std::nullopt);
+  }
+  EXPECT_EQ(fs::file_size(root() / "C" / "OUT.DAT"), Drive::kFileBufferBytes);
+  ASSERT_EQ(drive_.closeAll(), std::nullopt);
+  EXPECT_EQ(contentsOf(root() / "C" / "OUT.DAT"), expected);
+  EXPECT_EQ(drive_.closeAll(), std::nullopt);
+}
+
+TEST_F(DriveTest, ReadLineTakesEachKindOfLineEnd) {
+  // A CR LF split across the read buffer's edge is still one line end.
+  std::string start = "AB\r\nC\rD\nE\r\n\r\n\x81\x1a\r\n";
+  std::string longLine(Drive::kFileBufferBytes - 1 - start.size(), 'L');
+  writeHostFile(root() / "IN.TXT", start + longLine + "\r\nF");
+  ASSERT_EQ(drive_.openForReading("IN.TXT"), std::nullopt);
+  std::vector<std::string> lines;
+  for (;;) {
+    bool atEnd = false;
+    ASSERT_EQ(drive_.atEndOfFile(atEnd), std::nullopt);
+    if (atEnd) break;
+    std::string line;
+    ASSERT_EQ(drive_.readLine(line), std::nullopt);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"AB", "C", "D", "E", "", "\x81\x1a", longLine, "F"}));
+  std::string line = "stale";
+  EXPECT_EQ(drive_.readLine(line), std::nullopt);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(drive_.closeAll(), std::nullopt);
+}
+
+TEST_F(DriveTest, AnEmptyFileIsAtItsEndAtOnce) {
+  writeHostFile(root() / "EMPTY.TXT", "");
+  ASSERT_EQ(drive_.openForReading("EMPTY.TXT"), std::nullopt);
+  bool atEnd = false;
+  EXPECT_EQ(drive_.atEndOfFile(atEnd), std::nullopt);
+  EXPECT_TRUE(atEnd);
+}
+
+TEST_F(DriveTest, OpeningAnotherFileWritesOutTheOneStillOpen) {
+  ASSERT_EQ(drive_.openForWriting("ONE.DAT"), std::nullopt);
+  ASSERT_EQ(drive_.writeText("one"), std::nullopt);
+  ASSERT_EQ(drive_.openForReading("ONE.DAT"), std::nullopt);
+  std::string line;
+  ASSERT_EQ(drive_.readLine(line), std::nullopt);
+  EXPECT_EQ(line, "one");
+}
+
+TEST_F(DriveTest, ADeviceWithNoRoomFailsAtCloseWithDiskFull) {
+  fs::create_symlink("/dev/full", root() / "FULL.DAT");
+  ASSERT_EQ(drive_.openForWriting("FULL.DAT"), std::nullopt);
+  EXPECT_EQ(drive_.writeText("x"), std::nullopt);
+  EXPECT_EQ(drive_.closeAll(), ErrorCode::DiskFull);
+  // The file is closed all the same.
+  EXPECT_EQ(drive_.closeAll(), std::nullopt);
+}
+
+// A small tmpfs mounted over a scratch directory, for a really full or read-only disk.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const char* options) : at_(at) {
+    fs::create_directories(at_);
+    if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options) != 0) {
+      failure_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& failure() const { return failure_; }
+  bool makeReadOnly() {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string failure_;
+};
+
+TEST(DriveDiskTest, AFullDiskFailsWithDiskFull) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch.path() / "disk", "size=16k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << disk.failure();
+  Drive drive(scratch.path() / "disk", scratch.path());
+  ASSERT_EQ(drive.openForWriting("BIG.DAT"), std::nullopt);
+  Drive::Result failure;
+  for (int i = 0; i < 64 * 1024 && !failure; ++i) failure = drive.writeText("x");
+  if (!failure) failure = drive.closeAll();
+  EXPECT_EQ(failure, ErrorCode::DiskFull);
+  EXPECT_EQ(drive.closeAll(), std::nullopt);
+}
+
+TEST(DriveDiskTest, AWriteProtectedDiskFailsWithPermissionDenied) {
+  ScratchDirectory scratch;
+  SmallDisk disk(scratch.path() / "disk", "size=16k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << disk.failure();
+  fs::create_directories(scratch.path() / "disk" / "D");
+  writeHostFile(scratch.path() / "disk" / "F.TXT", "x");
+  ASSERT_TRUE(disk.makeReadOnly());
+  Drive drive(scratch.path() / "disk", scratch.path());
+  EXPECT_EQ(drive.makeDirectory("N"), ErrorCode::PermissionDenied);
+  EXPECT_EQ(drive.removeDirectory("D"), ErrorCode::PermissionDenied);
+  EXPECT_EQ(drive.openForWriting("F.TXT"), ErrorCode::PermissionDenied);
+  EXPECT_EQ(drive.deleteFile("F.TXT"), ErrorCode::PermissionDenied);
+  EXPECT_EQ(drive.changeDirectory("D"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace keldoran

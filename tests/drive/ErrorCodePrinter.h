@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+
+#include "console/ErrorCode.h"
+
+namespace keldoran {
+
+// Failure messages show error codes as their numbers.
+inline void PrintTo(ErrorCode code, std::ostream* out) {
+  *out << "error " << errorNumber(code);
+}
+
+}  // namespace keldoran

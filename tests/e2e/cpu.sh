@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The processor test in a real terminal, headless, and aborted with Escape typed ahead.
+. "$(dirname "$0")/harness.sh"
+
+open_pane 80 25
+type_line 'stty -g > before.stty'
+for option in -cpu /CPU -Cpu; do
+  run_in_pane "$KELDORAN $option" 60
+  expect_equal "$EXIT_STATUS" 0 "exit status of $option"
+  expect_screen_has '^\*\*\* CPU Score: [0-9]+ $|^\*\*\* CPU Score: [0-9]+$'
+  type_line 'clear'
+done
+type_line 'stty -g > after.stty; cmp before.stty after.stty && echo SAME-TERMINAL-SETTINGS'
+wait_for_text '^SAME-TERMINAL-SETTINGS' 5
+
+# Escape typed before the program even starts aborts at the first pass.
+type_line 'clear'
+type_line "sleep 0.3; $KELDORAN -cpu; echo \"EXIT=\$?\""
+press Escape
+wait_for_text '^EXIT=' 30
+expect_row 1 '*** Testing Aborted By User ***'
+expect_screen_has '^EXIT=0'
+type_line 'stty -g > after.stty; cmp before.stty after.stty && echo SAME-AFTER-ESCAPE'
+wait_for_text '^SAME-AFTER-ESCAPE' 5
+
+# Headless: the score as plain text.
+output=$("$KELDORAN" -cpu </dev/null | cat)
+echo "$output" | grep -Eq '^\*\*\* CPU Score: [0-9]+$' || fail "headless output: $output"
+echo "PASS cpu"

@@ -1,0 +1,64 @@
+# Drives build/keldoran in real terminals (tmux panes) and headless, the way a person or a script
+# would. Sourced by the scenario scripts; each scenario exits non-zero on the first failure.
+set -u
+
+KELDORAN=${KELDORAN:?path of the keldoran binary}
+SOCKET="keldoran-e2e-$$-$RANDOM"
+WORK=$(mktemp -d)
+trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${PANE_OPEN:-}" ]; then
+    echo "--- screen ---" >&2
+    tmux -L "$SOCKET" capture-pane -p -t e2e >&2
+  fi
+  exit 1
+}
+
+# Opens a shell in a fresh pane of the given size; the prompt is "$ ".
+open_pane() {
+  local columns=$1 rows=$2
+  tmux -L "$SOCKET" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" \
+    "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+  tmux -L "$SOCKET" set-option -g status off >/dev/null
+  tmux -L "$SOCKET" resize-window -t e2e -x "$columns" -y "$rows" 2>/dev/null
+  PANE_OPEN=1
+  wait_for_text '^\$ ' 10
+  tmux -L "$SOCKET" send-keys -t e2e "cd $WORK" Enter
+  tmux -L "$SOCKET" send-keys -t e2e 'clear' Enter
+  sleep 0.3
+}
+
+type_line() { tmux -L "$SOCKET" send-keys -t e2e -l "$1"; tmux -L "$SOCKET" send-keys -t e2e Enter; }
+press() { tmux -L "$SOCKET" send-keys -t e2e "$@"; }
+screen() { tmux -L "$SOCKET" capture-pane -p -t e2e; }
+screen_with_colours() { tmux -L "$SOCKET" capture-pane -e -p -t e2e; }
+row() { screen | sed -n "${1}p"; }
+
+# Waits until a line of the screen matches the pattern (grep -E).
+wait_for_text() {
+  local pattern=$1 seconds=${2:-30} waited=0
+  while ! screen | grep -Eq -- "$pattern"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -ge $((seconds * 10)) ] && fail "no line matching '$pattern' within ${seconds}s"
+  done
+}
+
+# Runs a command line in the pane and waits for its exit status.
+run_in_pane() {
+  local command=$1 seconds=${2:-60}
+  type_line "$command; echo \"EXIT=\$?\""
+  wait_for_text '^EXIT=[0-9]+' "$seconds"
+  EXIT_STATUS=$(screen | sed -n 's/^EXIT=\([0-9]*\).*/\1/p' | tail -n 1)
+}
+
+expect_row() {
+  local number=$1 expected=$2 actual
+  actual=$(row "$number")
+  [ "${actual%"${actual##*[! ]}"}" = "$expected" ] || fail "row $number is '$actual', expected '$expected'"
+}
+
+expect_screen_has() { screen | grep -Eq -- "$1" || fail "screen lacks '$1'"; }
+expect_equal() { [ "$1" = "$2" ] || fail "${3:-value}: '$1', expected '$2'"; }

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console/Screen.h"
+#include "console/graphics/Font.h"
+#include "console/host/terminal/CellRendition.h"
+
+namespace keldoran::test {
+namespace {
+
+constexpr int kRow = 4;
+constexpr int kColumn = 7;
+constexpr int kLeft = (kColumn - 1) * kGlyphWidth;
+constexpr int kTop = (kRow - 1) * kGlyphHeight;
+
+void fillCell(Screen& screen, std::uint8_t colour) {
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) screen.pixels().set(kLeft + x, kTop + y, colour);
+  }
+}
+
+void printInCell(Screen& screen, std::uint8_t character, std::uint8_t foreground) {
+  screen.cell(kRow, kColumn) = Cell{character, foreground, 0, true};
+  const Glyph& glyph = glyphOf(character);
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      screen.pixels().set(kLeft + x, kTop + y, ((glyph[y] >> (7 - x)) & 1) ? foreground : 0);
+    }
+  }
+}
+
+// Sets the first ink pixel of the printed glyph to another colour.
+void breakInk(Screen& screen, std::uint8_t colour) {
+  const Glyph& glyph = glyphOf(screen.cell(kRow, kColumn).character);
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      if ((glyph[y] >> (7 - x)) & 1) {
+        screen.pixels().set(kLeft + x, kTop + y, colour);
+        return;
+      }
+    }
+  }
+}
+
+struct RenditionCase {
+  std::string name;
+  std::function<void(Screen&)> draw;
+  TerminalCell expected;
+};
+
+TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
+  const RenditionCase cases[] = {
+      {"uniform cell is one colour", [](Screen& s) { fillCell(s, 5); }, {U' ', kAnyColour, 5}},
+      {"one-pixel vertical line shows in both halves",
+       [](Screen& s) {
+         fillCell(s, 1);
+         for (int y = 0; y < kGlyphHeight; ++y) s.pixels().set(kLeft + 3, kTop + y, 14);
+       },
+       {U' ', kAnyColour, 14}},
+      {"one-pixel horizontal line in the upper half",
+       [](Screen& s) {
+         fillCell(s, 1);
+         for (int x = 0; x < kGlyphWidth; ++x) s.pixels().set(kLeft + x, kTop + 3, 14);
+       },
+       {kUpperHalfBlock, 14, 1}},
+      {"one-pixel horizontal line in the lower half",
+       [](Screen& s) {
+         fillCell(s, 1);
+         for (int x = 0; x < kGlyphWidth; ++x) s.pixels().set(kLeft + x, kTop + 12, 14);
+       },
+       {kUpperHalfBlock, 1, 14}},
+      {"steep diagonal line through the cell",
+       [](Screen& s) {
+         for (int y = 0; y < kGlyphHeight; ++y) s.pixels().set(kLeft + y / 2, kTop + y, 15);
+       },
+       {U' ', kAnyColour, 15}},
+      {"line clipping a corner by half a half",
+       [](Screen& s) {
+         for (int i = 0; i < kLineWorthPixels; ++i) s.pixels().set(kLeft + 7 - i, kTop + 15 - i, 12);
+       },
+       {kUpperHalfBlock, 0, 12}},
+      {"a stray pixel is not a line",
+       [](Screen& s) {
+         fillCell(s, 1);
+         s.pixels().set(kLeft + 2, kTop + 2, 14);
+       },
+       {U' ', kAnyColour, 1}},
+      {"two filled halves",
+       [](Screen& s) {
+         for (int y = 0; y < kGlyphHeight; ++y) {
+           for (int x = 0; x < kGlyphWidth; ++x) s.pixels().set(kLeft + x, kTop + y, y < 8 ? 4 : 2);
+         }
+       },
+       {kUpperHalfBlock, 4, 2}},
+      {"the commoner of two minority colours wins",
+       [](Screen& s) {
+         for (int x = 0; x < kGlyphWidth; ++x) {
+           s.pixels().set(kLeft + x, kTop + 1, 12);
+           s.pixels().set(kLeft + x, kTop + 4, 10);
+           s.pixels().set(kLeft + x, kTop + 5, 10);
+         }
+       },
+       {kUpperHalfBlock, 10, 0}},
+      {"printed text shows its character",
+       [](Screen& s) { printInCell(s, 'A', 14); },
+       {U'A', 14, 0}},
+      {"printed text keeps the colour drawn around its glyph",
+       [](Screen& s) {
+         printInCell(s, 'A', 14);
+         const Glyph& glyph = glyphOf('A');
+         for (int y = 0; y < kGlyphHeight; ++y) {
+           for (int x = 0; x < kGlyphWidth; ++x) {
+             if (((glyph[y] >> (7 - x)) & 1) == 0) s.pixels().set(kLeft + x, kTop + y, 3);
+           }
+         }
+       },
+       {U'A', 14, 3}},
+      {"a printed control byte shows its picture", [](Screen& s) { printInCell(s, 0x01, 15); },
+       {U'\u263A', 15, 0}},
+      {"a printed blank is its background", [](Screen& s) { printInCell(s, ' ', 15); },
+       {U' ', kAnyColour, 0}},
+  };
+  for (const RenditionCase& c : cases) {
+    Screen screen;
+    screen.reset(DisplayMode::GraphicsMode, 15, 0);
+    c.draw(screen);
+    const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
+    EXPECT_EQ(shown.glyph, c.expected.glyph) << c.name;
+    EXPECT_EQ(shown.foreground, c.expected.foreground) << c.name;
+    EXPECT_EQ(shown.background, c.expected.background) << c.name;
+  }
+}
+
+TEST(CellRenditionTest, TextDrawnOverShowsAsPixels) {
+  Screen screen;
+  screen.reset(DisplayMode::GraphicsMode, 15, 0);
+  printInCell(screen, 'H', 14);
+  breakInk(screen, 4);
+  const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
+  EXPECT_NE(shown.glyph, U'H');
+  EXPECT_TRUE(shown.foreground == 14 || shown.background == 14) << "the ink stays visible";
+}
+
+}  // namespace
+}  // namespace keldoran::test

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "console/host/terminal/FdKeySource.h"
+#include "console/host/terminal/RawInputMode.h"
+
+namespace keldoran::test {
+namespace {
+
+using Keys = std::deque<std::string>;
+
+void writeAll(int fd, std::string_view bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Collects keys until `count` have come or a second has passed.
+Keys collectAtLeast(FdKeySource& source, std::size_t count) {
+  Keys keys;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
+    source.collectKeys(keys);
+    if (keys.size() < count && source.waitForInput(0.1) == InputState::Closed) break;
+  }
+  return keys;
+}
+
+class PipeKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::pipe(ends), 0); }
+  void TearDown() override {
+    ::close(ends[0]);
+    if (ends[1] >= 0) ::close(ends[1]);
+  }
+  void closeWriter() {
+    ::close(ends[1]);
+    ends[1] = -1;
+  }
+  int ends[2] = {-1, -1};
+};
+
+TEST_F(PipeKeysTest, BytesOfAClosedPipeAreKeysAndThenInputIsClosedForGood) {
+  writeAll(ends[1], "a\x1b[Ab\r\n\x1b");
+  closeWriter();
+  FdKeySource source(ends[0], DeviceKind::Stream);
+  Keys keys;
+  source.collectKeys(keys);
+  EXPECT_EQ(keys, (Keys{"a", std::string{'\0', 72}, "b", "\r", "\x1b"}));
+  EXPECT_EQ(source.waitForInput(5.0), InputState::Closed);
+  EXPECT_EQ(source.waitForInput(-1), InputState::Closed);
+}
+
+TEST_F(PipeKeysTest, AnEmptyClosedPipeIsClosedAtOnce) {
+  closeWriter();
+  FdKeySource source(ends[0], DeviceKind::Stream);
+  Keys keys;
+  const auto start = std::chrono::steady_clock::now();
+  while (source.waitForInput(5.0) == InputState::Open) source.collectKeys(keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(PipeKeysTest, ALoneEscapeAtTheEndOfWhatAPipeHoldsIsEscape) {
+  writeAll(ends[1], "\x1b");
+  FdKeySource source(ends[0], DeviceKind::Stream);
+  Keys keys;
+  source.collectKeys(keys);
+  EXPECT_EQ(keys, Keys{"\x1b"});
+}
+
+TEST_F(PipeKeysTest, WaitingForAnOpenPipeSleepsUntilTheTimeout) {
+  FdKeySource source(ends[0], DeviceKind::Stream);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(source.waitForInput(0.05), InputState::Open);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+}
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+  void TearDown() override {
+    ::close(master);
+    ::close(slave);
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+TEST_F(PtyTest, ATerminalsLoneEscapeIsEscapeAfterAShortWaitAndSequencesAreKeys) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  FdKeySource source(slave, DeviceKind::Terminal);
+  writeAll(master, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Keys keys;
+  source.collectKeys(keys);
+  EXPECT_TRUE(keys.empty()) << "a sequence may still follow";
+  EXPECT_EQ(collectAtLeast(source, 1), Keys{"\x1b"});
+
+  writeAll(master, "\x1b[");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  writeAll(master, "6~\x1bOQ");
+  EXPECT_EQ(collectAtLeast(source, 2), (Keys{std::string{'\0', 81}, std::string{'\0', 60}}));
+}
+
+TEST_F(PtyTest, RawModeKeepsKeysTypedBeforeItAndStopsEchoButNotCtrlC) {
+  writeAll(master, "x\x1b");  // typed while the shell still had the terminal
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  FdKeySource source(slave, DeviceKind::Terminal);
+  EXPECT_EQ(collectAtLeast(source, 2), (Keys{"x", "\x1b"}));
+
+  termios now{};
+  ASSERT_EQ(::tcgetattr(slave, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(now.c_lflag & ISIG, 0u);
+
+  raw.leave();
+  ASSERT_EQ(::tcgetattr(slave, &now), 0);
+  EXPECT_NE(now.c_lflag & ECHO, 0u);
+  EXPECT_NE(now.c_lflag & ICANON, 0u);
+}
+
+TEST(RawInputModeTest, APipeIsNoTerminal) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  RawInputMode raw;
+  EXPECT_FALSE(raw.enter(ends[0]));
+  EXPECT_FALSE(raw.active());
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+}  // namespace
+}  // namespace keldoran::test

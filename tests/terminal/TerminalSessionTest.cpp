@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/host/terminal/CursorQuery.h"
+#include "console/host/terminal/RawInputMode.h"
+#include "console/host/terminal/TerminalSession.h"
+
+namespace keldoran::test {
+namespace {
+
+TEST(CursorReportTest, FindsTheAnswerAmongTypedKeys) {
+  struct Case {
+    std::string input;
+    std::optional<TextPosition> position;
+    std::string other;
+  };
+  const Case cases[] = {
+      {"\x1b[12;5R", TextPosition{12, 5}, ""},
+      {"ab\x1b[3;1Rcd", TextPosition{3, 1}, "abcd"},
+      {"\x1b[A\x1b\x1b[40;80R", TextPosition{40, 80}, "\x1b[A\x1b"},
+      {"\x1b[5~", std::nullopt, "\x1b[5~"},
+      {"\x1b[12;5", std::nullopt, "\x1b[12;5"},
+      {"", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const CursorReport report = parseCursorReport(c.input);
+    EXPECT_EQ(report.position, c.position) << ::testing::PrintToString(c.input);
+    EXPECT_EQ(report.otherBytes, c.other) << ::testing::PrintToString(c.input);
+  }
+}
+
+TEST(StartPlacementTest, TheCursorEndsNoLowerThanTheScreensLastRow) {
+  struct Case {
+    std::optional<TextPosition> reported;
+    TerminalSize size;
+    StartPlacement expected;
+  };
+  const Case cases[] = {
+      {TextPosition{10, 1}, {80, 50}, {{10, 1}, 0}},
+      {TextPosition{25, 1}, {80, 50}, {{25, 1}, 0}},
+      {TextPosition{40, 3}, {80, 50}, {{25, 3}, 15}},
+      {std::nullopt, {80, 50}, {{25, 1}, 25}},
+      {std::nullopt, {80, 24}, {{24, 1}, 0}},
+      {TextPosition{5, 200}, {200, 60}, {{5, 80}, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(startPlacementOf(c.reported, c.size), c.expected);
+  }
+}
+
+class PtyFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 40;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  }
+  void TearDown() override {
+    ::close(master);
+    ::close(slave);
+  }
+
+  // Everything the program side has written so far.
+  std::string drainMaster() {
+    std::string bytes;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 50) > 0) {
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+  int master = -1;
+  int slave = -1;
+};
+
+TEST_F(PtyFixture, TheCursorQueryKeepsKeysTypedAroundTheAnswer) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  std::thread terminal([this] {
+    std::string seen;
+    char buffer[64];
+    while (seen.find("\x1b[6n") == std::string::npos) {
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) return;
+      seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string answer = "k\x1b[7;3R";
+    (void)::write(master, answer.data(), answer.size());
+  });
+  std::string typedAhead;
+  const auto position = queryCursorPosition(slave, slave, std::chrono::seconds(2), typedAhead);
+  terminal.join();
+  EXPECT_EQ(position, (TextPosition{7, 3}));
+  EXPECT_EQ(typedAhead, "k");
+}
+
+TEST_F(PtyFixture, ATerminalThatDoesNotAnswerCostsOnlyTheTimeout) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  (void)::write(master, "q", 1);
+  std::string typedAhead;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(queryCursorPosition(slave, slave, std::chrono::milliseconds(100), typedAhead),
+            std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(typedAhead, "q");
+}
+
+// Runs `body` in a child process whose standard input and output are the pty's slave side.
+pid_t runOnPty(int slave, int master, void (*body)()) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    body();
+    ::_exit(0);
+  }
+  return child;
+}
+
+TEST_F(PtyFixture, CtrlCEndsTheProgramAtOnceWithTheTerminalGivenBack) {
+  const pid_t child = runOnPty(slave, master, [] {
+    TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
+    std::raise(SIGINT);
+    ::_exit(3);  // not reached: the signal ends the program
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+
+  const std::string output = drainMaster();
+  const std::size_t started = output.find("\x1b[?7l\x1b[?25l");
+  const std::size_t restored = output.find("\x1b[?7h\x1b[?25h");
+  EXPECT_NE(started, std::string::npos) << ::testing::PrintToString(output);
+  EXPECT_NE(restored, std::string::npos) << ::testing::PrintToString(output);
+  EXPECT_LT(started, restored);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  EXPECT_NE(settings.c_lflag & ECHO, 0u);
+  EXPECT_NE(settings.c_lflag & ICANON, 0u);
+}
+
+TEST_F(PtyFixture, ASessionScrollsTheShellUpAndStartsWhereTheCursorStood) {
+  // The terminal answers the query: its cursor stands on row 33 of 40.
+  (void)::write(master, "\x1b[33;1R", 7);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  static int reportFd;
+  reportFd = report[1];
+  const pid_t child = runOnPty(slave, master, [] {
+    TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
+    const TextPosition start = session.startCursor();
+    const int values[2] = {start.row, start.column};
+    (void)::write(reportFd, values, sizeof values);
+    Screen screen;
+    session.display().present(screen, {}, {});
+    session.display().finish(screen, screen, {25, 1});
+    session.restore();
+    session.restore();
+  });
+  ::close(report[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int values[2] = {0, 0};
+  EXPECT_EQ(::read(report[0], values, sizeof values), static_cast<ssize_t>(sizeof values));
+  ::close(report[0]);
+  EXPECT_EQ(values[0], 25);
+  EXPECT_EQ(values[1], 1);
+
+  const std::string output = drainMaster();
+  // Eight lines scrolled at the bottom row lift row 33 to row 25.
+  EXPECT_NE(output.find("\x1b[40;1H\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x1b[?7l"), std::string::npos)
+      << ::testing::PrintToString(output);
+  // After finish, restoring again sends nothing more to the screen.
+  EXPECT_EQ(output.find("\x18"), std::string::npos) << ::testing::PrintToString(output);
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(slave, &settings), 0);
+  EXPECT_NE(settings.c_lflag & ECHO, 0u);
+}
+
+TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSo) {
+  const char* saved = std::getenv("COLORTERM");
+  const std::string savedValue = saved ? saved : "";
+  struct Case {
+    const char* value;
+    ColourDepth depth;
+  };
+  for (const Case& c : {Case{"truecolor", ColourDepth::TrueColour}, Case{"24bit", ColourDepth::TrueColour},
+                        Case{"yes", ColourDepth::Ansi16}, Case{nullptr, ColourDepth::Ansi16}}) {
+    if (c.value) {
+      ::setenv("COLORTERM", c.value, 1);
+    } else {
+      ::unsetenv("COLORTERM");
+    }
+    EXPECT_EQ(colourDepthFromEnvironment(), c.depth) << (c.value ? c.value : "unset");
+  }
+  if (saved) {
+    ::setenv("COLORTERM", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("COLORTERM");
+  }
+}
+
+}  // namespace
+}  // namespace keldoran::test
