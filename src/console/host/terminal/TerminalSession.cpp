@@ -105,9 +105,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (input == DeviceKind::Terminal && rawInput_.enter(inputFd)) {
     holdTerminalInput(inputFd, rawInput_.savedSettings());
   }
-  holdTerminalOutput(outputFd, restoreBytesFor(size));
+  // A pipe or file gets the plain final screen only, never a terminal's control sequences.
+  if (output == DeviceKind::Terminal) {
+    holdTerminalOutput(outputFd, restoreBytesFor(size));
+    watchResizes();
+  }
   restoreTerminalOnSignals();
-  if (output == DeviceKind::Terminal) watchResizes();
 
   std::string typedAhead;
   std::optional<TextPosition> reported;
@@ -122,8 +125,10 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
     start =
         "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(placement.linesToScroll, '\n');
   }
-  start += "\x1b[?7l\x1b[?25l";
-  writeAll(outputFd, start);
+  if (output == DeviceKind::Terminal) {
+    start += "\x1b[?7l\x1b[?25l";
+    writeAll(outputFd, start);
+  }
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
