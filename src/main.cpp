@@ -99,7 +99,8 @@ int run(int argc, char** argv) {
   settings.commandLine = commandLineOf(argc, argv);
   settings.driveRoot = driveRoot;
   settings.startDirectory = startDirectory;
-  settings.startCursor = session.startCursor();
+  // Without a live screen nothing stands above the program's output.
+  settings.startCursor = live ? session.startCursor() : TextPosition{1, 1};
   settings.screenshotPath = environment("KELDORAN_SCREENSHOT");
   settings.clockKind = clockKind;
 

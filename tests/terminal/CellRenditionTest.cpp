@@ -78,7 +78,8 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
        {U' ', kAnyColour, 15}},
       {"line clipping a corner by half a half",
        [](Screen& s) {
-         for (int i = 0; i < kLineWorthPixels; ++i) s.pixels().set(kLeft + 7 - i, kTop + 15 - i, 12);
+         for (int i = 0; i < kLineWorthPixels; ++i)
+           s.pixels().set(kLeft + 7 - i, kTop + 15 - i, 12);
        },
        {kUpperHalfBlock, 0, 12}},
       {"a stray pixel is not a line",
@@ -117,9 +118,11 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
          }
        },
        {U'A', 14, 3}},
-      {"a printed control byte shows its picture", [](Screen& s) { printInCell(s, 0x01, 15); },
+      {"a printed control byte shows its picture",
+       [](Screen& s) { printInCell(s, 0x01, 15); },
        {U'\u263A', 15, 0}},
-      {"a printed blank is its background", [](Screen& s) { printInCell(s, ' ', 15); },
+      {"a printed blank is its background",
+       [](Screen& s) { printInCell(s, ' ', 15); },
        {U' ', kAnyColour, 0}},
   };
   for (const RenditionCase& c : cases) {

@@ -24,7 +24,8 @@ void DisplayHarness::switchTo(DisplayMode mode, std::uint8_t foreground, std::ui
 
 void DisplayHarness::setText(int row, int column, char character, std::uint8_t foreground,
                              std::uint8_t background) {
-  screen.cell(row, column) = Cell{static_cast<std::uint8_t>(character), foreground, background, true};
+  screen.cell(row, column) =
+      Cell{static_cast<std::uint8_t>(character), foreground, background, true};
 }
 
 void DisplayHarness::printGlyph(int row, int column, std::uint8_t character,
@@ -70,14 +71,15 @@ void DisplayHarness::expectTerminalShowsScreen() const {
                                         ? textModeRendition(screen.cell(row, column))
                                         : graphicsRendition(screen, row, column);
       const TerminalEmulator::Cell& shown = terminal.cell(row, column);
-      const bool same = shown.glyph == expected.glyph &&
-                        (expected.foreground == kAnyColour || shown.foreground == expected.foreground) &&
-                        (expected.background == kAnyColour || shown.background == expected.background);
+      const bool same =
+          shown.glyph == expected.glyph &&
+          (expected.foreground == kAnyColour || shown.foreground == expected.foreground) &&
+          (expected.background == kAnyColour || shown.background == expected.background);
       if (!same && ++wrong <= 5) {
         ADD_FAILURE() << "cell " << row << "," << column << " shows U+" << std::hex
-                      << static_cast<int>(shown.glyph) << " fg " << std::dec << int(shown.foreground)
-                      << " bg " << int(shown.background) << ", expected U+" << std::hex
-                      << static_cast<int>(expected.glyph) << " fg " << std::dec
+                      << static_cast<int>(shown.glyph) << " fg " << std::dec
+                      << int(shown.foreground) << " bg " << int(shown.background) << ", expected U+"
+                      << std::hex << static_cast<int>(expected.glyph) << " fg " << std::dec
                       << int(expected.foreground) << " bg " << int(expected.background)
                       << "\nrow shows: " << terminal.rowText(row);
       }

@@ -57,7 +57,8 @@ TEST_F(GraphicsDisplayTest, PrintedTextShowsAsCharacters) {
 
 TEST_F(GraphicsDisplayTest, AScrolledTextLineMovesTheTerminalRowsInsteadOfRedrawing) {
   for (int row = 1; row <= 15; ++row) {
-    for (int column = 1; column <= 40; ++column) harness.printGlyph(row, column, 'a' + row % 26, 10);
+    for (int column = 1; column <= 40; ++column)
+      harness.printGlyph(row, column, 'a' + row % 26, 10);
   }
   for (int y = 300; y < 480; y += 7) horizontalLine(y, 0, 639, 9);  // drawing below the window
   harness.present(pixelDamage({0, 0, 639, 479}));

@@ -9,7 +9,9 @@
 namespace keldoran::test {
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scan(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
 
 std::vector<std::string> decodeAll(const std::vector<std::string>& reads, InputEnd end) {
   KeyDecoder decoder;
@@ -68,10 +70,10 @@ TEST(KeyDecoderTest, DecodesTheCommonTerminalKeys) {
       {"\x1b[21~", {scan(68)}},
       {"\x1b[[A", {scan(59)}},
       {"\x1b[[E", {scan(63)}},
-      {"\x1b[24~", {}},          // F12: no key of the old keyboard here
-      {"\x1b[12;40R", {}},       // a late cursor-position answer is no key
+      {"\x1b[24~", {}},     // F12: no key of the old keyboard here
+      {"\x1b[12;40R", {}},  // a late cursor-position answer is no key
       {"\x1b[A\x1b[Bq", {scan(72), scan(80), "q"}},
-      {"\xc3\xa9", {"\x82"}},     // é is code-page-437 byte 0x82
+      {"\xc3\xa9", {"\x82"}},      // é is code-page-437 byte 0x82
       {"\xe2\x96\x91", {"\xb0"}},  // light shade
       {"\xe2\x82\xac", {}},        // the euro sign has no code-page-437 byte
       {"\xff", {"\xff"}},          // not UTF-8: the byte itself
@@ -79,7 +81,8 @@ TEST(KeyDecoderTest, DecodesTheCommonTerminalKeys) {
       {"\x1bO", {"\x1b", "O"}},
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(decodeAll({c.input}, InputEnd::NothingFollows), c.keys) << "input " << ::testing::PrintToString(c.input);
+    EXPECT_EQ(decodeAll({c.input}, InputEnd::NothingFollows), c.keys)
+        << "input " << ::testing::PrintToString(c.input);
   }
 }
 

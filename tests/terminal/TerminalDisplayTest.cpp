@@ -121,8 +121,8 @@ TEST(TerminalControlBytesTest, EveryByteShowsAsItsGlyphAndNoneDrivesTheTerminal)
     harness.terminal.feed(kAutowrapOff);
     for (int row = 1; row <= kTextModeRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        harness.setText(row, column, static_cast<char>(((row - 1) * kScreenColumns + column - 1) % 256),
-                        15, 0);
+        harness.setText(row, column,
+                        static_cast<char>(((row - 1) * kScreenColumns + column - 1) % 256), 15, 0);
       }
     }
     const std::string bytes = harness.present(wholeScreenDamage());
@@ -142,8 +142,8 @@ class TextScrollTest : public TextDisplayTest {
   void fillRows() {
     for (int row = 1; row <= kTextModeRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        harness.setText(row, column, static_cast<char>('A' + row), static_cast<std::uint8_t>(row % 16),
-                        static_cast<std::uint8_t>(row % 8));
+        harness.setText(row, column, static_cast<char>('A' + row),
+                        static_cast<std::uint8_t>(row % 16), static_cast<std::uint8_t>(row % 8));
       }
     }
   }
@@ -197,7 +197,8 @@ TEST(TerminalSmallTest, ATooSmallTerminalIsClippedNeverWrappedAndToldOnceAtTheEn
   harness.terminal.feed(kAutowrapOff);
   for (int row = 1; row <= kTextModeRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      harness.setText(row, column, static_cast<char>('0' + column % 10), 7, static_cast<std::uint8_t>(row % 8));
+      harness.setText(row, column, static_cast<char>('0' + column % 10), 7,
+                      static_cast<std::uint8_t>(row % 8));
     }
   }
   harness.present(wholeScreenDamage());
@@ -256,7 +257,9 @@ TEST(TerminalConsistencyTest, TheTerminalAlwaysShowsTheScreen) {
       DisplayHarness harness(size, depth);
       harness.terminal.feed(kAutowrapOff);
       std::mt19937 random(size.columns * 1000 + size.rows);
-      auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+      auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+      };
       harness.present(wholeScreenDamage());
       for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step) {
         ScreenDamage damage;
@@ -264,8 +267,9 @@ TEST(TerminalConsistencyTest, TheTerminalAlwaysShowsTheScreen) {
           damage.scrollTop = pick(1, 25);
           damage.scrollBottom = pick(damage.scrollTop, 25);
           damage.scrolledRows = pick(1, 3);
-          harness.scrollScreen(damage.scrollTop, damage.scrollBottom,
-                               std::min(damage.scrolledRows, damage.scrollBottom - damage.scrollTop + 1));
+          harness.scrollScreen(
+              damage.scrollTop, damage.scrollBottom,
+              std::min(damage.scrolledRows, damage.scrollBottom - damage.scrollTop + 1));
         }
         const int row = pick(1, 25);
         const int column = pick(1, 80);
@@ -273,7 +277,8 @@ TEST(TerminalConsistencyTest, TheTerminalAlwaysShowsTheScreen) {
         int r = row;
         int c = column;
         for (int i = 0; i < length && r <= 25; ++i) {
-          harness.setText(r, c, static_cast<char>(pick(0, 255)), static_cast<std::uint8_t>(pick(0, 15)),
+          harness.setText(r, c, static_cast<char>(pick(0, 255)),
+                          static_cast<std::uint8_t>(pick(0, 15)),
                           static_cast<std::uint8_t>(pick(0, 7)));
           if (++c > 80) {
             c = 1;

@@ -58,8 +58,8 @@ void TerminalEmulator::feed(std::string_view input) {
       const char kind = bytes[at + 1];
       if (kind == '[') {
         std::size_t end = at + 2;
-        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' ||
-                                      bytes[end] == '?')) {
+        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') ||
+                                      bytes[end] == ';' || bytes[end] == '?')) {
           ++end;
         }
         if (end >= bytes.size()) {
@@ -191,7 +191,8 @@ void TerminalEmulator::sgr(const std::vector<int>& values) {
     } else if (value >= 100 && value <= 107) {
       background_ = kPaletteOfAnsi[value - 100] + 8;
     } else if ((value == 38 || value == 48) && i + 4 < values.size() && values[i + 1] == 2) {
-      const Rgb rgb{static_cast<std::uint8_t>(values[i + 2]), static_cast<std::uint8_t>(values[i + 3]),
+      const Rgb rgb{static_cast<std::uint8_t>(values[i + 2]),
+                    static_cast<std::uint8_t>(values[i + 3]),
                     static_cast<std::uint8_t>(values[i + 4])};
       const auto found = std::find(kPalette.begin(), kPalette.end(), rgb);
       if (found == kPalette.end()) unexpected_ += "colour outside the palette; ";
@@ -234,7 +235,8 @@ void TerminalEmulator::scrollUp(int top, int bottom, int lines) {
     for (int row = top; row < bottom; ++row) {
       std::copy_n(cells.begin() + row * columns_, columns_, cells.begin() + (row - 1) * columns_);
     }
-    std::fill_n(cells.begin() + (bottom - 1) * columns_, columns_, Cell{U' ', foreground_, background_});
+    std::fill_n(cells.begin() + (bottom - 1) * columns_, columns_,
+                Cell{U' ', foreground_, background_});
   }
 }
 

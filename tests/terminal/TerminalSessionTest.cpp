@@ -204,8 +204,9 @@ TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSo) {
     const char* value;
     ColourDepth depth;
   };
-  for (const Case& c : {Case{"truecolor", ColourDepth::TrueColour}, Case{"24bit", ColourDepth::TrueColour},
-                        Case{"yes", ColourDepth::Ansi16}, Case{nullptr, ColourDepth::Ansi16}}) {
+  for (const Case& c :
+       {Case{"truecolor", ColourDepth::TrueColour}, Case{"24bit", ColourDepth::TrueColour},
+        Case{"yes", ColourDepth::Ansi16}, Case{nullptr, ColourDepth::Ansi16}}) {
     if (c.value) {
       ::setenv("COLORTERM", c.value, 1);
     } else {

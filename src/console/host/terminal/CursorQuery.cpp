@@ -9,7 +9,9 @@
 namespace keldoran {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number at `at`; nullopt when there is none or it is absurdly long.
 std::optional<int> numberAt(std::string_view bytes, std::size_t& at) {
@@ -54,7 +56,8 @@ std::optional<TextPosition> queryCursorPosition(int inputFd, int outputFd,
   const auto deadline = Clock::now() + timeout;
   std::string input;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd ready{inputFd, POLLIN, 0};
     const int result = ::poll(&ready, 1, static_cast<int>(left.count()));

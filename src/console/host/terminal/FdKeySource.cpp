@@ -73,13 +73,13 @@ InputState FdKeySource::waitForInput(double timeoutSeconds) {
   }
   int timeoutMilliseconds = -1;
   if (timeoutSeconds >= 0) {
-    timeoutMilliseconds = static_cast<int>(std::min(std::ceil(timeoutSeconds * 1000.0),
-                                                    static_cast<double>(INT_MAX)));
+    timeoutMilliseconds = static_cast<int>(
+        std::min(std::ceil(timeoutSeconds * 1000.0), static_cast<double>(INT_MAX)));
   }
   if (decoder_.hasPartial()) {
     // Wake when a lone ESC has waited long enough to count as the Escape key.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        kEscapeWait - (Clock::now() - lastByteAt_));
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(kEscapeWait - (Clock::now() - lastByteAt_));
     const int leftMilliseconds = static_cast<int>(std::max<long long>(0, left.count()));
     if (timeoutMilliseconds < 0 || leftMilliseconds < timeoutMilliseconds) {
       timeoutMilliseconds = leftMilliseconds;

@@ -13,65 +13,124 @@ namespace {
 constexpr char kEscape = '\x1b';
 
 enum ScanCode : char {
-  F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-  Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81,
-  Insert = 82, Delete = 83,
+  F1 = 59,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  Home = 71,
+  Up = 72,
+  PageUp = 73,
+  Left = 75,
+  Right = 77,
+  End = 79,
+  Down = 80,
+  PageDown = 81,
+  Insert = 82,
+  Delete = 83,
 };
 
-std::string scanKey(char code) { return std::string{'\0', code}; }
+std::string scanKey(char code) {
+  return std::string{'\0', code};
+}
 
 // Keys of CSI sequences ending in a letter (modifier parameters ignored).
 std::optional<char> csiLetterKey(char final) {
   switch (final) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    case 'P': return F1;
-    case 'Q': return F2;
-    case 'S': return F4;
-    default: return std::nullopt;  // 'R' is also a cursor-position report, so never F3 here
+    case 'A':
+      return Up;
+    case 'B':
+      return Down;
+    case 'C':
+      return Right;
+    case 'D':
+      return Left;
+    case 'H':
+      return Home;
+    case 'F':
+      return End;
+    case 'P':
+      return F1;
+    case 'Q':
+      return F2;
+    case 'S':
+      return F4;
+    default:
+      return std::nullopt;  // 'R' is also a cursor-position report, so never F3 here
   }
 }
 
 // Keys of CSI n ~ sequences.
 std::optional<char> csiTildeKey(int number) {
   switch (number) {
-    case 1: case 7: return Home;
-    case 2: return Insert;
-    case 3: return Delete;
-    case 4: case 8: return End;
-    case 5: return PageUp;
-    case 6: return PageDown;
-    case 11: return F1;
-    case 12: return F2;
-    case 13: return F3;
-    case 14: return F4;
-    case 15: return F5;
-    case 17: return F6;
-    case 18: return F7;
-    case 19: return F8;
-    case 20: return F9;
-    case 21: return F10;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return Home;
+    case 2:
+      return Insert;
+    case 3:
+      return Delete;
+    case 4:
+    case 8:
+      return End;
+    case 5:
+      return PageUp;
+    case 6:
+      return PageDown;
+    case 11:
+      return F1;
+    case 12:
+      return F2;
+    case 13:
+      return F3;
+    case 14:
+      return F4;
+    case 15:
+      return F5;
+    case 17:
+      return F6;
+    case 18:
+      return F7;
+    case 19:
+      return F8;
+    case 20:
+      return F9;
+    case 21:
+      return F10;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<char> ss3Key(char final) {
   switch (final) {
-    case 'P': return F1;
-    case 'Q': return F2;
-    case 'R': return F3;
-    case 'S': return F4;
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    default: return std::nullopt;
+    case 'P':
+      return F1;
+    case 'Q':
+      return F2;
+    case 'R':
+      return F3;
+    case 'S':
+      return F4;
+    case 'A':
+      return Up;
+    case 'B':
+      return Down;
+    case 'C':
+      return Right;
+    case 'D':
+      return Left;
+    case 'H':
+      return Home;
+    case 'F':
+      return End;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -140,7 +199,8 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
     // Linux console function keys: ESC [ [ A .. E.
     if (rest.size() >= 3 && rest[2] == '[') {
       if (rest.size() < 4) return Step::Incomplete;
-      if (rest[3] >= 'A' && rest[3] <= 'E') keys.push_back(scanKey(static_cast<char>(F1 + rest[3] - 'A')));
+      if (rest[3] >= 'A' && rest[3] <= 'E')
+        keys.push_back(scanKey(static_cast<char>(F1 + rest[3] - 'A')));
       at += 4;
       return Step::Decoded;
     }

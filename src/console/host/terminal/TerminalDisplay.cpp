@@ -99,27 +99,28 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
 void TerminalDisplay::redraw(const Screen& screen, const CellRect& cells, Recompute recompute) {
   if (cells.empty()) return;
   for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+    if (mode_ == DisplayMode::GraphicsMode) {
+      redrawGraphicsRow(screen, row, cells.firstColumn, cells.lastColumn, recompute);
+      continue;
+    }
     for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-      if (mode_ == DisplayMode::GraphicsMode) {
-        redrawGraphicsCell(screen, row, column, recompute);
-      } else if (visible(row, column)) {
-        show(row, column, textModeRendition(screen.cell(row, column)));
-      }
+      if (visible(row, column)) show(row, column, textModeRendition(screen.cell(row, column)));
     }
   }
 }
 
-void TerminalDisplay::redrawGraphicsCell(const Screen& screen, int row, int column,
-                                         Recompute recompute) {
-  const std::size_t at = index(row, column);
-  const Cell& cell = screen.cell(row, column);
-  if (recompute == Recompute::IfChanged && keptCells_[at] == cell &&
-      !pixelsDiffer(screen, row, column)) {
-    return;
+void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int firstColumn,
+                                        int lastColumn, Recompute recompute) {
+  std::array<std::uint8_t, kScreenColumns + 1> changed{};
+  takePixels(screen, row, firstColumn, lastColumn, changed);
+  if (recompute == Recompute::Always) changed.fill(1);
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    const std::size_t at = index(row, column);
+    const Cell& cell = screen.cell(row, column);
+    if (changed[column] == 0 && keptCells_[at] == cell) continue;
+    keptCells_[at] = cell;
+    if (visible(row, column)) show(row, column, graphicsRendition(screen, row, column));
   }
-  keptCells_[at] = cell;
-  keepPixels(screen, row, column);
-  if (visible(row, column)) show(row, column, graphicsRendition(screen, row, column));
 }
 
 void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
@@ -129,24 +130,25 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
   shown = cell;
 }
 
-bool TerminalDisplay::pixelsDiffer(const Screen& screen, int row, int column) const {
-  const int left = (column - 1) * kGlyphWidth;
-  const int top = (row - 1) * kGlyphHeight;
+void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
+                                 std::array<std::uint8_t, kScreenColumns + 1>& changed) {
+  static_assert(kGlyphWidth == sizeof(std::uint64_t));
+  // Pixel line by pixel line, so memory is read in order.
   for (int line = 0; line < kGlyphHeight; ++line) {
-    const std::uint8_t* now = screen.pixels().row(top + line) + left;
-    const std::uint8_t* kept =
-        keptPixels_.data() + static_cast<std::size_t>(top + line) * kScreenWidth + left;
-    if (std::memcmp(now, kept, kGlyphWidth) != 0) return true;
-  }
-  return false;
-}
-
-void TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
-  const int left = (column - 1) * kGlyphWidth;
-  const int top = (row - 1) * kGlyphHeight;
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    std::memcpy(keptPixels_.data() + static_cast<std::size_t>(top + line) * kScreenWidth + left,
-                screen.pixels().row(top + line) + left, kGlyphWidth);
+    const int y = (row - 1) * kGlyphHeight + line;
+    const std::uint8_t* now = screen.pixels().row(y);
+    std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      const int x = (column - 1) * kGlyphWidth;
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, now + x, sizeof a);
+      std::memcpy(&b, kept + x, sizeof b);
+      if (a != b) {
+        changed[column] = 1;
+        std::memcpy(kept + x, &a, sizeof a);
+      }
+    }
   }
 }
 

@@ -36,17 +36,20 @@ class TerminalDisplay : public Display {
   enum class Recompute { IfChanged, Always };
 
   static constexpr std::size_t index(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * kScreenColumns + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(row - 1) * kScreenColumns +
+           static_cast<std::size_t>(column - 1);
   }
   bool visible(int row, int column) const { return row <= size_.rows && column <= size_.columns; }
 
   void switchMode(DisplayMode mode);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
-  void redrawGraphicsCell(const Screen& screen, int row, int column, Recompute recompute);
+  void redrawGraphicsRow(const Screen& screen, int row, int firstColumn, int lastColumn,
+                         Recompute recompute);
   void show(int row, int column, const TerminalCell& cell);
-  bool pixelsDiffer(const Screen& screen, int row, int column) const;
-  void keepPixels(const Screen& screen, int row, int column);
+  // Keeps the pixels of a stretch of a cell row, marking the columns whose pixels changed.
+  void takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
+                  std::array<std::uint8_t, kScreenColumns + 1>& changed);
   void noteClipping(DisplayMode mode);
   std::string clippingNotice() const;
 

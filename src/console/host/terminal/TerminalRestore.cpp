@@ -59,7 +59,9 @@ void holdTerminalOutput(int fd, std::string_view restoreBytes) {
   held.outputHeld = 1;
 }
 
-void releaseTerminalOutput() { held.outputHeld = 0; }
+void releaseTerminalOutput() {
+  held.outputHeld = 0;
+}
 
 void restoreTerminal() {
   if (held.outputHeld != 0) {

@@ -19,7 +19,9 @@ namespace {
 volatile std::sig_atomic_t terminalResized = 0;
 bool sessionOpen = false;
 
-extern "C" void noteResize(int) { terminalResized = 1; }
+extern "C" void noteResize(int) {
+  terminalResized = 1;
+}
 
 void watchResizes() {
   struct sigaction action {};
@@ -33,8 +35,7 @@ void watchResizes() {
 // sequence, leaves the alternate screen, and puts the cursor on a fresh line below the screen.
 std::string restoreBytesFor(TerminalSize size) {
   const int lastRow = std::clamp(size.rows, 1, kTextModeRows);
-  return "\x18\x1b[?1049l\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[" + std::to_string(lastRow) +
-         ";1H\r\n";
+  return "\x18\x1b[?1049l\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[" + std::to_string(lastRow) + ";1H\r\n";
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -59,7 +60,9 @@ ColourDepth colourDepthFromEnvironment() {
   return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour : ColourDepth::Ansi16;
 }
 
-DeviceKind deviceKindOf(int fd) { return ::isatty(fd) ? DeviceKind::Terminal : DeviceKind::Stream; }
+DeviceKind deviceKindOf(int fd) {
+  return ::isatty(fd) ? DeviceKind::Terminal : DeviceKind::Stream;
+}
 
 TerminalSize terminalSizeOf(int fd) {
   winsize size{};
@@ -97,14 +100,17 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (sessionOpen) std::abort();
   sessionOpen = true;
 
-  const TerminalSize size = output == DeviceKind::Terminal ? terminalSizeOf(outputFd)
-                                                           : TerminalSize{};
+  const TerminalSize size =
+      output == DeviceKind::Terminal ? terminalSizeOf(outputFd) : TerminalSize{};
   if (input == DeviceKind::Terminal && rawInput_.enter(inputFd)) {
     holdTerminalInput(inputFd, rawInput_.savedSettings());
   }
-  holdTerminalOutput(outputFd, restoreBytesFor(size));
+  // A pipe or file gets the plain final screen only, never a terminal's control sequences.
+  if (output == DeviceKind::Terminal) {
+    holdTerminalOutput(outputFd, restoreBytesFor(size));
+    watchResizes();
+  }
   restoreTerminalOnSignals();
-  if (output == DeviceKind::Terminal) watchResizes();
 
   std::string typedAhead;
   std::optional<TextPosition> reported;
@@ -116,10 +122,13 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
 
   std::string start;
   if (placement.linesToScroll > 0) {
-    start = "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(placement.linesToScroll, '\n');
+    start =
+        "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(placement.linesToScroll, '\n');
   }
-  start += "\x1b[?7l\x1b[?25l";
-  writeAll(outputFd, start);
+  if (output == DeviceKind::Terminal) {
+    start += "\x1b[?7l\x1b[?25l";
+    writeAll(outputFd, start);
+  }
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
@@ -131,7 +140,9 @@ TerminalSession::~TerminalSession() {
   sessionOpen = false;
 }
 
-Display& TerminalSession::display() { return *display_; }
+Display& TerminalSession::display() {
+  return *display_;
+}
 
 void TerminalSession::restore() {
   restoreTerminal();

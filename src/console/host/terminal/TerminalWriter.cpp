@@ -13,7 +13,9 @@ namespace {
 // ANSI colour number of each palette index 0-7 (the palette counts blue first, ANSI red first).
 constexpr std::array<int, 8> kAnsiOfPalette = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isControl(char32_t glyph) { return glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0); }
+bool isControl(char32_t glyph) {
+  return glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0);
+}
 
 }  // namespace
 
