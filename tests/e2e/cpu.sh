@@ -15,7 +15,8 @@ wait_for_text '^SAME-TERMINAL-SETTINGS' 5
 
 # Escape typed before the program even starts aborts at the first pass.
 type_line 'clear'
-type_line "sleep 0.3; $KELDORAN -cpu; echo \"EXIT=\$?\""
+type_line "sleep 0.5; $KELDORAN -cpu; echo \"EXIT=\$?\""
+sleep 0.2
 press Escape
 wait_for_text '^EXIT=' 30
 expect_row 1 '*** Testing Aborted By User ***'

@@ -3,9 +3,12 @@
 set -u
 
 KELDORAN=${KELDORAN:?path of the keldoran binary}
-SOCKET="keldoran-e2e-$$-$RANDOM"
+SOCKET_BASE="keldoran-e2e-$$-$RANDOM"
+SOCKET=$SOCKET_BASE-0
+PANES=0
 WORK=$(mktemp -d)
-trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+close_pane() { tmux -L "$SOCKET" kill-server 2>/dev/null; PANE_OPEN=; }
+trap 'close_pane; rm -rf "$WORK"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -19,12 +22,15 @@ fail() {
 # Opens a shell in a fresh pane of the given size; the prompt is "$ ".
 open_pane() {
   local columns=$1 rows=$2
+  close_pane
+  PANES=$((PANES + 1))
+  SOCKET=$SOCKET_BASE-$PANES
   tmux -L "$SOCKET" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" \
     "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
   tmux -L "$SOCKET" set-option -g status off >/dev/null
   tmux -L "$SOCKET" resize-window -t e2e -x "$columns" -y "$rows" 2>/dev/null
   PANE_OPEN=1
-  wait_for_text '^\$ ' 10
+  wait_for_text '^\$' 10
   tmux -L "$SOCKET" send-keys -t e2e "cd $WORK" Enter
   tmux -L "$SOCKET" send-keys -t e2e 'clear' Enter
   sleep 0.3

@@ -27,7 +27,6 @@ for option in "-help" "/?" "-xyz" "CPU" "--cpu" "'-cpu '"; do
   actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 13))p" | sed 's/ *$//')
   [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
   expect_screen_has '^above-the-help$'
-  tmux -L "$SOCKET" kill-server
 done
 
 # A full run first prints its notice in bright white on the line below the command.
@@ -35,13 +34,14 @@ open_pane 80 30
 type_line 'stty -g > before.stty'
 type_line "$KELDORAN; echo \"EXIT=\$?\""
 wait_for_text '^No command-line option, loading full test\.\.\.' 5
-screen_with_colours | grep -q $'\e\[[0-9;]*97m[^\e]*No command-line option' \
-  || screen_with_colours | grep -q $'\e\[1;37m[^\e]*No command-line option' \
-  || screen_with_colours | grep -q $'\e\[38;2;255;255;255m[^\e]*No command-line option' \
+screen_with_colours | grep -Eq $'(\e\\[[0-9;]*(97|1;37|38;2;255;255;255)m)(\e\\[[0-9;]*m)*No command-line option' \
   || fail "notice not in bright white"
 # Ctrl+C ends it at once and gives the terminal back as it was.
 press C-c
-wait_for_text '^EXIT=' 5
+sleep 1
+# The shell drops the rest of the command line after an interrupt, so ask it directly.
+type_line 'echo BACK-AT-THE-SHELL'
+wait_for_text '^BACK-AT-THE-SHELL' 5
 type_line 'clear; stty -g | cmp - before.stty && echo SAME-AFTER-CTRL-C'
 wait_for_text '^SAME-AFTER-CTRL-C' 5
 echo "PASS help_and_start"

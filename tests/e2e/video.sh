@@ -8,7 +8,8 @@ expect_equal "$EXIT_STATUS" 0 "exit status"
 expect_screen_has '^\*\*\* Video Card Score: [0-9]+'
 
 type_line 'clear'
-type_line "sleep 0.3; $KELDORAN -video; echo \"EXIT=\$?\""
+type_line "sleep 0.5; $KELDORAN -video; echo \"EXIT=\$?\""
+sleep 0.2
 press Escape
 wait_for_text '^EXIT=' 30
 expect_row 1 '*** Testing Aborted By User ***'

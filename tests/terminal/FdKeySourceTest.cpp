@@ -116,7 +116,10 @@ TEST_F(PtyTest, RawModeKeepsKeysTypedBeforeItAndStopsEchoButNotCtrlC) {
   RawInputMode raw;
   ASSERT_TRUE(raw.enter(slave));
   FdKeySource source(slave, DeviceKind::Terminal);
-  EXPECT_EQ(collectAtLeast(source, 2), (Keys{"x", "\x1b"}));
+  // Typed before the program started, the lone ESC is the Escape key at the very first read.
+  Keys firstRead;
+  source.collectKeys(firstRead);
+  EXPECT_EQ(firstRead, (Keys{"x", "\x1b"}));
 
   termios now{};
   ASSERT_EQ(::tcgetattr(slave, &now), 0);

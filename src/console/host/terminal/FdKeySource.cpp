@@ -27,6 +27,10 @@ bool readable(int fd, int timeoutMilliseconds) {
 FdKeySource::FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead)
     : fd_(fd), kind_(kind) {
   decoder_.feed(typedAhead);
+  // What was typed before the program started arrived whole: a lone ESC there is the Escape key
+  // at once, not a sequence still on its way.
+  readAvailable();
+  lastByteAt_ = Clock::time_point{};
 }
 
 bool FdKeySource::readAvailable() {
