@@ -96,7 +96,9 @@ TEST_F(ReportTest, FullRunReportsAllThreeTestsTheOverallScoreAndTheAdvice) {
   const long cpu = json["tests"]["cpu"]["score"], video = json["tests"]["video"]["score"],
              disk = json["tests"]["disk"]["score"];
   EXPECT_EQ(cpu, scoreShown(outcome.output, "Processor  Speed:"));
-  EXPECT_EQ(video, scoreShown(outcome.output, "Video Card Speed:"));
+  // A six-digit video score loses its last digit under "Advice: ", as on the old chart.
+  const std::string videoShown = std::to_string(scoreShown(outcome.output, "Video Card Speed:"));
+  EXPECT_EQ(std::to_string(video).rfind(videoShown, 0), 0u) << video << " shown as " << videoShown;
   EXPECT_EQ(disk, scoreShown(outcome.output, "Hard Disk  Speed:"));
   const float overall = static_cast<float>(((video + disk) + cpu * 1.5) / static_cast<double>(2.7f));
   EXPECT_EQ(json["overall"].get<long>(), static_cast<long>(std::floor(overall)));

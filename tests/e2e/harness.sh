@@ -8,7 +8,7 @@ SOCKET=$SOCKET_BASE-0
 PANES=0
 WORK=$(mktemp -d)
 close_pane() { tmux -L "$SOCKET" kill-server 2>/dev/null; PANE_OPEN=; }
-trap 'close_pane; rm -rf "$WORK"' EXIT
+trap 'close_pane; sleep 0.2; rm -rf "$WORK" 2>/dev/null' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
