@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "MemoryHost.h"
 #include "bench/DiskTest.h"
@@ -13,6 +15,8 @@
 #include "bench/ProcessorWorkload.h"
 #include "bench/VideoTest.h"
 #include "console/host/command/ProcessCommandLauncher.h"
+#include "console/host/terminal/FdOutputSink.h"
+#include "console/host/terminal/TerminalDisplay.h"
 
 namespace keldoran {
 namespace {
@@ -98,6 +102,69 @@ void processorTest(benchmark::State& state) {
   for (auto _ : state) ProcessorTest(host.console, RunMode::CpuOnly, scores, timings);
 }
 BENCHMARK(processorTest)->Unit(benchmark::kMillisecond);
+
+// The terminal display writing into a pipe that a thread drains, counting what it sent.
+class PipeTerminal {
+ public:
+  PipeTerminal() : writeEnd_(openPipe(ends_)), sink_(writeEnd_) {
+    drain_ = std::thread([this] {
+      char buffer[65536];
+      ssize_t got;
+      while ((got = ::read(ends_[0], buffer, sizeof buffer)) > 0) bytes_ += static_cast<std::size_t>(got);
+    });
+  }
+  ~PipeTerminal() { finish(); }
+  OutputSink& sink() { return sink_; }
+
+  // Closes the pipe and returns every byte the display sent through it.
+  std::size_t finish() {
+    if (drain_.joinable()) {
+      ::close(writeEnd_);
+      drain_.join();
+      ::close(ends_[0]);
+    }
+    return bytes_;
+  }
+
+ private:
+  static int openPipe(int (&ends)[2]) {
+    if (::pipe(ends) != 0) std::abort();
+    return ends[1];
+  }
+
+  int ends_[2] = {-1, -1};
+  int writeEnd_;
+  FdOutputSink sink_;
+  std::atomic<std::size_t> bytes_ = 0;
+  std::thread drain_;
+};
+
+// The processor test shown in an 80x25 terminal: time, and bytes written per pass.
+void processorTestOnTerminal(benchmark::State& state) {
+  constexpr double kPasses = 7296;
+  ScratchRoot root;
+  double bytesPerPass = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PipeTerminal terminal;
+    TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    state.ResumeTiming();
+    ProcessorTest(console, RunMode::CpuOnly, scores, timings);
+    state.PauseTiming();
+    bytesPerPass = static_cast<double>(terminal.finish()) / kPasses;
+    state.ResumeTiming();
+  }
+  state.counters["bytesPerPass"] = bytesPerPass;
+}
+BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "bench/Stopwatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "results/ScoreFormulas.h"
 
@@ -26,8 +27,9 @@ TestTiming Stopwatch::timing() const {
   TestTiming timing;
   timing.ran = true;
   timing.tickSeconds = elapsedBetweenReadings(startReading_, endReading_);
-  timing.preciseSeconds =
-      std::max(preciseEndSeconds_ - preciseStartSeconds_, kShortestPreciseSeconds);
+  // Whole microseconds: finer digits of two clock readings are noise, not measurement.
+  const double microseconds = std::round((preciseEndSeconds_ - preciseStartSeconds_) * 1e6);
+  timing.preciseSeconds = std::max(microseconds / 1e6, kShortestPreciseSeconds);
   return timing;
 }
 

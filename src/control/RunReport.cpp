@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -24,11 +26,19 @@ const char* nameOf(RunMode mode) {
 
 const char* nameOf(ClockKind clock) { return clock == ClockKind::Precise ? "precise" : "ticks"; }
 
+// A single-precision time as the shortest decimal that reads back the same, not its binary tail.
+double decimalOf(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
 nlohmann::json testEntry(const TestTiming& timing, float score, ClockKind clock) {
-  const double measured = clock == ClockKind::Precise ? timing.preciseSeconds : timing.tickSeconds;
+  const double tickSeconds = decimalOf(timing.tickSeconds);
+  const double measured = clock == ClockKind::Precise ? timing.preciseSeconds : tickSeconds;
   return {
       {"elapsedSeconds", measured},
-      {"tickClockSeconds", static_cast<double>(timing.tickSeconds)},
+      {"tickClockSeconds", tickSeconds},
       {"preciseSeconds", timing.preciseSeconds},
       {"score", static_cast<long long>(score)},
       {"clock", nameOf(clock)},

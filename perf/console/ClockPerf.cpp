@@ -1,0 +1,56 @@
+// One reading of each clock through the Console on the real system clock, beside an empty loop.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "MemoryHost.h"
+#include "console/host/system/SystemClock.h"
+
+namespace keldoran {
+namespace {
+
+class NullDisplay : public Display {
+ public:
+  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
+  void finish(const Screen&, const Screen&, TextPosition) override {}
+};
+
+struct SystemClockHost {
+  SystemClockHost() : console(Host{display, keys, clock, commands}, settings()) {}
+
+  static ConsoleSettings settings() {
+    ConsoleSettings settings;
+    settings.driveRoot = std::filesystem::temp_directory_path();
+    return settings;
+  }
+
+  NullDisplay display;
+  SystemClock clock;
+  testing::FakeClock unusedClock;
+  testing::ScriptedKeys keys{unusedClock};
+  testing::FakeCommandLauncher commands;
+  Console console;
+};
+
+void emptyBaseline(benchmark::State& state) {
+  int value = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(++value);
+}
+BENCHMARK(emptyBaseline);
+
+void tickClockReading(benchmark::State& state) {
+  SystemClockHost host;
+  for (auto _ : state) benchmark::DoNotOptimize(host.console.clockSeconds());
+}
+BENCHMARK(tickClockReading);
+
+void preciseClockReading(benchmark::State& state) {
+  SystemClockHost host;
+  for (auto _ : state) benchmark::DoNotOptimize(host.console.preciseSeconds());
+}
+BENCHMARK(preciseClockReading);
+
+}  // namespace
+}  // namespace keldoran
+
+BENCHMARK_MAIN();
