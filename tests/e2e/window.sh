@@ -13,21 +13,27 @@ type_line "export DISPLAY='$DISPLAY' XAUTHORITY='${XAUTHORITY:-}'"
 type_line "clear; KELDORAN_DRIVE=$WORK/drive KELDORAN_SCREENSHOT=$WORK/chart.png $KELDORAN; echo \"EXIT=\$?\""
 window=$(timeout 60 xdotool search --sync --name '^KELDORAN$' | head -n 1)
 [ -n "$window" ] || fail "no window appeared"
-# The chart stands when the disk test's frame has left the terminal and the window holds still.
-wait_for_text 'Testing Hard Drive' 120
-for _ in $(seq 1 600); do screen | grep -q 'Testing Hard Drive' || break; sleep 0.1; done
+# The chart stands when the window holds still with the chart's blue in its corner; the tests
+# before it change the window all the time.
+stable=0
 previous=
-for attempt in $(seq 1 30); do
-  sleep 0.5
-  import -window "$window" "$WORK/shot-$attempt.png" || fail "cannot capture the window"
-  if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ]; then
-    break
+for attempt in $(seq 1 400); do
+  sleep 0.4
+  import -window "$window" "$WORK/shot-$attempt.png" 2>/dev/null || fail "cannot capture the window"
+  corner=$(/usr/bin/convert "$WORK/shot-$attempt.png" -format '%[pixel:p{1,1}]' info:)
+  if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ] \
+     && [ "$corner" = "srgb(0,0,170)" ]; then
+    stable=$((stable + 1))
+    [ "$stable" -ge 3 ] && break
+  else
+    stable=0
   fi
   previous=$WORK/shot-$attempt.png
 done
+[ "$stable" -ge 3 ] || fail "the window never held the finished chart"
 shot=$WORK/shot-$attempt.png
 expect_equal "$(identify -format '%wx%h' "$shot")" "640x480" "window size"
-xdotool key --window "$window" x
+xdotool windowfocus "$window" 2>/dev/null; xdotool key x
 wait_for_text '^EXIT=0' 20
 [ -s "$WORK/chart.png" ] || fail "no picture of the chart saved"
 expect_equal "$(compare -metric AE "$shot" "$WORK/chart.png" null: 2>&1)" 0 "pixels differing between the window and the saved chart"
