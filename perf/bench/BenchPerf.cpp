@@ -23,14 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeClock;
+using testing::NullDisplay;
 using testing::FakeCommandLauncher;
 using testing::ScriptedKeys;
-
-class NullDisplay : public Display {
- public:
-  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
-  void finish(const Screen&, const Screen&, TextPosition) override {}
-};
 
 // A scratch host directory for the drive's root.
 class ScratchRoot {

@@ -9,12 +9,6 @@
 namespace keldoran {
 namespace {
 
-class NullDisplay : public Display {
- public:
-  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
-  void finish(const Screen&, const Screen&, TextPosition) override {}
-};
-
 struct SystemClockHost {
   SystemClockHost() : console(Host{display, keys, clock, commands}, settings()) {}
 
@@ -24,7 +18,7 @@ struct SystemClockHost {
     return settings;
   }
 
-  NullDisplay display;
+  testing::NullDisplay display;
   SystemClock clock;
   testing::FakeClock unusedClock;
   testing::ScriptedKeys keys{unusedClock};

@@ -17,6 +17,7 @@
 namespace keldoran {
 
 class Drive;
+class Painter;
 
 enum class LineEnd { Continue, End };
 
@@ -128,6 +129,8 @@ class Console {
   void idleWait(double seconds);
   int resolveColour(std::optional<int> colour) const;
   void markPixels(const PixelRect& changed);
+  // Runs one drawing operation on the graphics screen and presents what it changed.
+  void paint(const std::function<PixelRect(Painter&)>& draw);
   void markCell(int row, int column);
 
   Host host_;

@@ -21,46 +21,50 @@ int Console::resolveColour(std::optional<int> colour) const {
   return colour.value_or(foreground_) & 15;
 }
 
-void Console::drawLine(double x1, double y1, double x2, double y2, std::optional<int> colour) {
+void Console::paint(const std::function<PixelRect(Painter&)>& draw) {
   if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
-  markPixels(Painter(screen_.pixels())
-                 .drawLine(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
-                           pixelCoordinate(y2), static_cast<std::uint8_t>(resolveColour(colour))));
+  Painter painter(screen_.pixels());
+  markPixels(draw(painter));
   present();
+}
+
+void Console::drawLine(double x1, double y1, double x2, double y2, std::optional<int> colour) {
+  const auto c = static_cast<std::uint8_t>(resolveColour(colour));
+  paint([&](Painter& painter) {
+    return painter.drawLine(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
+                            pixelCoordinate(y2), c);
+  });
 }
 
 void Console::drawBox(double x1, double y1, double x2, double y2, std::optional<int> colour) {
-  if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
-  markPixels(Painter(screen_.pixels())
-                 .drawBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
-                          pixelCoordinate(y2), static_cast<std::uint8_t>(resolveColour(colour))));
-  present();
+  const auto c = static_cast<std::uint8_t>(resolveColour(colour));
+  paint([&](Painter& painter) {
+    return painter.drawBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
+                           pixelCoordinate(y2), c);
+  });
 }
 
 void Console::fillBox(double x1, double y1, double x2, double y2, std::optional<int> colour) {
-  if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
-  markPixels(Painter(screen_.pixels())
-                 .fillBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
-                          pixelCoordinate(y2), static_cast<std::uint8_t>(resolveColour(colour))));
-  present();
+  const auto c = static_cast<std::uint8_t>(resolveColour(colour));
+  paint([&](Painter& painter) {
+    return painter.fillBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
+                           pixelCoordinate(y2), c);
+  });
 }
 
 void Console::floodFill(double x, double y, int fillColour, std::optional<int> borderColour) {
-  if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
-  const int fill = fillColour & 15;
-  const int border = borderColour.value_or(fill) & 15;
-  markPixels(Painter(screen_.pixels())
-                 .floodFill(pixelCoordinate(x), pixelCoordinate(y), static_cast<std::uint8_t>(fill),
-                            static_cast<std::uint8_t>(border)));
-  present();
+  const auto fill = static_cast<std::uint8_t>(fillColour & 15);
+  const auto border = static_cast<std::uint8_t>(borderColour.value_or(fillColour) & 15);
+  paint([&](Painter& painter) {
+    return painter.floodFill(pixelCoordinate(x), pixelCoordinate(y), fill, border);
+  });
 }
 
 void Console::drawCircle(double x, double y, double radius, std::optional<int> colour) {
-  if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
-  markPixels(Painter(screen_.pixels())
-                 .drawCircle(pixelCoordinate(x), pixelCoordinate(y), pixelCoordinate(radius),
-                             static_cast<std::uint8_t>(resolveColour(colour))));
-  present();
+  const auto c = static_cast<std::uint8_t>(resolveColour(colour));
+  paint([&](Painter& painter) {
+    return painter.drawCircle(pixelCoordinate(x), pixelCoordinate(y), pixelCoordinate(radius), c);
+  });
 }
 
 }  // namespace keldoran

@@ -88,6 +88,13 @@ class RecordingDisplay : public Display {
   TextPosition finalCursor;
 };
 
+// Shows nothing: for measuring the program without a screen.
+class NullDisplay : public Display {
+ public:
+  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
+  void finish(const Screen&, const Screen&, TextPosition) override {}
+};
+
 // Answers command lines with a function the test gives.
 class FakeCommandLauncher : public CommandLauncher {
  public:
