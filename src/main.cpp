@@ -55,13 +55,17 @@ std::string localDateTimeText() {
   return text;
 }
 
-void complain(const std::string& message) { std::fprintf(stderr, "keldoran: %s\n", message.c_str()); }
+void complain(const std::string& message) {
+  std::fprintf(stderr, "keldoran: %s\n", message.c_str());
+}
 
 int run(int argc, char** argv) {
   const std::filesystem::path startDirectory = std::filesystem::current_path();
   const std::string driveSetting = environment("KELDORAN_DRIVE");
-  const std::filesystem::path driveRoot = driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
-  const ClockKind clockKind = environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
+  const std::filesystem::path driveRoot =
+      driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
+  const ClockKind clockKind =
+      environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
   const std::string reportPath = environment("KELDORAN_REPORT");
 
   DisplayChoice choice = displayChoice();
@@ -141,4 +145,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace keldoran
 
-int main(int argc, char** argv) { return keldoran::run(argc, argv); }
+int main(int argc, char** argv) {
+  return keldoran::run(argc, argv);
+}

@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeClock;
-using testing::NullDisplay;
 using testing::FakeCommandLauncher;
+using testing::NullDisplay;
 using testing::ScriptedKeys;
 
 // A scratch host directory for the drive's root.
@@ -105,7 +105,8 @@ class PipeTerminal {
     drain_ = std::thread([this] {
       char buffer[65536];
       ssize_t got;
-      while ((got = ::read(ends_[0], buffer, sizeof buffer)) > 0) bytes_ += static_cast<std::size_t>(got);
+      while ((got = ::read(ends_[0], buffer, sizeof buffer)) > 0)
+        bytes_ += static_cast<std::size_t>(got);
     });
   }
   ~PipeTerminal() { finish(); }

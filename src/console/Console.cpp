@@ -43,9 +43,13 @@ void Console::fail(ErrorCode code) {
   std::abort();
 }
 
-void Console::raiseError(ErrorCode code) { fail(code); }
+void Console::raiseError(ErrorCode code) {
+  fail(code);
+}
 
-void Console::armTrap(TrapHandler handler) { trap_ = std::move(handler); }
+void Console::armTrap(TrapHandler handler) {
+  trap_ = std::move(handler);
+}
 
 std::string Console::upperCase(std::string_view text) {
   std::string upper(text);
@@ -64,8 +68,8 @@ std::string Console::commandTail() const {
 void Console::saveScreenshot() {
   if (settings_.screenshotPath.empty()) return;
   if (!writePng(screen_.pixels(), settings_.screenshotPath)) {
-    screenshotError_ = "could not save the picture of the graphics screen to " +
-                       settings_.screenshotPath.string();
+    screenshotError_ =
+        "could not save the picture of the graphics screen to " + settings_.screenshotPath.string();
   }
 }
 

@@ -32,11 +32,11 @@ using TickHandler = std::function<void()>;
 struct ProgramEnd {};
 
 struct ConsoleSettings {
-  std::string commandLine;                  // the arguments, joined with single blanks
-  std::filesystem::path driveRoot;          // host directory standing for the drive's root
-  std::filesystem::path startDirectory;     // where the program was started
-  TextPosition startCursor;                 // where the shell left the cursor
-  std::filesystem::path screenshotPath;     // empty: no picture when leaving the graphics screen
+  std::string commandLine;               // the arguments, joined with single blanks
+  std::filesystem::path driveRoot;       // host directory standing for the drive's root
+  std::filesystem::path startDirectory;  // where the program was started
+  TextPosition startCursor;              // where the shell left the cursor
+  std::filesystem::path screenshotPath;  // empty: no picture when leaving the graphics screen
   ClockKind clockKind = ClockKind::Ticks;
 };
 

@@ -60,7 +60,9 @@ std::string Console::timeText() {
   return text;
 }
 
-double Console::preciseSeconds() { return host_.clock.monotonicSeconds(); }
+double Console::preciseSeconds() {
+  return host_.clock.monotonicSeconds();
+}
 
 float Console::nextRandom() {
   randomState_ = (randomState_ * 16598013u + 12820163u) & 0xFFFFFFu;
@@ -82,7 +84,9 @@ void Console::startTick(int periodSeconds, TickHandler handler) {
   tickArmed_ = true;
 }
 
-void Console::tickOff() { tickArmed_ = false; }
+void Console::tickOff() {
+  tickArmed_ = false;
+}
 
 void Console::pollEvents() {
   if (!tickArmed_ || !tickHandler_) return;

@@ -10,7 +10,9 @@ constexpr double kKeyWaitSeconds = 1.0;
 
 }  // namespace
 
-void Console::collectKeys() { host_.keys.collectKeys(keys_); }
+void Console::collectKeys() {
+  host_.keys.collectKeys(keys_);
+}
 
 std::size_t Console::pendingKeyCount() {
   collectKeys();
@@ -63,6 +65,8 @@ void Console::pauseSeconds(int seconds) {
   }
 }
 
-void Console::idleWait(double seconds) { host_.clock.sleepSeconds(seconds); }
+void Console::idleWait(double seconds) {
+  host_.clock.sleepSeconds(seconds);
+}
 
 }  // namespace keldoran

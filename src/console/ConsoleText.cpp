@@ -132,7 +132,8 @@ void Console::printNumber(double value, LineEnd lineEnd) {
     std::snprintf(digits, sizeof digits, "%.0f", magnitude);
   } else {
     // Fractions and huge values never reach the screen; show them in the shortest exact form.
-    const auto result = std::to_chars(digits, digits + sizeof digits - 1, static_cast<float>(magnitude));
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits - 1, static_cast<float>(magnitude));
     *result.ptr = '\0';
   }
   text += digits;

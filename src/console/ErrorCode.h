@@ -21,6 +21,8 @@ enum class ErrorCode : std::int16_t {
   PathNotFound = 76,
 };
 
-constexpr int errorNumber(ErrorCode code) { return static_cast<int>(code); }
+constexpr int errorNumber(ErrorCode code) {
+  return static_cast<int>(code);
+}
 
 }  // namespace keldoran

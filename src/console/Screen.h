@@ -45,7 +45,8 @@ class Screen {
 
  private:
   static constexpr std::size_t index(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * kScreenColumns + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(row - 1) * kScreenColumns +
+           static_cast<std::size_t>(column - 1);
   }
 
   DisplayMode mode_ = DisplayMode::TextMode;

@@ -7,7 +7,11 @@ std::int32_t currentLineNumber = 0;
 
 }  // namespace
 
-std::int32_t lineNumber() { return currentLineNumber; }
-void setLineNumber(std::int32_t number) { currentLineNumber = number; }
+std::int32_t lineNumber() {
+  return currentLineNumber;
+}
+void setLineNumber(std::int32_t number) {
+  currentLineNumber = number;
+}
 
 }  // namespace keldoran

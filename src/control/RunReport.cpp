@@ -16,15 +16,21 @@ namespace {
 
 const char* nameOf(RunMode mode) {
   switch (mode) {
-    case RunMode::Full: return "full";
-    case RunMode::CpuOnly: return "cpu";
-    case RunMode::VideoOnly: return "video";
-    case RunMode::DiskOnly: return "disk";
+    case RunMode::Full:
+      return "full";
+    case RunMode::CpuOnly:
+      return "cpu";
+    case RunMode::VideoOnly:
+      return "video";
+    case RunMode::DiskOnly:
+      return "disk";
   }
   return "unknown";
 }
 
-const char* nameOf(ClockKind clock) { return clock == ClockKind::Precise ? "precise" : "ticks"; }
+const char* nameOf(ClockKind clock) {
+  return clock == ClockKind::Precise ? "precise" : "ticks";
+}
 
 // A single-precision time as the shortest decimal that reads back the same, not its binary tail.
 double decimalOf(float value) {
@@ -49,9 +55,12 @@ nlohmann::json testEntry(const TestTiming& timing, float score, ClockKind clock)
 
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context) {
   nlohmann::json tests = nlohmann::json::object();
-  if (record.timings.cpu.ran) tests["cpu"] = testEntry(record.timings.cpu, record.scores.cpu, context.clockKind);
-  if (record.timings.video.ran) tests["video"] = testEntry(record.timings.video, record.scores.video, context.clockKind);
-  if (record.timings.disk.ran) tests["disk"] = testEntry(record.timings.disk, record.scores.disk, context.clockKind);
+  if (record.timings.cpu.ran)
+    tests["cpu"] = testEntry(record.timings.cpu, record.scores.cpu, context.clockKind);
+  if (record.timings.video.ran)
+    tests["video"] = testEntry(record.timings.video, record.scores.video, context.clockKind);
+  if (record.timings.disk.ran)
+    tests["disk"] = testEntry(record.timings.disk, record.scores.disk, context.clockKind);
 
   nlohmann::json terminal = nullptr;
   if (context.terminalColumns && context.terminalRows) {

@@ -41,7 +41,8 @@ TEST_F(ConsoleTextTest, ScrollingInsideAWindowLeavesOtherRowsAlone) {
   console().moveCursor(25, 1);
   console().printText("status");
   console().setTextWindow(5, 10);
-  for (int line = 0; line < 7; ++line) console().printText("line " + std::to_string(line), LineEnd::End);
+  for (int line = 0; line < 7; ++line)
+    console().printText("line " + std::to_string(line), LineEnd::End);
   EXPECT_EQ(row(1).substr(0, 5), "above");
   EXPECT_EQ(row(25).substr(0, 6), "status");
   EXPECT_EQ(row(5).substr(0, 6), "line 2");
@@ -82,9 +83,8 @@ struct CursorCase {
 
 TEST_F(ConsoleTextTest, MoveCursorAcceptsTheWindowAndTheLastRowOnly) {
   const CursorCase cases[] = {
-      {1, 25, 25, 80, false}, {1, 25, 1, 1, false},  {5, 10, 4, 1, true},
-      {5, 10, 11, 1, true},   {5, 10, 25, 1, false}, {1, 25, 1, 0, true},
-      {1, 25, 1, 81, true},   {1, 25, 26, 1, true},
+      {1, 25, 25, 80, false}, {1, 25, 1, 1, false}, {5, 10, 4, 1, true},  {5, 10, 11, 1, true},
+      {5, 10, 25, 1, false},  {1, 25, 1, 0, true},  {1, 25, 1, 81, true}, {1, 25, 26, 1, true},
   };
   for (const CursorCase& c : cases) {
     MemoryHost fresh;

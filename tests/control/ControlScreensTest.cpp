@@ -13,13 +13,13 @@ using testing::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {
-      {"-CPU", ProgramAction::CpuOnly},   {"/CPU", ProgramAction::CpuOnly},
-      {"-CPU ", ProgramAction::Help},     {"CPU", ProgramAction::Help},
-      {"--CPU", ProgramAction::Help},     {"-CPU -VIDEO", ProgramAction::Help},
+      {"-CPU", ProgramAction::CpuOnly},     {"/CPU", ProgramAction::CpuOnly},
+      {"-CPU ", ProgramAction::Help},       {"CPU", ProgramAction::Help},
+      {"--CPU", ProgramAction::Help},       {"-CPU -VIDEO", ProgramAction::Help},
       {"-VIDEO", ProgramAction::VideoOnly}, {"-HDISK", ProgramAction::DiskOnly},
-      {"-HELP", ProgramAction::Help},     {"/?", ProgramAction::Help},
-      {"-DOC", ProgramAction::Doc},       {"", ProgramAction::Full},
-      {"-", ProgramAction::Full},         {"x", ProgramAction::Full},
+      {"-HELP", ProgramAction::Help},       {"/?", ProgramAction::Help},
+      {"-DOC", ProgramAction::Doc},         {"", ProgramAction::Full},
+      {"-", ProgramAction::Full},           {"x", ProgramAction::Full},
       {"-XYZ", ProgramAction::Help},
   };
   for (const auto& [tail, action] : cases) {

@@ -22,7 +22,8 @@ struct Outcome {
 
 class ReportTest : public ::testing::Test {
  protected:
-  ReportTest() : work_(fs::temp_directory_path() / ("keldoran-report-" + std::to_string(::getpid()))) {
+  ReportTest()
+      : work_(fs::temp_directory_path() / ("keldoran-report-" + std::to_string(::getpid()))) {
     fs::remove_all(work_);
     fs::create_directories(work_ / "drive");
   }
@@ -33,12 +34,14 @@ class ReportTest : public ::testing::Test {
     const fs::path inputFile = work_ / "input";
     std::ofstream(inputFile, std::ios::binary) << input;
     const std::string command = "cd '" + work_.string() + "' && env KELDORAN_DRIVE=drive " +
-                                environment + " '" KELDORAN_BINARY "' " + option + " <input 2>errors";
+                                environment + " '" KELDORAN_BINARY "' " + option +
+                                " <input 2>errors";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
     std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      outcome.output.append(buffer, count);
     const int status = ::pclose(pipe);
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream errors(work_ / "errors");
@@ -55,7 +58,8 @@ class ReportTest : public ::testing::Test {
 
   static long scoreShown(const std::string& output, const std::string& label) {
     std::smatch match;
-    const std::regex pattern(std::regex_replace(label, std::regex(R"([*])"), R"(\*)") + R"( (-?[0-9]+))");
+    const std::regex pattern(std::regex_replace(label, std::regex(R"([*])"), R"(\*)") +
+                             R"( (-?[0-9]+))");
     if (!std::regex_search(output, match, pattern)) return -999999;
     return std::stol(match[1]);
   }
@@ -76,11 +80,14 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   EXPECT_EQ(cpu["clock"], "precise");
   const double elapsed = cpu["elapsedSeconds"];
   EXPECT_DOUBLE_EQ(elapsed, cpu["preciseSeconds"].get<double>());
-  const float quotient = static_cast<float>(7000.0 / static_cast<double>(static_cast<float>(elapsed)));
-  EXPECT_EQ(cpu["score"].get<long>(), static_cast<long>(std::floor(quotient * static_cast<double>(1.2f))));
+  const float quotient =
+      static_cast<float>(7000.0 / static_cast<double>(static_cast<float>(elapsed)));
+  EXPECT_EQ(cpu["score"].get<long>(),
+            static_cast<long>(std::floor(quotient * static_cast<double>(1.2f))));
   EXPECT_FALSE(json["tests"].contains("video"));
   EXPECT_FALSE(json.contains("overall"));
-  for (const char* field : {"processorModel", "coreCount", "operatingSystem", "kernel", "display", "driveFileSystem"}) {
+  for (const char* field :
+       {"processorModel", "coreCount", "operatingSystem", "kernel", "display", "driveFileSystem"}) {
     EXPECT_TRUE(json["host"].contains(field)) << field;
   }
   EXPECT_EQ(json["host"]["display"], "none");
@@ -100,7 +107,8 @@ TEST_F(ReportTest, FullRunReportsAllThreeTestsTheOverallScoreAndTheAdvice) {
   const std::string videoShown = std::to_string(scoreShown(outcome.output, "Video Card Speed:"));
   EXPECT_EQ(std::to_string(video).rfind(videoShown, 0), 0u) << video << " shown as " << videoShown;
   EXPECT_EQ(disk, scoreShown(outcome.output, "Hard Disk  Speed:"));
-  const float overall = static_cast<float>(((video + disk) + cpu * 1.5) / static_cast<double>(2.7f));
+  const float overall =
+      static_cast<float>(((video + disk) + cpu * 1.5) / static_cast<double>(2.7f));
   EXPECT_EQ(json["overall"].get<long>(), static_cast<long>(std::floor(overall)));
   const std::string advice = json["advice"];
   EXPECT_NE(outcome.output.find("Advice: " + advice), std::string::npos) << outcome.output;
@@ -111,7 +119,8 @@ TEST_F(ReportTest, EscapeAndFailuresWriteNoReport) {
   EXPECT_FALSE(reportExists());
   fs::create_directory(work_ / "drive" / "~KLDTMP~");
   const Outcome failed = run("KELDORAN_REPORT=r.json", "-hdisk", "");
-  EXPECT_NE(failed.output.find("Run-Time error # 75 at line # 74"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find("Run-Time error # 75 at line # 74"), std::string::npos)
+      << failed.output;
   EXPECT_FALSE(reportExists());
 }
 

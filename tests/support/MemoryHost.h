@@ -55,7 +55,8 @@ class ScriptedKeys : public KeySource {
   InputState waitForInput(double timeoutSeconds) override {
     ++waits;
     if (!arrivals_.empty() && arrivals_.front().first <= clock_.seconds + timeoutSeconds) {
-      if (arrivals_.front().first > clock_.seconds) clock_.advance(arrivals_.front().first - clock_.seconds);
+      if (arrivals_.front().first > clock_.seconds)
+        clock_.advance(arrivals_.front().first - clock_.seconds);
       return InputState::Open;
     }
     clock_.advance(timeoutSeconds);

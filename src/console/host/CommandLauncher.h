@@ -10,8 +10,8 @@ enum class LaunchStatus { Ran, OutOfMemory, CannotStart };
 
 struct CommandOutcome {
   LaunchStatus status = LaunchStatus::CannotStart;
-  std::string output;            // what the interpreter printed, lines separated by '\n'
-  std::string finalDirectory;    // where it ended, in the drive's own form ("\" or "\A\B")
+  std::string output;          // what the interpreter printed, lines separated by '\n'
+  std::string finalDirectory;  // where it ended, in the drive's own form ("\" or "\A\B")
 };
 
 // Starts the command interpreter as a new process for one command line.

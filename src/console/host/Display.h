@@ -22,7 +22,9 @@ struct ScreenDamage {
   CellRect cells;    // text cells written (text mode, or printed text in the graphics mode)
   PixelRect pixels;  // graphics pixels changed
 
-  bool empty() const { return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty(); }
+  bool empty() const {
+    return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty();
+  }
 };
 
 // Presents the screen. It moves bytes and decides nothing.

@@ -30,20 +30,34 @@ std::string fieldOf(const std::filesystem::path& file, const std::string& key, c
 
 std::string fileSystemName(long type) {
   switch (static_cast<unsigned long>(type)) {
-    case 0xEF53: return "ext2/3/4";
-    case 0x01021994: return "tmpfs";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x794C7630: return "overlayfs";
-    case 0x6969: return "nfs";
-    case 0x4D44: return "vfat";
-    case 0x2011BAB0: return "exfat";
-    case 0x5346544E: return "ntfs";
-    case 0x65735546: return "fuse";
-    case 0x2FC12FC1: return "zfs";
-    case 0x01021997: return "9p";
-    case 0xFF534D42: return "cifs";
-    default: break;
+    case 0xEF53:
+      return "ext2/3/4";
+    case 0x01021994:
+      return "tmpfs";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x794C7630:
+      return "overlayfs";
+    case 0x6969:
+      return "nfs";
+    case 0x4D44:
+      return "vfat";
+    case 0x2011BAB0:
+      return "exfat";
+    case 0x5346544E:
+      return "ntfs";
+    case 0x65735546:
+      return "fuse";
+    case 0x2FC12FC1:
+      return "zfs";
+    case 0x01021997:
+      return "9p";
+    case 0xFF534D42:
+      return "cifs";
+    default:
+      break;
   }
   char hex[32];
   std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(type));
@@ -60,7 +74,8 @@ HostDescription describeHost(const std::filesystem::path& driveRoot) {
   utsname names{};
   if (uname(&names) == 0) host.kernel = std::string(names.sysname) + " " + names.release;
   struct statfs fileSystem {};
-  if (statfs(driveRoot.c_str(), &fileSystem) == 0) host.driveFileSystem = fileSystemName(fileSystem.f_type);
+  if (statfs(driveRoot.c_str(), &fileSystem) == 0)
+    host.driveFileSystem = fileSystemName(fileSystem.f_type);
   return host;
 }
 

@@ -25,8 +25,7 @@ double SystemClock::monotonicSeconds() {
 
 void SystemClock::sleepSeconds(double seconds) {
   if (!(seconds > 0)) return;
-  timespec request{static_cast<time_t>(seconds),
-                   static_cast<long>(std::fmod(seconds, 1.0) * 1e9)};
+  timespec request{static_cast<time_t>(seconds), static_cast<long>(std::fmod(seconds, 1.0) * 1e9)};
   while (nanosleep(&request, &request) != 0 && errno == EINTR) {
   }
 }
