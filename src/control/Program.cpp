@@ -66,7 +66,6 @@ void runKeldoran(Console& console, ProgramRecord& record) {
       runSingleTest(console, record, RunMode::DiskOnly);
     case ProgramAction::Doc:
       ReadmeViewer(console);
-      console.endProgram();
     case ProgramAction::Full:
       runFull(console, record);
     case ProgramAction::Help:

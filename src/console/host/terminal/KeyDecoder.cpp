@@ -108,30 +108,8 @@ std::optional<char> csiTildeKey(int number) {
 }
 
 std::optional<char> ss3Key(char final) {
-  switch (final) {
-    case 'P':
-      return F1;
-    case 'Q':
-      return F2;
-    case 'R':
-      return F3;
-    case 'S':
-      return F4;
-    case 'A':
-      return Up;
-    case 'B':
-      return Down;
-    case 'C':
-      return Right;
-    case 'D':
-      return Left;
-    case 'H':
-      return Home;
-    case 'F':
-      return End;
-    default:
-      return std::nullopt;
-  }
+  // SS3 has the same letters as CSI, and its R is always F3.
+  return final == 'R' ? std::optional<char>(F3) : csiLetterKey(final);
 }
 
 // The code-page-437 byte that shows a code point, if any (bytes 128-255 only).
