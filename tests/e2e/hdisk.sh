@@ -16,8 +16,16 @@ expect_equal "$(cd "$drive" && find . | sort)" "$before" "drive contents after t
 output=$(KELDORAN_DRIVE=$drive "$KELDORAN" -hdisk </dev/null | cat)
 echo "$output" | grep -Eq '^\*\*\* Hard Disk Drive Score: [0-9]+$' || fail "headless output: $output"
 
-# A scratch directory left by an interrupted run stops the test at once, creating nothing.
+# A scratch directory left by an interrupted run stops the test at once, creating nothing, and
+# the fatal-error screen gives the terminal back as it found it.
 mkdir "$drive/~KLDTMP~"
+type_line 'clear; stty -g > before.stty'
+run_in_pane "KELDORAN_DRIVE='$drive' $KELDORAN -hdisk" 60
+expect_equal "$EXIT_STATUS" 0 "exit status after the fatal-error screen"
+expect_row 1 'CRITICAL ERROR!'
+expect_row 2 'Run-Time error # 75 at line # 74 has occured.'
+type_line 'stty -g | cmp - before.stty && echo SAME-AFTER-FAILURE'
+wait_for_text '^SAME-AFTER-FAILURE' 5
 output=$(KELDORAN_DRIVE=$drive "$KELDORAN" -hdisk </dev/null | cat)
 echo "$output" | grep -q '^Run-Time error # 75 at line # 74 has occured.$' || fail "leftover: $output"
 expect_equal "$(ls -A "$drive/~KLDTMP~")" "" "leftover scratch directory"
