@@ -126,7 +126,6 @@ class Console {
   void saveScreenshot();
   long long absoluteTick();
   void collectKeys();
-  void idleWait(double seconds);
   int resolveColour(std::optional<int> colour) const;
   void markPixels(const PixelRect& changed);
   // Runs one drawing operation on the graphics screen and presents what it changed.

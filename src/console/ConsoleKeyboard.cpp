@@ -65,8 +65,4 @@ void Console::pauseSeconds(int seconds) {
   }
 }
 
-void Console::idleWait(double seconds) {
-  host_.clock.sleepSeconds(seconds);
-}
-
 }  // namespace keldoran

@@ -21,6 +21,18 @@ class WindowKeySourceTest : public WindowTest {
   }
 
   // Collects until `count` keys arrived or five seconds passed.
+  // Serves the window until the interrupt hook runs (at most 5 s); the ending gives no key.
+  void expectOneInterruptAndNoKey() {
+    std::deque<std::string> buffer;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while (interrupts_ == 0 && Clock::now() < deadline) {
+      keys().waitForInput(0.05);
+      keys().collectKeys(buffer);
+    }
+    EXPECT_EQ(interrupts_, 1);
+    EXPECT_TRUE(buffer.empty());
+  }
+
   std::deque<std::string> collect(std::size_t count) {
     std::deque<std::string> buffer;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
@@ -99,26 +111,12 @@ TEST_F(WindowKeySourceTest, ClosedTerminalInputLeavesTheWindowListening) {
 
 TEST_F(WindowKeySourceTest, ClosingTheWindowInterrupts) {
   probe_.requestClose(windowId_);
-  std::deque<std::string> buffer;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-  while (interrupts_ == 0 && Clock::now() < deadline) {
-    keys().waitForInput(0.05);
-    keys().collectKeys(buffer);
-  }
-  EXPECT_EQ(interrupts_, 1);
-  EXPECT_TRUE(buffer.empty());
+  expectOneInterruptAndNoKey();
 }
 
 TEST_F(WindowKeySourceTest, ControlCInTheWindowInterrupts) {
   ASSERT_TRUE(typeIntoWindow(windowId_, "ctrl+c"));
-  std::deque<std::string> buffer;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-  while (interrupts_ == 0 && Clock::now() < deadline) {
-    keys().waitForInput(0.05);
-    keys().collectKeys(buffer);
-  }
-  EXPECT_EQ(interrupts_, 1);
-  EXPECT_TRUE(buffer.empty());
+  expectOneInterruptAndNoKey();
 }
 
 TEST(WindowCloseTest, ClosingTheWindowRaisesSigintByDefault) {
