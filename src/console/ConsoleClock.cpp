@@ -94,7 +94,8 @@ void Console::pollEvents() {
   if (now < nextTickDue_) {
     // Polling again and again for a tick not yet due is an idle wait: sleep instead of spinning.
     if (++idlePollsInARow_ >= 2) {
-      host_.clock.sleepSeconds(std::min(0.02, static_cast<double>(nextTickDue_ - now) / kTicksPerSecond));
+      host_.clock.sleepSeconds(
+          std::min(0.02, static_cast<double>(nextTickDue_ - now) / kTicksPerSecond));
     }
     return;
   }
