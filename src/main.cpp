@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Version.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
@@ -120,7 +121,7 @@ int run(int argc, char** argv) {
   if (!console.screenshotError().empty()) complain(console.screenshotError());
   if (record.benchmarkCompleted && !reportPath.empty()) {
     ReportContext context;
-    context.programVersion = "4.00";
+    context.programVersion = kProgramVersion;
     context.clockKind = clockKind;
     context.localDateTime = localDateTimeText();
     const HostDescription host = describeHost(driveRoot);

@@ -1,8 +1,8 @@
 #include "bench/DiskTest.h"
 
+#include "base/LineNumber.h"
 #include "bench/DiskScript.h"
 #include "bench/TestScreenFrame.h"
-#include "control/LineNumber.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {

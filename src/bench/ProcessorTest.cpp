@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/LineNumber.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
-#include "control/LineNumber.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
@@ -38,7 +38,7 @@ constexpr std::array<LabelRepair, 9> kLabelRepairs{{
 }};
 
 void showStatus(Console& console, float counter) {
-  console.setColors(10);
+  console.setColors(Colour::LightGreen);
   console.moveCursor(13, 25);
   console.printText(" Testing Processor...");
   console.printFixed(static_cast<double>(counter) / static_cast<double>(kDisplayDivisor),
@@ -51,7 +51,7 @@ void repairLabel(Console& console, float barPosition) {
   for (const LabelRepair& repair : kLabelRepairs) {
     if (barPosition >= repair.fromPosition && barPosition < repair.belowPosition) {
       console.moveCursor(kProgressRow, repair.column);
-      console.setColors(15, 3);
+      console.setColors(Colour::BrightWhite, Colour::Cyan);
       console.printText(std::string(1, repair.character), LineEnd::End);
       return;
     }
@@ -63,11 +63,11 @@ void repairLabel(Console& console, float barPosition) {
 void pollAbortKey(Console& console) {
   if (console.readKey() != "\x1b") return;
   console.selectMode(DisplayMode::TextMode);
-  console.setColors(14, 0);
+  console.setColors(Colour::Yellow, Colour::Black);
   console.clearScreen();
   console.moveCursor(1, 1);
   console.printText("*** Testing Aborted By User ***", LineEnd::End);
-  console.setColors(7);
+  console.setColors(Colour::LightGrey);
   console.endProgram();
 }
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
+#include "base/Version.h"
 
 namespace keldoran {
 namespace {
@@ -46,20 +47,20 @@ void drawFrame(Console& console, FrameVariant variant) {
   if (!processor) console.selectMode(DisplayMode::TextMode);
 
   stepNumber(variant, 5);
-  console.setColors(processor ? kLightGrey : kBlue, kBlue);
+  console.setColors(processor ? Colour::LightGrey : Colour::Blue, Colour::Blue);
   console.clearScreen();
 
   stepNumber(variant, 10);
-  console.setColors(kCyan);
+  console.setColors(Colour::Cyan);
   printAt(console, 1, 1, "Date: " + console.dateText());
   console.printText("Time: " + console.timeText(), LineEnd::End);
 
   stepNumber(variant, 11);
-  console.setColors(kYellow);
+  console.setColors(Colour::Yellow);
   printAt(console, 9, 20, "     Computer Speed Testing Program");
 
   stepNumber(variant, 12);
-  console.setColors(kMagenta);
+  console.setColors(Colour::Magenta);
   printAt(console, 4, 29, edge(kTopLeft, kHorizontal, 19, kTopRight));
   stepNumber(variant, 13);
   printAt(console, 5, 29, edge(kVertical, ' ', 19, kVertical));
@@ -67,11 +68,11 @@ void drawFrame(Console& console, FrameVariant variant) {
   printAt(console, 6, 29, edge(kBottomLeft, kHorizontal, 19, kBottomRight));
 
   stepNumber(variant, 15);
-  console.setColors(kGreen);
-  printAt(console, 5, 32, "KELDORAN v 4.00");
+  console.setColors(Colour::Green);
+  printAt(console, 5, 32, std::string("KELDORAN v ") + kProgramVersion);
 
   if (!processor) {
-    console.setColors(kLightGreen);
+    console.setColors(Colour::LightGreen);
     printAt(console, 13, 24, "      Testing Hard Drive...     ");
     showClockLine(console);
   }
@@ -79,14 +80,14 @@ void drawFrame(Console& console, FrameVariant variant) {
   stepNumber(variant, 50);
   const int leftColumn = processor ? 15 : 16;
   const int rightColumn = leftColumn + 50;
-  console.setColors(kLightGrey);
+  console.setColors(Colour::LightGrey);
   if (processor) {
     printAt(console, kProgressRow, leftColumn,
             "           25%          50%           75%          ");
   } else {
     printAt(console, kProgressRow, leftColumn, std::string(50, kLightShade));
   }
-  console.setColors(kLightBlue);
+  console.setColors(Colour::LightBlue);
   printAt(console, kProgressRow - 1, leftColumn, edge(kTopLeft, kHorizontal, 49, kTopRight));
   printAt(console, kProgressRow, leftColumn, std::string(1, kVertical));
   printAt(console, kProgressRow, rightColumn, std::string(1, kVertical));
@@ -96,12 +97,12 @@ void drawFrame(Console& console, FrameVariant variant) {
 }
 
 void showClockLine(Console& console) {
-  console.setColors(kCyan, kBlue);
+  console.setColors(Colour::Cyan, Colour::Blue);
   printAt(console, 2, 1, "Time: " + console.timeText());
 }
 
 void drawProgressCell(Console& console, int column) {
-  console.setColors(kCyan);
+  console.setColors(Colour::Cyan);
   printAt(console, kProgressRow, column, std::string(1, kFullBlock));
 }
 

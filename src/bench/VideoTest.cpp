@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/LineNumber.h"
 #include "bench/ProcessorTest.h"
 #include "bench/Stopwatch.h"
-#include "control/LineNumber.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
@@ -52,7 +52,7 @@ class VideoPhases {
     console_.setTextWindow(1, windowBottom);
     return runPhase(lastCount, PhaseEnd::Exceeds, [&](float& counter) {
       console_.seedRandom(console_.clockSeconds());
-      console_.setColors(1 + floorOf(random() * 14.0));
+      console_.setColors(colourNumbered(1 + floorOf(random() * 14.0)));
       counter += 1;
       console_.printText(kTestLine, LineEnd::End);
       pollAbortKey(console_);
@@ -88,7 +88,7 @@ class VideoPhases {
       const int y1 = nearest(random() * 479.0 + 1.0);
       const int x2 = nearest(random() * 639.0 + 1.0);
       const int y2 = nearest(random() * 479.0 + 1.0);
-      console_.setColors(floorOf(random() * 15.0));
+      console_.setColors(colourNumbered(floorOf(random() * 15.0)));
       console_.drawLine(x1, y1, x2, y2);
       counter += 1;
     });
@@ -108,7 +108,7 @@ class VideoPhases {
       const int y1 = row();
       const int x2 = column();
       const int y2 = row();
-      console_.setColors(floorOf(random() * 15.0));
+      console_.setColors(colourNumbered(floorOf(random() * 15.0)));
       console_.drawLine(x1, y1, x2, y2);
       counter += 1;
       drift.afterLine();
@@ -147,7 +147,7 @@ void LineDrift::afterLine() {
 VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& timings) {
   if (mode == RunMode::Full) {
     console.moveCursor(13, 25);
-    console.setColors(10, 1);
+    console.setColors(Colour::LightGreen, Colour::Blue);
     console.printText("       Testing Video...       ", LineEnd::End);
     console.pauseSeconds(1);
   }

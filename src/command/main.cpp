@@ -3,26 +3,11 @@
 // ended in, a NUL byte, then what it printed.
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
+#include "base/WriteAll.h"
 #include "command/CommandInterpreter.h"
 #include "console/drive/Drive.h"
-
-namespace {
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
@@ -32,5 +17,5 @@ int main(int argc, char** argv) {
   std::string report = drive.currentDirectory();
   report.push_back('\0');
   report += printed;
-  return writeAll(STDOUT_FILENO, report) ? 0 : 3;
+  return keldoran::writeAll(STDOUT_FILENO, report) ? 0 : 3;
 }

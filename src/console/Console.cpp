@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/Verify.h"
 #include "console/drive/Drive.h"
 #include "console/graphics/PngWriter.h"
 
@@ -39,8 +40,7 @@ void Console::markPixels(const PixelRect& changed) {
 void Console::fail(ErrorCode code) {
   present();
   if (trap_) trap_(code);
-  // A trap handler ends the program; reaching here means there was none or it returned.
-  std::abort();
+  verifyNotReached("an armed trap handler ends the program and never returns");
 }
 
 void Console::raiseError(ErrorCode code) {

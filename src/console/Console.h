@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/ErrorCode.h"
+#include "base/Colour.h"
+#include "base/ErrorCode.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
 #include "console/host/Host.h"
@@ -51,7 +52,7 @@ class Console {
 
   // Screen and text.
   void selectMode(DisplayMode mode);
-  void setColors(int foreground, std::optional<int> background = std::nullopt);
+  void setColors(Colour foreground, std::optional<Colour> background = std::nullopt);
   void moveCursor(std::optional<int> row, std::optional<int> column);
   void setTextWindow(int top, int bottom);
   void clearScreen();

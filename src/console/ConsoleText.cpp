@@ -20,11 +20,14 @@ void Console::selectMode(DisplayMode mode) {
   present();
 }
 
-void Console::setColors(int foreground, std::optional<int> background) {
-  if (foreground < 0 || foreground > 15) fail(ErrorCode::IllegalFunctionCall);
-  if (background && (*background < 0 || *background > 15)) fail(ErrorCode::IllegalFunctionCall);
-  foreground_ = foreground;
-  if (background) background_ = *background & 7;
+void Console::setColors(Colour foreground, std::optional<Colour> background) {
+  // A colour computed out of range is the old illegal function call.
+  if (colourNumber(foreground) >= kColourCount) fail(ErrorCode::IllegalFunctionCall);
+  if (background && colourNumber(*background) >= kColourCount) {
+    fail(ErrorCode::IllegalFunctionCall);
+  }
+  foreground_ = colourNumber(foreground);
+  if (background) background_ = colourNumber(*background) & 7;
 }
 
 void Console::moveCursor(std::optional<int> row, std::optional<int> column) {

@@ -1,28 +1,28 @@
 #include "control/FatalErrorScreen.h"
 
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
 
 namespace keldoran {
 
 void FatalErrorScreen(Console& console, ErrorCode code) {
   console.selectMode(DisplayMode::TextMode);
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.clearScreen();
-  console.setColors(14);
+  console.setColors(Colour::Yellow);
   console.printText("CRITICAL ERROR!", LineEnd::End);
-  console.setColors(4);
+  console.setColors(Colour::Red);
   console.printText("Run-Time error #");
-  console.setColors(12);
+  console.setColors(Colour::LightRed);
   console.printNumber(errorNumber(code));
-  console.setColors(4);
+  console.setColors(Colour::Red);
   console.printText("at line #");
-  console.setColors(12);
+  console.setColors(Colour::LightRed);
   console.printNumber(lineNumber());
-  console.setColors(4);
+  console.setColors(Colour::Red);
   console.printText("has occured.", LineEnd::End);
-  console.setColors(7);
+  console.setColors(Colour::LightGrey);
   console.printText("Halting the program. Please report to the author!", LineEnd::End);
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
   console.endProgram();
 }

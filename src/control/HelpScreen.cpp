@@ -1,16 +1,16 @@
 #include "control/HelpScreen.h"
 
+#include <string>
 #include <utility>
 
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
+#include "base/Version.h"
 
 namespace keldoran {
 namespace {
 
-// Column and text of each help row; a row without text is an empty line.
+// Column and text of each help row below the heading; a row without text is an empty line.
 constexpr std::pair<int, const char*> kHelpRows[] = {
-    {0, nullptr},
-    {21, "KELDORAN v4.00  Command Line Help"},
     {21, "---------------------------------"},
     {0, nullptr},
     {0, nullptr},
@@ -28,7 +28,11 @@ constexpr std::pair<int, const char*> kHelpRows[] = {
 
 void HelpScreen(Console& console) {
   setLineNumber(999);
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
+  console.printText("", LineEnd::End);
+  console.moveCursor(std::nullopt, 21);
+  console.printText(std::string("KELDORAN v") + kProgramVersion + "  Command Line Help",
+                    LineEnd::End);
   for (const auto& [column, text] : kHelpRows) {
     if (text != nullptr) console.moveCursor(std::nullopt, column);
     console.printText(text != nullptr ? text : "", LineEnd::End);

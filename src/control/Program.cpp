@@ -1,11 +1,11 @@
 #include "control/Program.h"
 
+#include "base/LineNumber.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/VideoTest.h"
 #include "control/FatalErrorScreen.h"
 #include "control/HelpScreen.h"
-#include "control/LineNumber.h"
 #include "control/OptionWord.h"
 #include "docview/ReadmeViewer.h"
 #include "results/ScoreScreens.h"
@@ -15,7 +15,7 @@ namespace {
 
 // The notice and the one-second wait before a full run.
 void startUpPause(Console& console) {
-  console.setColors(15);
+  console.setColors(Colour::BrightWhite);
   console.printText("No command-line option, loading full test...", LineEnd::End);
   float startUpTicks = 0;
   console.startTick(1, [&startUpTicks] { startUpTicks += 1; });

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
 
 namespace keldoran {
 namespace {
@@ -46,14 +46,14 @@ void pause(Console& console, ReadmePace pace) {
 }
 
 [[noreturn]] void endCompleted(Console& console) {
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.clearScreen();
   console.printText("*** Completed.", LineEnd::End);
   console.endProgram();
 }
 
 [[noreturn]] void endAborted(Console& console) {
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.clearScreen();
   console.printText("*** Aborted by user.", LineEnd::End);
   console.printText("", LineEnd::End);
@@ -62,9 +62,9 @@ void pause(Console& console, ReadmePace pace) {
 
 // Shown for every failure from the opening of the document on, whatever it was.
 [[noreturn]] void endFailed(Console& console) {
-  console.setColors(4, 0);
+  console.setColors(Colour::Red, Colour::Black);
   console.printText("OOPS! Could not find the README.DOC File...", LineEnd::End);
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
   console.printText("", LineEnd::End);
   console.endProgram();
@@ -89,33 +89,33 @@ void ReadmeViewer(Console& console) {
 void showReadmeOptions(Console& console) {
   setLineNumber(kOptionScreenLine);
   console.clearScreen();
-  console.setColors(14, 0);
+  console.setColors(Colour::Yellow, Colour::Black);
   console.moveCursor(3, 28);
   console.printText("-= View Readme File =-", LineEnd::End);
-  console.setColors(7, 0);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.moveCursor(6, 10);
   console.printText("This option enables you to view the README.DOC File.", LineEnd::End);
   console.moveCursor(9, 10);
-  console.setColors(15);
+  console.setColors(Colour::BrightWhite);
   console.printText("Press-A-Key method:");
-  console.setColors(7);
+  console.setColors(Colour::LightGrey);
   console.printText(" Screen scrolls when you press a key.", LineEnd::End);
   console.moveCursor(11, 10);
-  console.setColors(15);
+  console.setColors(Colour::BrightWhite);
   console.printText("Slow/Medium/Fast  :");
-  console.setColors(7);
+  console.setColors(Colour::LightGrey);
   console.printText(" Screen will scroll automatically,", LineEnd::End);
   console.moveCursor(12, 30);
   console.printText("either at Slow, Medium or Fast Speed.", LineEnd::End);
   console.moveCursor(15, 10);
-  console.setColors(2);
+  console.setColors(Colour::Green);
   console.printText("Display to what speed (Press-A-Key/Slow/Medium/Fast)? ");
   // The initials of the four choices, in light green over the prompt's own letters.
   console.moveCursor(15, 33);
-  console.setColors(10, 0);
+  console.setColors(Colour::LightGreen, Colour::Black);
   console.printText("P", LineEnd::End);
   console.moveCursor(15, 45);
-  console.setColors(10);
+  console.setColors(Colour::LightGreen);
   console.printText("S", LineEnd::End);
   console.moveCursor(15, 50);
   console.printText("M", LineEnd::End);
@@ -144,7 +144,7 @@ void viewReadme(Console& console, ReadmePace pace) {
   console.openForReading("README.DOC");
   while (!console.atEndOfFile()) {
     const std::string line = console.readLine();
-    console.setColors(drawLineColour(console));
+    console.setColors(colourNumbered(drawLineColour(console)));
     ++lineCounter;
     if (console.readKey() == kEscape) endAborted(console);
     // The document's bytes go to the screen as characters; nothing in them is interpreted.

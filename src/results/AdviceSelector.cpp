@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/Verify.h"
+
 namespace keldoran {
 namespace {
 
@@ -59,8 +61,7 @@ std::string_view AdviceSelector(float cpu, float video, float disk) {
   if (processor > videoCard && processor > hardDisk) return messageFor(kProcessorAdvice, processor);
   if (videoCard > processor && videoCard > hardDisk) return messageFor(kVideoAdvice, videoCard);
   if (hardDisk > processor && hardDisk > videoCard) return messageFor(kDiskAdvice, hardDisk);
-  // The tie adjustments always leave exactly one level strictly greatest.
-  std::abort();
+  verifyNotReached("the tie adjustments leave exactly one level strictly greatest");
 }
 
 }  // namespace keldoran

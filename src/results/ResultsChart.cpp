@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Version.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -69,12 +70,12 @@ bool reachesRightEdge(double edge) {
 }
 
 void drawTitleAndScale(Console& console) {
-  console.setColors(kLightCyan);
+  console.setColors(Colour::LightCyan);
   console.moveCursor(3, 28);
-  console.printText("KELDORAN 4.00 Results", LineEnd::End);
+  console.printText(std::string("KELDORAN ") + kProgramVersion + " Results", LineEnd::End);
   console.floodFill(235, 40, kBlue, kLightCyan);
 
-  console.setColors(kLightGreen);
+  console.setColors(Colour::LightGreen);
   for (double x : kTickXs) console.drawLine(x, 381, x, 387, kLightGreen);
   console.moveCursor(25, 16);
   console.printText(kScaleText, LineEnd::End);
@@ -83,13 +84,13 @@ void drawTitleAndScale(Console& console) {
 
 void drawReferenceComputers(Console& console) {
   for (const ReferenceComputer& computer : kReferenceComputers) {
-    console.setColors(kYellow);
+    console.setColors(Colour::Yellow);
     console.moveCursor(computer.nameRow, 2);
     console.printText(computer.name, LineEnd::End);
     console.moveCursor(computer.nameRow + 1, 2);
     console.printText(computer.secondLine, LineEnd::End);
     console.floodFill(computer.labelSeed.x, computer.labelSeed.y, kBlue, kYellow);
-    console.setColors(computer.outlineColour);
+    console.setColors(colourNumbered(computer.outlineColour));
     console.drawBox(computer.barCorner.x, computer.barCorner.y, computer.barOppositeCorner.x,
                     computer.barOppositeCorner.y);
     console.floodFill(computer.barSeed.x, computer.barSeed.y, computer.fillColour,
@@ -98,7 +99,7 @@ void drawReferenceComputers(Console& console) {
 }
 
 void drawYourComputer(Console& console) {
-  console.setColors(kYellow);
+  console.setColors(Colour::Yellow);
   console.moveCursor(22, 2);
   console.printText("Your Computer", LineEnd::End);
   console.moveCursor(23, 2);
@@ -107,7 +108,7 @@ void drawYourComputer(Console& console) {
 }
 
 void drawGrowingBar(Console& console, float overallScore) {
-  console.setColors(kLightGrey);
+  console.setColors(Colour::LightGrey);
   console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
   console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
 
@@ -122,12 +123,12 @@ void drawGrowingBar(Console& console, float overallScore) {
   }
 
   console.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, kCyan);
-  console.setColors(kLightGrey);
+  console.setColors(Colour::LightGrey);
   console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
 }
 
 void drawAxes(Console& console) {
-  console.setColors(kLightGrey);
+  console.setColors(Colour::LightGrey);
   console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
   console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
 }
@@ -151,19 +152,19 @@ void printScores(Console& console, const Scores& scores) {
       {29, "Hard Disk  Speed:", scores.disk, LineEnd::Continue},
   }};
   for (const ScoreLine& line : lines) {
-    console.setColors(kGreen);
+    console.setColors(Colour::Green);
     console.moveCursor(line.row, 2);
     console.printText(line.label);
-    console.setColors(kLightGreen);
+    console.setColors(Colour::LightGreen);
     console.printNumber(line.score, line.lineEnd);
   }
 }
 
 void printAdvice(Console& console, const Scores& scores) {
-  console.setColors(kRed);
+  console.setColors(Colour::Red);
   console.moveCursor(28, 25);
   console.printText("Advice: ");
-  console.setColors(kLightRed);
+  console.setColors(Colour::LightRed);
   console.printText(AdviceSelector(scores.cpu, scores.video, scores.disk), LineEnd::End);
 }
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
+#include "base/Verify.h"
 #include "results/ResultsChart.h"
 #include "results/ScoreFormulas.h"
 
@@ -30,8 +31,7 @@ SingleScore singleScoreOf(RunMode mode, const Scores& scores) {
     case RunMode::Full:
       break;
   }
-  // A full run ends on the results chart, never here.
-  std::abort();
+  verifyNotReached("a full run ends on the results chart, never on a single score screen");
 }
 
 }  // namespace
@@ -41,12 +41,12 @@ void showSingleScore(Console& console, RunMode mode, const Scores& scores) {
   const SingleScore shown = singleScoreOf(mode, scores);
   // The video test leaves the graphics screen behind.
   if (mode == RunMode::VideoOnly) console.selectMode(DisplayMode::TextMode);
-  console.setColors(kLightGrey, kBlack);
+  console.setColors(Colour::LightGrey, Colour::Black);
   console.clearScreen();
   console.printText(shown.label);
-  console.setColors(kBrightWhite);
+  console.setColors(Colour::BrightWhite);
   console.printNumber(shown.score, LineEnd::End);
-  console.setColors(kLightGrey);
+  console.setColors(Colour::LightGrey);
   console.endProgram();
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "MemoryHost.h"
+#include "base/LineNumber.h"
 #include "console/Console.h"
-#include "control/LineNumber.h"
 
 namespace keldoran::testing {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BenchHost.h"
+#include "base/Version.h"
 #include "bench/TestScreenFrame.h"
 
 namespace keldoran {
@@ -55,7 +56,7 @@ TEST_P(FrameTest, DrawsEveryElementInPlaceOnBlue) {
   expectRow(9, 20, "     Computer Speed Testing Program", 14);
   expectRow(4, 29, "\xDA" + repeat(19, '\xC4') + "\xBF", 5);
   expectRow(5, 29, "\xB3\x20\x20", 5);
-  expectRow(5, 32, "KELDORAN v 4.00", 2);
+  expectRow(5, 32, std::string("KELDORAN v ") + kProgramVersion, 2);
   expectRow(5, 47, "\x20\x20\xB3", 5);
   expectRow(6, 29, "\xC0" + repeat(19, '\xC4') + "\xD9", 5);
 
@@ -134,7 +135,7 @@ TEST(ClockLine, OverwritesTheWholeTimeInCyanOnBlue) {
   host.clock.seconds = 23 * 3600.0 + 59 * 60 + 58.0;
   drawFrame(host.console(), FrameVariant::Disk);
   host.clock.seconds = 7.0;
-  host.console().setColors(15, 4);
+  host.console().setColors(Colour::BrightWhite, Colour::Red);
   showClockLine(host.console());
   EXPECT_EQ(cellsOf(host, 2, 1, 16), "Time: 00:00:07  ");
   EXPECT_EQ(host.console().screen().cell(2, 14), (Cell{'7', 3, 1, true}));

@@ -65,7 +65,7 @@ TEST_F(ConsoleTextTest, FullRowOnTheBottomRowThenLineEndScrollsOnce) {
 TEST_F(ConsoleTextTest, ClearScreenBlanksOnlyTheWindowInTheCurrentColours) {
   console().printText("top");
   console().setTextWindow(3, 4);
-  console().setColors(14, 1);
+  console().setColors(Colour::Yellow, Colour::Blue);
   console().clearScreen();
   EXPECT_EQ(row(1).substr(0, 3), "top");
   EXPECT_EQ(console().screen().cell(3, 1).background, 1);
@@ -137,7 +137,7 @@ TEST_F(ConsoleTextTest, ControlBytesArePrintedAsCharactersNotActedOn) {
 
 TEST_F(ConsoleTextTest, OperationsThatChangeNothingVisiblePresentNothing) {
   const std::size_t before = host.display.presents.size();
-  console().setColors(3, 1);
+  console().setColors(Colour::Cyan, Colour::Blue);
   console().moveCursor(4, 4);
   console().printText("");
   EXPECT_EQ(host.display.presents.size(), before);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "MemoryHost.h"
+#include "base/LineNumber.h"
+#include "base/Version.h"
 #include "control/FatalErrorScreen.h"
 #include "control/HelpScreen.h"
-#include "control/LineNumber.h"
 #include "control/OptionWord.h"
 
 namespace keldoran {
@@ -47,7 +48,7 @@ TEST(HelpScreen, PrintsThirteenRowsBelowTheCommandLeavingWhatStoodAbove) {
   EXPECT_TRUE(host.runProgram([&] { HelpScreen(host.console()); }));
   EXPECT_EQ(host.row(3).substr(0, 16), "$ keldoran -help");
   const std::pair<int, std::string> rows[] = {
-      {5, std::string(20, ' ') + "KELDORAN v4.00  Command Line Help"},
+      {5, std::string(20, ' ') + "KELDORAN v" + kProgramVersion + "  Command Line Help"},
       {6, std::string(20, ' ') + std::string(33, '-')},
       {9, std::string(9, ' ') + "Syntax: KELDORAN -Command"},
       {11, std::string(9, ' ') + "Commands: -HELP      Displays Command Line Help"},

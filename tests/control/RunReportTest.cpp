@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/Version.h"
 #include "control/RunReport.h"
 
 namespace keldoran {
@@ -21,7 +22,7 @@ ProgramRecord fullRun() {
 
 ReportContext context(ClockKind clock) {
   ReportContext context;
-  context.programVersion = "4.00";
+  context.programVersion = kProgramVersion;
   context.clockKind = clock;
   context.localDateTime = "2026-12-12T13:16:18+0000";
   context.processorModel = "Test CPU";

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ViewerRig.h"
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
 #include "docview/ReadmeViewer.h"
 
 namespace keldoran::testing {
@@ -61,7 +61,7 @@ struct Placed {
 
 TEST(ReadmeViewerOptionScreen, PlacesEveryTextInItsColours) {
   ViewerRig rig;
-  rig.console.setColors(12, 4);
+  rig.console.setColors(Colour::LightRed, Colour::Red);
   rig.console.printText(std::string(200, '#'));
   showReadmeOptions(rig.console);
 

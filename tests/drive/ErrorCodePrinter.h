@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "console/ErrorCode.h"
+#include "base/ErrorCode.h"
 
 namespace keldoran {
 

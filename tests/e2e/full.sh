@@ -6,9 +6,9 @@ mkdir -p "$WORK/drive"
 open_pane 80 30
 type_line 'stty -g > before.stty'
 type_line "clear; KELDORAN_DRIVE=$WORK/drive $KELDORAN; echo \"EXIT=\$?\""
-wait_for_text 'KELDORAN 4\.00 Results' 240
+wait_for_text "KELDORAN ${VERSION/./\\.} Results" 240
 wait_for_text 'Advice: ' 60
-expect_row 3 '                           KELDORAN 4.00 Results'
+expect_row 3 "                           KELDORAN $VERSION Results"
 expect_screen_has '^ +0     200   400    600   800  1000  1200   1400  1600  1800  2000'
 for name in 'Pentium 90 PCI' '16Mb, 750Mb' 'Pentium 66 PCI' '486 DX2/66 VLB' '486 SX/33 ISA' \
             '386 DX/40 ISA' '4Mb, 80Mb' 'Your Computer' 'Overall Speed'; do
@@ -25,7 +25,7 @@ expect_equal "$(ls -A "$WORK/drive")" "" "drive after the run"
 
 # Headless with a key typed ahead: the chart's text rows and a picture of it.
 output=$(cd "$WORK" && printf x | KELDORAN_DRIVE=$WORK/drive KELDORAN_SCREENSHOT=c.png "$KELDORAN" | cat)
-for text in 'KELDORAN 4.00 Results' 'Pentium 90 PCI' 'Your Computer' 'Processor  Speed:' \
+for text in "KELDORAN $VERSION Results" 'Pentium 90 PCI' 'Your Computer' 'Processor  Speed:' \
             'Video Card Speed:' 'Hard Disk  Speed:' 'Advice: '; do
   echo "$output" | grep -q -- "$text" || fail "headless chart lacks '$text': $output"
 done

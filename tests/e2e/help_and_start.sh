@@ -4,7 +4,7 @@
 
 expected_help() {
   printf '%s\n' "" \
-    "                    KELDORAN v4.00  Command Line Help" \
+    "                    KELDORAN v$VERSION  Command Line Help" \
     "                    ---------------------------------" \
     "" "" \
     "         Syntax: KELDORAN -Command" \

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "MemoryHost.h"
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
+#include "base/Version.h"
 #include "results/ResultsChart.h"
 #include "results/ScoreScreens.h"
 
@@ -25,9 +26,11 @@ struct PlacedText {
   int colour;
 };
 
+const std::string kResultsTitle = std::string("KELDORAN ") + kProgramVersion + " Results";
+
 // What the chart leaves on screen apart from the scores and the advice.
-constexpr std::array<PlacedText, 16> kChartTexts = {{
-    {3, 28, "KELDORAN 4.00 Results", 11},
+const std::array<PlacedText, 16> kChartTexts = {{
+    {3, 28, kResultsTitle, 11},
     {6, 2, "Pentium 90 PCI", 14},
     {7, 2, "16Mb, 750Mb", 14},
     {9, 2, "Pentium 66 PCI", 14},
@@ -129,7 +132,7 @@ TEST_F(ResultsChartTest,
   EXPECT_EQ(chart().rowText(28).substr(1, 31), "Video Card Speed: 12345Advice: ");
   EXPECT_EQ(chart().rowText(28).substr(32), "You need a faster CPU for improved performances.");
   // Ending the line at column 80 of row 28 scrolls nothing.
-  EXPECT_EQ(chart().rowText(3).substr(27, 21), "KELDORAN 4.00 Results");
+  EXPECT_EQ(chart().rowText(3).substr(27, 21), kResultsTitle);
   EXPECT_EQ(chart().rowText(29).substr(1, 22), "Hard Disk  Speed: 100 ");
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryHost.h"
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
 #include "results/ScoreScreens.h"
 
 namespace keldoran {
@@ -30,7 +30,7 @@ TEST_P(SingleScoreTest, ShowsTheLabelInGreyAndTheScoreInWhiteThenEnds) {
   const SingleScoreCase& c = GetParam();
   Console& console = host.console();
   // Leftovers of the test screen that the score screen must clear away.
-  console.setColors(14, 1);
+  console.setColors(Colour::Yellow, Colour::Blue);
   console.printText("left over from the test", LineEnd::End);
   setLineNumber(74);
 

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/Verify.h"
+#include "base/WriteAll.h"
+
 namespace keldoran {
 
 namespace {
@@ -63,7 +66,7 @@ Drive::Drive(std::filesystem::path root, const std::filesystem::path& startDirec
   root_ = std::filesystem::weakly_canonical(std::filesystem::absolute(root, error), error);
   if (root_.empty()) root_ = std::move(root);
   rootText_ = root_.string();
-  if (rootText_.empty()) std::abort();
+  verify(!rootText_.empty(), "the drive has a root");
   while (rootText_.size() > 1 && rootText_.back() == '/') rootText_.pop_back();
 
   std::filesystem::path start =
@@ -169,24 +172,15 @@ Drive::Result Drive::openForWriting(std::string_view path) {
 }
 
 Drive::Result Drive::writeText(std::string_view text) {
-  if (openMode_ != OpenMode::Writing) std::abort();
+  verify(openMode_ == OpenMode::Writing, "a file is open for writing");
   writeBuffer_.append(text);
   if (writeBuffer_.size() < kFileBufferBytes) return std::nullopt;
   return flushWrites();
 }
 
 Drive::Result Drive::flushWrites() {
-  std::size_t written = 0;
   Result failure;
-  while (written < writeBuffer_.size()) {
-    ssize_t count = ::write(fd_, writeBuffer_.data() + written, writeBuffer_.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      failure = count == 0 ? ErrorCode::DiskFull : transferFailureOf(errno);
-      break;
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  if (!writeAll(fd_, writeBuffer_)) failure = transferFailureOf(errno);
   // What the disk did not take is lost, as the old buffer's was.
   writeBuffer_.clear();
   return failure;
@@ -232,7 +226,7 @@ Drive::Result Drive::fillReadBuffer() {
 }
 
 Drive::Result Drive::readLine(std::string& line) {
-  if (openMode_ != OpenMode::Reading) std::abort();
+  verify(openMode_ == OpenMode::Reading, "a file is open for reading");
   line.clear();
   for (;;) {
     if (readPosition_ == readEnd_) {
@@ -257,7 +251,7 @@ Drive::Result Drive::readLine(std::string& line) {
 }
 
 Drive::Result Drive::atEndOfFile(bool& atEnd) {
-  if (openMode_ != OpenMode::Reading) std::abort();
+  verify(openMode_ == OpenMode::Reading, "a file is open for reading");
   if (readPosition_ == readEnd_) {
     if (Result failure = fillReadBuffer()) return failure;
   }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ErrorCode.h"
+#include "base/ErrorCode.h"
 
 namespace keldoran {
 

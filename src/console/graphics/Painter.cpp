@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Verify.h"
 #include "console/graphics/Font.h"
 
 namespace keldoran {
@@ -16,10 +17,6 @@ __extension__ typedef __int128 Wide;
 
 constexpr int kPaletteSize = 16;
 constexpr int kTextRows = kScreenHeight / kGlyphHeight;
-
-void verify(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Grows to bound every pixel reported as changed.
 class ChangedArea {
@@ -165,7 +162,7 @@ std::uint64_t squareRootFloor(std::uint64_t value) {
 }  // namespace
 
 PixelRect Painter::drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  verify(colour < kPaletteSize);
+  verify(colour < kPaletteSize, "a palette colour");
   ChangedArea changed;
   const long long dx = static_cast<long long>(x2) - x1;
   const long long dy = static_cast<long long>(y2) - y1;
@@ -180,7 +177,7 @@ PixelRect Painter::drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour)
 }
 
 PixelRect Painter::drawBox(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  verify(colour < kPaletteSize);
+  verify(colour < kPaletteSize, "a palette colour");
   const int left = std::min(x1, x2);
   const int right = std::max(x1, x2);
   const int top = std::min(y1, y2);
@@ -204,7 +201,7 @@ PixelRect Painter::drawBox(int x1, int y1, int x2, int y2, std::uint8_t colour) 
 }
 
 PixelRect Painter::fillBox(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  verify(colour < kPaletteSize);
+  verify(colour < kPaletteSize, "a palette colour");
   const int left = std::max(std::min(x1, x2), 0);
   const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
   const int top = std::max(std::min(y1, y2), 0);
@@ -245,7 +242,7 @@ PixelRect Painter::clear(std::uint8_t colour) {
 }
 
 PixelRect Painter::floodFill(int x, int y, std::uint8_t fillColour, std::uint8_t borderColour) {
-  verify(fillColour < kPaletteSize && borderColour < kPaletteSize);
+  verify(fillColour < kPaletteSize && borderColour < kPaletteSize, "palette colours");
   if (!Framebuffer::contains(x, y) || framebuffer_.at(x, y) == borderColour) return {};
   ChangedArea changed;
 
@@ -294,7 +291,7 @@ PixelRect Painter::floodFill(int x, int y, std::uint8_t fillColour, std::uint8_t
 }
 
 PixelRect Painter::drawCircle(int x, int y, int radius, std::uint8_t colour) {
-  verify(colour < kPaletteSize);
+  verify(colour < kPaletteSize, "a palette colour");
   ChangedArea changed;
   if (radius < 0) return {};
   const long long centreX = x;
@@ -342,8 +339,9 @@ PixelRect Painter::drawCircle(int x, int y, int radius, std::uint8_t colour) {
 }
 
 PixelRect Painter::paintGlyph(int row, int column, std::uint8_t character, std::uint8_t colour) {
-  verify(row >= 1 && row <= kTextRows && column >= 1 && column <= kScreenColumns);
-  verify(colour < kPaletteSize);
+  verify(row >= 1 && row <= kTextRows && column >= 1 && column <= kScreenColumns,
+         "a text cell on the graphics screen");
+  verify(colour < kPaletteSize, "a palette colour");
   const Glyph& glyph = glyphOf(character);
   const int left = (column - 1) * kGlyphWidth;
   const int top = (row - 1) * kGlyphHeight;
@@ -361,7 +359,8 @@ PixelRect Painter::paintGlyph(int row, int column, std::uint8_t character, std::
 }
 
 PixelRect Painter::scrollTextRows(int topRow, int bottomRow) {
-  verify(topRow >= 1 && topRow <= bottomRow && bottomRow <= kTextRows);
+  verify(topRow >= 1 && topRow <= bottomRow && bottomRow <= kTextRows,
+         "rows on the graphics screen");
   ChangedArea changed;
   const int firstY = (topRow - 1) * kGlyphHeight;
   const int blankY = (bottomRow - 1) * kGlyphHeight;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/WriteAll.h"
 #include "console/Cp437.h"
 
 namespace keldoran {
@@ -29,13 +30,7 @@ std::string HeadlessDisplay::plainText(const Screen& screen) {
 
 void HeadlessDisplay::finish(const Screen& finalScreen, const Screen&, TextPosition) {
   const std::string text = plainText(finalScreen);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t result = ::write(outputFd_, text.data() + written, text.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;  // a closed pipe: nobody is reading the screen
-    written += static_cast<std::size_t>(result);
-  }
+  writeAll(outputFd_, text);  // a closed pipe: nobody is reading the screen
 }
 
 }  // namespace keldoran

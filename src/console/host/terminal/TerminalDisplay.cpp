@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Verify.h"
 #include "console/host/terminal/CellRendition.h"
 
 namespace keldoran {
@@ -69,7 +70,7 @@ void TerminalDisplay::switchMode(DisplayMode mode) {
 CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
   const int top = damage.scrollTop;
   const int bottom = damage.scrollBottom;
-  if (top < 1 || bottom > screenRows || top > bottom) std::abort();
+  verify(top >= 1 && bottom <= screenRows && top <= bottom, "a scrolled region on the screen");
   const int lines = std::min(damage.scrolledRows, bottom - top + 1);
 
   if (mode_ == DisplayMode::GraphicsMode) {

@@ -8,6 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "base/Verify.h"
+#include "base/WriteAll.h"
 
 namespace keldoran {
 namespace {
@@ -23,16 +27,6 @@ struct HeldTerminal {
 };
 
 HeldTerminal held;
-
-void writeAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 extern "C" void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
@@ -51,7 +45,7 @@ void holdTerminalInput(int fd, const termios& saved) {
 }
 
 void holdTerminalOutput(int fd, std::string_view restoreBytes) {
-  if (restoreBytes.size() > held.restoreBytes.size()) std::abort();
+  verify(restoreBytes.size() <= held.restoreBytes.size(), "the restore bytes fit their buffer");
   held.outputHeld = 0;
   std::memcpy(held.restoreBytes.data(), restoreBytes.data(), restoreBytes.size());
   held.restoreLength = restoreBytes.size();
@@ -66,7 +60,7 @@ void releaseTerminalOutput() {
 void restoreTerminal() {
   if (held.outputHeld != 0) {
     held.outputHeld = 0;
-    writeAll(held.outputFd, held.restoreBytes.data(), held.restoreLength);
+    writeAll(held.outputFd, std::string_view(held.restoreBytes.data(), held.restoreLength));
   }
   if (held.inputHeld != 0) {
     held.inputHeld = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Verify.h"
 #include "console/host/terminal/CursorQuery.h"
 #include "console/host/terminal/TerminalRestore.h"
 
@@ -97,7 +98,7 @@ class TerminalSession::SessionDisplay : public Display {
 TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
                                  ColourDepth colours)
     : sink_(outputFd) {
-  if (sessionOpen) std::abort();
+  verify(!sessionOpen, "one terminal session at a time");
   sessionOpen = true;
 
   const TerminalSize size =

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/Verify.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
 
@@ -22,13 +23,13 @@ bool isControl(char32_t glyph) {
 void TerminalWriter::appendNumber(int value) {
   std::array<char, 12> digits{};
   auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc{}) std::abort();
+  verify(error == std::errc{}, "an int fits twelve digits");
   bytes_.append(digits.data(), end);
 }
 
 void TerminalWriter::put(int row, int column, const TerminalCell& cell) {
   // A control character here would let screen content drive the terminal.
-  if (!cell.known() || isControl(cell.glyph)) std::abort();
+  verify(cell.known() && !isControl(cell.glyph), "a known, printable cell");
   moveTo(row, column);
   setColours(cell.foreground, cell.background);
   appendUtf8(bytes_, cell.glyph);

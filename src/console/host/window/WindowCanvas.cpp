@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Verify.h"
 #include "console/graphics/Font.h"
 
 namespace keldoran {
@@ -36,7 +37,7 @@ void writeRow(std::uint8_t* out, const std::uint8_t* indices, int count, int sca
       }
       break;
     default:
-      std::abort();
+      verifyNotReached("surface pixels are 2, 3 or 4 bytes");
   }
 }
 
@@ -49,7 +50,8 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 WindowCanvas::WindowCanvas(SurfaceMemory memory, int scale, const SurfaceColours& colours)
     : memory_(memory), scale_(scale), colours_(colours) {
-  if (scale_ < 1 || memory_.bytesPerPixel < 2 || memory_.bytesPerPixel > 4) std::abort();
+  verify(scale_ >= 1 && memory_.bytesPerPixel >= 2 && memory_.bytesPerPixel <= 4,
+         "a whole scale and a surface of 2 to 4 bytes a pixel");
   visible_ = {0, 0, std::min(kScreenWidth, memory_.widthPixels / scale_) - 1,
               std::min(kScreenHeight, memory_.heightPixels / scale_) - 1};
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Verify.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
 
@@ -170,7 +171,7 @@ std::optional<std::string> WindowSession::start() {
 }
 
 bool WindowSession::openWindow() {
-  if (!started_) std::abort();
+  verify(started_, "the window system is started before a window opens");
   if (window_ != nullptr) return true;
   scale_ = scaleForDesktop();
   const QuietStandardStreams quiet;
@@ -222,7 +223,7 @@ void WindowSession::show(std::span<const PixelRect> rects) {
   int count = 0;
   for (const PixelRect& rect : rects) {
     if (rect.empty()) continue;
-    if (count == static_cast<int>(scaled.size())) std::abort();
+    verify(count < static_cast<int>(scaled.size()), "at most four rectangles a presentation");
     scaled[count++] = {rect.left * scale_, rect.top * scale_, (rect.right - rect.left + 1) * scale_,
                        (rect.bottom - rect.top + 1) * scale_};
   }

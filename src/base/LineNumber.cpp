@@ -1,4 +1,4 @@
-#include "control/LineNumber.h"
+#include "base/LineNumber.h"
 
 namespace keldoran {
 namespace {
