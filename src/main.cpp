@@ -18,6 +18,7 @@
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
+#include "control/RunSettings.h"
 
 namespace keldoran {
 namespace {
@@ -56,6 +57,8 @@ std::string localDateTimeText() {
   return text;
 }
 
+constexpr int kBadSettingStatus = 2;
+
 void complain(const std::string& message) {
   std::fprintf(stderr, "keldoran: %s\n", message.c_str());
 }
@@ -68,6 +71,20 @@ int run(int argc, char** argv) {
   const ClockKind clockKind =
       environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
   const std::string reportPath = environment("KELDORAN_REPORT");
+  // A setting that cannot be used is refused before the screen changes.
+  const std::string runsText = environment("KELDORAN_RUNS");
+  const std::optional<int> runCount = runCountSetting(runsText);
+  if (!runCount) {
+    complain(refusedSettingText("KELDORAN_RUNS", runsText, "a whole number from 1 to 1000"));
+    return kBadSettingStatus;
+  }
+  const std::string minimumText = environment("KELDORAN_MIN_SECONDS");
+  const std::optional<double> minimumSeconds = minimumSecondsSetting(minimumText);
+  if (!minimumSeconds) {
+    complain(refusedSettingText("KELDORAN_MIN_SECONDS", minimumText,
+                                "seconds above 0 and at most 3600, such as 1 or 0.5"));
+    return kBadSettingStatus;
+  }
 
   DisplayChoice choice = displayChoice();
   const DeviceKind input = deviceKindOf(STDIN_FILENO);
@@ -81,7 +98,8 @@ int run(int argc, char** argv) {
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();
-  std::string displayName = live ? "terminal" : "none";
+  std::string displayName = live ? "terminal" : "headless";
+  std::string displayDetail = live ? environment("TERM") : "";
 
   std::optional<WindowOpening> window;
   std::string windowFailure;
@@ -93,6 +111,7 @@ int run(int argc, char** argv) {
       display = window->host->display.get();
       keys = window->host->keys.get();
       displayName = "window";
+      displayDetail = window->host->videoDriver;
     } else if (choice == DisplayChoice::Window) {
       windowFailure = window->failure;
     }
@@ -108,12 +127,16 @@ int run(int argc, char** argv) {
   settings.startCursor = live ? session.startCursor() : TextPosition{1, 1};
   settings.screenshotPath = environment("KELDORAN_SCREENSHOT");
   settings.clockKind = clockKind;
+  settings.preciseMinimumSeconds = *minimumSeconds;
+  ProgramOptions options;
+  options.runs = *runCount;
+  options.progress = output == DeviceKind::Terminal ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
   ProgramRecord record;
   try {
     if (!windowFailure.empty()) console.printText("No window: " + windowFailure, LineEnd::End);
-    runKeldoran(console, record);
+    runKeldoran(console, record, options);
   } catch (const ProgramEnd&) {
   }
   session.restore();
@@ -123,6 +146,7 @@ int run(int argc, char** argv) {
     ReportContext context;
     context.programVersion = kProgramVersion;
     context.clockKind = clockKind;
+    context.preciseMinimumSeconds = *minimumSeconds;
     context.localDateTime = localDateTimeText();
     const HostDescription host = describeHost(driveRoot);
     context.processorModel = host.processorModel;
@@ -130,12 +154,16 @@ int run(int argc, char** argv) {
     context.operatingSystem = host.operatingSystem;
     context.kernel = host.kernel;
     context.displayBackEnd = displayName;
+    context.displayDetail = displayDetail;
     if (live) {
       const TerminalSize size = terminalSizeOf(STDOUT_FILENO);
       context.terminalColumns = size.columns;
       context.terminalRows = size.rows;
     }
     context.driveFileSystem = host.driveFileSystem;
+    context.driveDevice = host.driveDevice;
+    context.buildType = kBuildType;
+    context.compiler = kCompiler;
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
       complain("no report: " + *error);
     }

@@ -92,9 +92,7 @@ BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 void processorTest(benchmark::State& state) {
   ScratchRoot root;
   HeadlessHost host(root.path());
-  Scores scores;
-  Timings timings;
-  for (auto _ : state) ProcessorTest(host.console, RunMode::CpuOnly, scores, timings);
+  for (auto _ : state) benchmark::DoNotOptimize(ProcessorTest(host.console, RunMode::CpuOnly));
 }
 BENCHMARK(processorTest)->Unit(benchmark::kMillisecond);
 
@@ -150,10 +148,8 @@ void processorTestOnTerminal(benchmark::State& state) {
     keys.closedWhenEmpty = false;
     FakeCommandLauncher commands;
     Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    Scores scores;
-    Timings timings;
     state.ResumeTiming();
-    ProcessorTest(console, RunMode::CpuOnly, scores, timings);
+    benchmark::DoNotOptimize(ProcessorTest(console, RunMode::CpuOnly));
     state.PauseTiming();
     bytesPerPass = static_cast<double>(terminal.finish()) / kPasses;
     state.ResumeTiming();
@@ -177,9 +173,7 @@ BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
 void videoTest(benchmark::State& state) {
   ScratchRoot root;
   HeadlessHost host(root.path());
-  Scores scores;
-  Timings timings;
-  for (auto _ : state) VideoTest(host.console, RunMode::VideoOnly, scores, timings);
+  for (auto _ : state) benchmark::DoNotOptimize(VideoTest(host.console, RunMode::VideoOnly));
 }
 BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
@@ -223,9 +217,7 @@ BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 void diskTest(benchmark::State& state) {
   ScratchRoot root;
   HeadlessHost host(root.path());
-  Scores scores;
-  Timings timings;
-  for (auto _ : state) DiskTest(host.console, RunMode::DiskOnly, scores, timings);
+  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(host.console, RunMode::DiskOnly));
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
@@ -237,9 +229,7 @@ void diskTestWithInterpreter(benchmark::State& state) {
   ScriptedKeys keys{clock};
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
   Console console(Host{display, keys, clock, interpreter}, HeadlessHost::settingsFor(root.path()));
-  Scores scores;
-  Timings timings;
-  for (auto _ : state) DiskTest(console, RunMode::DiskOnly, scores, timings);
+  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(console, RunMode::DiskOnly));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 

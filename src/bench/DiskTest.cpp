@@ -2,18 +2,25 @@
 
 #include "base/LineNumber.h"
 #include "bench/DiskScript.h"
+#include "bench/RepeatedMeasurement.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/TestScreenFrame.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 
-void DiskTest(Console& console, RunMode, Scores& scores, Timings& timings) {
+TestResult DiskTest(Console& console, RunMode) {
   setLineNumber(74);
-  drawFrame(console, FrameVariant::Disk);
-  DiskScriptRunner runner(console);
-  for (const DiskStep& step : diskScript()) runner.run(step);
-  timings.disk = runner.stopwatch().timing();
-  scores.disk = diskScore(runner.stopwatch().elapsedForScore(console.clockKind()));
+  RepeatedMeasurement measurement(measurementRuleOf(console));
+  while (measurement.wantsAnother()) {
+    drawFrame(console, FrameVariant::Disk);
+    DiskScriptRunner runner(console);
+    for (const DiskStep& step : diskScript()) runner.run(step);
+    measurement.add(runner.stopwatch().timing());
+  }
+  TestResult result;
+  result.timing = measurement.result();
+  result.score = diskScore(elapsedForScore(result.timing, console.clockKind()));
+  return result;
 }
 
 }  // namespace keldoran

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/RunMode.h"
+#include "bench/TestResult.h"
 #include "console/Console.h"
-#include "results/Scores.h"
 
 namespace keldoran {
 
-// Times the script of scratch directories, files and interpreter commands on the current drive;
-// stores the disk score and its timing and leaves the current directory at the root.
-void DiskTest(Console& console, RunMode mode, Scores& scores, Timings& timings);
+// Times the script of scratch directories, files and interpreter commands on the current drive and
+// leaves the current directory at the root; on the precise clock the frame and script run again
+// until the minimum time is measured.
+TestResult DiskTest(Console& console, RunMode mode);
 
 }  // namespace keldoran

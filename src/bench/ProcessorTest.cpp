@@ -6,9 +6,10 @@
 
 #include "base/LineNumber.h"
 #include "bench/ProcessorWorkload.h"
+#include "bench/RepeatedMeasurement.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -58,20 +59,7 @@ void repairLabel(Console& console, float barPosition) {
   }
 }
 
-}  // namespace
-
-void pollAbortKey(Console& console) {
-  if (console.readKey() != "\x1b") return;
-  console.selectMode(DisplayMode::TextMode);
-  console.setColors(Colour::Yellow, Colour::Black);
-  console.clearScreen();
-  console.moveCursor(1, 1);
-  console.printText("*** Testing Aborted By User ***", LineEnd::End);
-  console.setColors(Colour::LightGrey);
-  console.endProgram();
-}
-
-void ProcessorTest(Console& console, RunMode, Scores& scores, Timings& timings) {
+TestTiming timedPasses(Console& console) {
   drawFrame(console, FrameVariant::Processor);
   float barPosition = kBarStart;
   ProcessorWorkload workload;
@@ -93,9 +81,29 @@ void ProcessorTest(Console& console, RunMode, Scores& scores, Timings& timings) 
     barPosition =
         static_cast<float>(static_cast<double>(barPosition) + static_cast<double>(kBarStep));
   }
+  return stopwatch.timing();
+}
 
-  timings.cpu = stopwatch.timing();
-  scores.cpu = cpuScore(stopwatch.elapsedForScore(console.clockKind()));
+}  // namespace
+
+void pollAbortKey(Console& console) {
+  if (console.readKey() != "\x1b") return;
+  console.selectMode(DisplayMode::TextMode);
+  console.setColors(Colour::Yellow, Colour::Black);
+  console.clearScreen();
+  console.moveCursor(1, 1);
+  console.printText("*** Testing Aborted By User ***", LineEnd::End);
+  console.setColors(Colour::LightGrey);
+  console.endProgram();
+}
+
+TestResult ProcessorTest(Console& console, RunMode) {
+  RepeatedMeasurement measurement(measurementRuleOf(console));
+  while (measurement.wantsAnother()) measurement.add(timedPasses(console));
+  TestResult result;
+  result.timing = measurement.result();
+  result.score = cpuScore(elapsedForScore(result.timing, console.clockKind()));
+  return result;
 }
 
 }  // namespace keldoran

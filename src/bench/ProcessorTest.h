@@ -1,15 +1,16 @@
 #pragma once
 
+#include "base/RunMode.h"
+#include "bench/TestResult.h"
 #include "console/Console.h"
-#include "results/Scores.h"
 
 namespace keldoran {
 
 // Reads at most one pending key; on Escape it shows the abort screen and ends the program.
 void pollAbortKey(Console& console);
 
-// Times 7,296 passes of the floating-point workload on the processor frame; stores the cpu score
-// and its timing.
-void ProcessorTest(Console& console, RunMode mode, Scores& scores, Timings& timings);
+// Times 7,296 passes of the floating-point workload on the processor frame; on the precise clock
+// the frame and passes run again until the minimum time is measured.
+TestResult ProcessorTest(Console& console, RunMode mode);
 
 }  // namespace keldoran

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bench/TestResult.h"
 #include "console/Console.h"
-#include "results/Scores.h"
 
 namespace keldoran {
 
@@ -13,8 +13,6 @@ class Stopwatch {
   void stop(Console& console);
 
   TestTiming timing() const;
-  // The elapsed seconds the score is computed from.
-  float elapsedForScore(ClockKind kind) const;
 
  private:
   float startReading_ = 0.0f;

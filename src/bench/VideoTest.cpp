@@ -5,8 +5,9 @@
 
 #include "base/LineNumber.h"
 #include "bench/ProcessorTest.h"
+#include "bench/RepeatedMeasurement.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -144,14 +145,10 @@ void LineDrift::afterLine() {
   if (cycleCounter > 14) offset += 1;
 }
 
-VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& timings) {
-  if (mode == RunMode::Full) {
-    console.moveCursor(13, 25);
-    console.setColors(Colour::LightGreen, Colour::Blue);
-    console.printText("       Testing Video...       ", LineEnd::End);
-    console.pauseSeconds(1);
-  }
+namespace {
 
+// From the clearing of the text screen to the last line of phase 8; the timed span inside it.
+TestTiming timedPhases(Console& console, VideoTally& tally) {
   setLineNumber(70);
   console.clearScreen();
   Stopwatch stopwatch;
@@ -159,7 +156,7 @@ VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& ti
   console.selectMode(DisplayMode::GraphicsMode);
 
   VideoPhases phases(console);
-  VideoTally tally;
+  tally = {};
   setLineNumber(71);
   console.seedRandom(console.clockSeconds());
   tally.unitsPerPhase[0] = phases.floodFills();
@@ -189,9 +186,27 @@ VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& ti
   tally.driftOffsetAfterPhase8 = drift.offset;
 
   stopwatch.stop(console);
-  timings.video = stopwatch.timing();
-  scores.video = videoScore(stopwatch.elapsedForScore(console.clockKind()));
-  return tally;
+  return stopwatch.timing();
+}
+
+}  // namespace
+
+TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally) {
+  if (mode == RunMode::Full) {
+    console.moveCursor(13, 25);
+    console.setColors(Colour::LightGreen, Colour::Blue);
+    console.printText("       Testing Video...       ", LineEnd::End);
+    console.pauseSeconds(1);
+  }
+
+  VideoTally lastTally;
+  RepeatedMeasurement measurement(measurementRuleOf(console));
+  while (measurement.wantsAnother()) measurement.add(timedPhases(console, lastTally));
+  if (tally != nullptr) *tally = lastTally;
+  TestResult result;
+  result.timing = measurement.result();
+  result.score = videoScore(elapsedForScore(result.timing, console.clockKind()));
+  return result;
 }
 
 }  // namespace keldoran

@@ -3,8 +3,9 @@
 #include <array>
 #include <functional>
 
+#include "base/RunMode.h"
+#include "bench/TestResult.h"
 #include "console/Console.h"
-#include "results/Scores.h"
 
 namespace keldoran {
 
@@ -39,8 +40,9 @@ struct VideoTally {
   float cycleCounterAfterPhase7 = 0.0f;
 };
 
-// Times eight drawing phases on the graphics screen; stores the video score and its timing and
-// leaves the screen as the last phase drew it.
-VideoTally VideoTest(Console& console, RunMode mode, Scores& scores, Timings& timings);
+// Times eight drawing phases on the graphics screen and leaves the screen as the last phase drew
+// it; on the precise clock the phases run again until the minimum time is measured. `tally`, when
+// given, receives what the last repetition drew.
+TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally = nullptr);
 
 }  // namespace keldoran

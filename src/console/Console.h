@@ -39,6 +39,7 @@ struct ConsoleSettings {
   TextPosition startCursor;              // where the shell left the cursor
   std::filesystem::path screenshotPath;  // empty: no picture when leaving the graphics screen
   ClockKind clockKind = ClockKind::Ticks;
+  double preciseMinimumSeconds = 1.0;  // precise clock: how long each test's work is repeated
 };
 
 // The one service object through which the program reaches screen, keyboard, clock, random
@@ -113,6 +114,7 @@ class Console {
   std::uint32_t randomState() const { return randomState_; }
   std::size_t pendingKeyCount();
   ClockKind clockKind() const { return settings_.clockKind; }
+  double preciseMinimumSeconds() const { return settings_.preciseMinimumSeconds; }
   const Drive& drive() const { return *drive_; }
   // Set when the picture of the graphics screen could not be saved; main reports it at the end.
   const std::string& screenshotError() const { return screenshotError_; }

@@ -1,5 +1,9 @@
 #include "control/Program.h"
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "base/LineNumber.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
@@ -8,6 +12,7 @@
 #include "control/HelpScreen.h"
 #include "control/OptionWord.h"
 #include "docview/ReadmeViewer.h"
+#include "results/OverallScore.h"
 #include "results/ScoreScreens.h"
 
 namespace keldoran {
@@ -23,51 +28,99 @@ void startUpPause(Console& console) {
   console.tickOff();
 }
 
-[[noreturn]] void runSingleTest(Console& console, ProgramRecord& record, RunMode mode) {
-  record.runMode = mode;
-  switch (mode) {
-    case RunMode::CpuOnly:
-      ProcessorTest(console, mode, record.scores, record.timings);
-      break;
-    case RunMode::VideoOnly:
-      VideoTest(console, mode, record.scores, record.timings);
-      break;
-    case RunMode::DiskOnly:
-      DiskTest(console, mode, record.scores, record.timings);
-      break;
-    case RunMode::Full:
-      break;
+// The test whose end of the program is a failure rather than an abort, while one runs.
+TestResult* runningTest = nullptr;
+
+// Runs one test into its slot; an end of the program inside it marks it aborted, unless the trap
+// already marked it failed.
+void runTest(std::optional<TestResult>& slot, const std::function<TestResult()>& test) {
+  slot.emplace().outcome = TestOutcome::Aborted;
+  runningTest = &*slot;
+  try {
+    slot = test();
+  } catch (const ProgramEnd&) {
+    runningTest = nullptr;
+    throw;
   }
-  record.benchmarkCompleted = true;
-  showSingleScore(console, mode, record.scores);
+  runningTest = nullptr;
 }
 
-[[noreturn]] void runFull(Console& console, ProgramRecord& record) {
-  startUpPause(console);
-  record.runMode = RunMode::Full;
-  ProcessorTest(console, RunMode::Full, record.scores, record.timings);
-  VideoTest(console, RunMode::Full, record.scores, record.timings);
-  DiskTest(console, RunMode::Full, record.scores, record.timings);
+void runTests(Console& console, RunMode mode, RunRecord& run) {
+  if (mode == RunMode::Full || mode == RunMode::CpuOnly)
+    runTest(run.cpu, [&] { return ProcessorTest(console, mode); });
+  if (mode == RunMode::Full || mode == RunMode::VideoOnly)
+    runTest(run.video, [&] { return VideoTest(console, mode); });
+  if (mode == RunMode::Full || mode == RunMode::DiskOnly)
+    runTest(run.disk, [&] { return DiskTest(console, mode); });
+  if (mode == RunMode::Full) run.overall = overallScore(run.scores());
+}
+
+void showProgress(Console& console, const std::string& text) {
+  const int lastRow = console.screen().mode() == DisplayMode::GraphicsMode ? 30 : 25;
+  console.setTextWindow(1, lastRow);
+  console.moveCursor(lastRow, 1);
+  console.setColors(Colour::BrightWhite, Colour::Black);
+  console.printText(text.substr(0, 79));
+}
+
+[[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,
+                               const ProgramOptions& options) {
+  record.runMode = mode;
+  if (mode == RunMode::Full) startUpPause(console);
+  const int runCount = options.runs < 1 ? 1 : options.runs;
+  record.runs.reserve(static_cast<std::size_t>(runCount));
+  for (int run = 1; run <= runCount; ++run) {
+    RunRecord& current = record.runs.emplace_back();
+    runTests(console, mode, current);
+    if (run < runCount && options.progress == ProgressLine::Shown)
+      showProgress(console, progressText(run, runCount, current));
+  }
   record.benchmarkCompleted = true;
-  finishFullRun(console, record.scores);
+  Scores scores = record.runs.back().scores();
+  if (mode == RunMode::Full) finishFullRun(console, scores);
+  showSingleScore(console, mode, scores);
 }
 
 }  // namespace
 
-void runKeldoran(Console& console, ProgramRecord& record) {
+Scores RunRecord::scores() const {
+  Scores scores;
+  if (cpu) scores.cpu = cpu->score;
+  if (video) scores.video = video->score;
+  if (disk) scores.disk = disk->score;
+  if (overall) scores.overall = *overall;
+  return scores;
+}
+
+std::string progressText(int run, int runCount, const RunRecord& record) {
+  std::string text = "Run " + std::to_string(run) + " of " + std::to_string(runCount) + ":";
+  const auto add = [&](const char* name, const std::optional<TestResult>& result) {
+    if (result) text += std::string(" ") + name + " " + std::to_string(std::lround(result->score));
+  };
+  add("CPU", record.cpu);
+  add("Video", record.video);
+  add("Disk", record.disk);
+  if (record.overall) text += " Overall " + std::to_string(std::lround(*record.overall));
+  return text;
+}
+
+void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
   setLineNumber(0);
-  console.armTrap([&console](ErrorCode code) { FatalErrorScreen(console, code); });
+  console.armTrap([&console](ErrorCode code) {
+    if (runningTest != nullptr) runningTest->outcome = TestOutcome::Failed;
+    FatalErrorScreen(console, code);
+  });
   switch (actionFor(optionWordOf(console.commandTail()))) {
     case ProgramAction::CpuOnly:
-      runSingleTest(console, record, RunMode::CpuOnly);
+      runBenchmark(console, record, RunMode::CpuOnly, options);
     case ProgramAction::VideoOnly:
-      runSingleTest(console, record, RunMode::VideoOnly);
+      runBenchmark(console, record, RunMode::VideoOnly, options);
     case ProgramAction::DiskOnly:
-      runSingleTest(console, record, RunMode::DiskOnly);
+      runBenchmark(console, record, RunMode::DiskOnly, options);
     case ProgramAction::Doc:
       ReadmeViewer(console);
     case ProgramAction::Full:
-      runFull(console, record);
+      runBenchmark(console, record, RunMode::Full, options);
     case ProgramAction::Help:
       break;
   }

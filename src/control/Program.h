@@ -1,22 +1,44 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "bench/TestResult.h"
 #include "console/Console.h"
 #include "results/Scores.h"
 
 namespace keldoran {
 
-// What a run leaves for the report once the program has ended.
+// One run of the selected benchmark: what each test it ran handed back, and a full run's overall.
+struct RunRecord {
+  std::optional<TestResult> cpu;
+  std::optional<TestResult> video;
+  std::optional<TestResult> disk;
+  std::optional<float> overall;
+
+  Scores scores() const;
+};
+
+// What the runs leave for the report once the program has ended.
 struct ProgramRecord {
   std::optional<RunMode> runMode;
-  Scores scores;
-  Timings timings;
-  bool benchmarkCompleted = false;  // every test of the run stored its score
+  std::vector<RunRecord> runs;
+  bool benchmarkCompleted = false;  // every test of every run stored its score
+};
+
+enum class ProgressLine { Hidden, Shown };
+
+struct ProgramOptions {
+  int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
+  ProgressLine progress = ProgressLine::Hidden;  // a line on the screen after each earlier run
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:
 // every path ends through endProgram.
-[[noreturn]] void runKeldoran(Console& console, ProgramRecord& record);
+[[noreturn]] void runKeldoran(Console& console, ProgramRecord& record,
+                              const ProgramOptions& options = {});
+
+// "Run 1 of 3: CPU 635009": what the screen shows between runs.
+std::string progressText(int run, int runCount, const RunRecord& record);
 
 }  // namespace keldoran

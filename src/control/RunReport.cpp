@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "base/Statistics.h"
 #include "results/AdviceSelector.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -39,28 +41,71 @@ double decimalOf(float value) {
   return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
-nlohmann::json testEntry(const TestTiming& timing, float score, ClockKind clock) {
-  const double tickSeconds = decimalOf(timing.tickSeconds);
-  const double measured = clock == ClockKind::Precise ? timing.preciseSeconds : tickSeconds;
+nlohmann::json statisticsEntry(const Statistics& statistics) {
   return {
-      {"elapsedSeconds", measured},
-      {"tickClockSeconds", tickSeconds},
-      {"preciseSeconds", timing.preciseSeconds},
-      {"score", static_cast<long long>(score)},
-      {"clock", nameOf(clock)},
+      {"values", statistics.values},
+      {"median", statistics.median},
+      {"minimum", statistics.minimum},
+      {"maximum", statistics.maximum},
+      {"coefficientOfVariation", statistics.coefficientOfVariation},
   };
+}
+
+// A whole number stays an integer in the text; a median between two runs keeps its half.
+nlohmann::json figure(double value) {
+  if (value == std::floor(value)) return static_cast<long long>(value);
+  return value;
+}
+
+using TestSlot = std::optional<TestResult> RunRecord::*;
+
+std::optional<nlohmann::json> testEntry(const ProgramRecord& record, TestSlot slot,
+                                        ClockKind clock) {
+  std::vector<double> scores;
+  for (const RunRecord& run : record.runs) {
+    if (!(run.*slot)) return std::nullopt;
+    scores.push_back((run.*slot)->score);
+  }
+  if (scores.empty()) return std::nullopt;
+  const Statistics statistics = statisticsOf(scores);
+  const TestTiming& last = (record.runs.back().*slot)->timing;
+  const double tickSeconds = decimalOf(last.tickSeconds);
+  nlohmann::json entry = statisticsEntry(statistics);
+  entry["score"] = figure(statistics.median);
+  entry["elapsedSeconds"] = clock == ClockKind::Precise ? last.preciseSeconds : tickSeconds;
+  entry["tickClockSeconds"] = tickSeconds;
+  entry["preciseSeconds"] = last.preciseSeconds;
+  entry["repetitions"] = last.repetitions;
+  entry["clock"] = nameOf(clock);
+  return entry;
 }
 
 }  // namespace
 
+std::string measuredText(const ReportContext& context) {
+  std::string text = context.clockKind == ClockKind::Precise ? "precise clock" : "tick clock";
+  if (context.clockKind == ClockKind::Precise) {
+    char minimum[32];
+    std::snprintf(minimum, sizeof minimum, "%g", context.preciseMinimumSeconds);
+    text += std::string(" (fastest repetition, at least ") + minimum + " s)";
+  }
+  text += "; display " + context.displayBackEnd;
+  if (!context.displayDetail.empty()) text += " (" + context.displayDetail + ")";
+  text += "; drive " + (context.driveFileSystem.empty() ? "?" : context.driveFileSystem);
+  if (!context.driveDevice.empty()) text += " on " + context.driveDevice;
+  text += "; " + context.buildType + " build, " + context.compiler;
+  text += "; " + (context.processorModel.empty() ? "unknown processor" : context.processorModel) +
+          ", " + std::to_string(context.coreCount) + " cores; " + context.kernel;
+  return text;
+}
+
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context) {
   nlohmann::json tests = nlohmann::json::object();
-  if (record.timings.cpu.ran)
-    tests["cpu"] = testEntry(record.timings.cpu, record.scores.cpu, context.clockKind);
-  if (record.timings.video.ran)
-    tests["video"] = testEntry(record.timings.video, record.scores.video, context.clockKind);
-  if (record.timings.disk.ran)
-    tests["disk"] = testEntry(record.timings.disk, record.scores.disk, context.clockKind);
+  const std::pair<const char*, TestSlot> slots[] = {
+      {"cpu", &RunRecord::cpu}, {"video", &RunRecord::video}, {"disk", &RunRecord::disk}};
+  for (const auto& [name, slot] : slots) {
+    if (auto entry = testEntry(record, slot, context.clockKind)) tests[name] = std::move(*entry);
+  }
 
   nlohmann::json terminal = nullptr;
   if (context.terminalColumns && context.terminalRows) {
@@ -72,20 +117,34 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
       {"programVersion", context.programVersion},
       {"runMode", record.runMode ? nameOf(*record.runMode) : "none"},
       {"clock", nameOf(context.clockKind)},
+      {"runs", record.runs.size()},
       {"dateTime", context.localDateTime},
       {"tests", tests},
+      {"measured", measuredText(context)},
       {"host",
        {{"processorModel", context.processorModel},
         {"coreCount", context.coreCount},
         {"operatingSystem", context.operatingSystem},
         {"kernel", context.kernel},
         {"display", context.displayBackEnd},
+        {"displayDetail", context.displayDetail},
         {"terminal", terminal},
-        {"driveFileSystem", context.driveFileSystem}}},
+        {"driveFileSystem", context.driveFileSystem},
+        {"driveDevice", context.driveDevice}}},
+      {"build", {{"type", context.buildType}, {"compiler", context.compiler}}},
   };
-  if (record.runMode == RunMode::Full) {
-    report["overall"] = static_cast<long long>(record.scores.overall);
-    report["advice"] = AdviceSelector(record.scores.cpu, record.scores.video, record.scores.disk);
+  if (context.clockKind == ClockKind::Precise) {
+    report["preciseMinimumSeconds"] = context.preciseMinimumSeconds;
+    report["repetitionTime"] = "fastest";
+  }
+  if (record.runMode == RunMode::Full && !record.runs.empty()) {
+    std::vector<double> overall;
+    for (const RunRecord& run : record.runs) overall.push_back(run.overall.value_or(0.0f));
+    const Statistics statistics = statisticsOf(overall);
+    report["overall"] = figure(statistics.median);
+    report["overallStatistics"] = statisticsEntry(statistics);
+    const Scores last = record.runs.back().scores();
+    report["advice"] = AdviceSelector(last.cpu, last.video, last.disk);
   }
   return report;
 }

@@ -9,25 +9,35 @@
 
 namespace keldoran {
 
-// What the report says about where and when the run happened, gathered by main from the host.
+// What the report says about where, when and how the run was measured, gathered by main.
 struct ReportContext {
   std::string programVersion;
   ClockKind clockKind = ClockKind::Ticks;
+  double preciseMinimumSeconds = 1.0;
   std::string localDateTime;  // ISO 8601, local time
   std::string processorModel;
   unsigned coreCount = 0;
   std::string operatingSystem;
   std::string kernel;
-  std::string displayBackEnd;
+  std::string
+      displayBackEnd;  // "headless", "terminal" or "window": what the video test drew through
+  std::string displayDetail;  // the terminal's TERM, or the window's video driver
   std::optional<int> terminalColumns;
   std::optional<int> terminalRows;
   std::string driveFileSystem;
+  std::string driveDevice;
+  std::string buildType;
+  std::string compiler;
 };
 
-inline constexpr int kReportFormatVersion = 1;
+// Version 2: every run's values with their median, spread and extremes, and what was measured.
+inline constexpr int kReportFormatVersion = 2;
 
 // The machine-readable record of a completed benchmark run.
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context);
+
+// What was measured, in one plain line: clock, display path, drive, build and machine.
+std::string measuredText(const ReportContext& context);
 
 // Writes the report through a temporary file and a rename; on failure says why.
 std::optional<std::string> writeReport(const nlohmann::json& report,

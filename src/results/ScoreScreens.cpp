@@ -5,8 +5,8 @@
 
 #include "base/LineNumber.h"
 #include "base/Verify.h"
+#include "results/OverallScore.h"
 #include "results/ResultsChart.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace keldoran {
+#include "base/RunMode.h"
 
-enum class RunMode { Full, CpuOnly, VideoOnly, DiskOnly };
+namespace keldoran {
 
 // The four scores of a run; each test writes only its own field.
 struct Scores {
@@ -10,19 +10,6 @@ struct Scores {
   float video = 0.0f;
   float disk = 0.0f;
   float overall = 0.0f;
-};
-
-// How long one test took, as the tick clock saw it and on the host's monotonic clock.
-struct TestTiming {
-  bool ran = false;
-  float tickSeconds = 0.0f;
-  double preciseSeconds = 0.0;
-};
-
-struct Timings {
-  TestTiming cpu;
-  TestTiming video;
-  TestTiming disk;
 };
 
 }  // namespace keldoran

@@ -11,10 +11,10 @@
 #include "BenchHost.h"
 #include "bench/DiskScript.h"
 #include "bench/DiskTest.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/TestScreenFrame.h"
 #include "console/drive/Drive.h"
 #include "console/host/command/ProcessCommandLauncher.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -170,13 +170,12 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
 class DiskRun : public ::testing::Test {
  protected:
   bool run(BenchHost& host) {
-    return host.runProgram([&] { DiskTest(host.console(), RunMode::DiskOnly, scores_, timings_); });
+    return host.runProgram([&] { result_ = DiskTest(host.console(), RunMode::DiskOnly); });
   }
 
   ScratchRoot root_;
   std::vector<ShellCall> shellCalls_;
-  Scores scores_;
-  Timings timings_;
+  std::optional<TestResult> result_;
 };
 
 TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
@@ -214,8 +213,8 @@ TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
   EXPECT_EQ(host.keys.collections, 0);
   EXPECT_EQ(host.console().pendingKeyCount(), 1u);
-  EXPECT_TRUE(timings_.disk.ran);
-  EXPECT_EQ(scores_.disk, diskScore(timings_.disk.tickSeconds));
+  ASSERT_TRUE(result_);
+  EXPECT_EQ(result_->score, diskScore(result_->timing.tickSeconds));
 }
 
 TEST_F(DiskRun, RunsItsDirectoryCommandsThroughTheRealInterpreter) {
@@ -256,7 +255,7 @@ TEST_F(DiskRun, ALeftOverScratchDirectoryFailsAtOnceWithNothingCreated) {
   EXPECT_TRUE(root_.entries(root_.path() / "~KLDTMP~").empty());
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
   EXPECT_TRUE(shellCalls_.empty());
-  EXPECT_EQ(scores_.disk, 0.0f);
+  EXPECT_FALSE(result_);
 }
 
 }  // namespace

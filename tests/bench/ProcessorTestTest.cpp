@@ -6,7 +6,7 @@
 
 #include "BenchHost.h"
 #include "bench/ProcessorTest.h"
-#include "results/ScoreFormulas.h"
+#include "bench/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -32,13 +32,11 @@ class ProcessorRun : public ::testing::Test {
   }
 
   bool run() {
-    return host_.runProgram(
-        [&] { ProcessorTest(host_.console(), RunMode::CpuOnly, scores_, timings_); });
+    return host_.runProgram([&] { result_ = ProcessorTest(host_.console(), RunMode::CpuOnly); });
   }
 
   BenchHost host_;
-  Scores scores_;
-  Timings timings_;
+  std::optional<TestResult> result_;
   std::vector<std::string> statuses_;
   std::vector<int> markerColumns_;
 };
@@ -74,9 +72,10 @@ TEST_F(ProcessorRun, MakesEveryPassAndLeavesAFullTrackWithTheLabels) {
     EXPECT_EQ(screen.cell(21, column), expected) << "column " << column;
   }
 
-  EXPECT_TRUE(timings_.cpu.ran);
-  EXPECT_EQ(scores_.cpu, cpuScore(timings_.cpu.tickSeconds));
-  EXPECT_GT(scores_.cpu, 0.0f);
+  ASSERT_TRUE(result_);
+  EXPECT_EQ(result_->timing.repetitions, 1);
+  EXPECT_EQ(result_->score, cpuScore(result_->timing.tickSeconds));
+  EXPECT_GT(result_->score, 0.0f);
   EXPECT_TRUE(host_.failures.empty());
 }
 
@@ -94,8 +93,7 @@ TEST_F(ProcessorRun, EscapeTypedAheadAbortsBeforeAnyArithmetic) {
   for (int row = 2; row <= kTextModeRows; ++row) {
     EXPECT_EQ(host_.row(row), std::string(80, ' ')) << "row " << row;
   }
-  EXPECT_EQ(scores_.cpu, 0.0f);
-  EXPECT_FALSE(timings_.cpu.ran);
+  EXPECT_FALSE(result_);
 }
 
 TEST_F(ProcessorRun, EscapeLaterAbortsAtThatPass) {
@@ -118,43 +116,41 @@ TEST_F(ProcessorRun, AllPassesWithinOneTickScoreTheOneTickMaximum) {
   host_.clock.stepPerReading = 0.0;
   ASSERT_FALSE(run());
   EXPECT_TRUE(host_.failures.empty());
-  EXPECT_FLOAT_EQ(timings_.cpu.tickSeconds, static_cast<float>(kTickSeconds));
-  EXPECT_EQ(scores_.cpu, cpuScore(static_cast<float>(kTickSeconds)));
-  EXPECT_GT(scores_.cpu, 150000.0f);
+  EXPECT_FLOAT_EQ(result_->timing.tickSeconds, static_cast<float>(kTickSeconds));
+  EXPECT_EQ(result_->score, cpuScore(static_cast<float>(kTickSeconds)));
+  EXPECT_GT(result_->score, 150000.0f);
 }
 
 TEST_F(ProcessorRun, ARunAcrossMidnightGetsItsRealDuration) {
   host_.clock.seconds = 86400.0 - 3.0;
   host_.clock.stepPerReading = 0.001;
   ASSERT_FALSE(run());
-  EXPECT_GT(timings_.cpu.tickSeconds, 10.0f);
-  EXPECT_LT(timings_.cpu.tickSeconds, 20.0f);
-  EXPECT_EQ(scores_.cpu, cpuScore(timings_.cpu.tickSeconds));
-  EXPECT_GT(scores_.cpu, 0.0f);
+  EXPECT_GT(result_->timing.tickSeconds, 10.0f);
+  EXPECT_LT(result_->timing.tickSeconds, 20.0f);
+  EXPECT_EQ(result_->score, cpuScore(result_->timing.tickSeconds));
+  EXPECT_GT(result_->score, 0.0f);
 }
 
 TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTickClock) {
-  const auto runWith = [](ClockKind kind, Scores& scores, Timings& timings) {
+  const auto runWith = [](ClockKind kind, TestResult& result) {
     ConsoleSettings settings;
     settings.clockKind = kind;
     auto host = std::make_unique<BenchHost>(settings);
     host->clock.stepPerReading = 0.001;
-    EXPECT_FALSE(
-        host->runProgram([&] { ProcessorTest(host->console(), RunMode::Full, scores, timings); }));
+    EXPECT_FALSE(host->runProgram([&] { result = ProcessorTest(host->console(), RunMode::Full); }));
     return host;
   };
-  Scores tickScores, preciseScores;
-  Timings tickTimings, preciseTimings;
-  const auto ticks = runWith(ClockKind::Ticks, tickScores, tickTimings);
-  const auto precise = runWith(ClockKind::Precise, preciseScores, preciseTimings);
+  TestResult tick, precise;
+  const auto tickHost = runWith(ClockKind::Ticks, tick);
+  const auto preciseHost = runWith(ClockKind::Precise, precise);
 
   // One monotonic step per pass, while the tick clock moves at every reading of the clock line too.
-  EXPECT_NEAR(preciseTimings.cpu.preciseSeconds, kPasses * 0.001, 1e-6);
-  EXPECT_GT(preciseTimings.cpu.tickSeconds, preciseTimings.cpu.preciseSeconds * 1.5);
-  EXPECT_EQ(preciseScores.cpu, cpuScore(static_cast<float>(preciseTimings.cpu.preciseSeconds)));
-  EXPECT_EQ(tickScores.cpu, cpuScore(tickTimings.cpu.tickSeconds));
-  EXPECT_NE(preciseScores.cpu, tickScores.cpu);
-  EXPECT_EQ(precise->console().screen(), ticks->console().screen());
+  EXPECT_NEAR(precise.timing.preciseSeconds, kPasses * 0.001, 1e-6);
+  EXPECT_GT(precise.timing.tickSeconds, precise.timing.preciseSeconds * 1.5);
+  EXPECT_EQ(precise.score, cpuScore(static_cast<float>(precise.timing.preciseSeconds)));
+  EXPECT_EQ(tick.score, cpuScore(tick.timing.tickSeconds));
+  EXPECT_NE(precise.score, tick.score);
+  EXPECT_EQ(preciseHost->console().screen(), tickHost->console().screen());
 }
 
 }  // namespace

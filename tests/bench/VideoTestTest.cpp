@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "BenchHost.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/VideoTest.h"
-#include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -30,12 +30,11 @@ std::string charactersOf(const Screen& screen, int row) {
 class VideoRun : public ::testing::Test {
  protected:
   bool run(RunMode mode) {
-    return host_.runProgram([&] { tally_ = VideoTest(host_.console(), mode, scores_, timings_); });
+    return host_.runProgram([&] { result_ = VideoTest(host_.console(), mode, &tally_); });
   }
 
   BenchHost host_;
-  Scores scores_;
-  Timings timings_;
+  std::optional<TestResult> result_;
   VideoTally tally_;
 };
 
@@ -64,16 +63,16 @@ TEST_F(VideoRun, DrawsEveryPhaseAndPollsOnlyInTheFirstThree) {
   }
 
   EXPECT_EQ(host_.console().screen().mode(), DisplayMode::GraphicsMode);
-  EXPECT_TRUE(timings_.video.ran);
-  EXPECT_EQ(scores_.video, videoScore(timings_.video.tickSeconds));
+  ASSERT_TRUE(result_);
+  EXPECT_EQ(result_->score, videoScore(result_->timing.tickSeconds));
 }
 
 TEST_F(VideoRun, ARunWithinOneTickScoresTheOneTickMaximum) {
   host_.clock.stepPerReading = 0.0;
   ASSERT_FALSE(run(RunMode::VideoOnly));
   EXPECT_TRUE(host_.failures.empty());
-  EXPECT_EQ(scores_.video, videoScore(static_cast<float>(kTickSeconds)));
-  EXPECT_GT(scores_.video, 270000.0f);
+  EXPECT_EQ(result_->score, videoScore(static_cast<float>(kTickSeconds)));
+  EXPECT_GT(result_->score, 270000.0f);
 }
 
 TEST_F(VideoRun, EachStretchRunsUnderItsLineNumber) {
@@ -112,7 +111,7 @@ TEST_F(VideoRun, EscapeTypedDuringTheBoxesAndLaterStaysPending) {
   ASSERT_FALSE(run(RunMode::VideoOnly));
   EXPECT_EQ(host_.keys.collections, kPolls);
   EXPECT_EQ(host_.console().pendingKeyCount(), 1u);
-  EXPECT_GT(scores_.video, 0.0f);
+  EXPECT_GT(result_->score, 0.0f);
 }
 
 class VideoEscape : public VideoRun, public ::testing::WithParamInterface<int> {};
@@ -124,8 +123,7 @@ TEST_P(VideoEscape, EscapeInTheFirstThreePhasesAbortsAtThatUnit) {
   EXPECT_EQ(host_.keys.collections, poll);
   EXPECT_EQ(host_.console().screen().mode(), DisplayMode::TextMode);
   EXPECT_EQ(host_.row(1).substr(0, 31), "*** Testing Aborted By User ***");
-  EXPECT_EQ(scores_.video, 0.0f);
-  EXPECT_FALSE(timings_.video.ran);
+  EXPECT_FALSE(result_);
 }
 
 // First and last poll of phase 1, first of phase 2, first and last of phase 3.

@@ -9,13 +9,15 @@
 namespace keldoran {
 namespace {
 
+TestResult completed(float score, float tickSeconds, double preciseSeconds, int repetitions = 1) {
+  return {TestOutcome::Completed, score, {tickSeconds, preciseSeconds, repetitions}};
+}
+
 ProgramRecord fullRun() {
   ProgramRecord record;
   record.runMode = RunMode::Full;
-  record.scores = {800, 800, 500, 926};
-  record.timings.cpu = {true, 8.4f, 8.41234};
-  record.timings.video = {true, 18.75f, 18.7512};
-  record.timings.disk = {true, 14.0f, 13.9988};
+  record.runs.push_back({completed(800, 8.4f, 8.41234), completed(800, 18.75f, 18.7512),
+                         completed(500, 14.0f, 13.9988), 926});
   record.benchmarkCompleted = true;
   return record;
 }
@@ -28,6 +30,11 @@ ReportContext context(ClockKind clock) {
   context.processorModel = "Test CPU";
   context.coreCount = 2;
   context.displayBackEnd = "terminal";
+  context.displayDetail = "xterm-256color";
+  context.driveDevice = "/dev/vda1";
+  context.buildType = "RelWithDebInfo";
+  context.compiler = "GNU 12.2.0";
+  context.kernel = "Linux 6.1.0";
   context.terminalColumns = 80;
   context.terminalRows = 30;
   context.driveFileSystem = "tmpfs";
@@ -53,8 +60,7 @@ TEST(RunReport, FullRunHoldsEveryTestTheOverallScoreAndTheAdvice) {
 TEST(RunReport, SingleTestHoldsOnlyThatTestAndTheTickElapsedByDefault) {
   ProgramRecord record;
   record.runMode = RunMode::DiskOnly;
-  record.scores.disk = 560;
-  record.timings.disk = {true, 12.5f, 12.49};
+  record.runs.push_back({std::nullopt, std::nullopt, completed(560, 12.5f, 12.49), std::nullopt});
   const nlohmann::json report = runReport(record, context(ClockKind::Ticks));
   EXPECT_EQ(report["runMode"], "disk");
   EXPECT_EQ(report["tests"].size(), 1u);
@@ -62,6 +68,52 @@ TEST(RunReport, SingleTestHoldsOnlyThatTestAndTheTickElapsedByDefault) {
   EXPECT_EQ(report["tests"]["disk"]["clock"], "ticks");
   EXPECT_FALSE(report.contains("overall"));
   EXPECT_FALSE(report.contains("advice"));
+}
+
+// Three runs whose middle values come from different runs: the median is the middle one of each.
+TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
+  ProgramRecord record;
+  record.runMode = RunMode::Full;
+  record.runs.push_back(
+      {completed(900, 1, 0.009, 40), completed(300, 1, 0.05), completed(100, 1, 0.07), 700});
+  record.runs.push_back(
+      {completed(1000, 1, 0.008, 41), completed(200, 1, 0.07), completed(140, 1, 0.05), 800});
+  record.runs.push_back(
+      {completed(950, 1, 0.0085, 42), completed(250, 1, 0.06), completed(120, 1, 0.06), 600});
+  const nlohmann::json report = runReport(record, context(ClockKind::Precise));
+  EXPECT_EQ(report["formatVersion"], 2);
+  EXPECT_EQ(report["runs"], 3);
+  const auto& cpu = report["tests"]["cpu"];
+  EXPECT_EQ(cpu["values"], (std::vector<double>{900, 1000, 950}));
+  EXPECT_EQ(cpu["median"], 950);
+  EXPECT_EQ(cpu["score"], 950);
+  EXPECT_EQ(cpu["minimum"], 900);
+  EXPECT_EQ(cpu["maximum"], 1000);
+  EXPECT_NEAR(cpu["coefficientOfVariation"].get<double>(), 50.0 / 950.0, 1e-12);
+  EXPECT_EQ(cpu["repetitions"], 42);  // the last run's
+  EXPECT_DOUBLE_EQ(cpu["elapsedSeconds"].get<double>(), 0.0085);
+  EXPECT_EQ(report["tests"]["video"]["median"], 250);
+  EXPECT_EQ(report["tests"]["disk"]["median"], 120);
+  EXPECT_EQ(report["overall"], 700);
+  EXPECT_EQ(report["overallStatistics"]["values"], (std::vector<double>{700, 800, 600}));
+  EXPECT_EQ(report["preciseMinimumSeconds"], 1.0);
+  EXPECT_EQ(report["repetitionTime"], "fastest");
+}
+
+TEST(RunReport, SaysPlainlyWhatWasMeasured) {
+  const nlohmann::json report = runReport(fullRun(), context(ClockKind::Precise));
+  EXPECT_EQ(report["measured"],
+            "precise clock (fastest repetition, at least 1 s); display terminal (xterm-256color); "
+            "drive tmpfs on /dev/vda1; RelWithDebInfo build, GNU 12.2.0; Test CPU, 2 cores; "
+            "Linux 6.1.0");
+  EXPECT_EQ(report["host"]["displayDetail"], "xterm-256color");
+  EXPECT_EQ(report["host"]["driveDevice"], "/dev/vda1");
+  EXPECT_EQ(report["build"]["type"], "RelWithDebInfo");
+  ReportContext headless = context(ClockKind::Ticks);
+  headless.displayBackEnd = "headless";
+  headless.displayDetail.clear();
+  EXPECT_EQ(measuredText(headless).rfind("tick clock; display headless; drive tmpfs", 0), 0u)
+      << measuredText(headless);
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {

@@ -1,10 +1,13 @@
 #include "console/host/system/HostDescription.h"
 
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace keldoran {
@@ -64,6 +67,29 @@ std::string fileSystemName(long type) {
   return hex;
 }
 
+// The source of the mount that holds `path`, from the mount table, matched by device number.
+std::string mountSourceOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  const std::string device =
+      std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  std::string source;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, majorMinor;
+    fields >> id >> parent >> majorMinor;
+    if (majorMinor != device) continue;
+    const auto separator = line.find(" - ");
+    if (separator == std::string::npos) continue;
+    std::istringstream tail(line.substr(separator + 3));
+    std::string type;
+    tail >> type >> source;
+  }
+  return source;
+}
+
 }  // namespace
 
 HostDescription describeHost(const std::filesystem::path& driveRoot) {
@@ -76,6 +102,7 @@ HostDescription describeHost(const std::filesystem::path& driveRoot) {
   struct statfs fileSystem {};
   if (statfs(driveRoot.c_str(), &fileSystem) == 0)
     host.driveFileSystem = fileSystemName(fileSystem.f_type);
+  host.driveDevice = mountSourceOf(driveRoot);
   return host;
 }
 

@@ -12,6 +12,7 @@ struct HostDescription {
   std::string operatingSystem;
   std::string kernel;
   std::string driveFileSystem;
+  std::string driveDevice;  // the mount's source, such as /dev/vda1 or tmpfs
 };
 
 HostDescription describeHost(const std::filesystem::path& driveRoot);

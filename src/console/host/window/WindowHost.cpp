@@ -15,7 +15,7 @@ WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
   auto session = std::make_shared<WindowSession>(std::move(onInterrupt));
   if (auto failure = session->start()) return {std::nullopt, std::move(*failure)};
   WindowHost host{std::make_unique<WindowDisplay>(session, terminalDisplay),
-                  std::make_unique<WindowKeySource>(session, terminalKeys)};
+                  std::make_unique<WindowKeySource>(session, terminalKeys), session->videoDriver()};
   return {std::move(host), {}};
 }
 

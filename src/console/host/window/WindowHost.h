@@ -19,6 +19,7 @@ void raiseInterrupt();
 struct WindowHost {
   std::unique_ptr<WindowDisplay> display;
   std::unique_ptr<WindowKeySource> keys;
+  std::string videoDriver;  // such as "x11" or "wayland"
 };
 
 struct WindowOpening {

@@ -170,6 +170,11 @@ std::optional<std::string> WindowSession::start() {
   return std::nullopt;
 }
 
+std::string WindowSession::videoDriver() const {
+  const char* name = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  return name != nullptr ? name : "";
+}
+
 bool WindowSession::openWindow() {
   verify(started_, "the window system is started before a window opens");
   if (window_ != nullptr) return true;

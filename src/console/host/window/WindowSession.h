@@ -28,6 +28,8 @@ class WindowSession {
 
   // Connects to the window system; on failure, one line saying why.
   std::optional<std::string> start();
+  // The video driver the window system answered through, such as "x11"; empty before start.
+  std::string videoDriver() const;
 
   bool windowOpen() const { return window_ != nullptr; }
   // Opens the window; false when it cannot be had in a form this program can draw into.

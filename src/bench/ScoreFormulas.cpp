@@ -1,4 +1,4 @@
-#include "results/ScoreFormulas.h"
+#include "bench/ScoreFormulas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,12 @@ float elapsedBetweenReadings(float startReading, float endReading) {
   double elapsed = static_cast<double>(endReading) - static_cast<double>(startReading);
   if (elapsed < 0) elapsed += kSecondsPerDay;
   return static_cast<float>(std::max(elapsed, kTickSeconds));
+}
+
+float elapsedForScore(const TestTiming& timing, ClockKind clock) {
+  if (clock == ClockKind::Ticks) return timing.tickSeconds;
+  if (timing.preciseSeconds == 0.0) return static_cast<float>(kTickSeconds);
+  return static_cast<float>(timing.preciseSeconds);
 }
 
 float cpuScore(float elapsedSeconds) {
@@ -22,13 +28,6 @@ float videoScore(float elapsedSeconds) {
 
 float diskScore(float elapsedSeconds) {
   return static_cast<float>(std::floor(7000.0 / static_cast<double>(elapsedSeconds)));
-}
-
-float overallScore(const Scores& scores) {
-  const double sum = (static_cast<double>(scores.video) + static_cast<double>(scores.disk)) +
-                     static_cast<double>(scores.cpu) * 1.5;
-  const float quotient = static_cast<float>(sum / static_cast<double>(2.7f));
-  return std::floor(quotient);
 }
 
 }  // namespace keldoran

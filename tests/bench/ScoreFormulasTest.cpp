@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "results/ScoreFormulas.h"
+#include "bench/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -32,26 +32,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TestScoreCase{"disk", diskScore, 12.5f, 560.0f},
                       TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}));
 
-struct OverallCase {
-  Scores scores;
-  float overall;
-};
-
-class OverallScoreTest : public ::testing::TestWithParam<OverallCase> {};
-
-TEST_P(OverallScoreTest, WeighsTheProcessorByOneAndAHalf) {
-  const OverallCase& c = GetParam();
-  EXPECT_EQ(overallScore(c.scores), c.overall);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formulas, OverallScoreTest,
-    ::testing::Values(OverallCase{{1000, 800, 500, 0}, 1037}, OverallCase{{0, 13, 14, 0}, 10},
-                      // 2700 / 2.7 is exactly 1000 once rounded to single precision, not 999.
-                      OverallCase{{1000, 700, 500, 0}, 1000}, OverallCase{{0, 1500, 1200, 0}, 1000},
-                      // A negative score counts like any other.
-                      OverallCase{{-1, -1, -1, 0}, -2}));
-
 TEST(ElapsedBetweenReadingsTest, MeasuresTheDifferenceOfTwoReadings) {
   EXPECT_FLOAT_EQ(elapsedBetweenReadings(36000.0f, 36010.5f), 10.5f);
 }
@@ -66,6 +46,36 @@ TEST(ElapsedBetweenReadingsTest, ReadingsWithinOneTickCountAsOneTick) {
 TEST(ElapsedBetweenReadingsTest, ARunAcrossMidnightGetsItsDayBack) {
   EXPECT_FLOAT_EQ(elapsedBetweenReadings(86399.0f, 1.0f), 2.0f);
   EXPECT_FLOAT_EQ(elapsedBetweenReadings(86390.5f, 9.5f), 19.0f);
+}
+
+// The precise time is used as measured, however short; only a time of exactly zero becomes a tick.
+struct PreciseElapsedCase {
+  double preciseSeconds;
+  float expected;
+};
+
+class PreciseElapsedTest : public ::testing::TestWithParam<PreciseElapsedCase> {};
+
+TEST_P(PreciseElapsedTest, OnlyZeroBecomesOneTick) {
+  TestTiming timing;
+  timing.tickSeconds = 3.0f;
+  timing.preciseSeconds = GetParam().preciseSeconds;
+  EXPECT_EQ(elapsedForScore(timing, ClockKind::Precise), GetParam().expected);
+  EXPECT_EQ(elapsedForScore(timing, ClockKind::Ticks), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitution, PreciseElapsedTest,
+    ::testing::Values(PreciseElapsedCase{0.0, static_cast<float>(kTickSeconds)},
+                      PreciseElapsedCase{0.000001, 0.000001f}, PreciseElapsedCase{0.013228, 0.013228f},
+                      PreciseElapsedCase{0.05, 0.05f}, PreciseElapsedCase{2.5, 2.5f}));
+
+TEST(PreciseElapsed, ATimeBelowOneTickScoresAboveTheTickCeiling) {
+  TestTiming timing;
+  timing.preciseSeconds = 0.013228;
+  const float ceiling = cpuScore(static_cast<float>(kTickSeconds));
+  EXPECT_EQ(ceiling, 152934.0f);
+  EXPECT_GT(cpuScore(elapsedForScore(timing, ClockKind::Precise)), ceiling);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/Scores.h"
+#include "bench/TestResult.h"
 
 namespace keldoran {
 
@@ -12,9 +12,12 @@ inline constexpr double kSecondsPerDay = 86400.0;
 // run inside one tick counts as one tick, so no score divides by zero.
 float elapsedBetweenReadings(float startReading, float endReading);
 
+// The seconds a score is computed from: the tick clock's, or the precise time as measured, with
+// one tick only in place of a time of exactly zero.
+float elapsedForScore(const TestTiming& timing, ClockKind clock);
+
 float cpuScore(float elapsedSeconds);
 float videoScore(float elapsedSeconds);
 float diskScore(float elapsedSeconds);
-float overallScore(const Scores& scores);
 
 }  // namespace keldoran

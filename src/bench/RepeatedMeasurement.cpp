@@ -1,0 +1,32 @@
+#include "bench/RepeatedMeasurement.h"
+
+#include "base/Verify.h"
+
+namespace keldoran {
+
+MeasurementRule measurementRuleOf(const Console& console) {
+  return {console.clockKind(), console.preciseMinimumSeconds()};
+}
+
+bool RepeatedMeasurement::wantsAnother() const {
+  if (repetitions_ == 0) return true;
+  if (rule_.clock == ClockKind::Ticks) return false;
+  return totalPreciseSeconds_ < rule_.minimumSeconds && repetitions_ < kMaximumRepetitions;
+}
+
+void RepeatedMeasurement::add(const TestTiming& repetition) {
+  verify(wantsAnother(), "a repetition the rule did not ask for");
+  if (repetitions_ == 0 || repetition.preciseSeconds < fastest_.preciseSeconds)
+    fastest_ = repetition;
+  ++repetitions_;
+  totalPreciseSeconds_ += repetition.preciseSeconds;
+}
+
+TestTiming RepeatedMeasurement::result() const {
+  verify(repetitions_ > 0, "a measurement without a repetition");
+  TestTiming timing = fastest_;
+  timing.repetitions = repetitions_;
+  return timing;
+}
+
+}  // namespace keldoran

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "bench/TestResult.h"
+
+namespace keldoran {
+
+// How often a test's timed work runs: once on the tick clock; on the precise clock again and
+// again until the repetitions together have measured at least the minimum time.
+struct MeasurementRule {
+  ClockKind clock = ClockKind::Ticks;
+  double minimumSeconds = 1.0;
+};
+
+MeasurementRule measurementRuleOf(const Console& console);
+
+class RepeatedMeasurement {
+ public:
+  // A guard against a clock that never moves.
+  static constexpr int kMaximumRepetitions = 100000;
+
+  explicit RepeatedMeasurement(MeasurementRule rule) : rule_(rule) {}
+
+  // True until the rule is satisfied; always true before the first repetition.
+  bool wantsAnother() const;
+  void add(const TestTiming& repetition);
+
+  // The fastest repetition's times, with the number of repetitions.
+  TestTiming result() const;
+  double totalPreciseSeconds() const { return totalPreciseSeconds_; }
+
+ private:
+  MeasurementRule rule_;
+  int repetitions_ = 0;
+  double totalPreciseSeconds_ = 0.0;
+  TestTiming fastest_;
+};
+
+}  // namespace keldoran

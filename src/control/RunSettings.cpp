@@ -1,0 +1,34 @@
+#include "control/RunSettings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace keldoran {
+
+std::optional<int> runCountSetting(std::string_view text) {
+  if (text.empty()) return 1;
+  int runs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (runs < 1 || runs > kMostRuns) return std::nullopt;
+  return runs;
+}
+
+std::optional<double> minimumSecondsSetting(std::string_view text) {
+  if (text.empty()) return 1.0;
+  double seconds = 0.0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(seconds) || !(seconds > 0.0) || seconds > kLongestMinimumSeconds)
+    return std::nullopt;
+  return seconds;
+}
+
+std::string refusedSettingText(std::string_view name, std::string_view value,
+                               std::string_view expected) {
+  return std::string(name) + "=" + std::string(value) + " is not valid: expected " +
+         std::string(expected);
+}
+
+}  // namespace keldoran

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldoran {
+
+inline constexpr int kMostRuns = 1000;
+inline constexpr double kLongestMinimumSeconds = 3600.0;
+
+// KELDORAN_RUNS: a whole number of runs from 1 to 1000; unset or empty means 1.
+std::optional<int> runCountSetting(std::string_view text);
+
+// KELDORAN_MIN_SECONDS: seconds above 0 and at most 3600, such as 1 or 0.5; unset means 1.
+std::optional<double> minimumSecondsSetting(std::string_view text);
+
+// The one line that says why a setting's value is refused.
+std::string refusedSettingText(std::string_view name, std::string_view value,
+                               std::string_view expected);
+
+}  // namespace keldoran

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BenchHost.h"
+#include "bench/ProcessorTest.h"
+#include "bench/RepeatedMeasurement.h"
+#include "bench/ScoreFormulas.h"
+
+namespace keldoran {
+namespace {
+
+using testing::BenchHost;
+
+struct RepetitionCase {
+  const char* name;
+  MeasurementRule rule;
+  std::vector<double> offered;  // the precise time each repetition would measure
+  int repetitions;              // how many the rule takes
+  double fastest;
+};
+
+class RepetitionRule : public ::testing::TestWithParam<RepetitionCase> {};
+
+TEST_P(RepetitionRule, StopsOnceTheMeasuredTimeReachesTheMinimum) {
+  const RepetitionCase& c = GetParam();
+  RepeatedMeasurement measurement(c.rule);
+  int taken = 0;
+  for (const double seconds : c.offered) {
+    if (!measurement.wantsAnother()) break;
+    measurement.add({0.5f, seconds});
+    ++taken;
+  }
+  EXPECT_EQ(taken, c.repetitions) << c.name;
+  EXPECT_FALSE(measurement.wantsAnother()) << c.name;
+  EXPECT_EQ(measurement.result().repetitions, c.repetitions) << c.name;
+  EXPECT_EQ(measurement.result().preciseSeconds, c.fastest) << c.name;
+}
+
+constexpr MeasurementRule kPreciseOneSecond{ClockKind::Precise, 1.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RepetitionRule,
+    ::testing::Values(
+        RepetitionCase{"ticks: once", {ClockKind::Ticks, 1.0}, {0.01, 0.01, 0.01}, 1, 0.01},
+        RepetitionCase{
+            "below the minimum", kPreciseOneSecond, {0.3, 0.25, 0.35, 0.3, 0.3}, 4, 0.25},
+        RepetitionCase{"exactly the minimum", kPreciseOneSecond, {0.5, 0.5, 0.5}, 2, 0.5},
+        RepetitionCase{"one long repetition", kPreciseOneSecond, {1.5, 0.1}, 1, 1.5},
+        RepetitionCase{
+            "a shorter minimum", {ClockKind::Precise, 0.1}, {0.04, 0.03, 0.05, 0.01}, 3, 0.03}));
+
+TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
+  RepeatedMeasurement measurement(kPreciseOneSecond);
+  int taken = 0;
+  while (measurement.wantsAnother()) {
+    measurement.add({});
+    ++taken;
+  }
+  EXPECT_EQ(taken, RepeatedMeasurement::kMaximumRepetitions);
+  EXPECT_EQ(measurement.result().preciseSeconds, 0.0);
+}
+
+// The processor test on a clock that moves 50 µs per reading: 7,296 readings a repetition.
+TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured) {
+  ConsoleSettings settings;
+  settings.clockKind = ClockKind::Precise;
+  settings.preciseMinimumSeconds = 1.0;
+  BenchHost host(settings);
+  host.clock.stepPerReading = 0.00005;
+  TestResult result;
+  ASSERT_FALSE(host.runProgram([&] { result = ProcessorTest(host.console(), RunMode::CpuOnly); }));
+
+  EXPECT_EQ(result.timing.repetitions, 3);  // 0.3648 s each: two fall short of one second
+  EXPECT_NEAR(result.timing.preciseSeconds, 7296 * 0.00005, 1e-6);
+  EXPECT_EQ(result.score, cpuScore(static_cast<float>(result.timing.preciseSeconds)));
+  EXPECT_EQ(host.keys.collections, 3 * 7296);
+  EXPECT_EQ(host.row(13).substr(24, 29), " Testing Processor...1000.11 ");
+  EXPECT_TRUE(host.failures.empty());
+}
+
+}  // namespace
+}  // namespace keldoran
