@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +74,8 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   ASSERT_EQ(outcome.exitStatus, 0);
   ASSERT_TRUE(reportExists()) << outcome.errors;
   const nlohmann::json json = report();
-  EXPECT_EQ(json["formatVersion"], 1);
+  EXPECT_EQ(json["formatVersion"], 2);
+  EXPECT_EQ(json["runs"], 1);
   EXPECT_EQ(json["runMode"], "cpu");
   EXPECT_EQ(json["clock"], "precise");
   const auto& cpu = json["tests"]["cpu"];
@@ -90,7 +93,55 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
        {"processorModel", "coreCount", "operatingSystem", "kernel", "display", "driveFileSystem"}) {
     EXPECT_TRUE(json["host"].contains(field)) << field;
   }
-  EXPECT_EQ(json["host"]["display"], "none");
+  EXPECT_EQ(json["host"]["display"], "headless");
+  // A processor test takes milliseconds: the precise clock repeats it up to the minimum second.
+  EXPECT_GT(cpu["repetitions"].get<int>(), 1);
+  const std::string measured = json["measured"];
+  EXPECT_EQ(
+      measured.rfind("precise clock (fastest repetition, at least 1 s); display headless;", 0), 0u)
+      << measured;
+}
+
+TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
+  const Outcome outcome =
+      run("KELDORAN_REPORT=r.json KELDORAN_RUNS=3 KELDORAN_CLOCK=precise KELDORAN_MIN_SECONDS=0.05",
+          "", "x");
+  ASSERT_EQ(outcome.exitStatus, 0);
+  ASSERT_TRUE(reportExists()) << outcome.errors;
+  const nlohmann::json json = report();
+  EXPECT_EQ(json["runs"], 3);
+  for (const char* test : {"cpu", "video", "disk"}) {
+    const auto& entry = json["tests"][test];
+    std::vector<double> values = entry["values"];
+    ASSERT_EQ(values.size(), 3u) << test;
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(entry["median"].get<double>(), values[1]) << test;
+    EXPECT_EQ(entry["score"].get<double>(), values[1]) << test;
+    EXPECT_EQ(entry["minimum"].get<double>(), values[0]) << test;
+    EXPECT_EQ(entry["maximum"].get<double>(), values[2]) << test;
+  }
+  // The chart shows the last run.
+  const long lastCpu = json["tests"]["cpu"]["values"][2].get<long>();
+  EXPECT_EQ(scoreShown(outcome.output, "Processor  Speed:"), lastCpu);
+  std::vector<double> overall = json["overallStatistics"]["values"];
+  ASSERT_EQ(overall.size(), 3u);
+  std::sort(overall.begin(), overall.end());
+  EXPECT_EQ(json["overall"].get<double>(), overall[1]);
+  // Headless: no progress line between runs in the output.
+  EXPECT_EQ(outcome.output.find("Run 1 of 3"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ReportTest, ABadRunCountOrMinimumIsOneLineOnStandardErrorAndANonZeroStatus) {
+  for (const char* setting :
+       {"KELDORAN_RUNS=0", "KELDORAN_RUNS=abc", "KELDORAN_RUNS=3x", "KELDORAN_MIN_SECONDS=0",
+        "KELDORAN_MIN_SECONDS=-1", "KELDORAN_MIN_SECONDS=fast"}) {
+    const Outcome outcome = run(std::string("KELDORAN_REPORT=r.json ") + setting, "-cpu", "");
+    EXPECT_NE(outcome.exitStatus, 0) << setting;
+    EXPECT_TRUE(outcome.output.empty()) << setting << ": " << outcome.output;
+    EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(setting), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(reportExists()) << setting;
+  }
 }
 
 TEST_F(ReportTest, FullRunReportsAllThreeTestsTheOverallScoreAndTheAdvice) {
