@@ -41,20 +41,22 @@ double decimalOf(float value) {
   return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
-nlohmann::json statisticsEntry(const Statistics& statistics) {
-  return {
-      {"values", statistics.values},
-      {"median", statistics.median},
-      {"minimum", statistics.minimum},
-      {"maximum", statistics.maximum},
-      {"coefficientOfVariation", statistics.coefficientOfVariation},
-  };
-}
-
 // A whole number stays an integer in the text; a median between two runs keeps its half.
 nlohmann::json figure(double value) {
-  if (value == std::floor(value)) return static_cast<long long>(value);
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return static_cast<long long>(value);
   return value;
+}
+
+nlohmann::json statisticsEntry(const Statistics& statistics) {
+  nlohmann::json values = nlohmann::json::array();
+  for (const double value : statistics.values) values.push_back(figure(value));
+  return {
+      {"values", values},
+      {"median", figure(statistics.median)},
+      {"minimum", figure(statistics.minimum)},
+      {"maximum", figure(statistics.maximum)},
+      {"coefficientOfVariation", statistics.coefficientOfVariation},
+  };
 }
 
 using TestSlot = std::optional<TestResult> RunRecord::*;

@@ -1,0 +1,161 @@
+#include "compare/CompareTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/Statistics.h"
+
+namespace keldoran {
+namespace {
+
+const char* labelOf(ComparedScore score) {
+  switch (score) {
+    case ComparedScore::Cpu:
+      return "CPU";
+    case ComparedScore::Video:
+      return "Video";
+    case ComparedScore::Disk:
+      return "Disk";
+    case ComparedScore::Overall:
+      return "Overall";
+  }
+  return "?";
+}
+
+const char* csvNameOf(ComparedScore score) {
+  switch (score) {
+    case ComparedScore::Cpu:
+      return "cpu";
+    case ComparedScore::Video:
+      return "video";
+    case ComparedScore::Disk:
+      return "disk";
+    case ComparedScore::Overall:
+      return "overall";
+  }
+  return "?";
+}
+
+std::string numberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+std::string ratioText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::optional<double> ratioToFirst(std::span<const ComparedReport> reports, std::size_t index,
+                                   ComparedScore score) {
+  const auto& first = reports.front().figure(score);
+  const auto& mine = reports[index].figure(score);
+  if (!first || !mine || first->score == 0.0) return std::nullopt;
+  return mine->score / first->score;
+}
+
+// One labelled row of cells, one cell per report.
+struct Row {
+  std::string label;
+  std::vector<std::string> cells;
+};
+
+std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
+  std::vector<Row> rows;
+  const auto add = [&](std::string label, auto cellOf) {
+    Row row{std::move(label), {}};
+    for (std::size_t index = 0; index < reports.size(); ++index) row.cells.push_back(cellOf(index));
+    rows.push_back(std::move(row));
+  };
+  add(forCsv ? "runMode" : "Run mode", [&](std::size_t i) { return reports[i].runMode; });
+  add(forCsv ? "clock" : "Clock", [&](std::size_t i) { return reports[i].clock; });
+  add(forCsv ? "display" : "Display", [&](std::size_t i) { return reports[i].display; });
+  add(forCsv ? "runs" : "Runs", [&](std::size_t i) { return std::to_string(reports[i].runs); });
+  for (const ComparedScore score : kComparedScores) {
+    const bool anyHasIt = std::any_of(reports.begin(), reports.end(),
+                                      [&](const ComparedReport& r) { return r.figure(score); });
+    if (!anyHasIt) continue;
+    const std::string missing = forCsv ? "" : "-";
+    const auto scoreCell = [&](std::size_t i) {
+      const auto& figure = reports[i].figure(score);
+      if (!figure) return missing;
+      std::string cell = numberText(figure->score);
+      if (!forCsv && figure->coefficientOfVariation)
+        cell += " (CV " + percentText(*figure->coefficientOfVariation) + ")";
+      return cell;
+    };
+    const auto ratioCell = [&](std::size_t i) {
+      const auto ratio = ratioToFirst(reports, i, score);
+      return ratio ? ratioText(*ratio) : missing;
+    };
+    if (forCsv) {
+      const std::string name = csvNameOf(score);
+      add(name, scoreCell);
+      add(name + "CV", [&](std::size_t i) {
+        const auto& figure = reports[i].figure(score);
+        return figure && figure->coefficientOfVariation
+                   ? numberText(*figure->coefficientOfVariation)
+                   : std::string();
+      });
+      add(name + "Ratio", ratioCell);
+    } else {
+      add(labelOf(score), scoreCell);
+      add("  ratio to first", ratioCell);
+    }
+  }
+  return rows;
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string compareTable(std::span<const ComparedReport> reports) {
+  const std::vector<Row> rows = rowsOf(reports, false);
+  std::size_t labelWidth = 0;
+  for (const Row& row : rows) labelWidth = std::max(labelWidth, row.label.size());
+  std::vector<std::size_t> widths;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    std::size_t width = reports[i].name.size();
+    for (const Row& row : rows) width = std::max(width, row.cells[i].size());
+    widths.push_back(width);
+  }
+  const auto line = [&](const std::string& label, const auto& cellAt) {
+    std::string text = label + std::string(labelWidth - label.size(), ' ');
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      const std::string cell = cellAt(i);
+      text += "  " + cell;
+      if (i + 1 < widths.size()) text += std::string(widths[i] - cell.size(), ' ');
+    }
+    return text + "\n";
+  };
+  std::string table = line("", [&](std::size_t i) { return reports[i].name; });
+  for (const Row& row : rows) table += line(row.label, [&](std::size_t i) { return row.cells[i]; });
+  return table;
+}
+
+std::string compareCsv(std::span<const ComparedReport> reports) {
+  std::string csv = "field";
+  for (const ComparedReport& report : reports) csv += "," + csvField(report.name);
+  csv += "\n";
+  for (const Row& row : rowsOf(reports, true)) {
+    csv += csvField(row.label);
+    for (const std::string& cell : row.cells) csv += "," + csvField(cell);
+    csv += "\n";
+  }
+  return csv;
+}
+
+}  // namespace keldoran

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace keldoran {
+
+// The figures of one report that the comparison sets side by side.
+struct ComparedFigure {
+  double score = 0.0;                            // the median of the runs
+  std::optional<double> coefficientOfVariation;  // only with more than one run
+};
+
+enum class ComparedScore { Cpu, Video, Disk, Overall };
+inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
+                                            ComparedScore::Disk, ComparedScore::Overall};
+
+struct ComparedReport {
+  std::string name;  // the file as given on the command line
+  int formatVersion = 0;
+  std::string runMode;
+  std::string clock;
+  std::string display;  // back-end, with the terminal or video driver in brackets
+  int runs = 1;
+  std::array<std::optional<ComparedFigure>, 4> figures;  // by ComparedScore
+
+  const std::optional<ComparedFigure>& figure(ComparedScore score) const {
+    return figures[static_cast<std::size_t>(score)];
+  }
+};
+
+// The report formats this reader understands.
+inline constexpr int kOldestReadableVersion = 1;
+inline constexpr int kNewestReadableVersion = 2;
+
+// Reads a report file; on failure, what is wrong with it in a few words.
+std::variant<ComparedReport, std::string> readComparedReport(const std::filesystem::path& file);
+
+// The same from text already read, named `name`.
+std::variant<ComparedReport, std::string> parseComparedReport(const std::string& name,
+                                                              const std::string& text);
+
+}  // namespace keldoran
