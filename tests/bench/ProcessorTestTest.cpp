@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
+using testing::MemoryHost;
 
 constexpr int kPasses = 7296;
 
@@ -35,7 +35,7 @@ class ProcessorRun : public ::testing::Test {
     return host_.runProgram([&] { result_ = ProcessorTest(host_.console(), RunMode::CpuOnly); });
   }
 
-  BenchHost host_;
+  MemoryHost host_;
   std::optional<TestResult> result_;
   std::vector<std::string> statuses_;
   std::vector<int> markerColumns_;
@@ -135,7 +135,7 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
   const auto runWith = [](ClockKind kind, TestResult& result) {
     ConsoleSettings settings;
     settings.clockKind = kind;
-    auto host = std::make_unique<BenchHost>(settings);
+    auto host = std::make_unique<MemoryHost>(settings);
     host->clock.stepPerReading = 0.001;
     EXPECT_FALSE(host->runProgram([&] { result = ProcessorTest(host->console(), RunMode::Full); }));
     return host;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/ProcessorTest.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
@@ -10,7 +10,7 @@
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
+using testing::MemoryHost;
 
 struct RepetitionCase {
   const char* name;
@@ -66,7 +66,7 @@ TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured
   ConsoleSettings settings;
   settings.clockKind = ClockKind::Precise;
   settings.preciseMinimumSeconds = 1.0;
-  BenchHost host(settings);
+  MemoryHost host(settings);
   host.clock.stepPerReading = 0.00005;
   TestResult result;
   ASSERT_FALSE(host.runProgram([&] { result = ProcessorTest(host.console(), RunMode::CpuOnly); }));

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/VideoTest.h"
 
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
 using testing::HostEvent;
+using testing::MemoryHost;
 
 constexpr int kPolls = 40 + 80 + 151;
 const std::string kTestLine =
@@ -33,7 +33,7 @@ class VideoRun : public ::testing::Test {
     return host_.runProgram([&] { result_ = VideoTest(host_.console(), mode, &tally_); });
   }
 
-  BenchHost host_;
+  MemoryHost host_;
   std::optional<TestResult> result_;
   VideoTally tally_;
 };
