@@ -1,0 +1,107 @@
+// Five precise runs of each single test of the real program, headless, the disk on a tmpfs drive:
+// how much the scores vary from run to run (goal: a coefficient of variation below 3%), and the
+// precise processor score beside the tick clock's ceiling measured in the same run.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/Statistics.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRunsPerTest = 5;
+constexpr double kGoalPercent = 3.0;
+
+// A scratch directory on tmpfs when the machine has one, for the drive and the reports.
+class ScratchOnTmpfs {
+ public:
+  ScratchOnTmpfs() {
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "keldoran-precise-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchOnTmpfs() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// One run of the program; the score its report holds for `test`.
+double scoreOfOneRun(const fs::path& scratch, const std::string& option, const std::string& test,
+                     const std::string& clock) {
+  const fs::path report = scratch / "report.json";
+  fs::remove(report);
+  const std::string command =
+      "cd '" + scratch.string() + "' && env KELDORAN_CLOCK=" + clock +
+      " KELDORAN_DISPLAY=none KELDORAN_DRIVE=. KELDORAN_REPORT=report.json '" + KELDORAN_BINARY +
+      "' " + option + " </dev/null >/dev/null";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  std::ifstream input(report);
+  return nlohmann::json::parse(input)["tests"][test]["score"].get<double>();
+}
+
+void reportSpread(benchmark::State& state, const std::string& test,
+                  const std::vector<double>& scores) {
+  const Statistics statistics = statisticsOf(scores);
+  state.counters["medianScore"] = statistics.median;
+  state.counters["cvPercent"] = statistics.coefficientOfVariation * 100.0;
+  state.counters["goalPercent"] = kGoalPercent;
+  std::printf("%s: scores", test.c_str());
+  for (const double score : scores) std::printf(" %.0f", score);
+  std::printf("; %s, goal CV < %.0f%%: %s\n", medianAndSpreadText(statistics).c_str(), kGoalPercent,
+              statistics.coefficientOfVariation * 100.0 < kGoalPercent ? "met" : "NOT met");
+}
+
+void preciseRuns(benchmark::State& state, const std::string& option, const std::string& test) {
+  ScratchOnTmpfs scratch;
+  std::vector<double> scores;
+  for (auto _ : state) {
+    scores.clear();
+    for (int run = 0; run < kRunsPerTest; ++run)
+      scores.push_back(scoreOfOneRun(scratch.path(), option, test, "precise"));
+  }
+  reportSpread(state, test, scores);
+  if (test != "cpu") return;
+  // The baseline: what the tick clock gives the same machine, the ceiling of a one-tick run.
+  const double tickScore = scoreOfOneRun(scratch.path(), option, test, "ticks");
+  const double median = statisticsOf(scores).median;
+  state.counters["tickClockScore"] = tickScore;
+  state.counters["ratioToTickClock"] = median / tickScore;
+  std::printf(
+      "%s: precise median %.0f, tick clock %.0f, ratio %.2f, goal above the tick ceiling: %s\n",
+      test.c_str(), median, tickScore, median / tickScore, median > tickScore ? "met" : "NOT met");
+}
+
+void preciseProcessorRuns(benchmark::State& state) {
+  preciseRuns(state, "-cpu", "cpu");
+}
+void preciseVideoRuns(benchmark::State& state) {
+  preciseRuns(state, "-video", "video");
+}
+void preciseDiskRunsOnTmpfs(benchmark::State& state) {
+  preciseRuns(state, "-hdisk", "disk");
+}
+
+BENCHMARK(preciseProcessorRuns)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(preciseVideoRuns)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(preciseDiskRunsOnTmpfs)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace keldoran
+
+BENCHMARK_MAIN();
