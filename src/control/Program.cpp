@@ -61,6 +61,8 @@ void showProgress(Console& console, const std::string& text) {
   console.moveCursor(lastRow, 1);
   console.setColors(Colour::BrightWhite, Colour::Black);
   console.printText(text.substr(0, 79));
+  // Long enough to read; a key ends it early and stays for the next run's Escape poll.
+  console.pauseSeconds(1);
 }
 
 [[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,

@@ -30,7 +30,8 @@ enum class ProgressLine { Hidden, Shown };
 
 struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
-  ProgressLine progress = ProgressLine::Hidden;  // a line on the screen after each earlier run
+  ProgressLine progress =
+      ProgressLine::Hidden;  // a line and a second's pause after each earlier run
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:
