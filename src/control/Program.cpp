@@ -28,12 +28,13 @@ void startUpPause(Console& console) {
   console.tickOff();
 }
 
-// The test whose end of the program is a failure rather than an abort, while one runs.
-TestResult* runningTest = nullptr;
+// Where the record keeps the test under way.
+using RunningTest = TestResult*;
 
 // Runs one test into its slot; an end of the program inside it marks it aborted, unless the trap
 // already marked it failed.
-void runTest(std::optional<TestResult>& slot, const std::function<TestResult()>& test) {
+void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
+             const std::function<TestResult()>& test) {
   slot.emplace().outcome = TestOutcome::Aborted;
   runningTest = &*slot;
   try {
@@ -45,13 +46,13 @@ void runTest(std::optional<TestResult>& slot, const std::function<TestResult()>&
   runningTest = nullptr;
 }
 
-void runTests(Console& console, RunMode mode, RunRecord& run) {
+void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
   if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, [&] { return ProcessorTest(console, mode); });
+    runTest(run.cpu, running, [&] { return ProcessorTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::VideoOnly)
-    runTest(run.video, [&] { return VideoTest(console, mode); });
+    runTest(run.video, running, [&] { return VideoTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, [&] { return DiskTest(console, mode); });
+    runTest(run.disk, running, [&] { return DiskTest(console, mode); });
   if (mode == RunMode::Full) run.overall = overallScore(run.scores());
 }
 
@@ -66,14 +67,14 @@ void showProgress(Console& console, const std::string& text) {
 }
 
 [[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,
-                               const ProgramOptions& options) {
+                               const ProgramOptions& options, RunningTest& running) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
   const int runCount = options.runs < 1 ? 1 : options.runs;
   record.runs.reserve(static_cast<std::size_t>(runCount));
   for (int run = 1; run <= runCount; ++run) {
     RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, current);
+    runTests(console, mode, current, running);
     if (run < runCount && options.progress == ProgressLine::Shown)
       showProgress(console, progressText(run, runCount, current));
   }
@@ -108,21 +109,22 @@ std::string progressText(int run, int runCount, const RunRecord& record) {
 
 void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
   setLineNumber(0);
-  console.armTrap([&console](ErrorCode code) {
-    if (runningTest != nullptr) runningTest->outcome = TestOutcome::Failed;
+  RunningTest& running = record.runningTest;
+  console.armTrap([&console, &record](ErrorCode code) {
+    if (record.runningTest != nullptr) record.runningTest->outcome = TestOutcome::Failed;
     FatalErrorScreen(console, code);
   });
   switch (actionFor(optionWordOf(console.commandTail()))) {
     case ProgramAction::CpuOnly:
-      runBenchmark(console, record, RunMode::CpuOnly, options);
+      runBenchmark(console, record, RunMode::CpuOnly, options, running);
     case ProgramAction::VideoOnly:
-      runBenchmark(console, record, RunMode::VideoOnly, options);
+      runBenchmark(console, record, RunMode::VideoOnly, options, running);
     case ProgramAction::DiskOnly:
-      runBenchmark(console, record, RunMode::DiskOnly, options);
+      runBenchmark(console, record, RunMode::DiskOnly, options, running);
     case ProgramAction::Doc:
       ReadmeViewer(console);
     case ProgramAction::Full:
-      runBenchmark(console, record, RunMode::Full, options);
+      runBenchmark(console, record, RunMode::Full, options, running);
     case ProgramAction::Help:
       break;
   }

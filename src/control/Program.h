@@ -23,7 +23,8 @@ struct RunRecord {
 struct ProgramRecord {
   std::optional<RunMode> runMode;
   std::vector<RunRecord> runs;
-  bool benchmarkCompleted = false;  // every test of every run stored its score
+  bool benchmarkCompleted = false;    // every test of every run stored its score
+  TestResult* runningTest = nullptr;  // the test under way, which a failure marks failed
 };
 
 enum class ProgressLine { Hidden, Shown };
