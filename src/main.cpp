@@ -130,7 +130,7 @@ int run(int argc, char** argv) {
   settings.preciseMinimumSeconds = *minimumSeconds;
   ProgramOptions options;
   options.runs = *runCount;
-  options.progress = output == DeviceKind::Terminal ? ProgressLine::Shown : ProgressLine::Hidden;
+  options.progress = live ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
   ProgramRecord record;
