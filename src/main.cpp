@@ -18,7 +18,7 @@
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
-#include "control/RunSettings.h"
+#include "console/host/system/RunSettings.h"
 
 namespace keldoran {
 namespace {

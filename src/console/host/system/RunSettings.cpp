@@ -1,4 +1,4 @@
-#include "control/RunSettings.h"
+#include "console/host/system/RunSettings.h"
 
 #include <charconv>
 #include <cmath>
