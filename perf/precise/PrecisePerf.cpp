@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Statistics.h"
+#include "bench/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
@@ -77,14 +78,19 @@ void preciseRuns(benchmark::State& state, const std::string& option, const std::
   }
   reportSpread(state, test, scores);
   if (test != "cpu") return;
-  // The baseline: what the tick clock gives the same machine, the ceiling of a one-tick run.
+  // The baselines: the ceiling of a run inside one tick, and what the tick clock gives this
+  // machine.
+  const double ceiling = cpuScore(static_cast<float>(kTickSeconds));
   const double tickScore = scoreOfOneRun(scratch.path(), option, test, "ticks");
   const double median = statisticsOf(scores).median;
+  state.counters["tickCeiling"] = ceiling;
   state.counters["tickClockScore"] = tickScore;
-  state.counters["ratioToTickClock"] = median / tickScore;
+  state.counters["ratioToTickCeiling"] = median / ceiling;
   std::printf(
-      "%s: precise median %.0f, tick clock %.0f, ratio %.2f, goal above the tick ceiling: %s\n",
-      test.c_str(), median, tickScore, median / tickScore, median > tickScore ? "met" : "NOT met");
+      "%s: precise median %.0f, tick ceiling %.0f (tick clock run %.0f), ratio %.2f, goal above "
+      "the tick ceiling: %s\n",
+      test.c_str(), median, ceiling, tickScore, median / ceiling,
+      median > ceiling ? "met" : "NOT met");
 }
 
 void preciseProcessorRuns(benchmark::State& state) {
