@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Version.h"
+#include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
@@ -18,6 +19,7 @@
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
+#include "control/RunSummary.h"
 
 namespace keldoran {
 namespace {
@@ -117,6 +119,10 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd&) {
   }
   session.restore();
+  // Below the program's last screen, or after the headless screen text: what the run gave.
+  writeAll(STDOUT_FILENO,
+           summaryText(runSummary(
+               record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks"})));
 
   if (!console.screenshotError().empty()) complain(console.screenshotError());
   if (record.benchmarkCompleted && !reportPath.empty()) {
