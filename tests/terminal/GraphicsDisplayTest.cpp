@@ -143,6 +143,40 @@ TEST(GraphicsSmallTest, AShortTerminalFoldsTheDrawingAndKeepsEveryTextRow) {
   }
 }
 
+TEST(GraphicsSmallTest, ScrollingOnAFoldedScreenMovesTheRowsShownOneToOne) {
+  DisplayHarness harness({80, 24});
+  harness.terminal.feed("\x1b[?7l");
+  harness.switchTo(DisplayMode::GraphicsMode, 15, 0);
+  // Text on every row, as the video test's scrolling lines leave it: the bottom rows fold away.
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 40; ++column)
+      harness.printGlyph(row, column, 'a' + row % 26, 10);
+  }
+  harness.present(wholeScreenDamage());
+  harness.expectTerminalShowsScreen();
+
+  harness.scrollScreen(1, 30, 1);
+  for (int column = 1; column <= 40; ++column) harness.printGlyph(30, column, 'Z', 12);
+  ScreenDamage damage;
+  damage.scrolledRows = 1;
+  damage.scrollTop = 1;
+  damage.scrollBottom = 30;
+  damage.cells = {1, 1, 30, 80};
+  damage.pixels = pixelsOf(damage.cells);
+  const std::string bytes = harness.present(damage);
+  EXPECT_EQ(bytes.rfind("\x1b[1;24r\x1b[1S\x1b[r", 0), 0u) << bytes;
+  EXPECT_LT(bytes.size(), 400u) << "only the row scrolled in is drawn";
+  harness.expectTerminalShowsScreen();
+
+  // A scroll across merged rows cannot move terminal rows: they are drawn again instead.
+  drawChartLikeScreen(harness);
+  harness.present(wholeScreenDamage());
+  harness.scrollScreen(1, 30, 2);
+  damage.scrolledRows = 2;
+  harness.present(damage);
+  harness.expectTerminalShowsScreen();
+}
+
 TEST(GraphicsSmallTest, TheNoticeComesOnlyWhenTextOrDrawingIsLost) {
   struct Case {
     TerminalSize size;

@@ -116,17 +116,22 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
   }
 
   // Rows shown one to one, one below the other, can move in the terminal; folded ones are redrawn.
+  // Rows below those may be folded away: they are not shown anyway.
   const int terminalTop = fold_.terminalRowOf[top];
   bool oneToOne = terminalTop != 0;
+  int lastShown = top - 1;
   for (int row = top; row <= bottom && oneToOne; ++row) {
-    oneToOne = fold_.terminalRowOf[row] == terminalTop + (row - top) &&
-               fold_.rows[terminalTop + (row - top) - 1].lower == 0;
+    const int on = fold_.terminalRowOf[row];
+    if (on == 0) continue;
+    oneToOne =
+        lastShown == row - 1 && on == terminalTop + (row - top) && fold_.rows[on - 1].lower == 0;
+    lastShown = row;
   }
   if (!oneToOne) return {top, 1, bottom, kScreenColumns};
   const int shift = terminalTop - top;
 
   // Only the rows the terminal has can move there; rows that come from below it are redrawn.
-  const int visibleBottom = std::min(bottom + shift, size_.rows);
+  const int visibleBottom = std::min(lastShown + shift, size_.rows);
   if (terminalTop <= visibleBottom && lines < visibleBottom - terminalTop + 1) {
     writer_.scrollUp(terminalTop, visibleBottom, lines);
     TerminalCell* window = shown_.data() + index(terminalTop, 1);
