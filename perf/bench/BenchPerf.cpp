@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "MemoryHost.h"
+#include "ScratchDirectory.h"
+#include "base/Verify.h"
+#include "base/WriteAll.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
@@ -26,21 +29,6 @@ using testing::FakeClock;
 using testing::FakeCommandLauncher;
 using testing::NullDisplay;
 using testing::ScriptedKeys;
-
-// A scratch host directory for the drive's root.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-perf-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A Console on a host that shows nothing, never blocks, and changes directories without a process.
 struct HeadlessHost {
@@ -75,7 +63,7 @@ struct HeadlessHost {
 };
 
 void processorArithmeticBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   for (auto _ : state) {
     ProcessorWorkload workload;
@@ -90,7 +78,7 @@ void processorArithmeticBaseline(benchmark::State& state) {
 BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 
 void processorTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -124,7 +112,7 @@ class PipeTerminal {
 
  private:
   static int openPipe(int (&ends)[2]) {
-    if (::pipe(ends) != 0) std::abort();
+    verify(::pipe(ends) == 0, "a pipe for the measured output");
     return ends[1];
   }
 
@@ -138,7 +126,7 @@ class PipeTerminal {
 // The processor test shown in an 80x25 terminal: time, and bytes written per pass.
 void processorTestOnTerminal(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   double bytesPerPass = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -164,7 +152,7 @@ BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   host.console.selectMode(DisplayMode::GraphicsMode);
   for (auto _ : state) {
@@ -175,7 +163,7 @@ void videoFloodFillBaseline(benchmark::State& state) {
 BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
 
 void videoTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -185,16 +173,13 @@ BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  const std::string content(bytes, 'x');
-  if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-    std::abort();
+  verify(fd >= 0 && writeAll(fd, std::string(bytes, 'x')), "the scratch file is written");
   ::close(fd);
 }
 
 // The same directories and files straight through the file system, with no screen or drive layer.
 void diskRawBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   for (auto _ : state) {
     const fs::path scratch = root.path() / "~KLDTMP~";
     fs::create_directory(scratch);
@@ -221,7 +206,7 @@ void diskRawBaseline(benchmark::State& state) {
 BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 
 void diskTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -231,7 +216,7 @@ BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   NullDisplay display;
   FakeClock clock;
   ScriptedKeys keys{clock};
