@@ -20,21 +20,34 @@ expect_terminal_given_back() {
   wait_for_text '^SAME-SETTINGS' 5
 }
 
+# Clears the pane and waits until the last run's exit line is gone, then types the command.
+run_on_clear_screen() {
+  type_line 'clear'
+  local waited=0
+  while screen | grep -q 'EXIT='; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -ge 50 ] && fail "the screen did not clear"
+  done
+  type_line "$1; echo \"EXIT=\$?\""
+}
+
 # Which figures a line of the report holds.
 report_score() { jq -r "$1" "$WORK/report.json"; }
 
 # A key typed ahead, then input that stays open until the chart has been read, then ends.
 KEYS_UNTIL_READ="(printf x; while [ ! -e $WORK/chart-read ]; do sleep 0.1; done)"
 wait_for_chart() {
-  rm -f "$WORK/chart-read"
   wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 120
   sleep 0.3
 }
 chart_read() { touch "$WORK/chart-read"; }
+chart_unread() { rm -f "$WORK/chart-read"; }
 
 for rows in 24 25; do
   open_pane 80 "$rows"
   type_line 'stty -g > before.stty'
+  chart_unread
   type_line "clear; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
   wait_for_chart
   chart=$(screen)
@@ -60,6 +73,7 @@ done
 
 # In 80x30 the chart stands one cell row per terminal row, as it always did.
 open_pane 80 30
+chart_unread
 type_line "clear; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
 wait_for_chart
 expect_row 3 "                           KELDORAN $VERSION Results"
@@ -86,20 +100,20 @@ expect_equal "$(row $((command_row + 13)) | sed 's/ *$//')" "" "help's closing e
 # Every other way out of a full run gives the terminal back too.
 open_pane 80 24
 type_line 'stty -g > before.stty'
-type_line "clear; $RUN; echo \"EXIT=\$?\""
+run_on_clear_screen "$RUN"
 press Escape
 wait_for_text '^EXIT=' 30
 expect_screen_has '^KELDORAN [0-9.]+: \*\*\* Testing Aborted By User \*\*\*$'
 expect_terminal_given_back "Escape"
 
 mkdir -p "$WORK/drive/~KLDTMP~"
-type_line "clear; $RUN; echo \"EXIT=\$?\""
+run_on_clear_screen "$RUN"
 wait_for_text '^EXIT=' 120
 expect_screen_has '^KELDORAN [0-9.]+: CRITICAL ERROR! Run-Time error # 75 at line # 74 has occured\.$'
 expect_terminal_given_back "fatal error"
 rmdir "$WORK/drive/~KLDTMP~"
 
-type_line "clear; $RUN; echo \"EXIT=\$?\""
+run_on_clear_screen "$RUN"
 sleep 0.5
 press C-c
 sleep 1
