@@ -257,9 +257,7 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   writer_.moveTo(std::clamp(cursor.row, 1, lastRow), std::clamp(cursor.column, 1, size_.columns));
   // The shell's prompt starts a line of its own, below the program's last line even when the
   // cursor stands below the terminal's last row.
-  int newLines = std::max(0, cursor.row - lastRow);
-  if (cursor.column > 1) ++newLines;
-  for (int line = 0; line < newLines; ++line) writer_.control("\r\n");
+  if (cursor.column > 1 || cursor.row > lastRow) writer_.control("\r\n");
   writer_.control("\x1b[?7h\x1b[?25h");
   if (clippedScreenRows_ > 0) writer_.control(clippingNotice() + "\r\n");
   sink_.write(writer_.bytes());
