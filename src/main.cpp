@@ -1,6 +1,7 @@
 // Picks the host from the environment, runs the program, restores the terminal, exits 0.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -119,7 +120,9 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd&) {
   }
   session.restore();
-  // Below the program's last screen, or after the headless screen text: what the run gave.
+  // Below the program's last screen, or after the headless screen text: what the run gave. A
+  // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   writeAll(STDOUT_FILENO,
            summaryText(runSummary(
                record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks"})));
