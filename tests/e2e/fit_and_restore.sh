@@ -97,6 +97,13 @@ expect_equal "$(row $((command_row + 2)) | sed 's/ *$//')" \
   "                    KELDORAN v$VERSION  Command Line Help" "help heading below the command"
 expect_equal "$(row $((command_row + 13)) | sed 's/ *$//')" "" "help's closing empty line"
 
+# With keys from /dev/null the cursor is still asked of the terminal: the help starts right
+# below the command line, not at the bottom of the terminal.
+open_pane 80 30
+run_in_pane "$KELDORAN -help </dev/null" 20
+expect_equal "$(row 3 | sed 's/ *$//')" "                    KELDORAN v$VERSION  Command Line Help" \
+  "help heading below a command line whose input is /dev/null"
+
 # Every other way out of a full run gives the terminal back too.
 open_pane 80 24
 type_line 'stty -g > before.stty'
