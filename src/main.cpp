@@ -1,6 +1,7 @@
 // Picks the host from the environment, runs the program, restores the terminal, exits 0.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,16 +10,18 @@
 #include <string>
 
 #include "base/Version.h"
+#include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
+#include "console/host/system/RunSettings.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
-#include "console/host/system/RunSettings.h"
+#include "control/RunSummary.h"
 
 namespace keldoran {
 namespace {
@@ -140,10 +143,8 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd&) {
   }
   session.restore();
-
-  if (!console.screenshotError().empty()) complain(console.screenshotError());
-  if (record.benchmarkCompleted && !reportPath.empty()) {
-    ReportContext context;
+  ReportContext context;
+  if (record.benchmarkCompleted) {
     context.programVersion = kProgramVersion;
     context.clockKind = clockKind;
     context.preciseMinimumSeconds = *minimumSeconds;
@@ -164,6 +165,17 @@ int run(int argc, char** argv) {
     context.driveDevice = host.driveDevice;
     context.buildType = kBuildType;
     context.compiler = kCompiler;
+  }
+  // Below the program's last screen, or after the headless screen text: what the run gave. A
+  // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  writeAll(STDOUT_FILENO,
+           summaryText(runSummary(
+               record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
+                        record.benchmarkCompleted ? measuredText(context) : ""})));
+
+  if (!console.screenshotError().empty()) complain(console.screenshotError());
+  if (record.benchmarkCompleted && !reportPath.empty()) {
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
       complain("no report: " + *error);
     }

@@ -112,6 +112,7 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
   RunningTest& running = record.runningTest;
   console.armTrap([&console, &record](ErrorCode code) {
     if (record.runningTest != nullptr) record.runningTest->outcome = TestOutcome::Failed;
+    record.failure = ProgramFailure{code, lineNumber()};
     FatalErrorScreen(console, code);
   });
   switch (actionFor(optionWordOf(console.commandTail()))) {

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "base/ErrorCode.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
 #include "results/Scores.h"
 
 namespace keldoran {
+
+// A failure that ended the program, as the fatal-error screen showed it.
+struct ProgramFailure {
+  ErrorCode code = ErrorCode::IllegalFunctionCall;
+  std::int32_t line = 0;
+};
 
 // One run of the selected benchmark: what each test it ran handed back, and a full run's overall.
 struct RunRecord {
@@ -19,12 +27,16 @@ struct RunRecord {
   Scores scores() const;
 };
 
-// What the runs leave for the report once the program has ended.
+// What the runs leave for the report and the summary once the program has ended.
 struct ProgramRecord {
   std::optional<RunMode> runMode;
   std::vector<RunRecord> runs;
   bool benchmarkCompleted = false;    // every test of every run stored its score
   TestResult* runningTest = nullptr;  // the test under way, which a failure marks failed
+  std::optional<ProgramFailure> failure;
+
+  // The scores of the last run, the one whose screens were shown.
+  Scores lastScores() const { return runs.empty() ? Scores{} : runs.back().scores(); }
 };
 
 enum class ProgressLine { Hidden, Shown };

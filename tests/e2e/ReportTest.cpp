@@ -127,6 +127,14 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
   ASSERT_EQ(overall.size(), 3u);
   std::sort(overall.begin(), overall.end());
   EXPECT_EQ(json["overall"].get<double>(), overall[1]);
+  // The summary after the chart: what was measured, and the last run's scores with their spread.
+  const auto& cpu = json["tests"]["cpu"];
+  const std::string cpuLine = "Processor  Speed: " + std::to_string(lastCpu) + " (3 runs: median " +
+                              std::to_string(cpu["median"].get<long>()) + ", CV ";
+  EXPECT_NE(outcome.output.find("\n" + cpuLine), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\nMeasured: " + json["measured"].get<std::string>() + "\n"),
+            std::string::npos)
+      << outcome.output;
   // Headless: no progress line between runs in the output.
   EXPECT_EQ(outcome.output.find("Run 1 of 3"), std::string::npos) << outcome.output;
 }
