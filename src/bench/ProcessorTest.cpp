@@ -62,6 +62,11 @@ void repairLabel(Console& console, float barPosition) {
 
 void pollAbortKey(Console& console) {
   if (console.readKey() != "\x1b") return;
+  showAbortScreen(console);
+}
+
+void showAbortScreen(Console& console) {
+  console.armAbort({});
   console.selectMode(DisplayMode::TextMode);
   console.setColors(Colour::Yellow, Colour::Black);
   console.clearScreen();

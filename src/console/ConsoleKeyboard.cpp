@@ -7,11 +7,18 @@ namespace {
 constexpr int kEmptyReadsBeforeSleeping = 3;
 constexpr double kIdleSleepSeconds = 0.02;
 constexpr double kKeyWaitSeconds = 1.0;
+constexpr char kEscapeKey[] = "\x1b";
 
 }  // namespace
 
 void Console::collectKeys() {
   host_.keys.collectKeys(keys_);
+  honourStopRequests();
+  // A window closed where no test can abort is the Escape key, once.
+  if (!closeHonoured_ && host_.keys.closeRequested()) {
+    closeHonoured_ = true;
+    keys_.emplace_back(kEscapeKey);
+  }
 }
 
 std::size_t Console::pendingKeyCount() {
