@@ -146,7 +146,8 @@ int run(int argc, char** argv) {
   int status = exitCodeOf(end.status);
   if (!console.screenshotError().empty()) {
     complain(console.screenshotError());
-    if (status == exitCodeOf(ExitStatus::Completed)) status = exitCodeOf(ExitStatus::OutputNotWritten);
+    if (status == exitCodeOf(ExitStatus::Completed))
+      status = exitCodeOf(ExitStatus::OutputNotWritten);
   }
   if (record.benchmarkCompleted && !reportPath.empty()) {
     ReportContext context;
@@ -167,7 +168,8 @@ int run(int argc, char** argv) {
     context.driveFileSystem = host.driveFileSystem;
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
       complain(*error);
-      if (status == exitCodeOf(ExitStatus::Completed)) status = exitCodeOf(ExitStatus::OutputNotWritten);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
     }
   }
   return status;

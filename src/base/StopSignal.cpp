@@ -22,8 +22,10 @@ void recordStopSignal(int signalNumber) {
   if (recorded == 0) recorded = signalNumber;
 }
 
-int recordedStopSignal() {
-  return recorded;
+int takeStopSignal() {
+  const int signalNumber = recorded;
+  recorded = 0;
+  return signalNumber;
 }
 
 }  // namespace keldoran

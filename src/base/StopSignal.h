@@ -9,7 +9,7 @@ void holdStopSignals(bool held);
 // Both async-signal-safe.
 bool stopSignalsHeld();
 void recordStopSignal(int signalNumber);
-// The signal recorded during a hold; 0 when none.
-int recordedStopSignal();
+// The signal recorded during a hold, which is then forgotten; 0 when none.
+int takeStopSignal();
 
 }  // namespace keldoran

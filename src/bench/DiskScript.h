@@ -14,10 +14,10 @@ enum class DiskOperation {
   RemoveDirectory,
   MakeScratchDirectory,    // a top scratch directory: made with our marker inside
   RemoveScratchDirectory,  // its marker removed, then the directory
-  Shell,            // the argument is a command line for the command interpreter
-  WriteCharacters,  // 3001 random characters, one write each
-  WriteLines,       // 3001 lines of one random character, one write each
-  WritePairs,       // 1501 units of two random characters, one write each
+  Shell,                   // the argument is a command line for the command interpreter
+  WriteCharacters,         // 3001 random characters, one write each
+  WriteLines,              // 3001 lines of one random character, one write each
+  WritePairs,              // 1501 units of two random characters, one write each
   DeleteFile,
   StartClock,
   StopClock,

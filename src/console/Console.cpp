@@ -59,7 +59,7 @@ void Console::armAbort(AbortHandler handler) {
 }
 
 void Console::honourStopRequests() {
-  if (const int signalNumber = recordedStopSignal()) {
+  if (const int signalNumber = takeStopSignal()) {
     removeScratch();
     throw ProgramEnd{ExitStatus::Completed, signalNumber};
   }

@@ -30,7 +30,8 @@ enum class ClockKind { Ticks, Precise };
 // Receives every failure; it ends the program and never returns.
 using TrapHandler = std::function<void(ErrorCode)>;
 using TickHandler = std::function<void()>;
-// Ends a test that the user stopped where the test reads no keys (the window closed); never returns.
+// Ends a test that the user stopped where the test reads no keys (the window closed); never
+// returns.
 using AbortHandler = std::function<void()>;
 
 // Thrown by endProgram, or when a stop signal is honoured, and caught by main, which restores the
@@ -46,7 +47,8 @@ struct ConsoleSettings {
   std::filesystem::path startDirectory;  // where the program was started
   TextPosition startCursor;              // where the shell left the cursor
   std::filesystem::path screenshotPath;  // empty: no picture when leaving the graphics screen
-  std::filesystem::path documentDirectory;  // the documents installed with the program; may be empty
+  std::filesystem::path
+      documentDirectory;  // the documents installed with the program; may be empty
   ClockKind clockKind = ClockKind::Ticks;
 };
 

@@ -61,7 +61,9 @@ class CountingKeys : public KeySource {
     clock_.advance(timeoutSeconds);
     return InputState::Open;
   }
+  bool closeRequested() const override { return windowClosed; }
 
+  bool windowClosed = false;  // the user closed the program's window
   int collections = 0;
   std::map<int, std::vector<std::string>> atCollection;
   std::deque<std::string> pending;  // typed, not yet collected
@@ -105,15 +107,17 @@ class BenchHost {
 
   Console& console() { return console_; }
 
-  // True when the program ended through endProgram.
+  // True when the program ended through endProgram or a stop signal.
   bool runProgram(const std::function<void()>& body) {
     try {
       body();
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
+      lastEnd = end;
       return true;
     }
     return false;
   }
+  ProgramEnd lastEnd;
 
   // The line numbers in the order they were current, each run of one number counted once.
   std::vector<int> lineNumbersSeen() const {

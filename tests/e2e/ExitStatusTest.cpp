@@ -88,7 +88,8 @@ TEST_F(ExitStatusTest, TheViewerWithoutADocumentAnywhereFails) {
   while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
   const int status = ::pclose(pipe);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(output.find("OOPS! Could not find the README.DOC File..."), std::string::npos) << output;
+  EXPECT_NE(output.find("OOPS! Could not find the README.DOC File..."), std::string::npos)
+      << output;
 }
 
 TEST_F(ExitStatusTest, TheFatalErrorScreenStaysAsItWasAndTheStatusSaysFailed) {

@@ -189,8 +189,8 @@ class InterruptTest : public ::testing::Test {
 
   // A later run on the same drive, as a script runs it.
   std::string nextRunOutput() {
-    const std::string command = "env KELDORAN_DRIVE='" + drive_.string() + "' '" KELDORAN_BINARY
-                                "' -hdisk </dev/null 2>&1";
+    const std::string command =
+        "env KELDORAN_DRIVE='" + drive_.string() + "' '" KELDORAN_BINARY "' -hdisk </dev/null 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];

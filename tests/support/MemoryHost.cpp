@@ -14,7 +14,8 @@ MemoryHost::MemoryHost(ConsoleSettings settings)
 bool MemoryHost::runProgram(const std::function<void()>& body) {
   try {
     body();
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
+    lastEnd = end;
     return true;
   }
   return false;

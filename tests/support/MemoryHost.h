@@ -63,7 +63,10 @@ class ScriptedKeys : public KeySource {
     return arrivals_.empty() && closedWhenEmpty ? InputState::Closed : InputState::Open;
   }
 
+  bool closeRequested() const override { return windowClosed; }
+
   bool closedWhenEmpty = true;
+  bool windowClosed = false;  // the user closed the program's window
   int waits = 0;
 
  private:
@@ -119,6 +122,8 @@ class MemoryHost {
 
   // Runs `body` until the program ends; true when it ended through endProgram.
   bool runProgram(const std::function<void()>& body);
+  // How the last program run ended.
+  ProgramEnd lastEnd;
 
   // Text of a row as printed, trailing blanks kept.
   std::string row(int row) const { return console_.screen().rowText(row); }

@@ -51,8 +51,8 @@ std::variant<Settings, std::string> Settings::read(const EnvironmentLookup& look
     if (!value.empty()) {
       const bool accepted = row.accepts ? row.accepts(value) : isOneOf(value, row.acceptedText);
       if (!accepted) {
-        return std::string(row.name) + "=" + value + ": not an accepted value (accepted: " +
-               std::string(row.acceptedText) + ")";
+        return std::string(row.name) + "=" + value +
+               ": not an accepted value (accepted: " + std::string(row.acceptedText) + ")";
       }
     }
     settings.values_.emplace(row.name, value.empty() ? std::string(row.defaultValue) : value);
