@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "MemoryHost.h"
+#include "ScratchDirectory.h"
+#include "base/Verify.h"
+#include "base/WriteAll.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
@@ -28,21 +31,6 @@ using testing::FakeClock;
 using testing::FakeCommandLauncher;
 using testing::NullDisplay;
 using testing::ScriptedKeys;
-
-// A scratch host directory for the drive's root.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-perf-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A Console on a host that shows nothing, never blocks, and changes directories without a process.
 struct HeadlessHost {
@@ -77,7 +65,7 @@ struct HeadlessHost {
 };
 
 void processorArithmeticBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   for (auto _ : state) {
     ProcessorWorkload workload;
@@ -92,7 +80,7 @@ void processorArithmeticBaseline(benchmark::State& state) {
 BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 
 void processorTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -126,7 +114,7 @@ class PipeTerminal {
 
  private:
   static int openPipe(int (&ends)[2]) {
-    if (::pipe(ends) != 0) std::abort();
+    verify(::pipe(ends) == 0, "a pipe for the measured output");
     return ends[1];
   }
 
@@ -140,7 +128,7 @@ class PipeTerminal {
 // The processor test shown in an 80x25 terminal: time, and bytes written per pass.
 void processorTestOnTerminal(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   double bytesPerPass = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -166,7 +154,7 @@ BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   host.console.selectMode(DisplayMode::GraphicsMode);
   for (auto _ : state) {
@@ -177,7 +165,7 @@ void videoFloodFillBaseline(benchmark::State& state) {
 BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
 
 void videoTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -189,7 +177,7 @@ BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 // path: the picture is written when the text screen follows, after the span has ended.
 void videoTestMeasuredSpan(benchmark::State& state) {
   const bool screenshot = state.range(0) != 0;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   NullDisplay display;
   SystemClock clock;
   FakeClock keyClock;
@@ -213,16 +201,13 @@ BENCHMARK(videoTestMeasuredSpan)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmar
 
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  const std::string content(bytes, 'x');
-  if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-    std::abort();
+  verify(fd >= 0 && writeAll(fd, std::string(bytes, 'x')), "the scratch file is written");
   ::close(fd);
 }
 
 // The same directories and files straight through the file system, with no screen or drive layer.
 void diskRawBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   for (auto _ : state) {
     const fs::path scratch = root.path() / "~KLDTMP~";
     fs::create_directory(scratch);
@@ -249,7 +234,7 @@ void diskRawBaseline(benchmark::State& state) {
 BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 
 void diskTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -262,7 +247,7 @@ BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 // with diskTestWithInterpreter, the whole measured script.
 void diskScratchDirectories(benchmark::State& state) {
   const bool marked = state.range(0) != 0;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   Drive drive(root.path(), root.path());
   for (auto _ : state) {
     for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
@@ -276,7 +261,7 @@ BENCHMARK(diskScratchDirectories)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   NullDisplay display;
   FakeClock clock;
   ScriptedKeys keys{clock};

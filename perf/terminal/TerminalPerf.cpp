@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/Verify.h"
 #include "console/Screen.h"
 #include "console/graphics/Font.h"
 #include "console/host/terminal/FdOutputSink.h"
@@ -22,7 +23,7 @@ namespace {
 class DrainedPipe {
  public:
   DrainedPipe() {
-    if (::pipe(ends_) != 0) std::abort();
+    verify(::pipe(ends_) == 0, "a pipe for the measured output");
     reader_ = std::thread([this] {
       char buffer[1 << 16];
       while (::read(ends_[0], buffer, sizeof buffer) > 0) {

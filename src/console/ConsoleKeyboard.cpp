@@ -1,4 +1,5 @@
 #include "console/Console.h"
+#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -7,7 +8,6 @@ namespace {
 constexpr int kEmptyReadsBeforeSleeping = 3;
 constexpr double kIdleSleepSeconds = 0.02;
 constexpr double kKeyWaitSeconds = 1.0;
-constexpr char kEscapeKey[] = "\x1b";
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/ProcessorTest.h"
 #include "bench/VideoTest.h"
 #include "results/ScoreFormulas.h"
@@ -12,8 +12,8 @@
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
 using testing::HostEvent;
+using testing::MemoryHost;
 
 constexpr int kPolls = 40 + 80 + 151;
 const std::string kTestLine =
@@ -34,7 +34,7 @@ class VideoRun : public ::testing::Test {
     return host_.runProgram([&] { tally_ = VideoTest(host_.console(), mode, scores_, timings_); });
   }
 
-  BenchHost host_;
+  MemoryHost host_;
   Scores scores_;
   Timings timings_;
   VideoTally tally_;
