@@ -52,7 +52,9 @@ expect_screen_has '^EXIT=0'
 grep -q '"runMode": "full"' "$WORK/r.json" || fail "report: $(cat "$WORK/r.json")"
 
 # Standard input closed: the chart's wait gives up when no window key comes.
-run_in_pane "clear; KELDORAN_DISPLAY=window KELDORAN_DRIVE=$WORK/drive $KELDORAN </dev/null" 120
+type_line 'clear'
+for wait in $(seq 1 50); do screen | grep -q '^EXIT=' || break; sleep 0.1; done
+run_in_pane "KELDORAN_DISPLAY=window KELDORAN_DRIVE=$WORK/drive $KELDORAN </dev/null" 120
 expect_equal "$EXIT_STATUS" 0 "exit status of a window run with standard input closed"
 expect_equal "$(ls -A "$WORK/drive")" "" "drive after the runs"
 echo "PASS window_close"
