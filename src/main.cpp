@@ -2,6 +2,7 @@
 // terminal, and exits with a status a script can trust.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 
 #include "base/ExitStatus.h"
 #include "base/Version.h"
+#include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
@@ -25,6 +27,7 @@
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
+#include "control/RunSummary.h"
 
 namespace keldoran {
 namespace {
@@ -142,6 +145,12 @@ int run(int argc, char** argv) {
     endBySignal(end.signalNumber);
     return exitCodeOfSignal(end.signalNumber);
   }
+  // Below the program's last screen, or after the headless screen text: what the run gave. A
+  // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  writeAll(STDOUT_FILENO,
+           summaryText(runSummary(
+               record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks"})));
 
   int status = exitCodeOf(end.status);
   if (!console.screenshotError().empty()) {

@@ -149,7 +149,11 @@ void TextLongLine(benchmark::State& state) {
 
 void TextWholeScreenFill(benchmark::State& state) {
   measurePresents(state, DisplayMode::TextMode, [](Screen& screen, int i) {
-    screen.reset(DisplayMode::TextMode, 7, static_cast<std::uint8_t>(i % 8));
+    // As clearScreen blanks the window: cells the program wrote, in its colours.
+    const Cell blank{' ', 7, static_cast<std::uint8_t>(i % 8), true};
+    for (int row = 1; row <= kTextModeRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) screen.cell(row, column) = blank;
+    }
     return cells(1, 1, 25, 80);
   });
 }
