@@ -46,8 +46,9 @@ bench: build
 	  case $$program in *window*) xvfb-run -a $$program ;; *) $$program ;; esac || exit 1; \
 	done
 
+# DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

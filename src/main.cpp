@@ -1,4 +1,5 @@
-// Picks the host from the environment, runs the program, restores the terminal, exits 0.
+// Checks the settings, picks the host from the environment, runs the program, restores the
+// terminal, and exits with a status a script can trust.
 #include <unistd.h>
 
 #include <csignal>
@@ -8,15 +9,21 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "base/ExitStatus.h"
 #include "base/Version.h"
 #include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
+#include "console/host/system/InstallLayout.h"
 #include "console/host/system/RunSettings.h"
+#include "console/host/system/Settings.h"
 #include "console/host/system/SystemClock.h"
+#include "console/host/terminal/TerminalRestore.h"
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
@@ -33,8 +40,7 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-DisplayChoice displayChoice() {
-  const std::string value = environment("KELDORAN_DISPLAY");
+DisplayChoice displayChoiceOf(const std::string& value) {
   if (value == "terminal") return DisplayChoice::Terminal;
   if (value == "window") return DisplayChoice::Window;
   if (value == "none") return DisplayChoice::None;
@@ -60,36 +66,36 @@ std::string localDateTimeText() {
   return text;
 }
 
-constexpr int kBadSettingStatus = 2;
-
 void complain(const std::string& message) {
   std::fprintf(stderr, "keldoran: %s\n", message.c_str());
 }
 
 int run(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("keldoran %s\n", kProgramVersion);
+    return exitCodeOf(ExitStatus::Completed);
+  }
+  // A setting with a value the program does not know stops it before the screen changes.
+  const auto read = Settings::read([](const char* name) { return std::getenv(name); });
+  if (const auto* problem = std::get_if<std::string>(&read)) {
+    complain(*problem);
+    return exitCodeOf(ExitStatus::BadSetting);
+  }
+  const Settings& values = std::get<Settings>(read);
+
   const std::filesystem::path startDirectory = std::filesystem::current_path();
-  const std::string driveSetting = environment("KELDORAN_DRIVE");
+  const std::string& driveSetting = values.value("KELDORAN_DRIVE");
   const std::filesystem::path driveRoot =
       driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
   const ClockKind clockKind =
-      environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
-  const std::string reportPath = environment("KELDORAN_REPORT");
-  // A setting that cannot be used is refused before the screen changes.
-  const std::string runsText = environment("KELDORAN_RUNS");
-  const std::optional<int> runCount = runCountSetting(runsText);
-  if (!runCount) {
-    complain(refusedSettingText("KELDORAN_RUNS", runsText, "a whole number from 1 to 1000"));
-    return kBadSettingStatus;
-  }
-  const std::string minimumText = environment("KELDORAN_MIN_SECONDS");
-  const std::optional<double> minimumSeconds = minimumSecondsSetting(minimumText);
-  if (!minimumSeconds) {
-    complain(refusedSettingText("KELDORAN_MIN_SECONDS", minimumText,
-                                "seconds above 0 and at most 3600, such as 1 or 0.5"));
-    return kBadSettingStatus;
-  }
+      values.value("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
+  const std::string& reportPath = values.value("KELDORAN_REPORT");
+  // The table has accepted both, so they parse.
+  const int runCount = runCountSetting(values.value("KELDORAN_RUNS")).value_or(1);
+  const double minimumSeconds =
+      minimumSecondsSetting(values.value("KELDORAN_MIN_SECONDS")).value_or(1.0);
 
-  DisplayChoice choice = displayChoice();
+  DisplayChoice choice = displayChoiceOf(values.value("KELDORAN_DISPLAY"));
   const DeviceKind input = deviceKindOf(STDIN_FILENO);
   const DeviceKind output = deviceKindOf(STDOUT_FILENO);
   if (choice == DisplayChoice::Auto && output != DeviceKind::Terminal) choice = DisplayChoice::None;
@@ -121,33 +127,40 @@ int run(int argc, char** argv) {
   }
 
   SystemClock clock;
-  ProcessCommandLauncher launcher(interpreterBesideProgram());
+  ProcessCommandLauncher launcher(commandInterpreterPath());
   ConsoleSettings settings;
   settings.commandLine = commandLineOf(argc, argv);
   settings.driveRoot = driveRoot;
   settings.startDirectory = startDirectory;
   // Without a live screen nothing stands above the program's output.
   settings.startCursor = live ? session.startCursor() : TextPosition{1, 1};
-  settings.screenshotPath = environment("KELDORAN_SCREENSHOT");
+  settings.screenshotPath = values.value("KELDORAN_SCREENSHOT");
+  settings.documentDirectory = documentDirectory();
   settings.clockKind = clockKind;
-  settings.preciseMinimumSeconds = *minimumSeconds;
+  settings.preciseMinimumSeconds = minimumSeconds;
   ProgramOptions options;
-  options.runs = *runCount;
+  options.runs = runCount;
   options.progress = live ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
   ProgramRecord record;
+  ProgramEnd end;
   try {
     if (!windowFailure.empty()) console.printText("No window: " + windowFailure, LineEnd::End);
     runKeldoran(console, record, options);
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& ending) {
+    end = ending;
   }
   session.restore();
+  if (end.signalNumber != 0) {
+    endBySignal(end.signalNumber);
+    return exitCodeOfSignal(end.signalNumber);
+  }
   ReportContext context;
   if (record.benchmarkCompleted) {
     context.programVersion = kProgramVersion;
     context.clockKind = clockKind;
-    context.preciseMinimumSeconds = *minimumSeconds;
+    context.preciseMinimumSeconds = minimumSeconds;
     context.localDateTime = localDateTimeText();
     const HostDescription host = describeHost(driveRoot);
     context.processorModel = host.processorModel;
@@ -174,13 +187,20 @@ int run(int argc, char** argv) {
                record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
                         record.benchmarkCompleted ? measuredText(context) : ""})));
 
-  if (!console.screenshotError().empty()) complain(console.screenshotError());
+  int status = exitCodeOf(end.status);
+  if (!console.screenshotError().empty()) {
+    complain(console.screenshotError());
+    if (status == exitCodeOf(ExitStatus::Completed))
+      status = exitCodeOf(ExitStatus::OutputNotWritten);
+  }
   if (record.benchmarkCompleted && !reportPath.empty()) {
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
-      complain("no report: " + *error);
+      complain(*error);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

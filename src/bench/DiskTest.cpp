@@ -10,6 +10,10 @@ namespace keldoran {
 
 TestResult DiskTest(Console& console, RunMode) {
   setLineNumber(74);
+  // What a run killed outright left behind is tidied; anything not provably ours stays.
+  for (const ScratchTree& tree : scratchTrees()) {
+    console.removeLeftoverScratch(tree.directory, tree.entries);
+  }
   RepeatedMeasurement measurement(measurementRuleOf(console));
   while (measurement.wantsAnother()) {
     drawFrame(console, FrameVariant::Disk);

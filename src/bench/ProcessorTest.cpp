@@ -10,6 +10,7 @@
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
+#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -87,7 +88,12 @@ TestTiming timedPasses(Console& console) {
 }  // namespace
 
 void pollAbortKey(Console& console) {
-  if (console.readKey() != "\x1b") return;
+  if (console.readKey() != kEscapeKey) return;
+  showAbortScreen(console);
+}
+
+void showAbortScreen(Console& console) {
+  console.armAbort({});
   console.selectMode(DisplayMode::TextMode);
   console.setColors(Colour::Yellow, Colour::Black);
   console.clearScreen();

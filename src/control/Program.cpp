@@ -70,6 +70,7 @@ void showProgress(Console& console, const std::string& text) {
                                const ProgramOptions& options, RunningTest& running) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
+  console.armAbort([&console] { showAbortScreen(console); });
   const int runCount = options.runs < 1 ? 1 : options.runs;
   record.runs.reserve(static_cast<std::size_t>(runCount));
   for (int run = 1; run <= runCount; ++run) {
@@ -79,6 +80,7 @@ void showProgress(Console& console, const std::string& text) {
       showProgress(console, progressText(run, runCount, current));
   }
   record.benchmarkCompleted = true;
+  console.armAbort({});
   Scores scores = record.runs.back().scores();
   if (mode == RunMode::Full) finishFullRun(console, scores);
   showSingleScore(console, mode, scores);

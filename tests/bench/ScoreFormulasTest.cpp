@@ -67,8 +67,9 @@ TEST_P(PreciseElapsedTest, OnlyZeroBecomesOneTick) {
 INSTANTIATE_TEST_SUITE_P(
     Substitution, PreciseElapsedTest,
     ::testing::Values(PreciseElapsedCase{0.0, static_cast<float>(kTickSeconds)},
-                      PreciseElapsedCase{0.000001, 0.000001f}, PreciseElapsedCase{0.013228, 0.013228f},
-                      PreciseElapsedCase{0.05, 0.05f}, PreciseElapsedCase{2.5, 2.5f}));
+                      PreciseElapsedCase{0.000001, 0.000001f},
+                      PreciseElapsedCase{0.013228, 0.013228f}, PreciseElapsedCase{0.05, 0.05f},
+                      PreciseElapsedCase{2.5, 2.5f}));
 
 TEST(PreciseElapsed, ATimeBelowOneTickScoresAboveTheTickCeiling) {
   TestTiming timing;

@@ -17,6 +17,9 @@ class KeySource {
 
   // Sleeps until input may have arrived or the timeout has passed. Closed: no key can ever come.
   virtual InputState waitForInput(double timeoutSeconds) = 0;
+
+  // The user asked the program to stop by closing its window; stays true once it has happened.
+  virtual bool closeRequested() const { return false; }
 };
 
 }  // namespace keldoran

@@ -25,10 +25,4 @@ std::optional<double> minimumSecondsSetting(std::string_view text) {
   return seconds;
 }
 
-std::string refusedSettingText(std::string_view name, std::string_view value,
-                               std::string_view expected) {
-  return std::string(name) + "=" + std::string(value) + " is not valid: expected " +
-         std::string(expected);
-}
-
 }  // namespace keldoran

@@ -15,8 +15,4 @@ std::optional<int> runCountSetting(std::string_view text);
 // KELDORAN_MIN_SECONDS: seconds above 0 and at most 3600, such as 1 or 0.5; unset means 1.
 std::optional<double> minimumSecondsSetting(std::string_view text);
 
-// The one line that says why a setting's value is refused.
-std::string refusedSettingText(std::string_view name, std::string_view value,
-                               std::string_view expected);
-
 }  // namespace keldoran

@@ -15,7 +15,7 @@ struct SDL_Window;
 
 namespace keldoran {
 
-// Called when the window asks the program to stop (close button, Ctrl+C typed into it).
+// Called when Ctrl+C is typed into the window.
 using InterruptAction = std::function<void()>;
 
 // The SDL side shared by the window display and the window keys; private to this folder.
@@ -49,6 +49,8 @@ class WindowSession {
   // Sleeps until a window event arrives or the timeout passes.
   void waitForEvent(double timeoutSeconds);
   bool hasKeys() const { return !keys_.empty(); }
+  // The user closed the window (its close button, or the window system asking it to quit).
+  bool closeRequested() const { return closeRequested_; }
   void takeKeys(std::deque<std::string>& buffer);
 
  private:
@@ -64,6 +66,7 @@ class WindowSession {
   SurfaceColours colours_{};
   std::uint64_t surfaceUpdates_ = 0;
   std::deque<std::string> keys_;
+  bool closeRequested_ = false;
   std::chrono::steady_clock::time_point nextPump_{};
 };
 
