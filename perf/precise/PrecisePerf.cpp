@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "base/Statistics.h"
+#include "base/Verify.h"
 #include "bench/ScoreFormulas.h"
 
 namespace keldoran {
@@ -24,22 +26,10 @@ namespace fs = std::filesystem;
 constexpr int kRunsPerTest = 5;
 constexpr double kGoalPercent = 3.0;
 
-// A scratch directory on tmpfs when the machine has one, for the drive and the reports.
-class ScratchOnTmpfs {
- public:
-  ScratchOnTmpfs() {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "keldoran-precise-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchOnTmpfs() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// tmpfs when the machine has one, for the drive and the reports.
+fs::path tmpfsOrTemporary() {
+  return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 
 // One run of the program; the score its report holds for `test`.
 double scoreOfOneRun(const fs::path& scratch, const std::string& option, const std::string& test,
@@ -51,7 +41,7 @@ double scoreOfOneRun(const fs::path& scratch, const std::string& option, const s
       " KELDORAN_DISPLAY=none KELDORAN_DRIVE=. KELDORAN_REPORT=report.json '" + KELDORAN_BINARY +
       "' " + option + " </dev/null >/dev/null";
   const int status = std::system(command.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  verify(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measured run completes");
   std::ifstream input(report);
   return nlohmann::json::parse(input)["tests"][test]["score"].get<double>();
 }
@@ -69,7 +59,7 @@ void reportSpread(benchmark::State& state, const std::string& test,
 }
 
 void preciseRuns(benchmark::State& state, const std::string& option, const std::string& test) {
-  ScratchOnTmpfs scratch;
+  const testing::ScratchDirectory scratch(tmpfsOrTemporary());
   std::vector<double> scores;
   for (auto _ : state) {
     scores.clear();

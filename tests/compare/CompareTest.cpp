@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "compare/CompareTable.h"
 #include "compare/ComparedReport.h"
 
@@ -169,13 +170,6 @@ TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks)
 // The installed program on real files: a table on success, one line per bad file and status 1.
 class CompareProgram : public ::testing::Test {
  protected:
-  CompareProgram()
-      : work_(fs::temp_directory_path() / ("keldoran-compare-" + std::to_string(getpid()))) {
-    fs::remove_all(work_);
-    fs::create_directories(work_);
-  }
-  ~CompareProgram() override { fs::remove_all(work_); }
-
   void write(const std::string& name, const std::string& text) {
     std::ofstream(work_ / name, std::ios::binary) << text;
   }
@@ -194,7 +188,8 @@ class CompareProgram : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
   }
 
-  fs::path work_;
+  testing::ScratchDirectory scratch_;
+  fs::path work_ = scratch_.path();
 };
 
 TEST_F(CompareProgram, TwoReportsGiveBothColumnsAndTheRatio) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScratchDirectory.h"
 #include "base/Version.h"
 #include "control/RunReport.h"
 
@@ -121,9 +122,8 @@ TEST(RunReport, SaysPlainlyWhatWasMeasured) {
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {
-  const auto directory = std::filesystem::temp_directory_path() / "keldoran-report-unit";
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directories(directory);
+  const testing::ScratchDirectory scratch;
+  const auto& directory = scratch.path();
   const auto path = directory / "r.json";
   std::ofstream(path) << "old";
   EXPECT_FALSE(writeReport(runReport(fullRun(), context(ClockKind::Ticks)), path));
@@ -133,7 +133,6 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("missing"), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct SummaryCase {
 class RunSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(RunSummaryTest, SaysWhatTheRunGave) {
-  const SummaryContext context{"4.00", "ticks"};
+  const SummaryContext context{"1.23", "ticks", ""};
   EXPECT_EQ(runSummary(GetParam().record, context), GetParam().expected);
 }
 
@@ -60,29 +60,29 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{
             "FullRunSixDigits",
             completed(RunMode::Full, {{152934, 1045443, 115612, 123456}}),
-            {"KELDORAN 4.00 Results (clock: ticks)", "Processor  Speed: 152934",
+            {"KELDORAN 1.23 Results (clock: ticks)", "Processor  Speed: 152934",
              "Video Card Speed: 1045443", "Hard Disk  Speed: 115612", "Overall Speed: 123456",
              "Advice: This system is configured for optimal speed."}},
         SummaryCase{"Processor",
                     completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}),
-                    {"KELDORAN 4.00 Results (clock: ticks)", "CPU Score: 98765"}},
+                    {"KELDORAN 1.23 Results (clock: ticks)", "CPU Score: 98765"}},
         SummaryCase{"Video",
                     completed(RunMode::VideoOnly, {{0, 200000, 0, 0}}),
-                    {"KELDORAN 4.00 Results (clock: ticks)", "Video Card Score: 200000"}},
+                    {"KELDORAN 1.23 Results (clock: ticks)", "Video Card Score: 200000"}},
         SummaryCase{"Disk",
                     completed(RunMode::DiskOnly, {{0, 0, 0, 0}}),
-                    {"KELDORAN 4.00 Results (clock: ticks)", "Hard Disk Drive Score: 0"}},
+                    {"KELDORAN 1.23 Results (clock: ticks)", "Hard Disk Drive Score: 0"}},
         SummaryCase{
-            "Aborted", abortedFullRun(), {"KELDORAN 4.00: *** Testing Aborted By User ***"}},
+            "Aborted", abortedFullRun(), {"KELDORAN 1.23: *** Testing Aborted By User ***"}},
         SummaryCase{"Failed",
                     failedDiskTest(),
-                    {"KELDORAN 4.00: CRITICAL ERROR! Run-Time error # 75 at line # 74 has "
+                    {"KELDORAN 1.23: CRITICAL ERROR! Run-Time error # 75 at line # 74 has "
                      "occured."}},
         // The last run's scores, as its screens showed them, with the spread of every run.
         SummaryCase{"ThreeRuns",
                     completed(RunMode::Full,
                               {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
-                    {"KELDORAN 4.00 Results (clock: ticks)",
+                    {"KELDORAN 1.23 Results (clock: ticks)",
                      "Processor  Speed: 950 (3 runs: median 950, CV 5.3%)",
                      "Video Card Speed: 250 (3 runs: median 250, CV 20.0%)",
                      "Hard Disk  Speed: 120 (3 runs: median 120, CV 16.7%)",
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunSummaryMeasured, AnyMeasuredLineComesFirstSoTheScoresCloseTheOutput) {
-  const SummaryContext context{"4.00", "precise", "precise clock; display headless"};
+  const SummaryContext context{"1.23", "precise", "precise clock; display headless"};
   EXPECT_EQ(runSummary(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}, {98700, 0, 0, 0}}), context),
             (std::vector<std::string>{"Measured: precise clock; display headless",
-                                      "KELDORAN 4.00 Results (clock: precise)",
+                                      "KELDORAN 1.23 Results (clock: precise)",
                                       "CPU Score: 98700 (2 runs: median 98732.5, CV 0.0%)"}));
   EXPECT_EQ(runSummary(ProgramRecord{}, context), std::vector<std::string>{});
 }

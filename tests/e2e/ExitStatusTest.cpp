@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,16 +20,7 @@ struct Outcome {
 
 class ExitStatusTest : public ::testing::Test {
  protected:
-  ExitStatusTest()
-      : work_(fs::temp_directory_path() / ("keldoran-exit-" + std::to_string(::getpid()))) {
-    fs::remove_all(work_);
-    fs::create_directories(work_ / "drive");
-  }
-  ~ExitStatusTest() override {
-    std::error_code ignored;
-    fs::permissions(work_ / "drive", fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(work_, ignored);
-  }
+  ExitStatusTest() { fs::create_directories(work_ / "drive"); }
 
   Outcome run(const std::string& environment, const std::string& arguments,
               const std::string& input = "") {
@@ -48,7 +41,8 @@ class ExitStatusTest : public ::testing::Test {
     return outcome;
   }
 
-  fs::path work_;
+  keldoran::testing::ScratchDirectory scratch_;
+  fs::path work_ = scratch_.path();
 };
 
 TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {

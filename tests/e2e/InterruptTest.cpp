@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+#include "ScratchDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,14 +165,10 @@ class PtyRun {
 
 class InterruptTest : public ::testing::Test {
  protected:
-  InterruptTest()
-      : work_(fs::temp_directory_path() / ("keldoran-interrupt-" + std::to_string(::getpid()))),
-        drive_(work_ / "drive") {
-    fs::remove_all(work_);
+  InterruptTest() {
     fs::create_directories(drive_ / "sub dir");
     std::ofstream(drive_ / "keep.txt") << "the user's own file\n";
   }
-  ~InterruptTest() override { fs::remove_all(work_); }
 
   // Stops a run where `reached` holds, retrying a few runs when the moment slipped past.
   std::unique_ptr<PtyRun> runStoppedWhen(const std::function<bool()>& reached) {
@@ -200,8 +198,8 @@ class InterruptTest : public ::testing::Test {
     return output;
   }
 
-  fs::path work_;
-  fs::path drive_;
+  keldoran::testing::ScratchDirectory work_;
+  fs::path drive_ = work_.path() / "drive";
 };
 
 struct Moment {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,12 +26,7 @@ struct Outcome {
 
 class ReportTest : public ::testing::Test {
  protected:
-  ReportTest()
-      : work_(fs::temp_directory_path() / ("keldoran-report-" + std::to_string(::getpid()))) {
-    fs::remove_all(work_);
-    fs::create_directories(work_ / "drive");
-  }
-  ~ReportTest() override { fs::remove_all(work_); }
+  ReportTest() { fs::create_directories(work_ / "drive"); }
 
   // Runs keldoran in the work directory with the given environment and standard input bytes.
   Outcome run(const std::string& environment, const std::string& option, const std::string& input) {
@@ -66,7 +63,8 @@ class ReportTest : public ::testing::Test {
     return std::stol(match[1]);
   }
 
-  fs::path work_;
+  keldoran::testing::ScratchDirectory scratch_;
+  fs::path work_ = scratch_.path();
 };
 
 TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "console/Palette.h"
 #include "console/graphics/Painter.h"
 #include "console/graphics/PngWriter.h"
@@ -59,22 +60,15 @@ DecodedPng readPng(const std::filesystem::path& path) {
   return decoded;
 }
 
-class PngWriterTest : public testing::Test {
+class PngWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("keldoran-png-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::size_t filesInDirectory() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory_),
                                                   std::filesystem::directory_iterator()));
   }
 
-  std::filesystem::path directory_;
+  keldoran::testing::ScratchDirectory scratch_;
+  std::filesystem::path directory_ = scratch_.path();
 };
 
 TEST_F(PngWriterTest, RoundTripKeepsSizePaletteAndEveryPixel) {

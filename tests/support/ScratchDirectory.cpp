@@ -10,14 +10,23 @@ namespace keldoran::testing {
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "keldoran-test-XXXXXX").string();
+ScratchDirectory::ScratchDirectory(const fs::path& base) {
+  std::string pattern = (base / "keldoran-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
+  // A test may have made a folder read-only; give it back so everything below can go.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  std::error_code walking;
+  for (fs::recursive_directory_iterator entry(path_, walking), end; !walking && entry != end;
+       entry.increment(walking)) {
+    if (entry->is_directory(ignored)) {
+      fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
   fs::remove_all(path_, ignored);
 }
 

@@ -10,7 +10,9 @@ namespace keldoran::testing {
 // A fresh host directory for one test, removed with everything in it afterwards.
 class ScratchDirectory {
  public:
-  ScratchDirectory();
+  // Made in the host's temporary directory, or in `base` (tmpfs, say) when given.
+  explicit ScratchDirectory(
+      const std::filesystem::path& base = std::filesystem::temp_directory_path());
   ~ScratchDirectory();
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScratchDirectory.h"
 #include "console/host/system/InstallLayout.h"
 
 namespace keldoran {
@@ -13,20 +14,15 @@ namespace fs = std::filesystem;
 
 class InstallLayout : public ::testing::Test {
  protected:
-  InstallLayout() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-layout-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    tree_ = pattern;
-    fs::create_directories(tree_ / "bin");
-  }
-  ~InstallLayout() override { fs::remove_all(tree_); }
+  InstallLayout() { fs::create_directories(tree_ / "bin"); }
 
   void place(const fs::path& file) {
     fs::create_directories((tree_ / file).parent_path());
     std::ofstream(tree_ / file) << "x";
   }
 
-  fs::path tree_;
+  testing::ScratchDirectory scratch_;
+  fs::path tree_ = scratch_.path();
 };
 
 TEST_F(InstallLayout, TheBuildTreesFilesBesideTheProgramComeFirst) {
