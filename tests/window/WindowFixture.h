@@ -117,6 +117,12 @@ class WindowTest : public testing::Test {
 
   // Every window pixel against the screen, scaled.
   testing::AssertionResult windowShows(const Screen& screen) {
+    display().flush();
+    return windowShowsUnflushed(screen);
+  }
+
+  // The window as it stands, without showing first what was drawn and not yet shown.
+  testing::AssertionResult windowShowsUnflushed(const Screen& screen) {
     const auto id = window();
     if (!id) return testing::AssertionFailure() << "no window";
     const auto image = probe_.capture(*id);

@@ -25,6 +25,7 @@ WindowKeySource::~WindowKeySource() = default;
 void WindowKeySource::collectKeys(std::deque<std::string>& buffer) {
   terminal_.collectKeys(buffer);
   if (!session_->windowOpen()) return;
+  session_->flushIfDue();
   session_->pumpEvents();
   session_->takeKeys(buffer);
 }
@@ -34,6 +35,8 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
     terminalInput_ = terminal_.waitForInput(timeoutSeconds);
     return terminalInput_;
   }
+  // The person is about to look: show what was drawn before sleeping.
+  session_->flush();
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(timeoutSeconds));
   for (;;) {
