@@ -6,10 +6,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "Figures.h"
 #include "MemoryHost.h"
+#include "MinimalBytes.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
@@ -162,6 +165,30 @@ void processorTestOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 
+// Bytes the processor test sends to an 80x25 terminal per pass, beside the fewest that its
+// screen changes need.
+void processorTestBytes(benchmark::State& state) {
+  constexpr double kPasses = 7296;
+  ScratchRoot root;
+  for (auto _ : state) {
+    PipeTerminal terminal;
+    TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
+    perf::MinimalBytesCounter counter(display);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counter, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    ProcessorTest(console, RunMode::CpuOnly, scores, timings);
+    state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
+    state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
+  }
+}
+BENCHMARK(processorTestBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
   ScratchRoot root;
@@ -243,7 +270,38 @@ void diskTestWithInterpreter(benchmark::State& state) {
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 
+// Prints the runs as usual and keeps their times and counters for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      seconds[name] = run.GetAdjustedRealTime() * 1e-3;
+      for (const auto& [counter, value] : run.counters) values[name + "/" + counter] = value;
+    }
+  }
+  double get(const std::map<std::string, double>& from, const std::string& key) const {
+    const auto found = from.find(key);
+    return found == from.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> seconds;  // in the unit each benchmark reports
+  std::map<std::string, double> values;
+};
+
 }  // namespace
 }  // namespace keldoran
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace keldoran;
+  benchmark::Initialize(&argc, argv);
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  perf::printFigures(
+      "bench_perf",
+      {{"terminal bytes per processor-test pass",
+        reporter.get(reporter.values, "processorTestBytes/bytesPerPass"),
+        reporter.get(reporter.values, "processorTestBytes/minimalBytesPerPass"), 1.2, "B"}});
+  benchmark::Shutdown();
+  return 0;
+}
