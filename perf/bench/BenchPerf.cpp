@@ -1,6 +1,9 @@
 // The three workloads on an in-memory host whose display does nothing, each beside a baseline.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -201,6 +204,114 @@ void videoFloodFillBaseline(benchmark::State& state) {
 }
 BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
 
+// Processor time of this thread: the machine is shared, and the terminal's reader is not ours.
+double threadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A pseudo-terminal of 80x30 whose far end a thread reads and throws away, as a terminal would.
+class DrainedPty {
+ public:
+  DrainedPty() {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 30;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (::read(master_, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  ~DrainedPty() {
+    ::close(slave_);
+    reader_.join();
+    ::close(master_);
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+};
+
+// Counts the presents, one per drawing operation, on their way to the real display.
+class CountingDisplay : public Display {
+ public:
+  explicit CountingDisplay(Display& display) : display_(display) {}
+  void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
+    ++presents;
+    display_.present(screen, damage, cursor);
+  }
+  void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
+    display_.finish(finalScreen, screen, cursor);
+  }
+  std::size_t presents = 0;
+
+ private:
+  Display& display_;
+};
+
+// The video test drawn into a pseudo-terminal: processor time per drawing operation.
+void videoTestOnPty(benchmark::State& state) {
+  ScratchRoot root;
+  DrainedPty pty;
+  FdOutputSink sink(pty.slave());
+  double operations = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    TerminalDisplay display(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
+    CountingDisplay counting(display);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    operations += static_cast<double>(counting.presents);
+    const double elapsed = threadSeconds() - start;
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["operations"] = operations / static_cast<double>(state.iterations());
+  state.counters["us_per_operation"] = seconds / operations * 1e6;
+}
+BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same video test on a display that shows nothing: the drawing alone, per operation.
+void videoTestPerOperationBaseline(benchmark::State& state) {
+  ScratchRoot root;
+  double operations = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    NullDisplay null;
+    CountingDisplay counting(null);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    operations += static_cast<double>(counting.presents);
+    const double elapsed = threadSeconds() - start;
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["us_per_operation"] = seconds / operations * 1e6;
+}
+BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void videoTest(benchmark::State& state) {
   ScratchRoot root;
   HeadlessHost host(root.path());
@@ -301,7 +412,11 @@ int main(int argc, char** argv) {
       "bench_perf",
       {{"terminal bytes per processor-test pass",
         reporter.get(reporter.values, "processorTestBytes/bytesPerPass"),
-        reporter.get(reporter.values, "processorTestBytes/minimalBytesPerPass"), 1.2, "B"}});
+        reporter.get(reporter.values, "processorTestBytes/minimalBytesPerPass"), 1.2, "B"},
+       {"video into a pty, per drawing operation",
+        reporter.get(reporter.values, "videoTestOnPty/us_per_operation"),
+        reporter.get(reporter.values, "videoTestPerOperationBaseline/us_per_operation"), 0, "us",
+        15.0}});
   benchmark::Shutdown();
   return 0;
 }

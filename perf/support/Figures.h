@@ -11,8 +11,9 @@ struct Figure {
   std::string name;
   double value = 0;
   double baseline = 0;
-  double goalRatio = 0;
+  double goalRatio = 0;  // the most figure / baseline may be
   const char* unit = "";
+  double goalValue = 0;  // when set instead: the most the figure itself may be
 };
 
 // Prints "figure, baseline, ratio, goal" for each, so a reader sees at a glance which hold.
@@ -24,9 +25,18 @@ inline void printFigures(const char* program, const std::vector<Figure>& figures
       continue;
     }
     const double ratio = figure.value / figure.baseline;
-    std::printf("  %-44s %12.3f %-4s %12.3f %-4s ratio %7.2f  goal <= %.2f  %s\n",
-                figure.name.c_str(), figure.value, figure.unit, figure.baseline, figure.unit, ratio,
-                figure.goalRatio, ratio <= figure.goalRatio ? "holds" : "MISSED");
+    char goal[48];
+    bool holds = false;
+    if (figure.goalValue > 0) {
+      std::snprintf(goal, sizeof goal, "figure <= %.1f %s", figure.goalValue, figure.unit);
+      holds = figure.value <= figure.goalValue;
+    } else {
+      std::snprintf(goal, sizeof goal, "ratio <= %.2f", figure.goalRatio);
+      holds = ratio <= figure.goalRatio;
+    }
+    std::printf("  %-44s %12.3f %-3s %12.3f %-3s ratio %7.2f  goal %-18s %s\n", figure.name.c_str(),
+                figure.value, figure.unit, figure.baseline, figure.unit, ratio, goal,
+                holds ? "holds" : "MISSED");
   }
   std::fflush(stdout);
 }
