@@ -16,13 +16,18 @@
 #include "Figures.h"
 #include "MemoryHost.h"
 #include "MinimalBytes.h"
+#include "base/Version.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/VideoTest.h"
+#include "console/graphics/Painter.h"
 #include "console/host/command/ProcessCommandLauncher.h"
+#include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/terminal/FdOutputSink.h"
 #include "console/host/terminal/TerminalDisplay.h"
+#include "results/AdviceSelector.h"
+#include "results/ResultsChart.h"
 
 namespace keldoran {
 namespace {
@@ -381,6 +386,83 @@ void diskTestWithInterpreter(benchmark::State& state) {
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 
+constexpr float kChartOverall = 200000;
+
+// The results chart of an overall speed of 200,000 on the headless display, as `keldoran` run
+// into a pipe shows it; a key comes once the chart waits for one.
+void chartHeadless(benchmark::State& state) {
+  ScratchRoot root;
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  HeadlessDisplay display(nowhere);
+  FakeClock clock;
+  ScriptedKeys keys{clock};
+  FakeCommandLauncher commands;
+  Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+  for (auto _ : state) {
+    keys.typeAt(clock.seconds + 0.01, "x");
+    ResultsChart(console, Scores{1000, 800, 500, kChartOverall});
+  }
+  ::close(nowhere);
+}
+BENCHMARK(chartHeadless)->Unit(benchmark::kMillisecond);
+
+void paintText(Painter& painter, int row, int column, std::string_view text, std::uint8_t colour) {
+  for (char character : text) {
+    painter.paintGlyph(row, column++, static_cast<std::uint8_t>(character), colour);
+  }
+}
+
+// The same chart painted straight into memory: its fills, texts and bars, the growing bar drawn
+// once for each pixel column it reaches.
+void chartInMemoryBaseline(benchmark::State& state) {
+  struct Bar {
+    int nameRow, labelX, labelY, outline, x2, y1, y2, seedY, fill;
+  };
+  constexpr Bar kBars[] = {{6, 25, 80, 8, 630, 85, 103, 86, 0},
+                           {9, 25, 160, 6, 490, 135, 153, 151, 4},
+                           {12, 25, 190, 12, 315, 183, 201, 184, 6},
+                           {15, 25, 240, 10, 225, 230, 248, 232, 2},
+                           {18, 25, 285, 2, 185, 280, 298, 282, 10}};
+  Framebuffer framebuffer;
+  Painter painter(framebuffer);
+  for (auto _ : state) {
+    painter.clear();
+    painter.floodFill(1, 1, 1, 1);
+    paintText(painter, 3, 28, std::string("KELDORAN ") + kProgramVersion + " Results", 11);
+    painter.floodFill(235, 40, 1, 11);
+    for (int x = 130; x <= 630; x += 50) painter.drawLine(x, 381, x, 387, 10);
+    paintText(painter, 25, 16, "0     200   400    600   800  1000  1200   1400  1600  1800  2000",
+              10);
+    painter.floodFill(250, 390, 1, 10);
+    for (const Bar& bar : kBars) {
+      paintText(painter, bar.nameRow, 2, "Pentium 90 PCI", 14);
+      paintText(painter, bar.nameRow + 1, 2, "16Mb, 750Mb", 14);
+      painter.floodFill(bar.labelX, bar.labelY, 1, 14);
+      painter.drawBox(130, bar.y1, bar.x2, bar.y2, static_cast<std::uint8_t>(bar.outline));
+      painter.floodFill(131, bar.seedY, static_cast<std::uint8_t>(bar.fill),
+                        static_cast<std::uint8_t>(bar.outline));
+    }
+    paintText(painter, 22, 2, "Your Computer", 14);
+    paintText(painter, 23, 2, "Overall Speed", 14);
+    painter.floodFill(25, 340, 1, 14);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 630, 380, 7);
+    for (int edge = 131; edge <= kScreenWidth - 1; ++edge) painter.fillBox(131, 343, edge, 361, 9);
+    painter.drawBox(130, 343, kScreenWidth + 100, 361, 3);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 630, 380, 7);
+    for (int row = 27; row <= 29; ++row) paintText(painter, row, 1, std::string(80, ' '), 7);
+    paintText(painter, 27, 2, "Processor  Speed: 1000 ", 2);
+    paintText(painter, 28, 2, "Video Card Speed: 800 ", 2);
+    paintText(painter, 29, 2, "Hard Disk  Speed: 500 ", 2);
+    paintText(painter, 28, 25, "Advice: ", 4);
+    paintText(painter, 28, 33, AdviceSelector(1000, 800, 500), 12);
+    benchmark::DoNotOptimize(framebuffer.row(0));
+  }
+}
+BENCHMARK(chartInMemoryBaseline)->Unit(benchmark::kMillisecond);
+
 // Prints the runs as usual and keeps their times and counters for the figures.
 class FigureReporter : public benchmark::ConsoleReporter {
  public:
@@ -388,7 +470,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const std::string name = run.run_name.function_name;
-      seconds[name] = run.GetAdjustedRealTime() * 1e-3;
+      times[name] = run.GetAdjustedCPUTime();
       for (const auto& [counter, value] : run.counters) values[name + "/" + counter] = value;
     }
   }
@@ -396,7 +478,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
     const auto found = from.find(key);
     return found == from.end() ? 0 : found->second;
   }
-  std::map<std::string, double> seconds;  // in the unit each benchmark reports
+  std::map<std::string, double> times;  // processor time, in the unit each benchmark reports
   std::map<std::string, double> values;
 };
 
@@ -416,7 +498,9 @@ int main(int argc, char** argv) {
        {"video into a pty, per drawing operation",
         reporter.get(reporter.values, "videoTestOnPty/us_per_operation"),
         reporter.get(reporter.values, "videoTestPerOperationBaseline/us_per_operation"), 0, "us",
-        15.0}});
+        15.0},
+       {"chart at overall 200,000, headless", reporter.get(reporter.times, "chartHeadless"),
+        reporter.get(reporter.times, "chartInMemoryBaseline"), 1.2, "ms"}});
   benchmark::Shutdown();
   return 0;
 }
