@@ -17,6 +17,9 @@ class KeySource {
 
   // Sleeps until input may have arrived or the timeout has passed. Closed: no key can ever come.
   virtual InputState waitForInput(double timeoutSeconds) = 0;
+
+  // Also ends waits when `fd` becomes readable (another source of keys); -1 for none.
+  virtual void wakeAlsoOn(int fd) { (void)fd; }
 };
 
 }  // namespace keldoran

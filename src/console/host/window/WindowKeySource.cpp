@@ -37,6 +37,19 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
   }
   // The person is about to look: show what was drawn before sleeping.
   session_->flush();
+  session_->pumpEvents();
+  if (session_->hasKeys()) return InputState::Open;
+  if (terminalInput_ == InputState::Closed) {
+    session_->waitForEvent(timeoutSeconds);
+    return InputState::Open;
+  }
+  // One sleep that either the terminal or the window system ends.
+  if (const int windowEvents = session_->eventDescriptor(); windowEvents >= 0) {
+    terminal_.wakeAlsoOn(windowEvents);
+    terminalInput_ = terminal_.waitForInput(timeoutSeconds);
+    terminal_.wakeAlsoOn(-1);
+    return InputState::Open;
+  }
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(timeoutSeconds));
   for (;;) {

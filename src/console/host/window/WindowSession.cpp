@@ -1,6 +1,7 @@
 #include "console/host/window/WindowSession.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -316,6 +317,17 @@ void WindowSession::waitForEvent(double timeoutSeconds) {
   if (window_ == nullptr) return;
   const int milliseconds = std::max(1, static_cast<int>(timeoutSeconds * 1000.0));
   SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+int WindowSession::eventDescriptor() const {
+  if (window_ == nullptr) return -1;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
 }
 
 void WindowSession::takeKeys(std::deque<std::string>& buffer) {

@@ -52,6 +52,8 @@ class WindowSession {
   void pumpEvents();
   // Sleeps until a window event arrives or the timeout passes.
   void waitForEvent(double timeoutSeconds);
+  // The connection to the window system, readable when an event arrives; -1 when not known.
+  int eventDescriptor() const;
   bool hasKeys() const { return !keys_.empty(); }
   void takeKeys(std::deque<std::string>& buffer);
 
