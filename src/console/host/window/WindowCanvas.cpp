@@ -19,7 +19,19 @@ void putValue(std::uint8_t* out, std::uint32_t value, int bytesPerPixel) {
 template <std::size_t PairBytes>
 std::uint8_t* copyPairs(std::uint8_t* out, const std::uint8_t* indices, int pairs,
                         const std::uint8_t* table) {
-  for (int i = 0; i < pairs; ++i, indices += 2, out += PairBytes) {
+  // Eight indices read at once, four pairs looked up from them.
+  int i = 0;
+  for (; i + 4 <= pairs; i += 4, indices += 8, out += 4 * PairBytes) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, indices, sizeof eight);
+    const std::uint64_t nibbles = eight & 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t pairIndices = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFULL;
+    std::memcpy(out, table + (pairIndices & 0xFF) * PairBytes, PairBytes);
+    std::memcpy(out + PairBytes, table + ((pairIndices >> 16) & 0xFF) * PairBytes, PairBytes);
+    std::memcpy(out + 2 * PairBytes, table + ((pairIndices >> 32) & 0xFF) * PairBytes, PairBytes);
+    std::memcpy(out + 3 * PairBytes, table + (pairIndices >> 48) * PairBytes, PairBytes);
+  }
+  for (; i < pairs; ++i, indices += 2, out += PairBytes) {
     const unsigned pair = ((indices[0] & 0x0Fu) << 4) | (indices[1] & 0x0Fu);
     std::memcpy(out, table + pair * PairBytes, PairBytes);
   }
