@@ -1,12 +1,14 @@
 // The three workloads on an in-memory host whose display does nothing, each beside a baseline.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,6 +26,8 @@
 #include "console/graphics/Painter.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
+#include "console/host/system/SystemClock.h"
+#include "console/host/terminal/FdKeySource.h"
 #include "console/host/terminal/FdOutputSink.h"
 #include "console/host/terminal/TerminalDisplay.h"
 #include "results/AdviceSelector.h"
@@ -386,6 +390,64 @@ void diskTestWithInterpreter(benchmark::State& state) {
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 
+// A key typed into a terminal some time after the program started waiting for one, as the chart
+// waits: the time from the key's write to readKey returning it. `direct`: the baseline, a bare
+// poll() on the same terminal instead of the Console.
+enum class KeyReader { Console, BarePoll };
+
+void keyLatency(benchmark::State& state, KeyReader reader) {
+  ScratchRoot root;
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  NullDisplay display;
+  SystemClock clock;
+  FdKeySource keys(slave, DeviceKind::Terminal);
+  FakeCommandLauncher commands;
+  Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+  double latencySeconds = 0;
+  double longestSeconds = 0;
+  for (auto _ : state) {
+    std::atomic<double> writtenAt = 0;
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(7));
+      writtenAt = clock.monotonicSeconds();
+      if (::write(master, "k", 1) != 1) std::abort();
+    });
+    if (reader == KeyReader::Console) {
+      while (console.readKey().empty()) {
+      }
+    } else {
+      pollfd ready{slave, POLLIN, 0};
+      while (::poll(&ready, 1, -1) <= 0) {
+      }
+      char byte = 0;
+      if (::read(slave, &byte, 1) != 1) std::abort();
+    }
+    const double readAt = clock.monotonicSeconds();
+    typist.join();
+    latencySeconds += readAt - writtenAt;
+    longestSeconds = std::max(longestSeconds, readAt - writtenAt);
+    state.SetIterationTime(readAt - writtenAt);
+  }
+  state.counters["latency_us"] = latencySeconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["longest_us"] = longestSeconds * 1e6;
+  ::close(slave);
+  ::close(master);
+}
+BENCHMARK_CAPTURE(keyLatency, console, KeyReader::Console)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(keyLatency, barePoll, KeyReader::BarePoll)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+
 constexpr float kChartOverall = 200000;
 
 // The results chart of an overall speed of 200,000 on the headless display, as `keldoran` run
@@ -469,7 +531,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
       times[name] = run.GetAdjustedCPUTime();
       for (const auto& [counter, value] : run.counters) values[name + "/" + counter] = value;
     }
@@ -500,7 +563,10 @@ int main(int argc, char** argv) {
         reporter.get(reporter.values, "videoTestPerOperationBaseline/us_per_operation"), 0, "us",
         15.0},
        {"chart at overall 200,000, headless", reporter.get(reporter.times, "chartHeadless"),
-        reporter.get(reporter.times, "chartInMemoryBaseline"), 1.2, "ms"}});
+        reporter.get(reporter.times, "chartInMemoryBaseline"), 1.2, "ms"},
+       {"a key typed to a waiting program, read after",
+        reporter.get(reporter.values, "keyLatency/console/latency_us"),
+        reporter.get(reporter.values, "keyLatency/barePoll/latency_us"), 0, "us", 2000.0}});
   benchmark::Shutdown();
   return 0;
 }
