@@ -1,6 +1,7 @@
 // Picks the host from the environment, runs the program, restores the terminal, exits 0.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "base/Version.h"
+#include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
@@ -18,6 +20,7 @@
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
 #include "control/RunReport.h"
+#include "control/RunSummary.h"
 
 namespace keldoran {
 namespace {
@@ -117,6 +120,12 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd&) {
   }
   session.restore();
+  // Below the program's last screen, or after the headless screen text: what the run gave. A
+  // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  writeAll(STDOUT_FILENO,
+           summaryText(runSummary(
+               record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks"})));
 
   if (!console.screenshotError().empty()) complain(console.screenshotError());
   if (record.benchmarkCompleted && !reportPath.empty()) {

@@ -18,7 +18,10 @@
 #include "Figures.h"
 #include "MemoryHost.h"
 #include "MinimalBytes.h"
+#include "ScratchDirectory.h"
+#include "base/Verify.h"
 #include "base/Version.h"
+#include "base/WriteAll.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
@@ -41,21 +44,6 @@ using testing::FakeClock;
 using testing::FakeCommandLauncher;
 using testing::NullDisplay;
 using testing::ScriptedKeys;
-
-// A scratch host directory for the drive's root.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-perf-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A Console on a host that shows nothing, never blocks, and changes directories without a process.
 struct HeadlessHost {
@@ -90,7 +78,7 @@ struct HeadlessHost {
 };
 
 void processorArithmeticBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   for (auto _ : state) {
     ProcessorWorkload workload;
@@ -105,7 +93,7 @@ void processorArithmeticBaseline(benchmark::State& state) {
 BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 
 void processorTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -139,7 +127,7 @@ class PipeTerminal {
 
  private:
   static int openPipe(int (&ends)[2]) {
-    if (::pipe(ends) != 0) std::abort();
+    verify(::pipe(ends) == 0, "a pipe for the measured output");
     return ends[1];
   }
 
@@ -153,7 +141,7 @@ class PipeTerminal {
 // The processor test shown in an 80x25 terminal: time, and bytes written per pass.
 void processorTestOnTerminal(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   double bytesPerPass = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,7 +169,7 @@ BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 // screen changes need.
 void processorTestBytes(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   for (auto _ : state) {
     PipeTerminal terminal;
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
@@ -203,7 +191,7 @@ BENCHMARK(processorTestBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   host.console.selectMode(DisplayMode::GraphicsMode);
   for (auto _ : state) {
@@ -266,7 +254,7 @@ class CountingDisplay : public Display {
 
 // The video test drawn into a pseudo-terminal: processor time per drawing operation.
 void videoTestOnPty(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   DrainedPty pty;
   FdOutputSink sink(pty.slave());
   double operations = 0;
@@ -296,7 +284,7 @@ BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same video test on a display that shows nothing: the drawing alone, per operation.
 void videoTestPerOperationBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   double operations = 0;
   double seconds = 0;
   for (auto _ : state) {
@@ -322,7 +310,7 @@ void videoTestPerOperationBaseline(benchmark::State& state) {
 BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void videoTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -332,16 +320,13 @@ BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  const std::string content(bytes, 'x');
-  if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-    std::abort();
+  verify(fd >= 0 && writeAll(fd, std::string(bytes, 'x')), "the scratch file is written");
   ::close(fd);
 }
 
 // The same directories and files straight through the file system, with no screen or drive layer.
 void diskRawBaseline(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   for (auto _ : state) {
     const fs::path scratch = root.path() / "~KLDTMP~";
     fs::create_directory(scratch);
@@ -368,7 +353,7 @@ void diskRawBaseline(benchmark::State& state) {
 BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 
 void diskTest(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   HeadlessHost host(root.path());
   Scores scores;
   Timings timings;
@@ -378,7 +363,7 @@ BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   NullDisplay display;
   FakeClock clock;
   ScriptedKeys keys{clock};
@@ -396,7 +381,7 @@ BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 enum class KeyReader { Console, BarePoll };
 
 void keyLatency(benchmark::State& state, KeyReader reader) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   int master = -1;
   int slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
@@ -453,7 +438,7 @@ constexpr float kChartOverall = 200000;
 // The results chart of an overall speed of 200,000 on the headless display, as `keldoran` run
 // into a pipe shows it; a key comes once the chart waits for one.
 void chartHeadless(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   HeadlessDisplay display(nowhere);
   FakeClock clock;

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <source_location>
 #include <string>
 #include <vector>
 
 #include "Figures.h"
+#include "ScratchDirectory.h"
+#include "base/Verify.h"
 #include "console/drive/Drive.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 
@@ -22,22 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-perf-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void check(bool ok) {
-  if (!ok) std::abort();
+// Every step measured here succeeds on a scratch directory; one that fails is a broken benchmark.
+void check(bool ok, std::source_location where = std::source_location::current()) {
+  verify(ok, "the measured step succeeds", where);
 }
 
 void spawnAndWait(const char* program, std::vector<const char*> arguments) {
@@ -51,7 +41,7 @@ void spawnAndWait(const char* program, std::vector<const char*> arguments) {
 }
 
 void BM_RunCommandCdDotDot(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   fs::create_directories(root.path() / "A");
   ProcessCommandLauncher launcher(KELDORAN_COMMAND_PROGRAM);
   for (auto _ : state) {
@@ -82,7 +72,7 @@ void writeUnits(Drive& drive, const char* path, int units, const char* unit, con
 }
 
 void BM_DiskScriptFileWork(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   Drive drive(root.path(), root.path());
   for (auto _ : state) {
     check(!drive.makeDirectory("~KLDTMP~"));
@@ -129,7 +119,7 @@ void rawFile(const std::string& path, std::size_t bytes) {
 }
 
 void BM_BaselineRawFileWork(benchmark::State& state) {
-  ScratchRoot root;
+  testing::ScratchDirectory root;
   std::string base = root.path().string();
   for (auto _ : state) {
     std::string tmp = base + "/~KLDTMP~";

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/Verify.h"
 #include "console/Screen.h"
 #include "console/graphics/Font.h"
 #include "console/host/terminal/FdOutputSink.h"
@@ -22,7 +23,7 @@ namespace {
 class DrainedPipe {
  public:
   DrainedPipe() {
-    if (::pipe(ends_) != 0) std::abort();
+    verify(::pipe(ends_) == 0, "a pipe for the measured output");
     reader_ = std::thread([this] {
       char buffer[1 << 16];
       while (::read(ends_[0], buffer, sizeof buffer) > 0) {
@@ -148,7 +149,11 @@ void TextLongLine(benchmark::State& state) {
 
 void TextWholeScreenFill(benchmark::State& state) {
   measurePresents(state, DisplayMode::TextMode, [](Screen& screen, int i) {
-    screen.reset(DisplayMode::TextMode, 7, static_cast<std::uint8_t>(i % 8));
+    // As clearScreen blanks the window: cells the program wrote, in its colours.
+    const Cell blank{' ', 7, static_cast<std::uint8_t>(i % 8), true};
+    for (int row = 1; row <= kTextModeRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) screen.cell(row, column) = blank;
+    }
     return cells(1, 1, 25, 80);
   });
 }

@@ -56,7 +56,10 @@ void startUpPause(Console& console) {
 
 void runKeldoran(Console& console, ProgramRecord& record) {
   setLineNumber(0);
-  console.armTrap([&console](ErrorCode code) { FatalErrorScreen(console, code); });
+  console.armTrap([&console, &record](ErrorCode code) {
+    record.failure = ProgramFailure{code, lineNumber()};
+    FatalErrorScreen(console, code);
+  });
   switch (actionFor(optionWordOf(console.commandTail()))) {
     case ProgramAction::CpuOnly:
       runSingleTest(console, record, RunMode::CpuOnly);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -15,8 +16,6 @@ constexpr std::int32_t kViewingLine = 996;
 
 // Lines shown before the first pause; from then on every line is followed by one.
 constexpr int kLinesPerScreen = 22;
-
-constexpr char kEscape[] = "\x1b";
 
 int drawLineColour(Console& console) {
   while (true) {
@@ -146,7 +145,7 @@ void viewReadme(Console& console, ReadmePace pace) {
     const std::string line = console.readLine();
     console.setColors(colourNumbered(drawLineColour(console)));
     ++lineCounter;
-    if (console.readKey() == kEscape) endAborted(console);
+    if (console.readKey() == kEscapeKey) endAborted(console);
     // The document's bytes go to the screen as characters; nothing in them is interpreted.
     console.printText(line, LineEnd::End);
     if (lineCounter > kLinesPerScreen) {

@@ -175,7 +175,11 @@ void printAdvice(Console& console, const Scores& scores) {
   console.printText(AdviceSelector(scores.cpu, scores.video, scores.disk), LineEnd::End);
 }
 
+// Only a key pressed once the chart stands ends it: one typed earlier (an Escape meant for the
+// last test) would dismiss the results unseen.
 void waitForKey(Console& console) {
+  while (!console.readKey().empty()) {
+  }
   while (console.readKey().empty()) {
   }
 }

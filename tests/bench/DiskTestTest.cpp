@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "InProcessCommandLauncher.h"
+#include "MemoryHost.h"
+#include "ScratchDirectory.h"
 #include "bench/DiskScript.h"
 #include "bench/DiskTest.h"
 #include "bench/TestScreenFrame.h"
@@ -20,85 +22,15 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BenchHost;
-
-// A fresh host directory standing for the drive's root, removed afterwards.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "keldoran-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-
-  const fs::path& path() const { return path_; }
-
-  // The host path of a path in the drive's own form ("\A\B").
-  fs::path hostPath(std::string_view drivePath) const {
-    fs::path host = path_;
-    std::size_t start = 0;
-    while (start < drivePath.size()) {
-      const std::size_t end = std::min(drivePath.find('\\', start), drivePath.size());
-      if (end > start) host /= std::string(drivePath.substr(start, end - start));
-      start = end + 1;
-    }
-    return host;
-  }
-
-  std::set<std::string> entries(const fs::path& directory) const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-// The directory commands of the old shell, carried out against the host directory.
-struct ShellCall {
-  std::string before;
-  std::string line;
-  std::string after;
-};
-
-void emulateDirectoryCommands(BenchHost& host, const ScratchRoot& root,
-                              std::vector<ShellCall>& calls) {
-  host.commands.answer = [&root, &calls](const std::string& current, std::string_view line) {
-    CommandOutcome outcome{LaunchStatus::Ran, "", current};
-    if (line == "CD..") {
-      const std::size_t cut = current.rfind('\\');
-      outcome.finalDirectory = cut == 0 ? "\\" : current.substr(0, cut);
-    } else if (line.starts_with("CD\\")) {
-      const std::string target(line.substr(2));
-      if (fs::is_directory(root.hostPath(target))) {
-        outcome.finalDirectory = target;
-      } else {
-        outcome.output = "Invalid directory\n";
-      }
-    } else {
-      outcome.output = "Bad command or file name\n";
-    }
-    calls.push_back({current, std::string(line), outcome.finalDirectory});
-    return outcome;
-  };
-}
+using testing::InProcessCommandLauncher;
+using testing::MemoryHost;
+using testing::ScratchDirectory;
 
 ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
   ConsoleSettings settings;
   settings.driveRoot = root;
   settings.startDirectory = start;
   return settings;
-}
-
-std::string contentOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const std::string kRoot = "\\";
@@ -127,10 +59,9 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
       kTemp,    kRoot,    kTemp,    kRoot,    kRoot,    kRoot,    kTemp,    kRoot,    kTemp,
       kRoot,    kRoot,    kRoot,    kRoot,    kRoot,    kRoot,    kRoot,
   };
-  ScratchRoot root;
-  BenchHost host(settingsFor(root.path(), root.path()));
-  std::vector<ShellCall> shellCalls;
-  emulateDirectoryCommands(host, root, shellCalls);
+  ScratchDirectory root;
+  InProcessCommandLauncher interpreter;
+  MemoryHost host(settingsFor(root.path(), root.path()), &interpreter);
   drawFrame(host.console(), FrameVariant::Disk);
   DiskScriptRunner runner(host.console());
 
@@ -140,7 +71,7 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
   for (std::size_t index = 0; index < expected.size(); ++index) {
     const DiskStep& step = diskScript()[index];
     if (step.operation == DiskOperation::DeleteFile) {
-      const std::string content = contentOf(root.hostPath(step.argument));
+      const std::string content = ScratchDirectory::contentOf(root.hostPath(step.argument));
       deletedSizes.push_back(content.size());
       const bool lines = step.argument.ends_with("\\TEST.DAT");
       for (std::size_t at = 0; at < content.size(); ++at) {
@@ -159,29 +90,28 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
   EXPECT_EQ(deletedSizes, (std::vector<std::size_t>{3001, 3001, 9003, 3002}));
   EXPECT_EQ(codes.size(), 97u);  // 0x21 to 0x81, both ends included
   EXPECT_EQ(runner.cellColumn(), 65.0f);
-  EXPECT_TRUE(root.entries(root.path()).empty());
+  EXPECT_TRUE(ScratchDirectory::entries(root.path()).empty());
 
-  ASSERT_EQ(shellCalls.size(), 28u);
-  for (const ShellCall& call : shellCalls) {
+  ASSERT_EQ(interpreter.calls.size(), 28u);
+  for (const InProcessCommandLauncher::Call& call : interpreter.calls) {
     EXPECT_NE(call.before, call.after) << call.line << " changed nothing";
   }
 }
 
 class DiskRun : public ::testing::Test {
  protected:
-  bool run(BenchHost& host) {
+  bool run(MemoryHost& host) {
     return host.runProgram([&] { DiskTest(host.console(), RunMode::DiskOnly, scores_, timings_); });
   }
 
-  ScratchRoot root_;
-  std::vector<ShellCall> shellCalls_;
+  ScratchDirectory root_;
+  InProcessCommandLauncher interpreter_;
   Scores scores_;
   Timings timings_;
 };
 
 TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
-  BenchHost host(settingsFor(root_.path(), root_.path()));
-  emulateDirectoryCommands(host, root_, shellCalls_);
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
   host.clock.stepPerReading = 0.01;
   std::vector<int> cellColumns;
   int clockLines = 0;
@@ -209,8 +139,8 @@ TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
     EXPECT_EQ(screen.cell(21, column), (Cell{0xDB, 3, 1, true})) << "column " << column;
   }
 
-  EXPECT_EQ(shellCalls_.size(), 28u);
-  EXPECT_TRUE(root_.entries(root_.path()).empty());
+  EXPECT_EQ(interpreter_.calls.size(), 28u);
+  EXPECT_TRUE(ScratchDirectory::entries(root_.path()).empty());
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
   EXPECT_EQ(host.keys.collections, 0);
   EXPECT_EQ(host.console().pendingKeyCount(), 1u);
@@ -220,11 +150,11 @@ TEST_F(DiskRun, FillsTheTrackAndLeavesNothingBehind) {
 
 TEST_F(DiskRun, RunsItsDirectoryCommandsThroughTheRealInterpreter) {
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
-  BenchHost host(settingsFor(root_.path(), root_.path()), &interpreter);
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter);
 
   ASSERT_FALSE(run(host));
   EXPECT_TRUE(host.failures.empty());
-  EXPECT_TRUE(root_.entries(root_.path()).empty());
+  EXPECT_TRUE(ScratchDirectory::entries(root_.path()).empty());
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
   // The interpreter printed nothing over the frame.
   EXPECT_EQ(host.row(13).substr(23, 32), "      Testing Hard Drive...     ");
@@ -233,29 +163,27 @@ TEST_F(DiskRun, RunsItsDirectoryCommandsThroughTheRealInterpreter) {
 
 TEST_F(DiskRun, StartedFromASubdirectoryEndsAtTheRoot) {
   fs::create_directories(root_.path() / "SUB" / "DEEP");
-  BenchHost host(settingsFor(root_.path(), root_.path() / "SUB" / "DEEP"));
-  emulateDirectoryCommands(host, root_, shellCalls_);
+  MemoryHost host(settingsFor(root_.path(), root_.path() / "SUB" / "DEEP"), &interpreter_);
   ASSERT_EQ(host.console().drive().currentDirectory(), "\\SUB\\DEEP");
 
   ASSERT_FALSE(run(host));
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
-  EXPECT_EQ(root_.entries(root_.path()), (std::set<std::string>{"SUB"}));
-  EXPECT_EQ(root_.entries(root_.path() / "SUB"), (std::set<std::string>{"DEEP"}));
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), (std::set<std::string>{"SUB"}));
+  EXPECT_EQ(ScratchDirectory::entries(root_.path() / "SUB"), (std::set<std::string>{"DEEP"}));
 }
 
 TEST_F(DiskRun, ALeftOverScratchDirectoryFailsAtOnceWithNothingCreated) {
   fs::create_directory(root_.path() / "~KLDTMP~");
-  BenchHost host(settingsFor(root_.path(), root_.path()));
-  emulateDirectoryCommands(host, root_, shellCalls_);
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
 
   ASSERT_TRUE(run(host));
   ASSERT_EQ(host.failures.size(), 1u);
   EXPECT_EQ(host.failures[0].first, ErrorCode::PathFileAccessError);
   EXPECT_EQ(host.failures[0].second, 74);
-  EXPECT_EQ(root_.entries(root_.path()), (std::set<std::string>{"~KLDTMP~"}));
-  EXPECT_TRUE(root_.entries(root_.path() / "~KLDTMP~").empty());
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), (std::set<std::string>{"~KLDTMP~"}));
+  EXPECT_TRUE(ScratchDirectory::entries(root_.path() / "~KLDTMP~").empty());
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
-  EXPECT_TRUE(shellCalls_.empty());
+  EXPECT_TRUE(interpreter_.calls.empty());
   EXPECT_EQ(scores_.disk, 0.0f);
 }
 

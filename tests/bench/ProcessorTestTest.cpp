@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/ProcessorTest.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
+using testing::MemoryHost;
 
 constexpr int kPasses = 7296;
 
@@ -36,7 +36,7 @@ class ProcessorRun : public ::testing::Test {
         [&] { ProcessorTest(host_.console(), RunMode::CpuOnly, scores_, timings_); });
   }
 
-  BenchHost host_;
+  MemoryHost host_;
   Scores scores_;
   Timings timings_;
   std::vector<std::string> statuses_;
@@ -137,7 +137,7 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
   const auto runWith = [](ClockKind kind, Scores& scores, Timings& timings) {
     ConsoleSettings settings;
     settings.clockKind = kind;
-    auto host = std::make_unique<BenchHost>(settings);
+    auto host = std::make_unique<MemoryHost>(settings);
     host->clock.stepPerReading = 0.001;
     EXPECT_FALSE(
         host->runProgram([&] { ProcessorTest(host->console(), RunMode::Full, scores, timings); }));

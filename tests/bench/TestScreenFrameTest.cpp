@@ -2,21 +2,19 @@
 
 #include <string>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
+#include "ScreenText.h"
 #include "base/Version.h"
 #include "bench/TestScreenFrame.h"
 
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
-
-std::string repeat(int count, char character) {
-  return std::string(static_cast<std::size_t>(count), character);
-}
+using testing::MemoryHost;
+using testing::repeat;
 
 // Text of a row from a column on, `length` characters.
-std::string cellsOf(const BenchHost& host, int row, int column, int length) {
+std::string cellsOf(const MemoryHost& host, int row, int column, int length) {
   return host.row(row).substr(static_cast<std::size_t>(column - 1),
                               static_cast<std::size_t>(length));
 }
@@ -32,7 +30,7 @@ class FrameTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameTest, DrawsEveryElementInPlaceOnBlue) {
   const FrameCase& frame = GetParam();
-  BenchHost host;
+  MemoryHost host;
   host.clock.seconds = 3600.0 * 13 + 60 * 4 + 5.2;
   drawFrame(host.console(), frame.variant);
 
@@ -88,24 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{FrameVariant::Disk, 16, "\xB3" + repeat(49, '\xB0') + "\xB3", 7}));
 
 TEST(FrameLineNumbers, ProcessorVariantNumbersItsStepsAndDiskVariantKeepsTheTestsNumber) {
-  BenchHost processor;
+  MemoryHost processor;
   drawFrame(processor.console(), FrameVariant::Processor);
   EXPECT_EQ(processor.lineNumbersSeen(), (std::vector<int>{5, 10, 11, 12, 13, 14, 15, 50}));
 
-  BenchHost disk;
+  MemoryHost disk;
   setLineNumber(74);
   drawFrame(disk.console(), FrameVariant::Disk);
   EXPECT_EQ(disk.lineNumbersSeen(), (std::vector<int>{74}));
 }
 
 TEST(FrameModes, DiskVariantLeavesTheGraphicsScreenAndProcessorVariantKeepsTheMode) {
-  BenchHost host;
+  MemoryHost host;
   host.console().selectMode(DisplayMode::GraphicsMode);
   drawFrame(host.console(), FrameVariant::Disk);
   EXPECT_EQ(host.console().screen().mode(), DisplayMode::TextMode);
   EXPECT_EQ(host.console().windowBottom(), kTextModeRows);
 
-  BenchHost start;
+  MemoryHost start;
   start.console().printText("shell prompt", LineEnd::End);
   std::size_t modeSwitches = 0;
   start.display.onPresent = [&](const Screen&, const ScreenDamage& damage) {
@@ -117,7 +115,7 @@ TEST(FrameModes, DiskVariantLeavesTheGraphicsScreenAndProcessorVariantKeepsTheMo
 }
 
 TEST(ProgressCell, FillsTheCellsJustInsideTheBarsInCyanOnBlue) {
-  BenchHost host;
+  MemoryHost host;
   drawFrame(host.console(), FrameVariant::Processor);
   drawProgressCell(host.console(), 16);
   drawProgressCell(host.console(), 64);
@@ -131,7 +129,7 @@ TEST(ProgressCell, FillsTheCellsJustInsideTheBarsInCyanOnBlue) {
 }
 
 TEST(ClockLine, OverwritesTheWholeTimeInCyanOnBlue) {
-  BenchHost host;
+  MemoryHost host;
   host.clock.seconds = 23 * 3600.0 + 59 * 60 + 58.0;
   drawFrame(host.console(), FrameVariant::Disk);
   host.clock.seconds = 7.0;

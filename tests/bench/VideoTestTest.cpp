@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "BenchHost.h"
+#include "MemoryHost.h"
 #include "bench/VideoTest.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
 namespace {
 
-using testing::BenchHost;
 using testing::HostEvent;
+using testing::MemoryHost;
 
 constexpr int kPolls = 40 + 80 + 151;
 const std::string kTestLine =
@@ -33,7 +33,7 @@ class VideoRun : public ::testing::Test {
     return host_.runProgram([&] { tally_ = VideoTest(host_.console(), mode, scores_, timings_); });
   }
 
-  BenchHost host_;
+  MemoryHost host_;
   Scores scores_;
   Timings timings_;
   VideoTally tally_;

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodePrinter.h"
+#include "ScratchDirectory.h"
 #include "console/drive/Drive.h"
 #include "console/host/command/ProcessCommandLauncher.h"
-#include "drive/ErrorCodePrinter.h"
-#include "drive/ScratchDirectory.h"
 
 namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScratchDirectory;
 
 struct CommandCase {
   const char* start;
@@ -53,7 +54,7 @@ void buildTree(const fs::path& root) {
   fs::create_directories(root / "line\nbreak");
 }
 
-class CommandTest : public testing::TestWithParam<std::string> {
+class CommandTest : public ::testing::TestWithParam<std::string> {
  protected:
   ScratchDirectory scratch_;
   ProcessCommandLauncher launcher_{KELDORAN_COMMAND_PROGRAM};
@@ -75,8 +76,9 @@ TEST_P(CommandTest, CarriesOutTheDirectoryCommandsOfTheOldShell) {
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DriveRoots, CommandTest, testing::Values("plain", "-x y'\"$;\\ `z`\nw\t"),
-                         [](const testing::TestParamInfo<std::string>& info) {
+INSTANTIATE_TEST_SUITE_P(DriveRoots, CommandTest,
+                         ::testing::Values("plain", "-x y'\"$;\\ `z`\nw\t"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.index == 0 ? "Plain" : "Hostile";
                          });
 

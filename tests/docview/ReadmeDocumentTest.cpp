@@ -54,7 +54,7 @@ TEST(ReadmeDocument, PagesToTheEndAtTheFastPace) {
   EXPECT_EQ(rig.row(1), "*** Completed.");
   const std::vector<std::string> lines = crLfLines(readmeBytes());
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(rig.display.wasShown(trimmed(lines.front())) || trimmed(lines.front()).empty());
+  EXPECT_TRUE(rig.wasShown(trimmed(lines.front())) || trimmed(lines.front()).empty());
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(ReadmeViewerPaceKey, ClosedInputWhileWaitingForThePaceEndsTheProgramCleanly
   EXPECT_TRUE(rig.failures.empty());
   EXPECT_TRUE(rig.display.finished);
   EXPECT_EQ(rig.row(3), "                           -= View Readme File =-");
-  EXPECT_FALSE(rig.display.wasShown(lineName(1)));
+  EXPECT_FALSE(rig.wasShown(lineName(1)));
 }
 
 // --- Paging ---
@@ -161,14 +161,14 @@ TEST(ReadmeViewerPaging, PressShowsTwentyTwoLinesAtOnceThenOneLinePerKey) {
   EXPECT_TRUE(rig.run());
 
   for (int line = 1; line <= 23; ++line) {
-    ASSERT_TRUE(rig.display.wasShown(lineName(line))) << line;
-    EXPECT_EQ(rig.display.firstShown.at(lineName(line)), start) << line;
+    ASSERT_TRUE(rig.wasShown(lineName(line))) << line;
+    EXPECT_EQ(rig.firstShown.at(lineName(line)), start) << line;
   }
   for (int press = 1; press <= 3; ++press) {
-    ASSERT_TRUE(rig.display.wasShown(lineName(23 + press)));
-    EXPECT_EQ(rig.display.firstShown.at(lineName(23 + press)), start + 10 * press);
+    ASSERT_TRUE(rig.wasShown(lineName(23 + press)));
+    EXPECT_EQ(rig.firstShown.at(lineName(23 + press)), start + 10 * press);
   }
-  EXPECT_FALSE(rig.display.wasShown(lineName(27)));
+  EXPECT_FALSE(rig.wasShown(lineName(27)));
   // Input closed at the fourth pause: the last screenful stands, the text moved up a line a key.
   EXPECT_TRUE(rig.failures.empty());
   EXPECT_EQ(rig.row(1), lineName(3));
@@ -194,8 +194,8 @@ TEST(ReadmeViewerPaging, EscapeAtAPauseAbortsBeforeTheNextLineIsShown) {
   rig.keys.typeAt(rig.clock.seconds + 5, kEscape);
 
   EXPECT_TRUE(rig.run());
-  EXPECT_TRUE(rig.display.wasShown(lineName(23)));
-  EXPECT_FALSE(rig.display.wasShown(lineName(24)));
+  EXPECT_TRUE(rig.wasShown(lineName(23)));
+  EXPECT_FALSE(rig.wasShown(lineName(24)));
   EXPECT_EQ(rig.row(1), "*** Aborted by user.");
   EXPECT_EQ(rig.row(2), "");
   EXPECT_EQ(rig.row(3), "");
@@ -221,9 +221,9 @@ TEST_P(ReadmeViewerEscape, OneKeyIsReadPerLineAndEscapeHidesTheLineJustRead) {
     EXPECT_TRUE(rig.run()) << pace;
     const int shown = GetParam().linesShown;
     if (shown > 0) {
-      EXPECT_TRUE(rig.display.wasShown(lineName(shown))) << pace;
+      EXPECT_TRUE(rig.wasShown(lineName(shown))) << pace;
     }
-    EXPECT_FALSE(rig.display.wasShown(lineName(shown + 1))) << pace;
+    EXPECT_FALSE(rig.wasShown(lineName(shown + 1))) << pace;
     EXPECT_EQ(rig.row(1), "*** Aborted by user.") << pace;
     EXPECT_EQ(rig.display.finalCursor, (TextPosition{3, 1})) << pace;
   }
@@ -253,7 +253,7 @@ TEST_P(ReadmeViewerLength, UpToTwentyTwoLinesNothingWaits) {
   EXPECT_TRUE(rig.run());
   EXPECT_TRUE(rig.failures.empty());
   if (GetParam().lines > 0) {
-    EXPECT_TRUE(rig.display.wasShown(lineName(GetParam().lines)));
+    EXPECT_TRUE(rig.wasShown(lineName(GetParam().lines)));
   }
   if (GetParam().completes) {
     EXPECT_EQ(rig.row(1), "*** Completed.");
@@ -296,8 +296,8 @@ TEST(ReadmeViewerPaging, ReadsTheDocumentOfTheCurrentDirectory) {
   rig.keys.typeAhead("P");
 
   EXPECT_TRUE(rig.run());
-  EXPECT_TRUE(rig.display.wasShown("SUB DOCUMENT"));
-  EXPECT_FALSE(rig.display.wasShown("ROOT DOCUMENT"));
+  EXPECT_TRUE(rig.wasShown("SUB DOCUMENT"));
+  EXPECT_FALSE(rig.wasShown("ROOT DOCUMENT"));
 }
 
 // --- Colours ---
@@ -385,7 +385,7 @@ TEST(ReadmeViewerSafety, AMegabyteLineWrapsScrollsAndCountsAsOneLine) {
   rig.keys.typeAhead("P");
   EXPECT_TRUE(rig.run());
   // The pause after the 23rd document line is where closed input ended the program.
-  EXPECT_FALSE(rig.display.wasShown("AFTER"));
+  EXPECT_FALSE(rig.wasShown("AFTER"));
   EXPECT_EQ(rig.display.finalCursor, (TextPosition{25, 1}));
   expectScreenEndsWith(rig.display.lastScreen, lines);
 }

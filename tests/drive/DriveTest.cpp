@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCodePrinter.h"
+#include "ScratchDirectory.h"
 #include "console/drive/Drive.h"
-#include "drive/ErrorCodePrinter.h"
-#include "drive/ScratchDirectory.h"
 
 namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScratchDirectory;
 
 std::string contentsOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -28,7 +29,7 @@ void writeHostFile(const fs::path& file, const std::string& bytes) {
 }
 
 // A drive over a scratch tree: \A\B, \C, the empty \E, \D holding F.TXT, and \F.TXT.
-class DriveTest : public testing::Test {
+class DriveTest : public ::testing::Test {
  protected:
   DriveTest() {
     fs::create_directories(root() / "A" / "B");

@@ -9,6 +9,8 @@ for option in -cpu /CPU -Cpu; do
   expect_equal "$EXIT_STATUS" 0 "exit status of $option"
   expect_screen_has '^\*\*\* CPU Score: [0-9]+ $|^\*\*\* CPU Score: [0-9]+$'
   type_line 'clear'
+  # The next run's exit line must not be mistaken for this one's.
+  for _ in $(seq 50); do screen | grep -q '^EXIT=' || break; sleep 0.1; done
 done
 type_line 'stty -g > after.stty; cmp before.stty after.stty && echo SAME-TERMINAL-SETTINGS'
 wait_for_text '^SAME-TERMINAL-SETTINGS' 5

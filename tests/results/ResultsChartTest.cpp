@@ -294,17 +294,28 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past 2^24 a single-precision step counter would stop counting.
                       PresentsCase{3e38f, 509}));
 
-TEST_F(ResultsChartTest, AKeyTypedAheadEndsTheChartAsSoonAsItIsDrawn) {
-  host.keys.typeAhead("x");
+TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
+  host.keys.closedWhenEmpty = false;
+  host.keys.typeAhead("\x1b");
   host.keys.typeAhead("y");
+  const double start = host.clock.seconds;
+  host.keys.typeAt(start + 5, "k");
+  host.keys.typeAt(start + 6, "z");
   const Scores shown{1000, 800, 500, 1037};
 
   EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
 
-  EXPECT_EQ(host.keys.waits, 0);
-  EXPECT_EQ(console().pendingKeyCount(), 1u) << "only the first key is consumed";
-  EXPECT_EQ(console().readKey(), "y");
-  EXPECT_EQ(console().screen().rowText(28).substr(24, 8), "Advice: ");
+  EXPECT_GE(host.clock.seconds, start + 5) << "the chart waited for a new key";
+  host.clock.advance(2);
+  EXPECT_EQ(console().readKey(), "z") << "the new key, and only it, was consumed";
+}
+
+TEST_F(ResultsChartTest, KeysTypedAheadOfClosedInputEndTheProgramOnTheChart) {
+  host.keys.typeAhead("x");
+  const Scores shown{1000, 800, 500, 1037};
+
+  EXPECT_TRUE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_EQ(chart().rowText(28).substr(24, 8), "Advice: ") << "ended on the finished chart";
 }
 
 TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {

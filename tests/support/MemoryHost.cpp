@@ -1,6 +1,47 @@
 #include "MemoryHost.h"
 
+#include <cmath>
+
 namespace keldoran::testing {
+
+LocalDateTime FakeClock::now() {
+  if (log != nullptr) log->push_back({HostEvent::Kind::ClockReading, lineNumber(), {}});
+  LocalDateTime reading = date;
+  reading.secondsSinceMidnight = std::fmod(seconds, 86400.0);
+  seconds += stepPerReading;
+  return reading;
+}
+
+void ScriptedKeys::collectKeys(std::deque<std::string>& buffer) {
+  ++collections;
+  if (log != nullptr) log->push_back({HostEvent::Kind::KeyCollect, lineNumber(), {}});
+  const auto due = atCollection.find(collections);
+  if (due != atCollection.end()) {
+    for (std::string& key : due->second) pending.push_back(std::move(key));
+    atCollection.erase(due);
+  }
+  while (!arrivals_.empty() && arrivals_.front().first <= clock_.seconds) {
+    pending.push_back(std::move(arrivals_.front().second));
+    arrivals_.pop_front();
+  }
+  while (!pending.empty()) {
+    buffer.push_back(std::move(pending.front()));
+    pending.pop_front();
+  }
+}
+
+InputState ScriptedKeys::waitForInput(double timeoutSeconds) {
+  ++waits;
+  if (!pending.empty()) return InputState::Open;
+  if (!arrivals_.empty() && arrivals_.front().first <= clock_.seconds + timeoutSeconds) {
+    if (arrivals_.front().first > clock_.seconds) {
+      clock_.advance(arrivals_.front().first - clock_.seconds);
+    }
+    return InputState::Open;
+  }
+  clock_.advance(timeoutSeconds);
+  return nothingScripted() && closedWhenEmpty ? InputState::Closed : InputState::Open;
+}
 
 ConsoleSettings MemoryHost::withTemporaryDrive(ConsoleSettings settings) {
   if (settings.driveRoot.empty()) settings.driveRoot = std::filesystem::temp_directory_path();
@@ -8,16 +49,29 @@ ConsoleSettings MemoryHost::withTemporaryDrive(ConsoleSettings settings) {
   return settings;
 }
 
-MemoryHost::MemoryHost(ConsoleSettings settings)
-    : console_(Host{display, keys, clock, commands}, withTemporaryDrive(std::move(settings))) {}
+MemoryHost::MemoryHost(ConsoleSettings settings, CommandLauncher* launcher)
+    : console_(Host{display, keys, clock, launcher != nullptr ? *launcher : commands},
+               withTemporaryDrive(std::move(settings))) {
+  clock.log = &events;
+  keys.log = &events;
+  display.log = &events;
+  setLineNumber(0);
+  console_.armTrap([this](ErrorCode code) {
+    failures.emplace_back(code, lineNumber());
+    console_.endProgram();
+  });
+}
 
 bool MemoryHost::runProgram(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ProgramEnd&) {
-    return true;
+  return runUntilEnd(body);
+}
+
+std::vector<int> MemoryHost::lineNumbersSeen() const {
+  std::vector<int> seen;
+  for (const HostEvent& event : events) {
+    if (seen.empty() || seen.back() != event.lineNumber) seen.push_back(event.lineNumber);
   }
-  return false;
+  return seen;
 }
 
 void armRecordingTrap(Console& console, std::vector<ErrorCode>& failures) {
@@ -25,6 +79,15 @@ void armRecordingTrap(Console& console, std::vector<ErrorCode>& failures) {
     failures.push_back(code);
     console.endProgram();
   });
+}
+
+bool runUntilEnd(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramEnd&) {
+    return true;
+  }
+  return false;
 }
 
 }  // namespace keldoran::testing

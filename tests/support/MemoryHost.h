@@ -3,23 +3,31 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/LineNumber.h"
 #include "console/Console.h"
 
 namespace keldoran::testing {
 
-// A clock the test moves; sleeping moves it too. `stepPerReading` advances it at every reading.
+// What the host saw, with the line number current at that moment.
+struct HostEvent {
+  enum class Kind { Present, ClockReading, KeyCollect };
+  Kind kind;
+  int lineNumber;
+  ScreenDamage damage;
+  DisplayMode mode = DisplayMode::TextMode;
+};
+using HostEventLog = std::vector<HostEvent>;
+
+// A clock the test moves; sleeping moves it too, and its time of day returns to 0 at midnight.
+// `stepPerReading` advances it at every reading.
 class FakeClock : public HostClock {
  public:
-  LocalDateTime now() override {
-    LocalDateTime reading = date;
-    reading.secondsSinceMidnight = seconds;
-    seconds += stepPerReading;
-    return reading;
-  }
+  LocalDateTime now() override;
   double monotonicSeconds() override {
     const double reading = monotonic;
     monotonic += stepPerReading;
@@ -35,9 +43,11 @@ class FakeClock : public HostClock {
   double seconds = 36000.0;
   double monotonic = 1000.0;
   double stepPerReading = 0.0;
+  HostEventLog* log = nullptr;  // when set, every reading of the time of day is logged
 };
 
-// Keys that arrive at given clock readings; after the last one, input is closed when asked.
+// Keys that arrive at given clock readings or at the n-th collection (1-based); waiting lets the
+// clock run. After the last scripted key, input is closed when asked (unless told otherwise).
 class ScriptedKeys : public KeySource {
  public:
   explicit ScriptedKeys(FakeClock& clock) : clock_(clock) {}
@@ -45,48 +55,50 @@ class ScriptedKeys : public KeySource {
   void typeAhead(std::string key) { arrivals_.push_back({-1e18, std::move(key)}); }
   void typeAt(double seconds, std::string key) { arrivals_.push_back({seconds, std::move(key)}); }
 
-  void collectKeys(std::deque<std::string>& buffer) override {
-    while (!arrivals_.empty() && arrivals_.front().first <= clock_.seconds) {
-      buffer.push_back(std::move(arrivals_.front().second));
-      arrivals_.pop_front();
-    }
-  }
-
-  InputState waitForInput(double timeoutSeconds) override {
-    ++waits;
-    if (!arrivals_.empty() && arrivals_.front().first <= clock_.seconds + timeoutSeconds) {
-      if (arrivals_.front().first > clock_.seconds)
-        clock_.advance(arrivals_.front().first - clock_.seconds);
-      return InputState::Open;
-    }
-    clock_.advance(timeoutSeconds);
-    return arrivals_.empty() && closedWhenEmpty ? InputState::Closed : InputState::Open;
-  }
+  void collectKeys(std::deque<std::string>& buffer) override;
+  InputState waitForInput(double timeoutSeconds) override;
 
   bool closedWhenEmpty = true;
   int waits = 0;
+  int collections = 0;
+  std::map<int, std::vector<std::string>> atCollection;
+  std::deque<std::string> pending;  // typed, not yet collected
+  HostEventLog* log = nullptr;      // when set, every collection is logged
 
  private:
+  bool nothingScripted() const {
+    return arrivals_.empty() && atCollection.empty() && pending.empty();
+  }
+
   FakeClock& clock_;
   std::deque<std::pair<double, std::string>> arrivals_;
 };
 
-// Records what the Console presented.
+// Records what the Console presented; `onPresent` may look at the screen as it stands then.
 class RecordingDisplay : public Display {
  public:
-  void present(const Screen&, const ScreenDamage& damage, TextPosition) override {
+  void present(const Screen& screen, const ScreenDamage& damage, TextPosition) override {
     presents.push_back(damage);
+    modes.push_back(screen.mode());
+    if (log != nullptr)
+      log->push_back({HostEvent::Kind::Present, lineNumber(), damage, screen.mode()});
+    if (onPresent) onPresent(screen, damage);
   }
   void finish(const Screen& finalScreen, const Screen&, TextPosition cursor) override {
     finished = true;
+    ++finishes;
     lastScreen = finalScreen;
     finalCursor = cursor;
   }
 
   std::vector<ScreenDamage> presents;
+  std::vector<DisplayMode> modes;
+  std::function<void(const Screen&, const ScreenDamage&)> onPresent;
   bool finished = false;
+  int finishes = 0;
   Screen lastScreen;
   TextPosition finalCursor;
+  HostEventLog* log = nullptr;
 };
 
 // Shows nothing: for measuring the program without a screen.
@@ -110,10 +122,15 @@ class FakeCommandLauncher : public CommandLauncher {
   std::vector<std::string> lines;
 };
 
-// A Console on an in-memory host, with a trap that records the failure and ends the program.
+// A failure that reached the trap, with the line number current then.
+using RecordedFailure = std::pair<ErrorCode, int>;
+
+// A Console on an in-memory host that logs what the host saw, with a trap armed that records each
+// failure and its line number and ends the program. Commands go to `launcher` when given, else to
+// the fake that the test answers.
 class MemoryHost {
  public:
-  explicit MemoryHost(ConsoleSettings settings = {});
+  explicit MemoryHost(ConsoleSettings settings = {}, CommandLauncher* launcher = nullptr);
 
   Console& console() { return console_; }
 
@@ -123,6 +140,11 @@ class MemoryHost {
   // Text of a row as printed, trailing blanks kept.
   std::string row(int row) const { return console_.screen().rowText(row); }
 
+  // The line numbers in the order they were current, each run of one number counted once.
+  std::vector<int> lineNumbersSeen() const;
+
+  HostEventLog events;
+  std::vector<RecordedFailure> failures;
   FakeClock clock;
   ScriptedKeys keys{clock};
   RecordingDisplay display;
@@ -136,5 +158,8 @@ class MemoryHost {
 
 // Arms a trap that records the code and ends the program.
 void armRecordingTrap(Console& console, std::vector<ErrorCode>& failures);
+
+// Runs `body` until the program ends; true when it ended through endProgram.
+bool runUntilEnd(const std::function<void()>& body);
 
 }  // namespace keldoran::testing

@@ -44,8 +44,9 @@ void DisplayHarness::printGlyph(int row, int column, std::uint8_t character,
 void DisplayHarness::scrollScreen(int top, int bottom, int lines) {
   for (int row = top; row <= bottom; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      screen.cell(row, column) =
-          row + lines <= bottom ? screen.cell(row + lines, column) : Cell{' ', 7, 0, false};
+      screen.cell(row, column) = row + lines <= bottom
+                                     ? screen.cell(row + lines, column)
+                                     : Cell{' ', 7, 0, screen.mode() == DisplayMode::TextMode};
     }
     if (screen.mode() == DisplayMode::GraphicsMode) {
       for (int line = 0; line < kGlyphHeight; ++line) {
@@ -62,19 +63,28 @@ void DisplayHarness::scrollScreen(int top, int bottom, int lines) {
 void DisplayHarness::expectTerminalShowsScreen() const {
   EXPECT_EQ(terminal.unexpected(), "");
   EXPECT_EQ(terminal.rawControls(), 0);
-  const int rows = std::min(screen.rows(), size.rows);
+  const bool text = screen.mode() == DisplayMode::TextMode;
+  const RowFold& fold = display.rowFold();
+  const int rows = std::min(static_cast<int>(fold.rows.size()), size.rows);
   const int columns = std::min(kScreenColumns, size.columns);
   int wrong = 0;
   for (int row = 1; row <= rows; ++row) {
+    const FoldedRow& shows = fold.rows[row - 1];
     for (int column = 1; column <= columns; ++column) {
-      const TerminalCell expected = screen.mode() == DisplayMode::TextMode
-                                        ? textModeRendition(screen.cell(row, column))
-                                        : graphicsRendition(screen, row, column);
+      const TerminalCell expected = text ? textModeRendition(screen.cell(row, column))
+                                    : shows.lower == 0
+                                        ? graphicsRendition(screen, shows.upper, column)
+                                        : mergedRendition(screen, shows, column);
       const TerminalEmulator::Cell& shown = terminal.cell(row, column);
+      // What the program never wrote may still show the shell's text.
+      const bool shellsCell = screen.mode() == DisplayMode::TextMode &&
+                              !screen.cell(row, column).holdsText &&
+                              shown.glyph == TerminalEmulator::kShellGlyph;
       const bool same =
-          shown.glyph == expected.glyph &&
-          (expected.foreground == kAnyColour || shown.foreground == expected.foreground) &&
-          (expected.background == kAnyColour || shown.background == expected.background);
+          shellsCell ||
+          (shown.glyph == expected.glyph &&
+           (expected.foreground == kAnyColour || shown.foreground == expected.foreground) &&
+           (expected.background == kAnyColour || shown.background == expected.background));
       if (!same && ++wrong <= 5) {
         ADD_FAILURE() << "cell " << row << "," << column << " shows U+" << std::hex
                       << static_cast<int>(shown.glyph) << " fg " << std::dec

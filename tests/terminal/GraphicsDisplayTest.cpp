@@ -99,26 +99,100 @@ TEST_F(GraphicsDisplayTest, FinishLeavesTheAlternateScreen) {
   EXPECT_FALSE(harness.terminal.onAlternateScreen());
 }
 
-TEST(GraphicsSmallTest, ATerminalOfTwentyFiveRowsClipsTheGraphicsScreen) {
-  DisplayHarness harness({80, 25});
+// The chart's text rows with drawing between them, printed as the console prints.
+void drawChartLikeScreen(DisplayHarness& harness) {
+  harness.switchTo(DisplayMode::GraphicsMode, 15, 0);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) harness.screen.pixels().set(x, y, 1);
+  }
+  for (int y = 70; y <= 380; ++y) harness.screen.pixels().set(130, y, 7);
+  for (int x = 130; x <= 630; ++x) harness.screen.pixels().set(x, 380, 7);
+  for (int row : {3, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 22, 23, 25, 27, 28, 29}) {
+    for (int column = 2; column <= 14; ++column) harness.printGlyph(row, column, 'A' + row, 14);
+  }
+}
+
+TEST(GraphicsSmallTest, AShortTerminalFoldsTheDrawingAndKeepsEveryTextRow) {
+  for (int rows : {24, 25}) {
+    SCOPED_TRACE(rows);
+    DisplayHarness harness({80, rows});
+    harness.terminal.feed("\x1b[?7l");
+    drawChartLikeScreen(harness);
+    harness.present(wholeScreenDamage());
+    harness.expectTerminalShowsScreen();
+    // Every text row reads on some terminal row, in order.
+    int lastRow = 0;
+    for (int row : {3, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 22, 23, 25, 27, 28, 29}) {
+      const int shownOn = harness.display.rowFold().terminalRowOf[row];
+      ASSERT_GT(shownOn, lastRow) << "screen row " << row;
+      ASSERT_LE(shownOn, rows);
+      EXPECT_EQ(harness.terminal.cell(shownOn, 2).glyph, static_cast<char32_t>('A' + row));
+      lastRow = shownOn;
+    }
+    // Text printed later redraws the fold, and only what changed is sent.
+    harness.printGlyph(29, 40, 'Z', 12);
+    harness.present(cellsDamage(29, 40, 29, 40));
+    harness.expectTerminalShowsScreen();
+    EXPECT_LT(harness.present(pixelDamage({0, 0, 639, 479})).size(), 20u);
+
+    harness.switchTo(DisplayMode::TextMode, 7, 0);
+    harness.present(wholeScreenDamage());
+    harness.display.finish(harness.screen, harness.screen, {1, 1});
+    EXPECT_EQ(harness.sink.writes.back().find("smaller"), std::string::npos)
+        << "nothing was lost, so no notice";
+  }
+}
+
+TEST(GraphicsSmallTest, ScrollingOnAFoldedScreenMovesTheRowsShownOneToOne) {
+  DisplayHarness harness({80, 24});
   harness.terminal.feed("\x1b[?7l");
   harness.switchTo(DisplayMode::GraphicsMode, 15, 0);
-  for (int y = 0; y < kScreenHeight; ++y) harness.screen.pixels().set(y % 640, y, 12);
+  // Text on every row, as the video test's scrolling lines leave it: the bottom rows fold away.
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 40; ++column)
+      harness.printGlyph(row, column, 'a' + row % 26, 10);
+  }
   harness.present(wholeScreenDamage());
-  harness.expectTerminalShowsScreen();
-  harness.scrollScreen(1, 30, 1);
-  ScreenDamage damage;
-  damage.scrolledRows = 1;
-  damage.scrollBottom = 30;
-  damage.cells = {30, 1, 30, 80};
-  harness.present(damage);
   harness.expectTerminalShowsScreen();
 
-  harness.switchTo(DisplayMode::TextMode, 7, 0);
+  harness.scrollScreen(1, 30, 1);
+  for (int column = 1; column <= 40; ++column) harness.printGlyph(30, column, 'Z', 12);
+  ScreenDamage damage;
+  damage.scrolledRows = 1;
+  damage.scrollTop = 1;
+  damage.scrollBottom = 30;
+  damage.cells = {1, 1, 30, 80};
+  damage.pixels = pixelsOf(damage.cells);
+  const std::string bytes = harness.present(damage);
+  EXPECT_EQ(bytes.rfind("\x1b[1;24r\x1b[1S\x1b[r", 0), 0u) << bytes;
+  EXPECT_LT(bytes.size(), 400u) << "only the row scrolled in is drawn";
+  harness.expectTerminalShowsScreen();
+
+  // A scroll across merged rows cannot move terminal rows: they are drawn again instead.
+  drawChartLikeScreen(harness);
   harness.present(wholeScreenDamage());
-  harness.display.finish(harness.screen, harness.screen, {1, 1});
-  EXPECT_NE(harness.sink.writes.back().find("(80x25) is smaller than the 80x30 screen"),
-            std::string::npos);
+  harness.scrollScreen(1, 30, 2);
+  damage.scrolledRows = 2;
+  harness.present(damage);
+  harness.expectTerminalShowsScreen();
+}
+
+TEST(GraphicsSmallTest, TheNoticeComesOnlyWhenTextOrDrawingIsLost) {
+  struct Case {
+    TerminalSize size;
+    const char* notice;
+  };
+  for (const Case& lost : {Case{{80, 12}, "(80x12) is smaller than the 80x30 screen"},
+                           Case{{70, 30}, "(70x30) is smaller than the 80x30 screen"}}) {
+    DisplayHarness harness(lost.size);
+    harness.terminal.feed("\x1b[?7l");
+    drawChartLikeScreen(harness);
+    harness.present(wholeScreenDamage());
+    harness.expectTerminalShowsScreen();
+    harness.display.finish(harness.screen, harness.screen, {1, 1});
+    EXPECT_NE(harness.sink.writes.back().find(lost.notice), std::string::npos)
+        << harness.sink.writes.back();
+  }
 }
 
 }  // namespace

@@ -34,8 +34,19 @@ TEST(KeyDecoderTest, DecodesTheCommonTerminalKeys) {
       {"a", {"a"}},
       {"Az9 ", {"A", "z", "9", " "}},
       {"\x1b", {"\x1b"}},
+      // Alt+letter arrives as ESC and the letter at once: a key of its own, never Escape.
+      {"\x1bx", {scan(45)}},
+      {"\x1b"
+       "A",
+       {scan(30)}},
+      {"\x1bq\x1bm", {scan(16), scan(50)}},
+      {"\x1b"
+       "1\x1b"
+       "0\x1b=",
+       {scan(120), scan(129), scan(131)}},
       {"\x1b\x1b", {"\x1b", "\x1b"}},
-      {"\x1bx", {"\x1b", "x"}},
+      {"\x1b\x1bx", {"\x1b", scan(45)}},
+      {"\x1b,", {","}},
       {"\r", {"\r"}},
       {"\n", {"\r"}},
       {"\r\n", {"\r"}},
@@ -106,6 +117,16 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsUntilNothingCanFollow) {
   decoder.decode(keys, InputEnd::NothingFollows);
   EXPECT_EQ(keys, (std::deque<std::string>{"a", "\x1b"}));
   EXPECT_FALSE(decoder.hasPartial());
+}
+
+TEST(KeyDecoderTest, EscapeAloneThenALetterLaterAreTwoKeysNotAlt) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  decoder.feed("\x1b");
+  decoder.decode(keys, InputEnd::NothingFollows);
+  decoder.feed("x");
+  decoder.decode(keys, InputEnd::MoreMayFollow);
+  EXPECT_EQ(keys, (std::deque<std::string>{"\x1b", "x"}));
 }
 
 TEST(KeyDecoderTest, CarriageReturnThenLineFeedInLaterReadsIsOneEnter) {

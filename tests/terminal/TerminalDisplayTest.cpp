@@ -193,6 +193,59 @@ TEST_F(TextScrollTest, AScrollOfTheWholeWindowHeightIsARedraw) {
   harness.expectTerminalShowsScreen();
 }
 
+TEST_F(TextDisplayTest, TheShellsLinesScrollUpWithTheProgramsTextAndStay) {
+  // The program prints on the bottom row of a terminal full of the shell's lines, then scrolls,
+  // and the console names the whole window as redrawn.
+  for (int column = 1; column <= 5; ++column) harness.setText(25, column, 'h');
+  harness.present(cellsDamage(25, 1, 25, 5));
+  harness.scrollScreen(1, 25, 1);
+  ScreenDamage damage;
+  damage.scrolledRows = 1;
+  damage.scrollTop = 1;
+  damage.scrollBottom = 25;
+  damage.cells = {1, 1, 25, 80};
+  harness.present(damage);
+  harness.expectTerminalShowsScreen();
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(harness.terminal.cell(row, 1).glyph, TerminalEmulator::kShellGlyph) << row;
+  }
+  EXPECT_EQ(harness.terminal.cell(24, 1).glyph, U'h');
+  EXPECT_EQ(harness.terminal.cell(24, 6).glyph, TerminalEmulator::kShellGlyph);
+  EXPECT_EQ(harness.terminal.linesScrolledOffTop(), 1);
+}
+
+TEST(TerminalFinishTest, EndingFromTheGraphicsScreenLeavesAClearScreenInTheTerminalsColours) {
+  DisplayHarness harness({80, 30});
+  harness.terminal.feed(kAutowrapOff);
+  harness.setText(5, 1, 'A', 15, 1);
+  harness.present(cellsDamage(5, 1, 5, 1));
+  harness.switchTo(DisplayMode::GraphicsMode, 15, 0);
+  harness.present(wholeScreenDamage());
+  const Screen chart = harness.screen;
+  harness.switchTo(DisplayMode::TextMode, 7, 1);
+  harness.present(wholeScreenDamage());
+  harness.display.finish(chart, harness.screen, {29, 30});
+  harness.terminal.feed(harness.sink.writes.back());
+
+  EXPECT_FALSE(harness.terminal.onAlternateScreen());
+  const TerminalEmulator::Cell& cell = harness.terminal.cell(5, 1);
+  EXPECT_EQ(cell.glyph, U' ');
+  EXPECT_EQ(cell.background, TerminalEmulator::kDefaultColour);
+  EXPECT_EQ(harness.terminal.cursorRow(), 1);
+  EXPECT_EQ(harness.terminal.cursorColumn(), 1);
+}
+
+TEST(TerminalFinishTest, ACursorBelowAShortTerminalStartsTheNextLineBelowTheLastRow) {
+  DisplayHarness harness({80, 24});
+  harness.terminal.feed(kAutowrapOff);
+  harness.setText(24, 1, 'x');
+  harness.present(cellsDamage(24, 1, 24, 1));
+  harness.display.finish(harness.screen, harness.screen, {25, 1});
+  harness.terminal.feed(harness.sink.writes.back());
+  EXPECT_EQ(harness.terminal.cursorRow(), 24);
+  EXPECT_EQ(harness.terminal.cell(23, 1).glyph, U'x') << "the last line moved up, kept";
+}
+
 TEST(TerminalSmallTest, ATooSmallTerminalIsClippedNeverWrappedAndToldOnceAtTheEnd) {
   DisplayHarness harness({70, 20});
   harness.terminal.feed(kAutowrapOff);

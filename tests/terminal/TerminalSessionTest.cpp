@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -195,6 +196,31 @@ TEST_F(PtyFixture, ASessionScrollsTheShellUpAndStartsWhereTheCursorStood) {
   termios settings{};
   ASSERT_EQ(::tcgetattr(slave, &settings), 0);
   EXPECT_NE(settings.c_lflag & ECHO, 0u);
+}
+
+TEST_F(PtyFixture, WithKeysFromAPipeTheCursorIsStillAskedOfTheOutputTerminal) {
+  (void)::write(master, "\x1b[7;4R", 7);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  static int reportFd;
+  reportFd = report[1];
+  const pid_t child = runOnPty(slave, master, [] {
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, 0);
+    TerminalSession session(0, DeviceKind::Stream, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
+    const TextPosition start = session.startCursor();
+    const int values[2] = {start.row, start.column};
+    (void)::write(reportFd, values, sizeof values);
+  });
+  ::close(report[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  int values[2] = {0, 0};
+  EXPECT_EQ(::read(report[0], values, sizeof values), static_cast<ssize_t>(sizeof values));
+  ::close(report[0]);
+  EXPECT_EQ(values[0], 7);
+  EXPECT_EQ(values[1], 4);
+  EXPECT_NE(drainMaster().find("\x1b[6n"), std::string::npos);
 }
 
 TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSo) {

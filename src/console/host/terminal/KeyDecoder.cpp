@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "console/Cp437.h"
 
@@ -34,6 +35,25 @@ enum ScanCode : char {
   Insert = 82,
   Delete = 83,
 };
+
+// Scan codes of Alt with a letter (a-z, in keyboard rows), a digit (1-9, 0), minus and equals.
+constexpr std::string_view kAltLetterCodes =
+    "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1f\x14\x16\x2f\x11"
+    "\x2d\x15\x2c";
+constexpr char kAltOne = 120;
+constexpr char kAltZero = static_cast<char>(129);
+constexpr char kAltMinus = static_cast<char>(130);
+constexpr char kAltEquals = static_cast<char>(131);
+
+std::optional<char> altKey(char byte) {
+  if (byte >= 'a' && byte <= 'z') return kAltLetterCodes[byte - 'a'];
+  if (byte >= 'A' && byte <= 'Z') return kAltLetterCodes[byte - 'A'];
+  if (byte >= '1' && byte <= '9') return static_cast<char>(kAltOne + (byte - '1'));
+  if (byte == '0') return kAltZero;
+  if (byte == '-') return kAltMinus;
+  if (byte == '=') return kAltEquals;
+  return std::nullopt;
+}
 
 std::string scanKey(char code) {
   return std::string{'\0', code};
@@ -206,8 +226,18 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
     return Step::Decoded;
   }
 
-  // ESC before any other byte (or before another ESC) is the Escape key; the byte follows.
-  keys.emplace_back(1, kEscape);
+  // ESC before another ESC is the Escape key; before any other byte it is Alt on that key.
+  if (rest[1] == kEscape) {
+    keys.emplace_back(1, kEscape);
+    at += 1;
+    return Step::Decoded;
+  }
+  if (auto key = altKey(rest[1])) {
+    keys.push_back(scanKey(*key));
+    at += 2;
+    return Step::Decoded;
+  }
+  // Alt on a key the old keyboard gave no Alt code for: the key alone.
   at += 1;
   return Step::Decoded;
 }

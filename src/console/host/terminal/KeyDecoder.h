@@ -11,9 +11,10 @@ enum class InputEnd { MoreMayFollow, NothingFollows };
 
 // Turns terminal input bytes into key strings: ordinary bytes are one-character keys, escape
 // sequences of cursor and function keys are character 0 and the key's scan code, a lone ESC is
-// the Escape key, CR or LF is Enter ("\r", a CR LF pair counts once), DEL and BS are "\b".
-// UTF-8 characters become their code-page-437 byte, or nothing when that code page lacks them;
-// bytes that are not UTF-8 are taken as code-page-437 bytes.
+// the Escape key while ESC followed at once by a letter or digit is Alt on that key (character
+// 0 and the old keyboard's Alt code), CR or LF is Enter ("\r", a CR LF pair counts once), DEL and
+// BS are "\b". UTF-8 characters become their code-page-437 byte, or nothing when that code page
+// lacks them; bytes that are not UTF-8 are taken as code-page-437 bytes.
 class KeyDecoder {
  public:
   void feed(std::string_view bytes) { pending_ += bytes; }

@@ -12,6 +12,11 @@ namespace {
 
 constexpr const char* kEnterAlternateScreen = "\x1b[?1049h\x1b[0m\x1b[2J";
 constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr const char* kEraseScreenFromHome = "\x1b[H\x1b[J";
+
+bool isBlankCharacter(std::uint8_t character) {
+  return character == ' ' || character == 0 || character == 0xFF;
+}
 
 CellRect intersect(const CellRect& a, const CellRect& b) {
   if (a.empty() || b.empty()) return {};
@@ -50,7 +55,7 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     forced = scroll(damage, rows);
   }
   redrawAll_ = false;
-  noteClipping(mode);
+  if (refold(screen, damage)) forced = all;
 
   redraw(screen, intersect(forced, all), Recompute::Always);
   CellRect damaged = damage.cells;
@@ -60,7 +65,34 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
   if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
 }
 
+bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
+  const int rows = rowsOf(screen.mode());
+  if (screen.mode() == DisplayMode::TextMode || size_.rows >= rows) {
+    if (unfoldedRows_ == rows) return false;
+    fold_ = unfolded(rows);
+    unfoldedRows_ = rows;
+    return true;
+  }
+  // Which rows carry text changes only when text is printed or the screen is new.
+  const bool current = unfoldedRows_ == 0 && foldedTerminalRows_ == size_.rows;
+  if (current && damage.cells.empty() && !damage.wholeScreen && damage.scrolledRows == 0) {
+    return false;
+  }
+  RowKinds kinds;
+  kinds.carriesText = textRowsOf(screen);
+  if (current && kinds.carriesText == rowKinds_.carriesText) return false;
+  kinds.detail = detailOfRows(screen, kinds.carriesText);
+  rowKinds_ = kinds;
+  RowFold fold = foldRows(kinds, rows, size_.rows);
+  unfoldedRows_ = 0;
+  foldedTerminalRows_ = size_.rows;
+  if (fold == fold_) return false;
+  fold_ = std::move(fold);
+  return true;
+}
+
 void TerminalDisplay::switchMode(DisplayMode mode) {
+  noteTextFoldedAway();
   writer_.control(mode == DisplayMode::GraphicsMode ? kEnterAlternateScreen
                                                     : kLeaveAlternateScreen);
   shown_.fill(TerminalCell{});
@@ -83,17 +115,34 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
               windowCells + (bottom - top + 1) * kScreenColumns, windowCells);
   }
 
-  // Only the rows the terminal has can move there; rows that come from below it are redrawn.
-  const int visibleBottom = std::min(bottom, size_.rows);
-  if (top <= visibleBottom && lines < visibleBottom - top + 1) {
-    writer_.scrollUp(top, visibleBottom, lines);
-    TerminalCell* window = shown_.data() + index(top, 1);
-    std::copy(window + lines * kScreenColumns, window + (visibleBottom - top + 1) * kScreenColumns,
-              window);
-    std::fill(shown_.data() + index(visibleBottom - lines + 1, 1),
-              shown_.data() + index(visibleBottom + 1, 1), TerminalCell{});
+  // Rows shown one to one, one below the other, can move in the terminal; folded ones are redrawn.
+  // Rows below those may be folded away: they are not shown anyway.
+  const int terminalTop = fold_.terminalRowOf[top];
+  bool oneToOne = terminalTop != 0;
+  int lastShown = top - 1;
+  for (int row = top; row <= bottom && oneToOne; ++row) {
+    const int on = fold_.terminalRowOf[row];
+    if (on == 0) continue;
+    oneToOne =
+        lastShown == row - 1 && on == terminalTop + (row - top) && fold_.rows[on - 1].lower == 0;
+    lastShown = row;
   }
-  const int firstNew = std::max(top, std::min(bottom, visibleBottom) - lines + 1);
+  if (!oneToOne) return {top, 1, bottom, kScreenColumns};
+  const int shift = terminalTop - top;
+
+  // Only the rows the terminal has can move there; rows that come from below it are redrawn.
+  const int visibleBottom = std::min(lastShown + shift, size_.rows);
+  if (terminalTop <= visibleBottom && lines < visibleBottom - terminalTop + 1) {
+    writer_.scrollUp(terminalTop, visibleBottom, lines);
+    TerminalCell* window = shown_.data() + index(terminalTop, 1);
+    std::copy(window + lines * kScreenColumns,
+              window + (visibleBottom - terminalTop + 1) * kScreenColumns, window);
+    // The rows scrolled in are blanks of the program's own, whatever their colour.
+    std::fill(shown_.data() + index(visibleBottom - lines + 1, 1),
+              shown_.data() + index(visibleBottom + 1, 1),
+              TerminalCell{U' ', kAnyColour, kAnyColour});
+  }
+  const int firstNew = std::max(top, std::min(bottom, visibleBottom - shift) - lines + 1);
   return {firstNew, 1, bottom, kScreenColumns};
 }
 
@@ -105,7 +154,13 @@ void TerminalDisplay::redraw(const Screen& screen, const CellRect& cells, Recomp
       continue;
     }
     for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
-      if (visible(row, column)) show(row, column, textModeRendition(screen.cell(row, column)));
+      const Cell& cell = screen.cell(row, column);
+      if (!visible(row, column)) {
+        if (cell.holdsText && !isBlankCharacter(cell.character)) noteLost();
+      } else if (cell.holdsText || shown_[index(row, column)].known()) {
+        // A cell the program never wrote still shows what the shell left there.
+        show(row, column, textModeRendition(cell));
+      }
     }
   }
 }
@@ -115,12 +170,20 @@ void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int first
   std::array<std::uint8_t, kScreenColumns + 1> changed{};
   takePixels(screen, row, firstColumn, lastColumn, changed);
   if (recompute == Recompute::Always) changed.fill(1);
+  const int terminalRow = fold_.terminalRowOf[row];
+  const FoldedRow folded = terminalRow != 0 ? fold_.rows[terminalRow - 1] : FoldedRow{};
   for (int column = firstColumn; column <= lastColumn; ++column) {
     const std::size_t at = index(row, column);
     const Cell& cell = screen.cell(row, column);
     if (changed[column] == 0 && keptCells_[at] == cell) continue;
     keptCells_[at] = cell;
-    if (visible(row, column)) show(row, column, graphicsRendition(screen, row, column));
+    if (!visible(terminalRow, column)) {
+      if (column > size_.columns) noteLost();
+    } else if (folded.lower == 0) {
+      show(terminalRow, column, graphicsRendition(screen, row, column));
+    } else {
+      show(terminalRow, column, mergedRendition(screen, folded, column));
+    }
   }
 }
 
@@ -161,12 +224,20 @@ void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn,
   }
 }
 
-void TerminalDisplay::noteClipping(DisplayMode mode) {
-  const int rows = rowsOf(mode);
-  if (size_.columns >= kScreenColumns && size_.rows >= rows) return;
+void TerminalDisplay::noteLost() {
+  const int rows = rowsOf(mode_);
   if (rows < clippedScreenRows_) return;
   clippedScreenRows_ = rows;
   clippedTerminal_ = size_;
+}
+
+void TerminalDisplay::noteTextFoldedAway() {
+  // Judged on the graphics screen as it is left: text that scrolled through on the way is not.
+  if (mode_ != DisplayMode::GraphicsMode || unfoldedRows_ != 0) return;
+  for (int row = 1; row <= kGraphicsModeRows; ++row) {
+    const int on = fold_.terminalRowOf[row];
+    if (rowKinds_.carriesText[row] && (on == 0 || on > size_.rows)) noteLost();
+  }
 }
 
 std::string TerminalDisplay::clippingNotice() const {
@@ -176,17 +247,25 @@ std::string TerminalDisplay::clippingNotice() const {
          " screen; parts were not shown.";
 }
 
-void TerminalDisplay::finish(const Screen&, const Screen&, TextPosition cursor) {
+void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   writer_.clear();
+  noteTextFoldedAway();
   if (mode_ == DisplayMode::GraphicsMode) {
     writer_.control(kLeaveAlternateScreen);
     mode_ = DisplayMode::TextMode;
   }
   writer_.control("\x1b[r\x1b[0m");
-  writer_.moveTo(std::clamp(cursor.row, 1, std::min(size_.rows, kTextModeRows)),
-                 std::clamp(cursor.column, 1, size_.columns));
-  // The shell's prompt starts a line of its own.
-  if (cursor.column > 1) writer_.control("\r\n");
+  if (finalScreen.mode() != screen.mode()) {
+    // The way back from the graphics screen clears the text screen: in the terminal's own
+    // colours, with what follows at its top.
+    writer_.control(kEraseScreenFromHome);
+    cursor = {1, 1};
+  }
+  const int lastRow = std::min(size_.rows, kTextModeRows);
+  writer_.moveTo(std::clamp(cursor.row, 1, lastRow), std::clamp(cursor.column, 1, size_.columns));
+  // The shell's prompt starts a line of its own, below the program's last line even when the
+  // cursor stands below the terminal's last row.
+  if (cursor.column > 1 || cursor.row > lastRow) writer_.control("\r\n");
   writer_.control("\x1b[?7h\x1b[?25h");
   if (clippedScreenRows_ > 0) writer_.control(clippingNotice() + "\r\n");
   sink_.write(writer_.bytes());

@@ -8,6 +8,7 @@
 #include "console/Geometry.h"
 #include "console/host/Display.h"
 #include "console/host/terminal/OutputSink.h"
+#include "console/host/terminal/RowFolding.h"
 #include "console/host/terminal/TerminalCell.h"
 #include "console/host/terminal/TerminalWriter.h"
 
@@ -20,8 +21,9 @@ struct TerminalSize {
 };
 
 // Shows the screen in a terminal: the text screen at its top-left, the graphics screen as 80x30
-// cells on the alternate screen. Sends only what differs from what it sent before, one write per
-// present; cells that do not fit the terminal are left out.
+// cells on the alternate screen, folded into fewer rows when the terminal has fewer. Sends only
+// what differs from what it sent before, one write per present; cells that do not fit the
+// terminal are left out.
 class TerminalDisplay : public Display {
  public:
   TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours);
@@ -32,6 +34,9 @@ class TerminalDisplay : public Display {
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
 
+  // Which terminal row shows each screen row now.
+  const RowFold& rowFold() const { return fold_; }
+
  private:
   enum class Recompute { IfChanged, Always };
 
@@ -39,7 +44,12 @@ class TerminalDisplay : public Display {
     return static_cast<std::size_t>(row - 1) * kScreenColumns +
            static_cast<std::size_t>(column - 1);
   }
-  bool visible(int row, int column) const { return row <= size_.rows && column <= size_.columns; }
+  // Terminal rows and columns.
+  bool visible(int row, int column) const {
+    return row >= 1 && row <= size_.rows && column <= size_.columns;
+  }
+  // Screen rows on terminal rows for the screen now standing; true when that changed.
+  bool refold(const Screen& screen, const ScreenDamage& damage);
 
   void switchMode(DisplayMode mode);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
@@ -50,7 +60,9 @@ class TerminalDisplay : public Display {
   // Keeps the pixels of a stretch of a cell row, marking the columns whose pixels changed.
   void takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
                   std::array<std::uint8_t, kScreenColumns + 1>& changed);
-  void noteClipping(DisplayMode mode);
+  // Something printed or drawn could not be shown; said once when the program ends.
+  void noteLost();
+  void noteTextFoldedAway();
   std::string clippingNotice() const;
 
   OutputSink& sink_;
@@ -66,6 +78,10 @@ class TerminalDisplay : public Display {
       std::vector<std::uint8_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
   int clippedScreenRows_ = 0;  // rows of the largest screen that did not fit, 0 if all did
   TerminalSize clippedTerminal_;
+  RowFold fold_ = unfolded(kTextModeRows);
+  int unfoldedRows_ = kTextModeRows;  // fold_ shows that many rows one to one; 0 when folded
+  int foldedTerminalRows_ = 0;        // the terminal rows fold_ was folded into
+  RowKinds rowKinds_;
 };
 
 }  // namespace keldoran

@@ -1,7 +1,9 @@
 #include "console/host/terminal/TerminalSession.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,36 @@ std::string restoreBytesFor(TerminalSize size) {
 void writeAll(int fd, std::string_view bytes) {
   FdOutputSink sink(fd);
   sink.write(bytes);
+}
+
+// Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
+// cursor is, through the controlling terminal or else the output. What else it sends is the
+// shell's, not keys for the program.
+std::optional<TextPosition> queryThroughTheTerminal(int outputFd) {
+  int terminalFd = -1;
+  int fd = outputFd;
+  if ((::fcntl(outputFd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+    terminalFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct stat output {};
+    struct stat controlling {};
+    const bool sameTerminal = terminalFd >= 0 && ::fstat(outputFd, &output) == 0 &&
+                              ::fstat(terminalFd, &controlling) == 0 &&
+                              output.st_rdev == controlling.st_rdev;
+    if (!sameTerminal) {
+      if (terminalFd >= 0) ::close(terminalFd);
+      return std::nullopt;
+    }
+    fd = terminalFd;
+  }
+  std::optional<TextPosition> reported;
+  RawInputMode raw;
+  if (raw.enter(fd)) {
+    std::string otherBytes;
+    reported = queryCursorPosition(fd, fd, TerminalSession::kCursorQueryTimeout, otherBytes);
+    raw.leave();
+  }
+  if (terminalFd >= 0) ::close(terminalFd);
+  return reported;
 }
 
 }  // namespace
@@ -117,6 +149,8 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   std::optional<TextPosition> reported;
   if (rawInput_.active() && output == DeviceKind::Terminal) {
     reported = queryCursorPosition(inputFd, outputFd, kCursorQueryTimeout, typedAhead);
+  } else if (output == DeviceKind::Terminal) {
+    reported = queryThroughTheTerminal(outputFd);
   }
   const StartPlacement placement = startPlacementOf(reported, size);
   startCursor_ = placement.cursor;

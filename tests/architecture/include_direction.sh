@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Every include in src/ points down the one direction the folders allow; a header from a folder
+# above (or beside) fails the build's tests with the file and the include named.
+set -u
+SOURCE=${SOURCE:?path of src/}
+cd "$SOURCE"
+
+# folder -> the folders its files may include from (its own always allowed)
+allowed() {
+  case $1 in
+    base) echo "base" ;;
+    console/graphics* | console/drive) echo "base console" ;;
+    console) echo "base console" ;;
+    console/host*) echo "base console" ;;
+    command) echo "base command console/drive" ;;
+    bench | results | docview) echo "base console $1" ;;
+    compare) echo "base compare" ;;
+    control) echo "base console bench results docview control" ;;
+    .) echo "base console bench results docview control" ;;  # main.cpp picks the hosts
+    *) echo "UNKNOWN" ;;
+  esac
+}
+
+status=0
+while IFS= read -r file; do
+  folder=$(dirname "$file")
+  folder=${folder#./}
+  permitted=$(allowed "$folder")
+  while IFS= read -r included; do
+    ok=0
+    for prefix in $permitted; do
+      case $included in "$prefix"/*) ok=1 ;; esac
+    done
+    # console's own files may not reach its host back-ends, only the interfaces in console/host/
+    case $folder/$included in
+      console/console/host/*/* | console/graphics/console/host/* | console/drive/console/host/*)
+        ok=0 ;;
+    esac
+    if [ $ok = 0 ]; then
+      echo "$file includes \"$included\": $folder/ may include only from: $permitted" >&2
+      status=1
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep / )
+done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sed 's#^\./##' | sort)
+[ $status = 0 ] && echo "every include points the allowed way"
+exit $status
