@@ -52,8 +52,9 @@ bench: build
 	done; \
 	echo; echo "== All figures"; cat $(BUILD)/bench-figures.txt
 
+# DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,4 +1,5 @@
-// Picks the host from the environment, runs the program, restores the terminal, exits 0.
+// Checks the settings, picks the host from the environment, runs the program, restores the
+// terminal, and exits with a status a script can trust.
 #include <unistd.h>
 
 #include <csignal>
@@ -8,14 +9,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "base/ExitStatus.h"
 #include "base/Version.h"
 #include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
+#include "console/host/system/InstallLayout.h"
+#include "console/host/system/Settings.h"
 #include "console/host/system/SystemClock.h"
+#include "console/host/terminal/TerminalRestore.h"
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
@@ -32,8 +39,7 @@ std::string environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-DisplayChoice displayChoice() {
-  const std::string value = environment("KELDORAN_DISPLAY");
+DisplayChoice displayChoiceOf(const std::string& value) {
   if (value == "terminal") return DisplayChoice::Terminal;
   if (value == "window") return DisplayChoice::Window;
   if (value == "none") return DisplayChoice::None;
@@ -64,15 +70,27 @@ void complain(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("keldoran %s\n", kProgramVersion);
+    return exitCodeOf(ExitStatus::Completed);
+  }
+  // A setting with a value the program does not know stops it before the screen changes.
+  const auto read = Settings::read([](const char* name) { return std::getenv(name); });
+  if (const auto* problem = std::get_if<std::string>(&read)) {
+    complain(*problem);
+    return exitCodeOf(ExitStatus::BadSetting);
+  }
+  const Settings& values = std::get<Settings>(read);
+
   const std::filesystem::path startDirectory = std::filesystem::current_path();
-  const std::string driveSetting = environment("KELDORAN_DRIVE");
+  const std::string& driveSetting = values.value("KELDORAN_DRIVE");
   const std::filesystem::path driveRoot =
       driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
   const ClockKind clockKind =
-      environment("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
-  const std::string reportPath = environment("KELDORAN_REPORT");
+      values.value("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
+  const std::string& reportPath = values.value("KELDORAN_REPORT");
 
-  DisplayChoice choice = displayChoice();
+  DisplayChoice choice = displayChoiceOf(values.value("KELDORAN_DISPLAY"));
   const DeviceKind input = deviceKindOf(STDIN_FILENO);
   const DeviceKind output = deviceKindOf(STDOUT_FILENO);
   if (choice == DisplayChoice::Auto && output != DeviceKind::Terminal) choice = DisplayChoice::None;
@@ -102,24 +120,31 @@ int run(int argc, char** argv) {
   }
 
   SystemClock clock;
-  ProcessCommandLauncher launcher(interpreterBesideProgram());
+  ProcessCommandLauncher launcher(commandInterpreterPath());
   ConsoleSettings settings;
   settings.commandLine = commandLineOf(argc, argv);
   settings.driveRoot = driveRoot;
   settings.startDirectory = startDirectory;
   // Without a live screen nothing stands above the program's output.
   settings.startCursor = live ? session.startCursor() : TextPosition{1, 1};
-  settings.screenshotPath = environment("KELDORAN_SCREENSHOT");
+  settings.screenshotPath = values.value("KELDORAN_SCREENSHOT");
+  settings.documentDirectory = documentDirectory();
   settings.clockKind = clockKind;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
   ProgramRecord record;
+  ProgramEnd end;
   try {
     if (!windowFailure.empty()) console.printText("No window: " + windowFailure, LineEnd::End);
     runKeldoran(console, record);
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& ending) {
+    end = ending;
   }
   session.restore();
+  if (end.signalNumber != 0) {
+    endBySignal(end.signalNumber);
+    return exitCodeOfSignal(end.signalNumber);
+  }
   // Below the program's last screen, or after the headless screen text: what the run gave. A
   // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -127,7 +152,12 @@ int run(int argc, char** argv) {
            summaryText(runSummary(
                record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks"})));
 
-  if (!console.screenshotError().empty()) complain(console.screenshotError());
+  int status = exitCodeOf(end.status);
+  if (!console.screenshotError().empty()) {
+    complain(console.screenshotError());
+    if (status == exitCodeOf(ExitStatus::Completed))
+      status = exitCodeOf(ExitStatus::OutputNotWritten);
+  }
   if (record.benchmarkCompleted && !reportPath.empty()) {
     ReportContext context;
     context.programVersion = kProgramVersion;
@@ -146,10 +176,12 @@ int run(int argc, char** argv) {
     }
     context.driveFileSystem = host.driveFileSystem;
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
-      complain("no report: " + *error);
+      complain(*error);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/VideoTest.h"
+#include "console/drive/Drive.h"
 #include "console/graphics/Painter.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
@@ -318,6 +319,32 @@ void videoTest(benchmark::State& state) {
 }
 BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
+// The span the video test measures itself, on the real clock, with and without a screenshot
+// path: the picture is written when the text screen follows, after the span has ended.
+void videoTestMeasuredSpan(benchmark::State& state) {
+  const bool screenshot = state.range(0) != 0;
+  testing::ScratchDirectory root;
+  NullDisplay display;
+  SystemClock clock;
+  FakeClock keyClock;
+  ScriptedKeys keys{keyClock};
+  keys.closedWhenEmpty = false;
+  FakeCommandLauncher commands;
+  ConsoleSettings settings = HeadlessHost::settingsFor(root.path());
+  if (screenshot) settings.screenshotPath = root.path() / "screen.png";
+  Console console(Host{display, keys, clock, commands}, settings);
+  Scores scores;
+  Timings timings;
+  for (auto _ : state) {
+    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    console.selectMode(DisplayMode::TextMode);  // as the score screen does
+    state.SetIterationTime(timings.video.preciseSeconds);
+  }
+  if (screenshot && !fs::exists(settings.screenshotPath)) state.SkipWithError("no picture saved");
+  state.SetLabel(screenshot ? "KELDORAN_SCREENSHOT set" : "no screenshot (baseline)");
+}
+BENCHMARK(videoTestMeasuredSpan)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   verify(fd >= 0 && writeAll(fd, std::string(bytes, 'x')), "the scratch file is written");
@@ -360,6 +387,23 @@ void diskTest(benchmark::State& state) {
   for (auto _ : state) DiskTest(host.console, RunMode::DiskOnly, scores, timings);
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
+
+// What the two markers add to the disk test's measured span: the two top scratch directories
+// made and removed with their markers, beside the same without them. Compare the difference
+// with diskTestWithInterpreter, the whole measured script.
+void diskScratchDirectories(benchmark::State& state) {
+  const bool marked = state.range(0) != 0;
+  testing::ScratchDirectory root;
+  Drive drive(root.path(), root.path());
+  for (auto _ : state) {
+    for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
+      if (marked ? drive.makeScratchDirectory(name) : drive.makeDirectory(name)) std::abort();
+      if (marked ? drive.removeScratchDirectory(name) : drive.removeDirectory(name)) std::abort();
+    }
+  }
+  state.SetLabel(marked ? "with markers" : "plain (baseline)");
+}
+BENCHMARK(diskScratchDirectories)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {

@@ -15,7 +15,7 @@ using enum DiskThen;
 constexpr std::array<DiskStep, 115> kScript{{
     {ChangeDirectory, "\\", NextCellNext},  // 1
     {StartClock, "", Nothing},
-    {MakeDirectory, "~KLDTMP~", Nothing},
+    {MakeScratchDirectory, "~KLDTMP~", Nothing},
     {ChangeDirectory, "~KLDTMP~", Nothing},
     {MakeDirectory, "1", Nothing},
     {MakeDirectory, "2", ClockCellNext},
@@ -101,7 +101,7 @@ constexpr std::array<DiskStep, 115> kScript{{
     {RemoveDirectory, "10", ClockCellNext},
     {RemoveDirectory, "30", ClockCellNext},
     {Shell, "CD\\", Nothing},
-    {MakeDirectory, "~~KDTEMP", Nothing},
+    {MakeScratchDirectory, "~~KDTEMP", Nothing},
     {ChangeDirectory, "~~KDTEMP", Nothing},  // 90
     {Shell, "CD..", ClockCellNext},
     {ChangeDirectory, "~~KDTEMP", Nothing},
@@ -124,16 +124,50 @@ constexpr std::array<DiskStep, 115> kScript{{
     {Shell, "CD..", ClockCellNext},
     {WritePairs, "~~KDTEMP\\TEST3.DAT", Nothing},  // 110
     {DeleteFile, "\\~~KDTEMP\\TEST3.DAT", Nothing},
-    {RemoveDirectory, "~~KDTEMP", Clock},
+    {RemoveScratchDirectory, "~~KDTEMP", Clock},
     {ChangeDirectory, "\\", ClockCell},
-    {RemoveDirectory, "~KLDTMP~", Nothing},
+    {RemoveScratchDirectory, "~KLDTMP~", Nothing},
     {StopClock, "", Nothing},  // 115
+}};
+
+constexpr std::array<std::string_view, 22> kMainTreeEntries{{
+    "TEST5.DAT",
+    "TEST6.DAT",
+    "30\\3.1\\3.2\\3.3\\3.4\\3.5\\3.6\\3.7\\3.8\\3.9",
+    "30\\3.1\\3.2\\3.3\\3.4\\3.5\\3.6\\3.7\\3.8",
+    "30\\3.1\\3.2\\3.3\\3.4\\3.5\\3.6\\3.7",
+    "30\\3.1\\3.2\\3.3\\3.4\\3.5\\3.6",
+    "30\\3.1\\3.2\\3.3\\3.4\\3.5",
+    "30\\3.1\\3.2\\3.3\\3.4",
+    "30\\3.1\\3.2\\3.3",
+    "30\\3.1\\3.2",
+    "30\\3.1",
+    "30",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    "10",
+}};
+constexpr std::array<std::string_view, 2> kSecondTreeEntries{{"TEST.DAT", "TEST3.DAT"}};
+constexpr std::array<ScratchTree, 2> kScratchTrees{{
+    {"\\~KLDTMP~", kMainTreeEntries},
+    {"\\~~KDTEMP", kSecondTreeEntries},
 }};
 
 }  // namespace
 
 std::span<const DiskStep> diskScript() {
   return kScript;
+}
+
+std::span<const ScratchTree> scratchTrees() {
+  return kScratchTrees;
 }
 
 void DiskScriptRunner::run(const DiskStep& step) {
@@ -146,6 +180,12 @@ void DiskScriptRunner::run(const DiskStep& step) {
       break;
     case RemoveDirectory:
       console_.removeDirectory(step.argument);
+      break;
+    case MakeScratchDirectory:
+      console_.makeScratchDirectory(step.argument);
+      break;
+    case RemoveScratchDirectory:
+      console_.removeScratchDirectory(step.argument);
       break;
     case Shell:
       console_.runCommand(step.argument);

@@ -9,6 +9,10 @@ namespace keldoran {
 
 void DiskTest(Console& console, RunMode, Scores& scores, Timings& timings) {
   setLineNumber(74);
+  // What a run killed outright left behind is tidied; anything not provably ours stays.
+  for (const ScratchTree& tree : scratchTrees()) {
+    console.removeLeftoverScratch(tree.directory, tree.entries);
+  }
   drawFrame(console, FrameVariant::Disk);
   DiskScriptRunner runner(console);
   for (const DiskStep& step : diskScript()) runner.run(step);

@@ -8,6 +8,7 @@
 #include "bench/ProcessorWorkload.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
+#include "console/KeyCodes.h"
 #include "results/ScoreFormulas.h"
 
 namespace keldoran {
@@ -61,7 +62,12 @@ void repairLabel(Console& console, float barPosition) {
 }  // namespace
 
 void pollAbortKey(Console& console) {
-  if (console.readKey() != "\x1b") return;
+  if (console.readKey() != kEscapeKey) return;
+  showAbortScreen(console);
+}
+
+void showAbortScreen(Console& console) {
+  console.armAbort({});
   console.selectMode(DisplayMode::TextMode);
   console.setColors(Colour::Yellow, Colour::Black);
   console.clearScreen();

@@ -1,7 +1,9 @@
 #include "console/Console.h"
 
 #include <cstdlib>
+#include <utility>
 
+#include "base/StopSignal.h"
 #include "base/Verify.h"
 #include "console/drive/Drive.h"
 #include "console/graphics/PngWriter.h"
@@ -22,6 +24,7 @@ Console::Console(Host host, ConsoleSettings settings)
 Console::~Console() = default;
 
 void Console::present() {
+  honourStopRequests();
   emptyReadsInARow_ = 0;
   idlePollsInARow_ = 0;
   if (damage_.empty()) return;
@@ -51,6 +54,29 @@ void Console::armTrap(TrapHandler handler) {
   trap_ = std::move(handler);
 }
 
+void Console::armAbort(AbortHandler handler) {
+  abort_ = std::move(handler);
+}
+
+void Console::honourStopRequests() {
+  if (const int signalNumber = takeStopSignal()) {
+    removeScratch();
+    throw ProgramEnd{ExitStatus::Completed, signalNumber};
+  }
+  if (abort_ && !closeHonoured_ && host_.keys.closeRequested()) {
+    closeHonoured_ = true;
+    removeScratch();
+    const AbortHandler handler = std::exchange(abort_, {});
+    handler();
+    verifyNotReached("an abort handler ends the program and never returns");
+  }
+}
+
+void Console::removeScratch() {
+  drive_->removeCreated();
+  holdStopSignals(false);
+}
+
 std::string Console::upperCase(std::string_view text) {
   std::string upper(text);
   for (char& character : upper) {
@@ -73,14 +99,15 @@ void Console::saveScreenshot() {
   }
 }
 
-void Console::endProgram() {
+void Console::endProgram(ExitStatus status) {
+  abort_ = {};
   drive_->closeAll();
   const Screen finalScreen = screen_;
   const TextPosition finalCursor = cursor_;
   if (screen_.mode() != startMode_) selectMode(startMode_);
   present();
   host_.display.finish(finalScreen, screen_, finalCursor);
-  throw ProgramEnd{};
+  throw ProgramEnd{status};
 }
 
 }  // namespace keldoran

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/Colour.h"
 #include "base/ErrorCode.h"
+#include "base/ExitStatus.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
 #include "console/host/Host.h"
@@ -28,9 +30,16 @@ enum class ClockKind { Ticks, Precise };
 // Receives every failure; it ends the program and never returns.
 using TrapHandler = std::function<void(ErrorCode)>;
 using TickHandler = std::function<void()>;
+// Ends a test that the user stopped where the test reads no keys (the window closed); never
+// returns.
+using AbortHandler = std::function<void()>;
 
-// Thrown by endProgram and caught by main, which then restores the host and exits 0.
-struct ProgramEnd {};
+// Thrown by endProgram, or when a stop signal is honoured, and caught by main, which restores the
+// host and exits with the status, or ends by the signal when one is given.
+struct ProgramEnd {
+  ExitStatus status = ExitStatus::Completed;
+  int signalNumber = 0;
+};
 
 struct ConsoleSettings {
   std::string commandLine;               // the arguments, joined with single blanks
@@ -38,6 +47,8 @@ struct ConsoleSettings {
   std::filesystem::path startDirectory;  // where the program was started
   TextPosition startCursor;              // where the shell left the cursor
   std::filesystem::path screenshotPath;  // empty: no picture when leaving the graphics screen
+  std::filesystem::path
+      documentDirectory;  // the documents installed with the program; may be empty
   ClockKind clockKind = ClockKind::Ticks;
 };
 
@@ -78,7 +89,10 @@ class Console {
   // Program.
   std::string commandTail() const;
   void armTrap(TrapHandler handler);
-  [[noreturn]] void endProgram();
+  [[noreturn]] void endProgram(ExitStatus status = ExitStatus::Completed);
+  // While armed, a stop the user asks for (the window closed) runs the handler at the next
+  // operation; unarmed, it arrives as the Escape key. An empty handler disarms.
+  void armAbort(AbortHandler handler);
   [[noreturn]] void raiseError(ErrorCode code);
   static std::string upperCase(std::string_view text);
 
@@ -101,6 +115,15 @@ class Console {
   std::string readLine();
   bool atEndOfFile();
   void closeAll();
+  // Scratch directories carry a marker naming them ours, so that a run cut short by a kill can be
+  // tidied by the next one: made with the marker inside, and removed marker first.
+  void makeScratchDirectory(std::string_view path);
+  void removeScratchDirectory(std::string_view path);
+  // Removes a scratch directory an earlier, killed run left behind: only when it holds our marker
+  // and nothing but `entries` (paths inside it, children before parents). Never fails.
+  void removeLeftoverScratch(std::string_view path, std::span<const std::string_view> entries);
+  // Opens the named document in the current directory, else the copy installed with the program.
+  void openDocument(std::string_view name);
 
   // For the hosts and the tests.
   const Screen& screen() const { return screen_; }
@@ -119,6 +142,10 @@ class Console {
 
  private:
   [[noreturn]] void fail(ErrorCode code);
+  // Acts on a stop signal or a closed window that arrived since the last operation.
+  void honourStopRequests();
+  // Removes what this run made on the drive and still exists, newest first.
+  void removeScratch();
   void present();
   void putCharacter(std::uint8_t character);
   void newLine();
@@ -160,6 +187,8 @@ class Console {
   int idlePollsInARow_ = 0;
 
   TrapHandler trap_;
+  AbortHandler abort_;
+  bool closeHonoured_ = false;
   std::unique_ptr<Drive> drive_;
 };
 

@@ -1,13 +1,32 @@
 #include <string>
 #include <string_view>
 
+#include "base/StopSignal.h"
 #include "console/Console.h"
 #include "console/drive/Drive.h"
 
 namespace keldoran {
+namespace {
+
+// Stop signals are held from just before an operation that makes something on the drive for as
+// long as anything made is still there, so that an interrupted run can remove it.
+class DriveOperation {
+ public:
+  explicit DriveOperation(const Drive& drive) : drive_(drive) { holdStopSignals(true); }
+  ~DriveOperation() { holdStopSignals(drive_.holdsCreated()); }
+  DriveOperation(const DriveOperation&) = delete;
+  DriveOperation& operator=(const DriveOperation&) = delete;
+
+ private:
+  const Drive& drive_;
+};
+
+}  // namespace
 
 void Console::runCommand(std::string_view line) {
   CommandOutcome outcome = host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
+  // A stop signal may have ended the interpreter too: that is the stop, not its failure.
+  honourStopRequests();
   if (outcome.status == LaunchStatus::OutOfMemory) fail(ErrorCode::OutOfMemory);
   if (outcome.status != LaunchStatus::Ran) fail(ErrorCode::IllegalFunctionCall);
   // The interpreter's directory change is the program's own from now on.
@@ -25,30 +44,88 @@ void Console::changeDirectory(std::string_view path) {
 }
 
 void Console::makeDirectory(std::string_view path) {
-  if (auto error = drive_->makeDirectory(path)) fail(*error);
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->makeDirectory(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
+}
+
+void Console::makeScratchDirectory(std::string_view path) {
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->makeScratchDirectory(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
+}
+
+void Console::removeScratchDirectory(std::string_view path) {
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->removeScratchDirectory(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
+}
+
+void Console::removeLeftoverScratch(std::string_view path,
+                                    std::span<const std::string_view> entries) {
+  drive_->removeLeftoverScratch(path, entries);
 }
 
 void Console::removeDirectory(std::string_view path) {
-  if (auto error = drive_->removeDirectory(path)) fail(*error);
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->removeDirectory(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
 }
 
 void Console::deleteFile(std::string_view path) {
-  if (auto error = drive_->deleteFile(path)) fail(*error);
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->deleteFile(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
 }
 
 void Console::openForWriting(std::string_view path) {
-  if (auto error = drive_->openForWriting(path)) fail(*error);
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation operation(*drive_);
+    error = drive_->openForWriting(path);
+  }
+  honourStopRequests();
+  if (error) fail(*error);
 }
 
 void Console::writeText(std::string_view text, LineEnd lineEnd) {
-  if (auto error = drive_->writeText(text)) fail(*error);
-  if (lineEnd == LineEnd::End) {
-    if (auto error = drive_->writeText("\r\n")) fail(*error);
-  }
+  std::optional<ErrorCode> error = drive_->writeText(text);
+  if (!error && lineEnd == LineEnd::End) error = drive_->writeText("\r\n");
+  honourStopRequests();
+  if (error) fail(*error);
 }
 
 void Console::openForReading(std::string_view path) {
   if (auto error = drive_->openForReading(path)) fail(*error);
+}
+
+void Console::openDocument(std::string_view name) {
+  std::optional<ErrorCode> error = drive_->openForReading(name);
+  const bool missing = error == ErrorCode::FileNotFound || error == ErrorCode::PathNotFound;
+  if (missing && !settings_.documentDirectory.empty()) {
+    if (!drive_->openHostFileForReading(settings_.documentDirectory / std::string(name))) return;
+  }
+  if (error) fail(*error);
 }
 
 std::string Console::readLine() {
@@ -64,7 +141,9 @@ bool Console::atEndOfFile() {
 }
 
 void Console::closeAll() {
-  if (auto error = drive_->closeAll()) fail(*error);
+  std::optional<ErrorCode> error = drive_->closeAll();
+  honourStopRequests();
+  if (error) fail(*error);
 }
 
 }  // namespace keldoran

@@ -1,4 +1,5 @@
 #include "console/Console.h"
+#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -12,6 +13,12 @@ constexpr double kKeyWaitSeconds = 1.0;
 
 void Console::collectKeys() {
   host_.keys.collectKeys(keys_);
+  honourStopRequests();
+  // A window closed where no test can abort is the Escape key, once.
+  if (!closeHonoured_ && host_.keys.closeRequested()) {
+    closeHonoured_ = true;
+    keys_.emplace_back(kEscapeKey);
+  }
 }
 
 std::size_t Console::pendingKeyCount() {

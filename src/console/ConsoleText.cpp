@@ -8,7 +8,11 @@
 namespace keldoran {
 
 void Console::selectMode(DisplayMode mode) {
-  if (screen_.mode() == DisplayMode::GraphicsMode) saveScreenshot();
+  // Saved when the text screen follows, never between two graphics screens of a timed test:
+  // the later picture would replace it anyway.
+  if (screen_.mode() == DisplayMode::GraphicsMode && mode == DisplayMode::TextMode) {
+    saveScreenshot();
+  }
   screen_.reset(mode, static_cast<std::uint8_t>(foreground_),
                 static_cast<std::uint8_t>(mode == DisplayMode::TextMode ? background_ : 0));
   windowTop_ = 1;

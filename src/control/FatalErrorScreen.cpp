@@ -24,7 +24,7 @@ void FatalErrorScreen(Console& console, ErrorCode code) {
   console.printText("Halting the program. Please report to the author!", LineEnd::End);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
-  console.endProgram();
+  console.endProgram(ExitStatus::Failed);
 }
 
 }  // namespace keldoran

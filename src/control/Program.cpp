@@ -25,6 +25,7 @@ void startUpPause(Console& console) {
 
 [[noreturn]] void runSingleTest(Console& console, ProgramRecord& record, RunMode mode) {
   record.runMode = mode;
+  console.armAbort([&console] { showAbortScreen(console); });
   switch (mode) {
     case RunMode::CpuOnly:
       ProcessorTest(console, mode, record.scores, record.timings);
@@ -39,16 +40,19 @@ void startUpPause(Console& console) {
       break;
   }
   record.benchmarkCompleted = true;
+  console.armAbort({});
   showSingleScore(console, mode, record.scores);
 }
 
 [[noreturn]] void runFull(Console& console, ProgramRecord& record) {
   startUpPause(console);
   record.runMode = RunMode::Full;
+  console.armAbort([&console] { showAbortScreen(console); });
   ProcessorTest(console, RunMode::Full, record.scores, record.timings);
   VideoTest(console, RunMode::Full, record.scores, record.timings);
   DiskTest(console, RunMode::Full, record.scores, record.timings);
   record.benchmarkCompleted = true;
+  console.armAbort({});
   finishFullRun(console, record.scores);
 }
 

@@ -94,15 +94,17 @@ std::optional<std::string> writeReport(const nlohmann::json& report,
                                        const std::filesystem::path& path) {
   const std::filesystem::path temporary =
       path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  const std::string cannotWrite = "cannot write the report to " + path.string() + ": ";
   {
     std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-    if (!output) return "cannot write " + temporary.string() + ": " + std::strerror(errno);
+    if (!output) return cannotWrite + std::strerror(errno);
     output << report.dump(2) << '\n';
     output.flush();
     if (!output) {
+      const int error = errno;
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      return "cannot write " + temporary.string();
+      return cannotWrite + std::strerror(error);
     }
   }
   std::error_code renameError;
@@ -110,7 +112,7 @@ std::optional<std::string> writeReport(const nlohmann::json& report,
   if (renameError) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return "cannot write " + path.string() + ": " + renameError.message();
+    return cannotWrite + renameError.message();
   }
   return std::nullopt;
 }

@@ -66,7 +66,7 @@ void pause(Console& console, ReadmePace pace) {
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
   console.printText("", LineEnd::End);
-  console.endProgram();
+  console.endProgram(ExitStatus::Failed);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void viewReadme(Console& console, ReadmePace pace) {
   console.clearScreen();
   console.armTrap([&console](ErrorCode) { endFailed(console); });
   console.seedRandom(console.clockSeconds());
-  console.openForReading("README.DOC");
+  console.openDocument("README.DOC");
   while (!console.atEndOfFile()) {
     const std::string line = console.readLine();
     console.setColors(colourNumbered(drawLineColour(console)));

@@ -7,8 +7,8 @@ namespace keldoran {
 // How the document moves on once the screen is full.
 enum class ReadmePace { Press, Slow, Medium, Fast };
 
-// Pages README.DOC from the current directory, each line in a random colour, at a pace the user
-// picks on an option screen. Every way out of it ends the program.
+// Pages README.DOC from the current directory (else the installed copy), each line in a random
+// colour, at a pace the user picks on an option screen. Every way out of it ends the program.
 [[noreturn]] void ReadmeViewer(Console& console);
 
 // The steps of the viewer, in the order it takes them.

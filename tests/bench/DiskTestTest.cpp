@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include "InProcessCommandLauncher.h"
 #include "MemoryHost.h"
 #include "ScratchDirectory.h"
+#include "base/StopSignal.h"
 #include "bench/DiskScript.h"
 #include "bench/DiskTest.h"
+#include "bench/ProcessorTest.h"
 #include "bench/TestScreenFrame.h"
 #include "console/drive/Drive.h"
 #include "console/host/command/ProcessCommandLauncher.h"
@@ -31,6 +34,27 @@ ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
   settings.driveRoot = root;
   settings.startDirectory = start;
   return settings;
+}
+
+// Entries under the drive's root that no scratch tree of the script names.
+std::vector<std::string> unlistedEntries(const fs::path& root) {
+  std::set<std::string> listed;
+  for (const ScratchTree& tree : scratchTrees()) {
+    const std::string top = std::string(tree.directory.substr(1));
+    listed.insert(top);
+    listed.insert(top + "/" + std::string(Drive::kScratchMarkerName));
+    for (std::string_view entry : tree.entries) {
+      std::string relative = top + "/" + std::string(entry);
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      listed.insert(relative);
+    }
+  }
+  std::vector<std::string> unlisted;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = entry.path().lexically_relative(root).generic_string();
+    if (!listed.contains(relative)) unlisted.push_back(relative);
+  }
+  return unlisted;
 }
 
 const std::string kRoot = "\\";
@@ -86,6 +110,8 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
     }
     runner.run(step);
     ASSERT_EQ(host.console().drive().currentDirectory(), expected[index]) << "step " << index + 1;
+    // What a killed run may leave is exactly what the next run knows to tidy.
+    ASSERT_EQ(unlistedEntries(root.path()), std::vector<std::string>{}) << "step " << index + 1;
   }
   EXPECT_EQ(deletedSizes, (std::vector<std::size_t>{3001, 3001, 9003, 3002}));
   EXPECT_EQ(codes.size(), 97u);  // 0x21 to 0x81, both ends included
@@ -185,6 +211,123 @@ TEST_F(DiskRun, ALeftOverScratchDirectoryFailsAtOnceWithNothingCreated) {
   EXPECT_EQ(host.console().drive().currentDirectory(), "\\");
   EXPECT_TRUE(interpreter_.calls.empty());
   EXPECT_EQ(scores_.disk, 0.0f);
+}
+
+}  // namespace
+}  // namespace keldoran
+
+namespace keldoran {
+namespace {
+
+// The drive's root holds a file and a directory of the user's; the test stops at a present.
+class DiskStop : public DiskRun {
+ protected:
+  DiskStop() {
+    fs::create_directory(root_.path() / "mine");
+    std::ofstream(root_.path() / "mine.txt") << "mine";
+  }
+  std::set<std::string> userEntries() const { return {"mine", "mine.txt"}; }
+};
+
+TEST_F(DiskStop, AStopSignalRemovesWhatTheRunMadeAndEndsByTheSignal) {
+  // Counted from the first made directory, these presents fall among the directories, the files
+  // and the two trees.
+  for (const int stopAt : {1, 10, 30, 50, 70, 90}) {
+    MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+    int presents = 0;
+    bool wasHeld = false;
+    host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+      // What the handler does when the signal arrives while scratch exists.
+      if (stopSignalsHeld() && ++presents == stopAt) {
+        wasHeld = true;
+        recordStopSignal(SIGTERM);
+      }
+    };
+    ASSERT_TRUE(run(host)) << stopAt;
+    EXPECT_TRUE(wasHeld) << stopAt;
+    EXPECT_EQ(host.lastEnd.signalNumber, SIGTERM) << stopAt;
+    EXPECT_TRUE(host.failures.empty()) << stopAt;
+    EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries()) << stopAt;
+    EXPECT_FALSE(stopSignalsHeld()) << "nothing left to protect";
+  }
+}
+
+TEST_F(DiskStop, NoSignalIsHeldOnceTheTestHasRemovedItsScratch) {
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+  ASSERT_FALSE(run(host));
+  EXPECT_FALSE(stopSignalsHeld());
+}
+
+TEST_F(DiskStop, ClosingTheWindowAbortsTheTestAfterRemovingItsScratch) {
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+  host.console().armAbort([&host] { showAbortScreen(host.console()); });
+  int presents = 0;
+  host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+    if (++presents == 30) host.keys.windowClosed = true;
+  };
+  ASSERT_TRUE(run(host));
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::Completed);
+  EXPECT_EQ(host.lastEnd.signalNumber, 0);
+  EXPECT_EQ(host.row(1).substr(0, 31), "*** Testing Aborted By User ***");
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries());
+  EXPECT_EQ(scores_.disk, 0.0f);
+}
+
+TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> leave;
+    bool runCompletes;
+  };
+  const auto ourTree = [](const fs::path& root) {
+    fs::create_directories(root / "~KLDTMP~" / "30" / "3.1" / "3.2");
+    fs::create_directories(root / "~KLDTMP~" / "7");
+    std::ofstream(root / "~KLDTMP~" / "TEST6.DAT") << "xyz";
+    std::ofstream(root / "~KLDTMP~" / std::string(Drive::kScratchMarkerName))
+        << Drive::kScratchMarkerText;
+    fs::create_directories(root / "~~KDTEMP");
+    std::ofstream(root / "~~KDTEMP" / "TEST.DAT") << "x\r\n";
+    std::ofstream(root / "~~KDTEMP" / std::string(Drive::kScratchMarkerName))
+        << Drive::kScratchMarkerText;
+  };
+  const Case cases[] = {
+      {"a tree a killed run left", ourTree, true},
+      {"a directory without our marker",
+       [](const fs::path& root) { fs::create_directories(root / "~KLDTMP~" / "1"); }, false},
+      {"our marker and a file of the user's",
+       [&](const fs::path& root) {
+         ourTree(root);
+         std::ofstream(root / "~KLDTMP~" / "30" / "NOTES.TXT") << "mine";
+       },
+       false},
+      {"a marker with other words",
+       [](const fs::path& root) {
+         fs::create_directories(root / "~KLDTMP~");
+         std::ofstream(root / "~KLDTMP~" / std::string(Drive::kScratchMarkerName)) << "not ours";
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    c.leave(root_.path());
+    const auto scratchEntries = [&] {
+      std::set<std::string> entries;
+      for (const auto& entry : fs::recursive_directory_iterator(root_.path() / "~KLDTMP~"))
+        entries.insert(entry.path().string());
+      return entries;
+    };
+    const std::set<std::string> before = scratchEntries();
+    MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+    ASSERT_EQ(!run(host), c.runCompletes) << c.what;
+    if (c.runCompletes) {
+      EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries()) << c.what;
+    } else {
+      ASSERT_EQ(host.failures.size(), 1u) << c.what;
+      EXPECT_EQ(host.failures[0].first, ErrorCode::PathFileAccessError) << c.what;
+      EXPECT_EQ(scratchEntries(), before) << c.what;
+    }
+    fs::remove_all(root_.path() / "~KLDTMP~");
+    fs::remove_all(root_.path() / "~~KDTEMP");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MemoryHost.h"
+#include "bench/ProcessorTest.h"
 #include "bench/VideoTest.h"
 #include "results/ScoreFormulas.h"
 
@@ -113,6 +114,23 @@ TEST_F(VideoRun, EscapeTypedDuringTheBoxesAndLaterStaysPending) {
   EXPECT_EQ(host_.keys.collections, kPolls);
   EXPECT_EQ(host_.console().pendingKeyCount(), 1u);
   EXPECT_GT(scores_.video, 0.0f);
+}
+
+TEST_F(VideoRun, ClosingTheWindowWhereNoKeyIsReadAbortsAtTheNextDrawing) {
+  host_.console().armAbort([this] { showAbortScreen(host_.console()); });
+  int linesDrawn = 0;
+  host_.display.onPresent = [&](const Screen& screen, const ScreenDamage&) {
+    // Among the random lines of phase 6.
+    if (lineNumber() == 73 && screen.mode() == DisplayMode::GraphicsMode && ++linesDrawn == 100) {
+      host_.keys.windowClosed = true;
+    }
+  };
+  ASSERT_TRUE(run(RunMode::VideoOnly));
+  EXPECT_EQ(linesDrawn, 100) << "no drawing is shown after the window closed";
+  EXPECT_EQ(host_.console().screen().mode(), DisplayMode::TextMode);
+  EXPECT_EQ(host_.row(1).substr(0, 31), "*** Testing Aborted By User ***");
+  EXPECT_EQ(host_.lastEnd.status, ExitStatus::Completed);
+  EXPECT_FALSE(timings_.video.ran);
 }
 
 class VideoEscape : public VideoRun, public ::testing::WithParamInterface<int> {};

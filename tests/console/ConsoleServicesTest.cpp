@@ -145,5 +145,30 @@ TEST(ConsoleKeyboard, PollingOnceAPassWithClosedInputDoesNotEndTheProgram) {
   }));
 }
 
+TEST(ConsoleStop, AClosedWindowIsTheEscapeKeyOnceWhereNoTestCanAbort) {
+  MemoryHost host;
+  host.keys.closedWhenEmpty = false;
+  host.keys.typeAhead("a");
+  host.keys.windowClosed = true;
+  EXPECT_EQ(host.console().readKey(), "a");
+  EXPECT_EQ(host.console().readKey(), "\x1b");
+  EXPECT_EQ(host.console().readKey(), "");
+  EXPECT_FALSE(host.runProgram([&] { host.console().printText("x"); }));
+}
+
+TEST(ConsoleStop, AClosedWindowRunsTheArmedAbortAtTheNextOperation) {
+  MemoryHost host;
+  int aborts = 0;
+  host.console().armAbort([&] {
+    ++aborts;
+    host.console().endProgram();
+  });
+  host.console().printText("x");
+  host.keys.windowClosed = true;
+  EXPECT_TRUE(host.runProgram([&] { host.console().printText("y"); }));
+  EXPECT_EQ(aborts, 1);
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::Completed);
+}
+
 }  // namespace
 }  // namespace keldoran

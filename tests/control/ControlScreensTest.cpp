@@ -84,6 +84,7 @@ TEST(FatalErrorScreen, ShowsCodeAndLineNumberInTheirColoursOnATextScreen) {
   console.selectMode(DisplayMode::GraphicsMode);
   setLineNumber(74);
   EXPECT_TRUE(host.runProgram([&] { console.raiseError(ErrorCode::PathFileAccessError); }));
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::Failed);
   const Screen& screen = host.display.lastScreen;
   EXPECT_EQ(screen.mode(), DisplayMode::TextMode);
   EXPECT_EQ(screen.rowText(1).substr(0, 15), "CRITICAL ERROR!");

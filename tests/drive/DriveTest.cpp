@@ -165,6 +165,39 @@ TEST_F(DriveTest, RefusalsCarryTheirOperationsErrorCodes) {
   EXPECT_TRUE(fs::is_directory(root() / "E"));
 }
 
+TEST_F(DriveTest, RemovingWhatTheRunMadeLeavesWhatWasThereBefore) {
+  ASSERT_FALSE(drive_.holdsCreated());
+  ASSERT_FALSE(drive_.makeDirectory("\\NEW"));
+  ASSERT_FALSE(drive_.makeScratchDirectory("\\NEW\\SUB"));
+  ASSERT_FALSE(drive_.openForWriting("\\F.TXT"));  // there before: emptied, not made
+  ASSERT_FALSE(drive_.closeAll());
+  ASSERT_FALSE(drive_.openForWriting("\\C\\MADE.TXT"));
+  ASSERT_FALSE(drive_.writeText("half written"));
+  EXPECT_TRUE(drive_.holdsCreated());
+  // A file someone else put into a directory of ours keeps that directory.
+  writeHostFile(root() / "NEW" / "THEIRS.TXT", "theirs");
+
+  drive_.removeCreated();
+  EXPECT_FALSE(drive_.holdsCreated());
+  EXPECT_FALSE(fs::exists(root() / "C" / "MADE.TXT"));
+  EXPECT_FALSE(fs::exists(root() / "NEW" / "SUB"));
+  EXPECT_TRUE(fs::exists(root() / "NEW" / "THEIRS.TXT"));
+  EXPECT_TRUE(fs::exists(root() / "F.TXT"));
+  EXPECT_TRUE(fs::exists(root() / "C"));
+}
+
+TEST_F(DriveTest, WhatTheRunRemovedItselfIsNoLongerItsToRemove) {
+  ASSERT_FALSE(drive_.makeScratchDirectory("\\S"));
+  EXPECT_EQ(contentsOf(root() / "S" / std::string(Drive::kScratchMarkerName)),
+            Drive::kScratchMarkerText);
+  ASSERT_FALSE(drive_.removeScratchDirectory("\\S"));
+  EXPECT_FALSE(drive_.holdsCreated());
+  // Someone else makes the same name afterwards: it is theirs.
+  fs::create_directory(root() / "S");
+  drive_.removeCreated();
+  EXPECT_TRUE(fs::exists(root() / "S"));
+}
+
 TEST_F(DriveTest, WrittenBytesReachTheDiskWhenTheBufferFillsOrTheFileCloses) {
   ASSERT_EQ(drive_.openForWriting("C\\OUT.DAT"), std::nullopt);
   ASSERT_EQ(drive_.writeText("AB"), std::nullopt);

@@ -124,9 +124,10 @@ TEST_F(ReportTest, EscapeAndFailuresWriteNoReport) {
   EXPECT_FALSE(reportExists());
 }
 
-TEST_F(ReportTest, AnUnwritableReportPathIsOneLineOnStandardErrorAndExitStaysZero) {
+TEST_F(ReportTest, AnUnwritableReportPathIsOneLineOnStandardErrorAndItsOwnExitStatus) {
   const Outcome outcome = run("KELDORAN_REPORT=/nonexistent-dir/r.json", "-cpu", "");
-  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.exitStatus, 3);
+  EXPECT_NE(outcome.errors.find("No such file or directory"), std::string::npos) << outcome.errors;
   EXPECT_NE(outcome.output.find("*** CPU Score:"), std::string::npos);
   ASSERT_FALSE(outcome.errors.empty());
   EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;

@@ -21,7 +21,7 @@ echo "$output" | grep -Eq '^\*\*\* Hard Disk Drive Score: [0-9]+$' || fail "head
 mkdir "$drive/~KLDTMP~"
 type_line 'clear; stty -g > before.stty'
 run_in_pane "KELDORAN_DRIVE='$drive' $KELDORAN -hdisk" 60
-expect_equal "$EXIT_STATUS" 0 "exit status after the fatal-error screen"
+expect_equal "$EXIT_STATUS" 1 "exit status after the fatal-error screen"
 expect_row 1 'CRITICAL ERROR!'
 expect_row 2 'Run-Time error # 75 at line # 74 has occured.'
 type_line 'stty -g | cmp - before.stty && echo SAME-AFTER-FAILURE'

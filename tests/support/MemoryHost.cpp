@@ -63,7 +63,13 @@ MemoryHost::MemoryHost(ConsoleSettings settings, CommandLauncher* launcher)
 }
 
 bool MemoryHost::runProgram(const std::function<void()>& body) {
-  return runUntilEnd(body);
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    lastEnd = end;
+    return true;
+  }
+  return false;
 }
 
 std::vector<int> MemoryHost::lineNumbersSeen() const {

@@ -58,7 +58,10 @@ class ScriptedKeys : public KeySource {
   void collectKeys(std::deque<std::string>& buffer) override;
   InputState waitForInput(double timeoutSeconds) override;
 
+  bool closeRequested() const override { return windowClosed; }
+
   bool closedWhenEmpty = true;
+  bool windowClosed = false;  // the user closed the program's window
   int waits = 0;
   int collections = 0;
   std::map<int, std::vector<std::string>> atCollection;
@@ -136,6 +139,8 @@ class MemoryHost {
 
   // Runs `body` until the program ends; true when it ended through endProgram.
   bool runProgram(const std::function<void()>& body);
+  // How the last program run ended.
+  ProgramEnd lastEnd;
 
   // Text of a row as printed, trailing blanks kept.
   std::string row(int row) const { return console_.screen().rowText(row); }

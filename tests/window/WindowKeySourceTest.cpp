@@ -109,9 +109,22 @@ TEST_F(WindowKeySourceTest, ClosedTerminalInputLeavesTheWindowListening) {
   EXPECT_EQ(collect(1), std::deque<std::string>{"\x1b"});
 }
 
-TEST_F(WindowKeySourceTest, ClosingTheWindowInterrupts) {
+TEST_F(WindowKeySourceTest, ClosingTheWindowIsAStopRequestNotAnInterruptOrAKey) {
+  EXPECT_FALSE(keys().closeRequested());
   probe_.requestClose(windowId_);
-  expectOneInterruptAndNoKey();
+  std::deque<std::string> buffer;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (!keys().closeRequested() && Clock::now() < deadline) {
+    keys().waitForInput(0.05);
+    keys().collectKeys(buffer);
+  }
+  EXPECT_TRUE(keys().closeRequested());
+  EXPECT_EQ(interrupts_, 0);
+  EXPECT_TRUE(buffer.empty());
+  // A wait for a key ends at once from now on: the program is to stop.
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(keys().waitForInput(5.0), InputState::Open);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(WindowKeySourceTest, ControlCInTheWindowInterrupts) {
@@ -119,7 +132,7 @@ TEST_F(WindowKeySourceTest, ControlCInTheWindowInterrupts) {
   expectOneInterruptAndNoKey();
 }
 
-TEST(WindowCloseTest, ClosingTheWindowRaisesSigintByDefault) {
+TEST(WindowCloseTest, ControlCInTheWindowRaisesSigintByDefault) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run -a";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto closeAndWait = [] {
@@ -133,7 +146,7 @@ TEST(WindowCloseTest, ClosingTheWindowRaisesSigintByDefault) {
     XWindowProbe probe;
     const auto id = probe.findWindow("KELDORAN");
     if (!id) std::_Exit(3);
-    probe.requestClose(*id);
+    if (!typeIntoWindow(*id, "ctrl+c")) std::_Exit(4);
     std::deque<std::string> buffer;
     for (int i = 0; i < 100; ++i) {
       opening.host->keys->waitForInput(0.05);

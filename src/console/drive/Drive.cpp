@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 #include "base/Verify.h"
@@ -136,9 +137,9 @@ Drive::Result Drive::changeDirectory(std::string_view path) {
 Drive::Result Drive::makeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  if (::mkdir(hostPath(*names).c_str(), 0777) != 0) {
-    return refusalOf(errno, ErrorCode::PathNotFound);
-  }
+  std::string made = hostPath(*names);
+  if (::mkdir(made.c_str(), 0777) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  created_.push_back(std::move(made));
   return std::nullopt;
 }
 
@@ -147,22 +148,126 @@ Drive::Result Drive::removeDirectory(std::string_view path) {
   if (!names) return ErrorCode::PathNotFound;
   // The root and the directories holding the current one stay, as on the old system.
   if (names->empty() || startsWith(current_, *names)) return ErrorCode::PathFileAccessError;
-  if (::rmdir(hostPath(*names).c_str()) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  const std::string removed = hostPath(*names);
+  if (::rmdir(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  forgetCreated(removed);
   return std::nullopt;
 }
 
 Drive::Result Drive::deleteFile(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
-  if (::unlink(hostPath(*names).c_str()) != 0) return refusalOf(errno, ErrorCode::FileNotFound);
+  const std::string removed = hostPath(*names);
+  if (::unlink(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::FileNotFound);
+  forgetCreated(removed);
   return std::nullopt;
+}
+
+void Drive::forgetCreated(const std::string& hostPath) {
+  const auto found = std::find(created_.rbegin(), created_.rend(), hostPath);
+  if (found != created_.rend()) created_.erase(std::next(found).base());
+}
+
+Drive::Result Drive::makeScratchDirectory(std::string_view path) {
+  if (Result failure = makeDirectory(path)) return failure;
+  const std::string marker = created_.back() + "/" + std::string(kScratchMarkerName);
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  created_.push_back(marker);
+  Result failure;
+  if (!writeAll(fd, kScratchMarkerText)) failure = transferFailureOf(errno);
+  if (::close(fd) != 0 && !failure && errno != EINTR) failure = transferFailureOf(errno);
+  return failure;
+}
+
+Drive::Result Drive::removeScratchDirectory(std::string_view path) {
+  std::optional<Names> names = resolve(path);
+  if (!names) return ErrorCode::PathNotFound;
+  const std::string marker = hostPath(*names) + "/" + std::string(kScratchMarkerName);
+  if (::unlink(marker.c_str()) == 0) forgetCreated(marker);
+  return removeDirectory(path);
+}
+
+bool Drive::removeLeftoverScratch(std::string_view path,
+                                  std::span<const std::string_view> entries) {
+  namespace fs = std::filesystem;
+  std::optional<Names> names = resolve(path);
+  if (!names || names->empty()) return false;
+  const fs::path directory = hostPath(*names);
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(directory, error))) return !fs::exists(directory, error);
+
+  // Ours only when the marker says so and nothing but what a run of ours makes is inside.
+  const fs::path marker = directory / kScratchMarkerName;
+  if (!fs::is_regular_file(fs::symlink_status(marker, error))) return false;
+  const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(kScratchMarkerText.size() + 1, '\0');
+  const ssize_t got = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (got != static_cast<ssize_t>(kScratchMarkerText.size()) ||
+      text.substr(0, kScratchMarkerText.size()) != kScratchMarkerText) {
+    return false;
+  }
+  std::set<std::string> known{std::string(kScratchMarkerName)};
+  for (std::string_view entry : entries) {
+    std::string relative(entry);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    known.insert(std::move(relative));
+  }
+  for (fs::recursive_directory_iterator walk(directory, error), end; !error && walk != end;
+       walk.increment(error)) {
+    if (!known.contains(walk->path().lexically_relative(directory).generic_string())) return false;
+  }
+  if (error) return false;
+
+  for (std::string_view entry : entries) {
+    std::string relative(entry);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path inside = directory / relative;
+    if (fs::is_directory(fs::symlink_status(inside, error))) {
+      ::rmdir(inside.c_str());
+    } else {
+      ::unlink(inside.c_str());
+    }
+  }
+  ::unlink(marker.c_str());
+  return ::rmdir(directory.c_str()) == 0;
+}
+
+void Drive::removeCreated() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+    openMode_ = OpenMode::None;
+    writeBuffer_.clear();
+  }
+  while (!created_.empty()) {
+    const std::string& path = created_.back();
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+      if (S_ISDIR(status.st_mode)) {
+        ::rmdir(path.c_str());
+      } else {
+        ::unlink(path.c_str());
+      }
+    }
+    created_.pop_back();
+  }
 }
 
 Drive::Result Drive::openForWriting(std::string_view path) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  int fd = ::open(hostPath(*names).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string file = hostPath(*names);
+  // Made here, it is this run's to remove; one that was there is only emptied.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    created_.push_back(std::move(file));
+  } else if (errno == EEXIST) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
   if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
   fd_ = fd;
   openMode_ = OpenMode::Writing;
@@ -190,11 +295,21 @@ Drive::Result Drive::openForReading(std::string_view path) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
-  int fd = ::open(hostPath(*names).c_str(), O_RDONLY | O_CLOEXEC);
+  return openPathForReading(hostPath(*names), &*names);
+}
+
+Drive::Result Drive::openHostFileForReading(const std::filesystem::path& path) {
+  if (Result closing = closeAll()) return closing;
+  return openPathForReading(path.string(), nullptr);
+}
+
+Drive::Result Drive::openPathForReading(const std::string& hostPath, const Names* names) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
     if (error == ENOTDIR) return ErrorCode::PathNotFound;
     if (error == ENOENT) {
+      if (names == nullptr) return ErrorCode::FileNotFound;
       Names directory(names->begin(), names->end() - (names->empty() ? 0 : 1));
       return isDirectory(directory) ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
     }

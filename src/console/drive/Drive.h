@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ class Drive {
 
   // Bytes kept in memory before they go to the disk, like the old file buffer.
   static constexpr std::size_t kFileBufferBytes = 4096;
+  // The file inside a scratch directory that says a run of this program made it.
+  static constexpr std::string_view kScratchMarkerName = "KELDORAN.TAG";
+  static constexpr std::string_view kScratchMarkerText = "keldoran scratch directory\r\n";
 
   // The current directory starts at startDirectory when that lies inside root, else at the root.
   Drive(std::filesystem::path root, const std::filesystem::path& startDirectory);
@@ -46,6 +50,24 @@ class Drive {
   // Writes out what is buffered and closes the open file, if any.
   Result closeAll();
 
+  // As makeDirectory, then the marker is written inside the new directory.
+  Result makeScratchDirectory(std::string_view path);
+  // Deletes the marker, if there, then as removeDirectory.
+  Result removeScratchDirectory(std::string_view path);
+  // Removes a scratch directory left by an earlier run when it holds our marker and nothing but
+  // `entries` (relative paths in the old form, children before parents); else touches nothing.
+  // True when the directory is gone.
+  bool removeLeftoverScratch(std::string_view path, std::span<const std::string_view> entries);
+
+  // True while something this run made on the drive still exists.
+  bool holdsCreated() const { return !created_.empty(); }
+  // Closes the open file and removes what this run made and still exists, newest first; what
+  // cannot be removed (a directory someone else has put a file into) stays.
+  void removeCreated();
+
+  // Opens a host file outside the drive for reading, as openForReading does.
+  Result openHostFileForReading(const std::filesystem::path& path);
+
   // "\" at the root, else "\A\B".
   std::string currentDirectory() const;
   // Takes an absolute path in the old form as the current directory without visiting the disk.
@@ -61,6 +83,8 @@ class Drive {
   bool isDirectory(const Names& names) const;
   Result flushWrites();
   Result fillReadBuffer();
+  Result openPathForReading(const std::string& hostPath, const Names* names);
+  void forgetCreated(const std::string& hostPath);
 
   std::filesystem::path root_;
   std::string rootText_;
@@ -72,6 +96,8 @@ class Drive {
   std::vector<char> readBuffer_;
   std::size_t readPosition_ = 0;
   std::size_t readEnd_ = 0;
+  // Host paths of the directories and files this run made that still exist, oldest first.
+  std::vector<std::string> created_;
 };
 
 }  // namespace keldoran

@@ -20,6 +20,9 @@ class KeySource {
 
   // Also ends waits when `fd` becomes readable (another source of keys); -1 for none.
   virtual void wakeAlsoOn(int fd) { (void)fd; }
+
+  // The user asked the program to stop by closing its window; stays true once it has happened.
+  virtual bool closeRequested() const { return false; }
 };
 
 }  // namespace keldoran

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/StopSignal.h"
 #include "base/Verify.h"
 #include "base/WriteAll.h"
 
@@ -28,8 +29,18 @@ struct HeldTerminal {
 
 HeldTerminal held;
 
+bool isStopSignal(int signalNumber) {
+  return signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
+}
+
 extern "C" void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
+  // Something made on the drive is still there: the program removes it first, then ends.
+  if (isStopSignal(signalNumber) && stopSignalsHeld()) {
+    recordStopSignal(signalNumber);
+    errno = savedErrno;
+    return;
+  }
   restoreTerminal();
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);  // delivered with its default action once this handler returns
@@ -76,8 +87,21 @@ void restoreTerminalOnSignals() {
     sigaddset(&action.sa_mask, signalNumber);
   }
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
-    ::sigaction(signalNumber, &action, nullptr);
+    struct sigaction before {};
+    ::sigaction(signalNumber, &action, &before);
+    // A signal ignored when the program started (a background job's Ctrl+C) stays ignored.
+    if (before.sa_handler == SIG_IGN) ::sigaction(signalNumber, &before, nullptr);
   }
+}
+
+void endBySignal(int signalNumber) {
+  restoreTerminal();
+  ::signal(signalNumber, SIG_DFL);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  ::raise(signalNumber);
 }
 
 }  // namespace keldoran

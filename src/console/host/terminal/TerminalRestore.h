@@ -18,7 +18,10 @@ void releaseTerminalOutput();
 void restoreTerminal();
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT restore the terminal, then end the program as
-// the signal would have.
+// the signal would have; the first three are only recorded while stop signals are held.
 void restoreTerminalOnSignals();
+
+// Gives the terminal back and ends the program by the signal, as its default action would.
+void endBySignal(int signalNumber);
 
 }  // namespace keldoran

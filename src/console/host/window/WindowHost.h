@@ -12,7 +12,7 @@
 
 namespace keldoran {
 
-// Raises SIGINT, so a window closed by the user ends the program as Ctrl+C does.
+// Raises SIGINT, so Ctrl+C typed into the window ends the program as in the terminal.
 void raiseInterrupt();
 
 // The window's display and keys, each wrapping the terminal's.
@@ -27,8 +27,8 @@ struct WindowOpening {
 };
 
 // Asks the window system whether it answers (no window yet: that opens at the first graphics
-// present). Prints nothing, whatever happens. `onInterrupt` runs when the window is closed or
-// Ctrl+C is typed into it.
+// present). Prints nothing, whatever happens. `onInterrupt` runs when Ctrl+C is typed into the
+// window; closing the window is a stop request that its keys report.
 WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
                              std::function<void()> onInterrupt = raiseInterrupt);
 

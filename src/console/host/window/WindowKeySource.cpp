@@ -14,6 +14,8 @@ using Seconds = std::chrono::duration<double>;
 
 // How long the terminal is watched before the window gets its turn.
 constexpr double kTerminalSliceSeconds = 0.005;
+// Waits closer together than this are one wait seen in pieces.
+constexpr auto kSameWaitGap = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -37,24 +39,31 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
   }
   // The person is about to look: show what was drawn before sleeping.
   session_->flush();
-  session_->pumpEvents();
-  if (session_->hasKeys()) return InputState::Open;
-  if (terminalInput_ == InputState::Closed) {
-    session_->waitForEvent(timeoutSeconds);
-    return InputState::Open;
-  }
-  // One sleep that either the terminal or the window system ends.
-  if (const int windowEvents = session_->eventDescriptor(); windowEvents >= 0) {
+  const Clock::time_point begun = Clock::now();
+  if (begun - lastWaitEnded_ > kSameWaitGap) waitStarted_ = begun;
+  // While the terminal can still send keys: one sleep that either it or the window system ends.
+  if (const int windowEvents = session_->eventDescriptor();
+      windowEvents >= 0 && terminalInput_ == InputState::Open) {
+    session_->pumpEvents();
+    lastWaitEnded_ = Clock::now();
+    if (session_->hasKeys() || session_->closeRequested()) return InputState::Open;
     terminal_.wakeAlsoOn(windowEvents);
     terminalInput_ = terminal_.waitForInput(timeoutSeconds);
     terminal_.wakeAlsoOn(-1);
+    lastWaitEnded_ = Clock::now();
     return InputState::Open;
   }
   const Clock::time_point deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(timeoutSeconds));
+      begun + std::chrono::duration_cast<Clock::duration>(Seconds(timeoutSeconds));
   for (;;) {
     session_->pumpEvents();
-    if (session_->hasKeys()) return InputState::Open;
+    lastWaitEnded_ = Clock::now();
+    if (session_->hasKeys() || session_->closeRequested()) return InputState::Open;
+    // Standard input has ended and the window has been quiet for the whole wait: give up.
+    if (terminalInput_ == InputState::Closed &&
+        Seconds(lastWaitEnded_ - waitStarted_).count() >= kClosedInputWaitSeconds) {
+      return InputState::Closed;
+    }
     const double remaining = Seconds(deadline - Clock::now()).count();
     if (remaining <= 0.0) return InputState::Open;
     const double slice = std::min(remaining, kTerminalSliceSeconds);
@@ -69,6 +78,10 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
       return InputState::Open;
     }
   }
+}
+
+bool WindowKeySource::closeRequested() const {
+  return session_->closeRequested();
 }
 
 }  // namespace keldoran

@@ -258,7 +258,7 @@ void WindowSession::pumpEvents() {
     switch (event.type) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          onInterrupt_();
+          closeRequested_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED &&
                    SDL_GetWindowSurface(window_) == lastSurface_) {
           SDL_UpdateWindowSurface(window_);
@@ -286,6 +286,9 @@ void WindowSession::pumpEvents() {
         }
         break;
       }
+      case SDL_QUIT:
+        closeRequested_ = true;
+        break;
       case SDL_TEXTINPUT:
         enqueueText(event.text.text);
         break;

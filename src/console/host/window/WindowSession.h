@@ -15,7 +15,7 @@ struct SDL_Window;
 
 namespace keldoran {
 
-// Called when the window asks the program to stop (close button, Ctrl+C typed into it).
+// Called when Ctrl+C is typed into the window.
 using InterruptAction = std::function<void()>;
 
 // The SDL side shared by the window display and the window keys; private to this folder.
@@ -55,6 +55,8 @@ class WindowSession {
   // The connection to the window system, readable when an event arrives; -1 when not known.
   int eventDescriptor() const;
   bool hasKeys() const { return !keys_.empty(); }
+  // The user closed the window (its close button, or the window system asking it to quit).
+  bool closeRequested() const { return closeRequested_; }
   void takeKeys(std::deque<std::string>& buffer);
 
  private:
@@ -73,6 +75,7 @@ class WindowSession {
   std::chrono::steady_clock::time_point nextFlush_{};
   std::uint64_t surfaceUpdates_ = 0;
   std::deque<std::string> keys_;
+  bool closeRequested_ = false;
   std::chrono::steady_clock::time_point nextPump_{};
 };
 

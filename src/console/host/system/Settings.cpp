@@ -1,0 +1,69 @@
+#include "console/host/system/Settings.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/Verify.h"
+
+namespace keldoran {
+namespace {
+
+bool anyValue(std::string_view) {
+  return true;
+}
+
+bool isDirectory(std::string_view value) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
+}
+
+constexpr std::array<SettingRow, 5> kRows{{
+    {"KELDORAN_DISPLAY", "auto", "auto, terminal, window, none", nullptr},
+    {"KELDORAN_CLOCK", "ticks", "ticks, precise", nullptr},
+    {"KELDORAN_DRIVE", "", "the path of an existing directory", isDirectory},
+    {"KELDORAN_SCREENSHOT", "", "the path of a PNG file to write", anyValue},
+    {"KELDORAN_REPORT", "", "the path of a JSON file to write", anyValue},
+}};
+
+bool isOneOf(std::string_view value, std::string_view words) {
+  constexpr std::string_view kSeparator = ", ";
+  while (!words.empty()) {
+    const std::size_t end = words.find(kSeparator);
+    if (words.substr(0, end) == value) return true;
+    words.remove_prefix(end == std::string_view::npos ? words.size() : end + kSeparator.size());
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const SettingRow> settingRows() {
+  return kRows;
+}
+
+std::variant<Settings, std::string> Settings::read(const EnvironmentLookup& lookup) {
+  Settings settings;
+  for (const SettingRow& row : kRows) {
+    const char* given = lookup(std::string(row.name).c_str());
+    const std::string value = given != nullptr && *given != '\0' ? given : "";
+    if (!value.empty()) {
+      const bool accepted = row.accepts ? row.accepts(value) : isOneOf(value, row.acceptedText);
+      if (!accepted) {
+        return std::string(row.name) + "=" + value +
+               ": not an accepted value (accepted: " + std::string(row.acceptedText) + ")";
+      }
+    }
+    settings.values_.emplace(row.name, value.empty() ? std::string(row.defaultValue) : value);
+  }
+  return settings;
+}
+
+const std::string& Settings::value(std::string_view name) const {
+  const auto found = values_.find(name);
+  verify(found != values_.end(), "a setting read by name is in the table");
+  return found->second;
+}
+
+}  // namespace keldoran

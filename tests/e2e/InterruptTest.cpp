@@ -1,0 +1,274 @@
+// The disk test of the real binary on a terminal of its own (a pty), stopped at chosen moments
+// and sent a signal: the drive must hold exactly what it held before, and the terminal must be
+// given back. A run killed outright leaves scratch the next run tidies; a user's own directory
+// of the same name is never touched.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Every entry under a directory: path, kind, size, content, and the modification times.
+std::string snapshotOf(const fs::path& root) {
+  std::ostringstream text;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    struct stat status {};
+    ::lstat(entry.path().c_str(), &status);
+    text << entry.path().lexically_relative(root).string() << " mode=" << status.st_mode
+         << " mtime=" << status.st_mtim.tv_sec << "." << status.st_mtim.tv_nsec;
+    if (entry.is_regular_file()) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      text << " content=" << std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    text << "\n";
+  }
+  return text.str();
+}
+
+bool present(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+// keldoran -hdisk on a fresh pty, its output drained as it comes.
+class PtyRun {
+ public:
+  explicit PtyRun(const fs::path& drive) {
+    if (::openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) return;
+    ::tcgetattr(terminal_, &before_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(terminal_, TIOCSCTTY, 0);
+      ::dup2(terminal_, 0);
+      ::dup2(terminal_, 1);
+      ::dup2(terminal_, 2);
+      ::setenv("KELDORAN_DRIVE", drive.c_str(), 1);
+      ::setenv("KELDORAN_DISPLAY", "terminal", 1);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(KELDORAN_BINARY, KELDORAN_BINARY, "-hdisk", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(terminal_);
+  }
+
+  // Reads what the program wrote; answers its cursor query so it starts at once.
+  void drain() {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(master_, buffer, sizeof buffer)) > 0) {
+      output_.append(buffer, static_cast<std::size_t>(got));
+      if (!answered_ && output_.find("\x1b[6n") != std::string::npos) {
+        answered_ = true;
+        ::write(master_, "\x1b[1;1R", 6);
+      }
+    }
+  }
+
+  // Stops the program as soon as `reached` holds; false when it never held while stopped.
+  bool stopWhen(const std::function<bool()>& reached) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      drain();
+      if (reached()) {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        ::waitpid(pid_, &status, WUNTRACED);
+        if (reached()) return true;
+        ::kill(pid_, SIGCONT);
+        return false;
+      }
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        ended_ = true;
+        return false;
+      }
+    }
+    return false;
+  }
+
+  // Sends the signal to the stopped program, lets it go on, and returns its wait status.
+  int signalAndWait(int signalNumber) {
+    ::kill(pid_, signalNumber);
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      drain();
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        drain();
+        return status;
+      }
+    }
+    return -1;
+  }
+
+  int waitForEnd() {
+    int status = -1;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      drain();
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        drain();
+        return status;
+      }
+      ::usleep(1000);
+    }
+    return -1;
+  }
+
+  bool terminalAsBefore() const {
+    termios now{};
+    ::tcgetattr(terminal_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && std::equal(now.c_cc, now.c_cc + NCCS, before_.c_cc);
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int terminal_ = -1;
+  termios before_{};
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  bool answered_ = false;
+  std::string output_;
+};
+
+class InterruptTest : public ::testing::Test {
+ protected:
+  InterruptTest()
+      : work_(fs::temp_directory_path() / ("keldoran-interrupt-" + std::to_string(::getpid()))),
+        drive_(work_ / "drive") {
+    fs::remove_all(work_);
+    fs::create_directories(drive_ / "sub dir");
+    std::ofstream(drive_ / "keep.txt") << "the user's own file\n";
+  }
+  ~InterruptTest() override { fs::remove_all(work_); }
+
+  // Stops a run where `reached` holds, retrying a few runs when the moment slipped past.
+  std::unique_ptr<PtyRun> runStoppedWhen(const std::function<bool()>& reached) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      auto run = std::make_unique<PtyRun>(drive_);
+      if (run->stopWhen(reached)) return run;
+      run.reset();
+      tidyByHand();
+    }
+    return nullptr;
+  }
+
+  void tidyByHand() {
+    for (const char* name : {"~KLDTMP~", "~~KDTEMP"}) fs::remove_all(drive_ / name);
+  }
+
+  // A later run on the same drive, as a script runs it.
+  std::string nextRunOutput() {
+    const std::string command =
+        "env KELDORAN_DRIVE='" + drive_.string() + "' '" KELDORAN_BINARY "' -hdisk </dev/null 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    ::pclose(pipe);
+    return output;
+  }
+
+  fs::path work_;
+  fs::path drive_;
+};
+
+struct Moment {
+  const char* name;
+  std::function<bool(const fs::path&)> reached;
+};
+
+const Moment kMoments[] = {
+    {"first scratch directory made",
+     [](const fs::path& drive) { return present(drive / "~KLDTMP~" / "1"); }},
+    {"deep in the directory chain",
+     [](const fs::path& drive) {
+       return present(drive / "~KLDTMP~" / "30" / "3.1" / "3.2" / "3.3" / "3.4" / "3.5");
+     }},
+    {"first file written",
+     [](const fs::path& drive) { return present(drive / "~KLDTMP~" / "TEST5.DAT"); }},
+    {"lines file half written",
+     [](const fs::path& drive) {
+       struct stat status {};
+       return ::stat((drive / "~~KDTEMP" / "TEST.DAT").c_str(), &status) == 0 &&
+              status.st_size < 9003;
+     }},
+};
+
+TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalRestored) {
+  const std::string before = snapshotOf(drive_);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const Moment& moment : kMoments) {
+      SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
+      auto run = runStoppedWhen([&] { return moment.reached(drive_); });
+      ASSERT_TRUE(run) << "the moment was never caught";
+      const int status = run->signalAndWait(signalNumber);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+      EXPECT_EQ(snapshotOf(drive_), before);
+      EXPECT_TRUE(run->terminalAsBefore());
+      const std::string& output = run->output();
+      EXPECT_GT(output.rfind("\x1b[?25h"), output.rfind("\x1b[?25l")) << "cursor shown again";
+      EXPECT_GT(output.rfind("\x1b[?7h"), output.rfind("\x1b[?7l")) << "autowrap on again";
+      tidyByHand();
+    }
+  }
+  EXPECT_NE(nextRunOutput().find("*** Hard Disk Drive Score:"), std::string::npos);
+  EXPECT_EQ(snapshotOf(drive_), before);
+}
+
+TEST_F(InterruptTest, ScratchLeftByAKilledRunIsTidiedByTheNextRun) {
+  const std::string before = snapshotOf(drive_);
+  auto run = runStoppedWhen([&] { return kMoments[3].reached(drive_); });
+  ASSERT_TRUE(run);
+  run->signalAndWait(SIGKILL);
+  ASSERT_TRUE(present(drive_ / "~KLDTMP~"));
+  ASSERT_TRUE(present(drive_ / "~~KDTEMP" / "TEST.DAT"));
+  const std::string output = nextRunOutput();
+  EXPECT_NE(output.find("*** Hard Disk Drive Score:"), std::string::npos) << output;
+  EXPECT_EQ(snapshotOf(drive_), before);
+}
+
+TEST_F(InterruptTest, AUsersOwnScratchNamedDirectoryIsNeverTouched) {
+  fs::create_directories(drive_ / "~KLDTMP~" / "1");
+  std::ofstream(drive_ / "~KLDTMP~" / "TEST5.DAT") << "mine";
+  const std::string before = snapshotOf(drive_);
+  auto run = std::make_unique<PtyRun>(drive_);
+  const int status = run->waitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(run->output().find("\x1b[91m75"), std::string::npos) << "error 75 on the screen";
+  EXPECT_TRUE(run->terminalAsBefore());
+  EXPECT_EQ(snapshotOf(drive_), before);
+}
+
+}  // namespace

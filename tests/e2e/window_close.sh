@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Closing the window acts as Escape would at that point: the video test aborts with status 0,
+# the chart ends normally and the report is written. A window run with standard input closed
+# ends by itself.
+. "$(dirname "$0")/harness.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+REQUEST_CLOSE=${REQUEST_CLOSE:?path of the request_close helper}
+
+mkdir -p "$WORK/drive"
+open_pane 80 25
+type_line "export DISPLAY='$DISPLAY' XAUTHORITY='${XAUTHORITY:-}'"
+type_line 'clear; stty -g > before.stty'
+
+# During the video test: the abort screen, the terminal as it was, status 0.
+type_line "clear; KELDORAN_DISPLAY=window $KELDORAN -video; echo \"EXIT=\$?\""
+window=$(timeout 30 xdotool search --sync --name '^KELDORAN$' | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+"$REQUEST_CLOSE" "$window"
+wait_for_text '^EXIT=' 30
+expect_screen_has '^EXIT=0'
+expect_screen_has '^\*\*\* Testing Aborted By User \*\*\*'
+type_line 'stty -g | cmp - before.stty && echo SAME-AFTER-CLOSE'
+wait_for_text '^SAME-AFTER-CLOSE' 5
+
+# During the chart: the normal end, with the report written.
+type_line "clear; KELDORAN_DRIVE=$WORK/drive KELDORAN_REPORT=$WORK/r.json $KELDORAN; echo \"EXIT=\$?\""
+window=$(timeout 60 xdotool search --sync --name '^KELDORAN$' | head -n 1)
+[ -n "$window" ] || fail "no window appeared for the full run"
+stable=0
+previous=
+for attempt in $(seq 1 400); do
+  sleep 0.4
+  import -window "$window" "$WORK/shot-$attempt.png" 2>/dev/null || fail "cannot capture the window"
+  corner=$(/usr/bin/convert "$WORK/shot-$attempt.png" -format '%[pixel:p{1,1}]' info:)
+  if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ] \
+     && [ "$corner" = "srgb(0,0,170)" ]; then
+    stable=$((stable + 1))
+    [ "$stable" -ge 3 ] && break
+  else
+    stable=0
+  fi
+  previous=$WORK/shot-$attempt.png
+done
+[ "$stable" -ge 3 ] || fail "the window never held the finished chart"
+"$REQUEST_CLOSE" "$window"
+wait_for_text '^EXIT=' 20
+expect_screen_has '^EXIT=0'
+[ -s "$WORK/r.json" ] || fail "no report written after the chart ended by closing the window"
+grep -q '"runMode": "full"' "$WORK/r.json" || fail "report: $(cat "$WORK/r.json")"
+
+# Standard input closed: the chart's wait gives up when no window key comes.
+type_line 'clear'
+for wait in $(seq 1 50); do screen | grep -q '^EXIT=' || break; sleep 0.1; done
+run_in_pane "KELDORAN_DISPLAY=window KELDORAN_DRIVE=$WORK/drive $KELDORAN </dev/null" 120
+expect_equal "$EXIT_STATUS" 0 "exit status of a window run with standard input closed"
+expect_equal "$(ls -A "$WORK/drive")" "" "drive after the runs"
+echo "PASS window_close"
