@@ -40,11 +40,17 @@ sanitize-test: setup
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -LE e2e
 
+# Every perf program, then all their figures together: "figure, baseline, ratio, goal".
 bench: build
-	@for program in $(BUILD)/perf/*/*_perf; do \
+	@rm -f $(BUILD)/bench-figures.txt; \
+	for program in $(BUILD)/perf/*/*_perf; do \
 	  echo "== $$program"; \
-	  case $$program in *window*) xvfb-run -a $$program ;; *) $$program ;; esac || exit 1; \
-	done
+	  case $$program in *window*) xvfb-run -a $$program ;; *) $$program ;; esac \
+	    > $(BUILD)/bench-output.txt || { cat $(BUILD)/bench-output.txt; exit 1; }; \
+	  cat $(BUILD)/bench-output.txt; \
+	  sed -n '/: figure, baseline, ratio, goal$$/,$$p' $(BUILD)/bench-output.txt >> $(BUILD)/bench-figures.txt; \
+	done; \
+	echo; echo "== All figures"; cat $(BUILD)/bench-figures.txt
 
 # DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: build

@@ -1,27 +1,41 @@
 // The three workloads on an in-memory host whose display does nothing, each beside a baseline.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "Figures.h"
 #include "MemoryHost.h"
+#include "MinimalBytes.h"
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
+#include "base/Version.h"
 #include "base/WriteAll.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/VideoTest.h"
 #include "console/drive/Drive.h"
+#include "console/graphics/Painter.h"
 #include "console/host/command/ProcessCommandLauncher.h"
+#include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/SystemClock.h"
+#include "console/host/terminal/FdKeySource.h"
 #include "console/host/terminal/FdOutputSink.h"
 #include "console/host/terminal/TerminalDisplay.h"
+#include "results/AdviceSelector.h"
+#include "results/ResultsChart.h"
 
 namespace keldoran {
 namespace {
@@ -148,6 +162,30 @@ void processorTestOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 
+// Bytes the processor test sends to an 80x25 terminal per pass, beside the fewest that its
+// screen changes need.
+void processorTestBytes(benchmark::State& state) {
+  constexpr double kPasses = 7296;
+  testing::ScratchDirectory root;
+  for (auto _ : state) {
+    PipeTerminal terminal;
+    TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
+    perf::MinimalBytesCounter counter(display);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counter, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    ProcessorTest(console, RunMode::CpuOnly, scores, timings);
+    state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
+    state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
+  }
+}
+BENCHMARK(processorTestBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
   testing::ScratchDirectory root;
@@ -159,6 +197,114 @@ void videoFloodFillBaseline(benchmark::State& state) {
   }
 }
 BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);
+
+// Processor time of this thread: the machine is shared, and the terminal's reader is not ours.
+double threadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A pseudo-terminal of 80x30 whose far end a thread reads and throws away, as a terminal would.
+class DrainedPty {
+ public:
+  DrainedPty() {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 30;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (::read(master_, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  ~DrainedPty() {
+    ::close(slave_);
+    reader_.join();
+    ::close(master_);
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+};
+
+// Counts the presents, one per drawing operation, on their way to the real display.
+class CountingDisplay : public Display {
+ public:
+  explicit CountingDisplay(Display& display) : display_(display) {}
+  void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
+    ++presents;
+    display_.present(screen, damage, cursor);
+  }
+  void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
+    display_.finish(finalScreen, screen, cursor);
+  }
+  std::size_t presents = 0;
+
+ private:
+  Display& display_;
+};
+
+// The video test drawn into a pseudo-terminal: processor time per drawing operation.
+void videoTestOnPty(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  DrainedPty pty;
+  FdOutputSink sink(pty.slave());
+  double operations = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    TerminalDisplay display(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
+    CountingDisplay counting(display);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    operations += static_cast<double>(counting.presents);
+    const double elapsed = threadSeconds() - start;
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["operations"] = operations / static_cast<double>(state.iterations());
+  state.counters["us_per_operation"] = seconds / operations * 1e6;
+}
+BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same video test on a display that shows nothing: the drawing alone, per operation.
+void videoTestPerOperationBaseline(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  double operations = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    NullDisplay null;
+    CountingDisplay counting(null);
+    FakeClock clock;
+    clock.stepPerReading = 1e-4;
+    ScriptedKeys keys{clock};
+    keys.closedWhenEmpty = false;
+    FakeCommandLauncher commands;
+    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    Scores scores;
+    Timings timings;
+    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    operations += static_cast<double>(counting.presents);
+    const double elapsed = threadSeconds() - start;
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["us_per_operation"] = seconds / operations * 1e6;
+}
+BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void videoTest(benchmark::State& state) {
   testing::ScratchDirectory root;
@@ -261,7 +407,183 @@ void diskTestWithInterpreter(benchmark::State& state) {
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 
+// A key typed into a terminal some time after the program started waiting for one, as the chart
+// waits: the time from the key's write to readKey returning it. `direct`: the baseline, a bare
+// poll() on the same terminal instead of the Console.
+enum class KeyReader { Console, BarePoll };
+
+void keyLatency(benchmark::State& state, KeyReader reader) {
+  testing::ScratchDirectory root;
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  NullDisplay display;
+  SystemClock clock;
+  FdKeySource keys(slave, DeviceKind::Terminal);
+  FakeCommandLauncher commands;
+  Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+  double latencySeconds = 0;
+  double longestSeconds = 0;
+  for (auto _ : state) {
+    std::atomic<double> writtenAt = 0;
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(7));
+      writtenAt = clock.monotonicSeconds();
+      if (::write(master, "k", 1) != 1) std::abort();
+    });
+    if (reader == KeyReader::Console) {
+      while (console.readKey().empty()) {
+      }
+    } else {
+      pollfd ready{slave, POLLIN, 0};
+      while (::poll(&ready, 1, -1) <= 0) {
+      }
+      char byte = 0;
+      if (::read(slave, &byte, 1) != 1) std::abort();
+    }
+    const double readAt = clock.monotonicSeconds();
+    typist.join();
+    latencySeconds += readAt - writtenAt;
+    longestSeconds = std::max(longestSeconds, readAt - writtenAt);
+    state.SetIterationTime(readAt - writtenAt);
+  }
+  state.counters["latency_us"] = latencySeconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["longest_us"] = longestSeconds * 1e6;
+  ::close(slave);
+  ::close(master);
+}
+BENCHMARK_CAPTURE(keyLatency, console, KeyReader::Console)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(keyLatency, barePoll, KeyReader::BarePoll)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+
+constexpr float kChartOverall = 200000;
+
+// The results chart of an overall speed of 200,000 on the headless display, as `keldoran` run
+// into a pipe shows it; a key comes once the chart waits for one.
+void chartHeadless(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  HeadlessDisplay display(nowhere);
+  FakeClock clock;
+  ScriptedKeys keys{clock};
+  FakeCommandLauncher commands;
+  Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+  for (auto _ : state) {
+    keys.typeAt(clock.seconds + 0.01, "x");
+    ResultsChart(console, Scores{1000, 800, 500, kChartOverall});
+  }
+  ::close(nowhere);
+}
+BENCHMARK(chartHeadless)->Unit(benchmark::kMillisecond);
+
+void paintText(Painter& painter, int row, int column, std::string_view text, std::uint8_t colour) {
+  for (char character : text) {
+    painter.paintGlyph(row, column++, static_cast<std::uint8_t>(character), colour);
+  }
+}
+
+// The same chart painted straight into memory: its fills, texts and bars, the growing bar drawn
+// once for each pixel column it reaches.
+void chartInMemoryBaseline(benchmark::State& state) {
+  struct Bar {
+    int nameRow, labelX, labelY, outline, x2, y1, y2, seedY, fill;
+  };
+  constexpr Bar kBars[] = {{6, 25, 80, 8, 630, 85, 103, 86, 0},
+                           {9, 25, 160, 6, 490, 135, 153, 151, 4},
+                           {12, 25, 190, 12, 315, 183, 201, 184, 6},
+                           {15, 25, 240, 10, 225, 230, 248, 232, 2},
+                           {18, 25, 285, 2, 185, 280, 298, 282, 10}};
+  Framebuffer framebuffer;
+  Painter painter(framebuffer);
+  for (auto _ : state) {
+    painter.clear();
+    painter.floodFill(1, 1, 1, 1);
+    paintText(painter, 3, 28, std::string("KELDORAN ") + kProgramVersion + " Results", 11);
+    painter.floodFill(235, 40, 1, 11);
+    for (int x = 130; x <= 630; x += 50) painter.drawLine(x, 381, x, 387, 10);
+    paintText(painter, 25, 16, "0     200   400    600   800  1000  1200   1400  1600  1800  2000",
+              10);
+    painter.floodFill(250, 390, 1, 10);
+    for (const Bar& bar : kBars) {
+      paintText(painter, bar.nameRow, 2, "Pentium 90 PCI", 14);
+      paintText(painter, bar.nameRow + 1, 2, "16Mb, 750Mb", 14);
+      painter.floodFill(bar.labelX, bar.labelY, 1, 14);
+      painter.drawBox(130, bar.y1, bar.x2, bar.y2, static_cast<std::uint8_t>(bar.outline));
+      painter.floodFill(131, bar.seedY, static_cast<std::uint8_t>(bar.fill),
+                        static_cast<std::uint8_t>(bar.outline));
+    }
+    paintText(painter, 22, 2, "Your Computer", 14);
+    paintText(painter, 23, 2, "Overall Speed", 14);
+    painter.floodFill(25, 340, 1, 14);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 630, 380, 7);
+    for (int edge = 131; edge <= kScreenWidth - 1; ++edge) painter.fillBox(131, 343, edge, 361, 9);
+    painter.drawBox(130, 343, kScreenWidth + 100, 361, 3);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 130, 70, 7);
+    painter.drawLine(130, 380, 630, 380, 7);
+    for (int row = 27; row <= 29; ++row) paintText(painter, row, 1, std::string(80, ' '), 7);
+    paintText(painter, 27, 2, "Processor  Speed: 1000 ", 2);
+    paintText(painter, 28, 2, "Video Card Speed: 800 ", 2);
+    paintText(painter, 29, 2, "Hard Disk  Speed: 500 ", 2);
+    paintText(painter, 28, 25, "Advice: ", 4);
+    paintText(painter, 28, 33, AdviceSelector(1000, 800, 500), 12);
+    benchmark::DoNotOptimize(framebuffer.row(0));
+  }
+}
+BENCHMARK(chartInMemoryBaseline)->Unit(benchmark::kMillisecond);
+
+// Prints the runs as usual and keeps their times and counters for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      times[name] = run.GetAdjustedCPUTime();
+      for (const auto& [counter, value] : run.counters) values[name + "/" + counter] = value;
+    }
+  }
+  double get(const std::map<std::string, double>& from, const std::string& key) const {
+    const auto found = from.find(key);
+    return found == from.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> times;  // processor time, in the unit each benchmark reports
+  std::map<std::string, double> values;
+};
+
 }  // namespace
 }  // namespace keldoran
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace keldoran;
+  benchmark::Initialize(&argc, argv);
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  perf::printFigures(
+      "bench_perf",
+      {{"terminal bytes per processor-test pass",
+        reporter.get(reporter.values, "processorTestBytes/bytesPerPass"),
+        reporter.get(reporter.values, "processorTestBytes/minimalBytesPerPass"), 1.2, "B"},
+       {"video into a pty, per drawing operation",
+        reporter.get(reporter.values, "videoTestOnPty/us_per_operation"),
+        reporter.get(reporter.values, "videoTestPerOperationBaseline/us_per_operation"), 0, "us",
+        15.0},
+       {"chart at overall 200,000, headless", reporter.get(reporter.times, "chartHeadless"),
+        reporter.get(reporter.times, "chartInMemoryBaseline"), 1.2, "ms"},
+       {"a key typed to a waiting program, read after",
+        reporter.get(reporter.values, "keyLatency/console/latency_us"),
+        reporter.get(reporter.values, "keyLatency/barePoll/latency_us"), 0, "us", 2000.0}});
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,10 +9,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <source_location>
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
 #include "console/drive/Drive.h"
@@ -145,7 +147,31 @@ void BM_BaselineRawFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineRawFileWork)->Unit(benchmark::kMicrosecond);
 
+// Prints the runs as usual and keeps their times for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+  }
+  double get(const std::string& name) const {
+    const auto found = times.find(name);
+    return found == times.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> times;
+};
+
 }  // namespace
 }  // namespace keldoran
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace keldoran;
+  benchmark::Initialize(&argc, argv);
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  perf::printFigures("drive_perf", {{"running a command vs spawning /bin/true",
+                                     reporter.get("BM_RunCommandCdDotDot"),
+                                     reporter.get("BM_BaselineSpawnTrue"), 1.3, "us"}});
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,7 +5,10 @@
 #include <time.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
+#include "Figures.h"
 #include "console/graphics/Framebuffer.h"
 #include "console/graphics/Painter.h"
 
@@ -47,6 +50,7 @@ void againstMemset(benchmark::State& state, Operation operation) {
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["memset_us"] = memsetSeconds / iterations * 1e6;
+  state.counters["operation_us"] = operationSeconds / iterations * 1e6;
   state.counters["ratio_to_memset"] = operationSeconds / memsetSeconds;
 }
 
@@ -81,3 +85,39 @@ BENCHMARK(floodFillUniformScreen)->UseManualTime();
 
 }  // namespace
 }  // namespace keldoran
+
+namespace {
+
+// Prints the runs as usual and keeps their counters for the figures.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      for (const auto& [counter, value] : run.counters)
+        values[run.run_name.function_name + "/" + counter] = value;
+    }
+  }
+  double get(const std::string& key) const {
+    const auto found = values.find(key);
+    return found == values.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> values;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  keldoran::perf::printFigures(
+      "graphics_perf",
+      {{"flood fill of the full screen vs memset",
+        reporter.get("floodFillUniformScreen/operation_us"),
+        reporter.get("floodFillUniformScreen/memset_us"), 4.0, "us"},
+       {"fillBox of the full screen vs memset", reporter.get("fillBoxFullScreen/operation_us"),
+        reporter.get("fillBoxFullScreen/memset_us"), 1.5, "us"}});
+  benchmark::Shutdown();
+  return 0;
+}

@@ -155,6 +155,8 @@ class Console {
   void blankRows(int top, int bottom);
   void saveScreenshot();
   long long absoluteTick();
+  // Seconds from now until the given tick of absoluteTick() begins.
+  double secondsUntilTick(long long tick);
   void collectKeys();
   int resolveColour(std::optional<int> colour) const;
   void markPixels(const PixelRect& changed);

@@ -38,6 +38,17 @@ long long Console::absoluteTick() {
          tickOfDay(now.secondsSinceMidnight);
 }
 
+double Console::secondsUntilTick(long long tick) {
+  const LocalDateTime now = host_.clock.now();
+  const double ticksNow = static_cast<double>(daysFromCivil(now.year, now.month, now.day)) *
+                              static_cast<double>(kTicksPerDay) +
+                          now.secondsSinceMidnight * kTicksPerSecond;
+  // A little past the tick's start, so that a wait which ends lands inside it whatever rounding.
+  constexpr double kPastTheStartSeconds = 1e-4;
+  return std::max(0.0, (static_cast<double>(tick) - ticksNow) / kTicksPerSecond) +
+         kPastTheStartSeconds;
+}
+
 float Console::clockSeconds() {
   const LocalDateTime now = host_.clock.now();
   return static_cast<float>(hundredthsOfTick(tickOfDay(now.secondsSinceMidnight)) / 100.0);
@@ -92,10 +103,14 @@ void Console::pollEvents() {
   if (!tickArmed_ || !tickHandler_) return;
   const long long now = absoluteTick();
   if (now < nextTickDue_) {
-    // Polling again and again for a tick not yet due is an idle wait: sleep instead of spinning.
+    // Polling again and again for a tick not yet due is an idle wait: sleep until it is due,
+    // woken early by input, which is taken into the keyboard buffer.
     if (++idlePollsInARow_ >= 2) {
-      host_.clock.sleepSeconds(
-          std::min(0.02, static_cast<double>(nextTickDue_ - now) / kTicksPerSecond));
+      collectKeys();
+      if (host_.keys.waitForInput(secondsUntilTick(nextTickDue_)) == InputState::Closed) {
+        host_.clock.sleepSeconds(secondsUntilTick(nextTickDue_));
+      }
+      collectKeys();
     }
     return;
   }

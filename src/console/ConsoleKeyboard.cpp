@@ -4,9 +4,9 @@
 namespace keldoran {
 namespace {
 
-// Back-to-back empty reads with nothing else in between are a wait for a key: sleep in the host.
+// Back-to-back empty reads with nothing else in between are a wait for a key: sleep in the host
+// until input comes or the clock's next tick.
 constexpr int kEmptyReadsBeforeSleeping = 3;
-constexpr double kIdleSleepSeconds = 0.02;
 constexpr double kKeyWaitSeconds = 1.0;
 
 }  // namespace
@@ -35,7 +35,7 @@ std::string Console::readKey() {
     return key;
   }
   if (++emptyReadsInARow_ >= kEmptyReadsBeforeSleeping) {
-    if (host_.keys.waitForInput(kIdleSleepSeconds) == InputState::Closed) {
+    if (host_.keys.waitForInput(secondsUntilTick(absoluteTick() + 1)) == InputState::Closed) {
       collectKeys();
       // No key can ever come, so a loop waiting for one would never end.
       if (keys_.empty()) endProgram();

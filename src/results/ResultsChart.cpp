@@ -117,8 +117,15 @@ void drawGrowingBar(Console& console, float overallScore) {
   // later box, the last one included, covers the same pixels, so the growth ends there.
   const double overall = overallScore;
   const double lastStep = std::floor(overall) + 1;
+  // A box that ends on the same pixel as the one before it changes nothing: only the steps that
+  // move the bar's edge are drawn.
+  double drawnEdge = -1;
   for (double k = 1; k <= lastStep; ++k) {
-    console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
+    const double edge = std::nearbyint(barEdge(k));
+    if (edge != drawnEdge) {
+      console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
+      drawnEdge = edge;
+    }
     if (reachesRightEdge(barEdge(k))) break;
   }
 

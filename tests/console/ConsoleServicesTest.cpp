@@ -81,6 +81,20 @@ TEST(ConsoleTick, PollingForATickNotYetDueSleepsInsteadOfSpinning) {
   EXPECT_NEAR(host.clock.seconds - 36000.0, 18 * kTickSeconds, 0.05);
 }
 
+TEST(ConsoleTick, AKeyTypedDuringTheTickWaitEndsTheSleepAndIsKept) {
+  MemoryHost host;
+  host.keys.closedWhenEmpty = false;
+  const double start = host.clock.seconds;
+  host.keys.typeAt(start + 0.3, "k");
+  int handled = 0;
+  host.console().startTick(1, [&] { ++handled; });
+  host.console().pollEvents();
+  host.console().pollEvents();  // the second poll in a row sleeps
+  EXPECT_EQ(handled, 0);
+  EXPECT_NEAR(host.clock.seconds - start, 0.3, 0.01) << "woken by the key, not by the tick";
+  EXPECT_EQ(host.console().readKey(), "k");
+}
+
 TEST(ConsoleKeyboard, ReadKeyReturnsOldestKeyOrEmpty) {
   MemoryHost host;
   host.keys.closedWhenEmpty = false;

@@ -5,7 +5,8 @@
 . "$(dirname "$0")/harness.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  # A large desktop gives a large window scale, so the video test lasts long enough to be closed.
+  exec xvfb-run -a -s "-screen 0 3840x2400x24" bash "$0" "$@"
 fi
 REQUEST_CLOSE=${REQUEST_CLOSE:?path of the request_close helper}
 
@@ -16,7 +17,12 @@ type_line 'clear; stty -g > before.stty'
 
 # During the video test: the abort screen, the terminal as it was, status 0.
 type_line "clear; KELDORAN_DISPLAY=window $KELDORAN -video; echo \"EXIT=\$?\""
-window=$(timeout 30 xdotool search --sync --name '^KELDORAN$' | head -n 1)
+window=
+for attempt in $(seq 1 1500); do
+  window=$(xdotool search --name '^KELDORAN$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.02
+done
 [ -n "$window" ] || fail "no window appeared"
 "$REQUEST_CLOSE" "$window"
 wait_for_text '^EXIT=' 30

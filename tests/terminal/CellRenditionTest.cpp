@@ -104,6 +104,23 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
          }
        },
        {kUpperHalfBlock, 10, 0}},
+      {"colours 8 to 15 are counted like 0 to 7",
+       [](Screen& s) {
+         for (int y = 0; y < kGlyphHeight; ++y) {
+           for (int x = 0; x < kGlyphWidth; ++x)
+             s.pixels().set(kLeft + x, kTop + y, y < 8 ? 11 : 8);
+         }
+         for (int x = 0; x < 4; ++x) s.pixels().set(kLeft + x, kTop, 3);
+       },
+       {kUpperHalfBlock, 11, 8}},
+      {"a whole half of one colour outweighs a split half",
+       [](Screen& s) {
+         for (int y = 0; y < kGlyphHeight; ++y) {
+           for (int x = 0; x < kGlyphWidth; ++x)
+             s.pixels().set(kLeft + x, kTop + y, y >= 8 ? 15 : (x < 4 ? 7 : 2));
+         }
+       },
+       {kUpperHalfBlock, 2, 15}},
       {"printed text shows its character",
        [](Screen& s) { printInCell(s, 'A', 14); },
        {U'A', 14, 0}},

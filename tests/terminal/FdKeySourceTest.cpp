@@ -82,6 +82,24 @@ TEST_F(PipeKeysTest, WaitingForAnOpenPipeSleepsUntilTheTimeout) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
 }
 
+TEST_F(PipeKeysTest, AWaitEndsWhenTheOtherDescriptorIsReadableAndOnlyWhileAsked) {
+  int other[2] = {-1, -1};
+  ASSERT_EQ(::pipe(other), 0);
+  FdKeySource source(ends[0], DeviceKind::Stream);
+  source.wakeAlsoOn(other[0]);
+  writeAll(other[1], "e");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(source.waitForInput(30.0), InputState::Open);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  source.wakeAlsoOn(-1);
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_EQ(source.waitForInput(0.05), InputState::Open);
+  EXPECT_GE(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(45));
+  ::close(other[0]);
+  ::close(other[1]);
+}
+
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }

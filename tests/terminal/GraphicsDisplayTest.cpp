@@ -35,7 +35,7 @@ TEST_F(GraphicsDisplayTest, OnlyTheCellWhosePixelsChangedIsSent) {
 
   horizontalLine(146, 32, 39, 0);
   harness.screen.pixels().set(35, 150, 15);  // a stray pixel alone changes nothing shown
-  EXPECT_EQ(harness.present(pixelDamage({32, 144, 39, 159})), "\x1b[5G ");
+  EXPECT_EQ(harness.present(pixelDamage({32, 144, 39, 159})), "\b ");
   harness.expectTerminalShowsScreen();
 }
 

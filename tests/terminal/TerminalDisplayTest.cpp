@@ -41,7 +41,8 @@ TEST_F(TextDisplayTest, SendsOnlyWhatDiffersWithoutRedundantMovesOrColours) {
   EXPECT_EQ(harness.present(cellsDamage(3, 9, 3, 9)), "\x1b[9GC");
 
   harness.setText(4, 9, 'D', 12, 1);
-  EXPECT_EQ(harness.present(cellsDamage(4, 9, 4, 9)), "\x1b[4;9H\x1b[91mD");
+  // One row down and one back is shorter than the absolute position.
+  EXPECT_EQ(harness.present(cellsDamage(4, 9, 4, 9)), "\x1b[B\b\x1b[91mD");
   harness.expectTerminalShowsScreen();
 }
 

@@ -82,16 +82,21 @@ void TerminalEmulator::feed(std::string_view input) {
       }
     } else if (byte == 0x18) {
       ++at;  // CAN: nothing half-sent is pending here
+    } else if (byte == '\r') {
+      cursorColumn_ = 1;
+      pendingWrap_ = false;
+      ++at;
+    } else if (byte == '\n') {
+      lineFeed();
+      ++at;
+    } else if (byte == '\b') {
+      cursorColumn_ = std::max(1, cursorColumn_ - 1);
+      pendingWrap_ = false;
+      ++at;
     } else if (byte < 0x20 || byte == 0x7F) {
+      // Any other control byte would be screen content driving the terminal.
       ++rawControls_;
-      if (byte == '\r') {
-        cursorColumn_ = 1;
-        pendingWrap_ = false;
-      } else if (byte == '\n') {
-        lineFeed();
-      } else {
-        unexpected_ += "control " + std::to_string(byte) + "; ";
-      }
+      unexpected_ += "control " + std::to_string(byte) + "; ";
       ++at;
     } else if (byte < 0x80) {
       put(byte);
@@ -156,6 +161,18 @@ void TerminalEmulator::csi(std::string_view parameters, char final) {
       break;
     case 'G':
       cursorColumn_ = std::clamp(std::max(first, 1), 1, columns_);
+      break;
+    case 'A':
+      cursorRow_ = std::max(cursorRow_ - std::max(first, 1), scrollTop_);
+      break;
+    case 'B':
+      cursorRow_ = std::min(cursorRow_ + std::max(first, 1), scrollBottom_);
+      break;
+    case 'C':
+      cursorColumn_ = std::min(cursorColumn_ + std::max(first, 1), columns_);
+      break;
+    case 'D':
+      cursorColumn_ = std::max(cursorColumn_ - std::max(first, 1), 1);
       break;
     case 'm':
       sgr(values);

@@ -31,7 +31,7 @@ class TerminalEmulator {
   bool autowrap() const { return autowrap_; }
   bool cursorVisible() const { return cursorVisible_; }
   int linesScrolledOffTop() const { return linesScrolledOffTop_; }
-  // Control bytes other than escape sequences (CR, LF, BEL, ...) seen so far.
+  // Control bytes other than escape sequences and the moves CR, LF and BS seen so far.
   int rawControls() const { return rawControls_; }
   const std::string& unexpected() const { return unexpected_; }
   // A row as UTF-8, for failure messages.

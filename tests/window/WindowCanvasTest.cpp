@@ -99,11 +99,11 @@ TEST_P(CanvasTest, DrawsExactlyTheGraphicsRectangle) {
     for (int x = 0; x < kScreenWidth; ++x)
       pixels.set(x, y, static_cast<std::uint8_t>((x * 3 + y) % 16));
   }
-  const PixelRect rect{3, 2, 200, 150};
+  const PixelRect rect{3, 2, 201, 150};  // odd start and odd width
   const PixelRect drawn = canvas().drawPixels(pixels, rect);
   EXPECT_TRUE(surfaceHolds(drawn, [&](int x, int y) { return pixels.at(x, y); }));
   const PixelRect visible = canvas().visible();
-  EXPECT_EQ(drawn, (PixelRect{3, 2, std::min(200, visible.right), std::min(150, visible.bottom)}));
+  EXPECT_EQ(drawn, (PixelRect{3, 2, std::min(201, visible.right), std::min(150, visible.bottom)}));
 }
 
 TEST_P(CanvasTest, WholeScreenIsClippedToTheSurface) {

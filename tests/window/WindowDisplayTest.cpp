@@ -35,6 +35,7 @@ TEST_F(WindowDisplayTest, OnlyTheDamagedRectanglesAreRedrawn) {
   // Everything changes, but the damage names only a pixel block and one printed cell.
   paintPattern(screen_.pixels(), 5);
   display().present(screen_, changedDamage({3, 5, 3, 5}, {100, 200, 139, 229}), {});
+  display().flush();
   EXPECT_EQ(display().surfaceUpdates(), updates + 1);
 
   Screen expected = before;
@@ -49,8 +50,21 @@ TEST_F(WindowDisplayTest, OnlyTheDamagedRectanglesAreRedrawn) {
   EXPECT_TRUE(windowShows(expected));
 
   display().present(screen_, {}, {});
+  display().flush();
   EXPECT_EQ(display().surfaceUpdates(), updates + 1) << "empty damage must show nothing";
   EXPECT_TRUE(windowShows(expected));
+}
+
+TEST_F(WindowDisplayTest, WaitingForKeysShowsWhatWasDrawn) {
+  showGraphics();
+  display().flush();
+  const std::uint64_t updates = display().surfaceUpdates();
+  // A diagonal line: its damage is the whole screen, its change a few pixels per row.
+  for (int x = 0; x < kScreenWidth; ++x) screen_.pixels().set(x, x * 3 / 4, 14);
+  display().present(screen_, changedDamage({}, {0, 0, kScreenWidth - 1, kScreenHeight - 1}), {});
+  keys().waitForInput(0.001);
+  EXPECT_EQ(display().surfaceUpdates(), updates + 1);
+  EXPECT_TRUE(windowShowsUnflushed(screen_));
 }
 
 TEST_F(WindowDisplayTest, ScrolledRowsAreRedrawnAndRowsOutsideStay) {

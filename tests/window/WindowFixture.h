@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,7 +27,8 @@ class RecordingDisplay : public Display {
   int finishes = 0;
 };
 
-// The terminal's keys: scripted, and sleeping like the real one when asked to wait.
+// The terminal's keys: scripted, and sleeping like the real one when asked to wait, woken like
+// it by the other descriptor it is given.
 class ScriptedKeys : public KeySource {
  public:
   void collectKeys(std::deque<std::string>& buffer) override {
@@ -38,13 +40,20 @@ class ScriptedKeys : public KeySource {
   InputState waitForInput(double timeoutSeconds) override {
     ++waits;
     if (input == InputState::Closed) return InputState::Closed;
+    if (alsoFd >= 0) {
+      pollfd other{alsoFd, POLLIN, 0};
+      ::poll(&other, 1, static_cast<int>(timeoutSeconds * 1000));
+      return InputState::Open;
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(timeoutSeconds));
     return InputState::Open;
   }
+  void wakeAlsoOn(int fd) override { alsoFd = fd; }
 
   std::deque<std::string> pending;
   InputState input = InputState::Open;
   int waits = 0;
+  int alsoFd = -1;
 };
 
 // Damage records, spelled out field by field.
@@ -117,6 +126,12 @@ class WindowTest : public testing::Test {
 
   // Every window pixel against the screen, scaled.
   testing::AssertionResult windowShows(const Screen& screen) {
+    display().flush();
+    return windowShowsUnflushed(screen);
+  }
+
+  // The window as it stands, without showing first what was drawn and not yet shown.
+  testing::AssertionResult windowShowsUnflushed(const Screen& screen) {
     const auto id = window();
     if (!id) return testing::AssertionFailure() << "no window";
     const auto image = probe_.capture(*id);

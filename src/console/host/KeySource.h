@@ -18,6 +18,9 @@ class KeySource {
   // Sleeps until input may have arrived or the timeout has passed. Closed: no key can ever come.
   virtual InputState waitForInput(double timeoutSeconds) = 0;
 
+  // Also ends waits when `fd` becomes readable (another source of keys); -1 for none.
+  virtual void wakeAlsoOn(int fd) { (void)fd; }
+
   // The user asked the program to stop by closing its window; stays true once it has happened.
   virtual bool closeRequested() const { return false; }
 };

@@ -46,18 +46,24 @@ std::uint8_t halfColour(const Histogram& half, std::uint8_t background) {
   return background;
 }
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
-// The high bit of each of the eight bytes that equals `value`.
-std::uint64_t bytesEqualTo(std::uint64_t eight, std::uint8_t value) {
-  constexpr std::uint64_t kLow7 = ~kHighBits;
-  const std::uint64_t x = eight ^ (0x0101010101010101ULL * value);
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
+// What a pair of pixels adds to sixteen byte-wide colour counters: colours 0-7 in `low`, 8-15 in
+// `high`, indexed by first << 4 | second.
+struct PairCount {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
 
-int countHighBits(std::uint64_t highBits) {
-  return static_cast<int>(((highBits >> 7) * 0x0101010101010101ULL) >> 56);
-}
+constexpr std::array<PairCount, 256> kPairCounts = [] {
+  std::array<PairCount, 256> table{};
+  for (unsigned pair = 0; pair < 256; ++pair) {
+    for (const unsigned colour : {pair >> 4, pair & 0x0Fu}) {
+      (colour < 8 ? table[pair].low : table[pair].high) += std::uint64_t{1} << (8 * (colour % 8));
+    }
+  }
+  return table;
+}();
 
 bool isBlank(char32_t glyph) {
   return glyph == U' ' || glyph == 0xA0;
@@ -80,69 +86,74 @@ TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
   const int left = (column - 1) * kGlyphWidth;
   const int top = (row - 1) * kGlyphHeight;
 
-  if (screen.textIntact(row, column)) {
-    const Cell& cell = screen.cell(row, column);
+  // The cell's pixels are read once, eight at a time; everything below works on this copy.
+  static_assert(kGlyphWidth == sizeof(std::uint64_t));
+  std::array<std::uint64_t, kGlyphHeight> lines;  // every element is read in just below
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    std::memcpy(&lines[line], pixels.row(top + line) + left, sizeof(std::uint64_t));
+  }
+
+  const Cell& cell = screen.cell(row, column);
+  if (cell.holdsText) {
+    // Printed text still stands when every ink pixel has its foreground colour; usually the
+    // paper around it is then one colour too.
     const Glyph& glyph = glyphOf(cell.character);
-    // Usually the paper around the glyph is one colour: check that eight pixels at a time.
+    const std::uint64_t ink = kOnes * cell.foreground;
+    bool intact = true;
     std::uint8_t paperColour = kAnyColour;
     bool onePaperColour = true;
-    for (int line = 0; line < kGlyphHeight && onePaperColour; ++line) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, pixels.row(top + line) + left, sizeof eight);
-      const std::uint64_t paperMask = ~kInkMasks[glyph[line]];
+    for (int line = 0; line < kGlyphHeight; ++line) {
+      const std::uint64_t inkMask = kInkMasks[glyph[line]];
+      intact = intact && ((lines[line] ^ ink) & inkMask) == 0;
+      const std::uint64_t paperMask = ~inkMask;
       if (paperMask == 0) continue;
       if (paperColour == kAnyColour) {
-        paperColour = static_cast<std::uint8_t>((eight >> std::countr_zero(paperMask)) & 0x0F);
+        paperColour =
+            static_cast<std::uint8_t>((lines[line] >> std::countr_zero(paperMask)) & 0x0F);
       }
-      onePaperColour = ((eight ^ (0x0101010101010101ULL * paperColour)) & paperMask) == 0;
+      onePaperColour = onePaperColour && ((lines[line] ^ (kOnes * paperColour)) & paperMask) == 0;
     }
-    if (onePaperColour)
+    if (intact) {
+      if (!onePaperColour) {
+        Histogram paper{};
+        for (int line = 0; line < kGlyphHeight; ++line) {
+          const unsigned inkBits = glyph[line];
+          for (int bit = 0; bit < kGlyphWidth; ++bit) {
+            if (((inkBits >> (7 - bit)) & 1) == 0) ++paper[(lines[line] >> (8 * bit)) & 0x0F];
+          }
+        }
+        paperColour = mostFrequent(paper);
+      }
       return withGlyph(unicodeOfCp437(cell.character), cell.foreground, paperColour);
-    Histogram paper{};
-    for (int line = 0; line < kGlyphHeight; ++line) {
-      const std::uint8_t* pixel = pixels.row(top + line) + left;
-      for (int bit = 0; bit < kGlyphWidth; ++bit) {
-        if (((glyph[line] >> (7 - bit)) & 1) == 0) ++paper[pixel[bit] & 0x0F];
-      }
     }
-    return withGlyph(unicodeOfCp437(cell.character), cell.foreground, mostFrequent(paper));
   }
 
   // Most cells are one colour: settle those without counting.
-  static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  std::uint64_t first = 0;
-  std::memcpy(&first, pixels.row(top) + left, sizeof first);
-  std::uint64_t difference = first ^ (0x0101010101010101ULL * (first & 0xFF));
-  for (int line = 1; line < kGlyphHeight; ++line) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, pixels.row(top + line) + left, sizeof eight);
-    difference |= eight ^ first;
-  }
-  if (difference == 0) return {U' ', kAnyColour, static_cast<std::uint8_t>(first & 0x0F)};
+  std::uint64_t difference = 0;
+  const std::uint64_t first = kOnes * (lines[0] & 0xFF);
+  for (const std::uint64_t line : lines) difference |= line ^ first;
+  if (difference == 0) return {U' ', kAnyColour, static_cast<std::uint8_t>(lines[0] & 0x0F)};
 
-  // Count one colour after another, eight pixels at a time, until every pixel is counted.
-  std::array<std::uint64_t, kGlyphHeight> lines{};
-  std::array<std::uint64_t, kGlyphHeight> uncounted{};
+  // One count per half, a pair of pixels at a time: the table adds both pixels' counts at once
+  // to sixteen byte-wide counters held in two words.
+  std::array<std::array<std::uint64_t, 2>, 2> packed{};
   for (int line = 0; line < kGlyphHeight; ++line) {
-    std::memcpy(&lines[line], pixels.row(top + line) + left, sizeof(std::uint64_t));
-    uncounted[line] = kHighBits;
-  }
-  std::array<Histogram, 2> halves{};
-  for (int line = 0; line < kGlyphHeight;) {
-    if (uncounted[line] == 0) {
-      ++line;
-      continue;
-    }
-    const auto colour =
-        static_cast<std::uint8_t>(lines[line] >> (std::countr_zero(uncounted[line]) & ~7));
-    for (int other = line; other < kGlyphHeight; ++other) {
-      const std::uint64_t equal = bytesEqualTo(lines[other], colour);
-      halves[other < kGlyphHeight / 2 ? 0 : 1][colour & 0x0F] += countHighBits(equal);
-      uncounted[other] &= ~equal;
+    std::array<std::uint64_t, 2>& half = packed[line < kGlyphHeight / 2 ? 0 : 1];
+    const std::uint64_t nibbles = lines[line] & 0x0F0F0F0F0F0F0F0FULL;
+    std::uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFULL;
+    for (int pair = 0; pair < kGlyphWidth / 2; ++pair, pairs >>= 16) {
+      const PairCount& add = kPairCounts[pairs & 0xFF];
+      half[0] += add.low;
+      half[1] += add.high;
     }
   }
-  Histogram whole{};
+  std::array<Histogram, 2> halves;  // every element is set just below
+  Histogram whole;
   for (std::size_t colour = 0; colour < whole.size(); ++colour) {
+    for (std::size_t half = 0; half < 2; ++half) {
+      halves[half][colour] =
+          static_cast<int>((packed[half][colour / 8] >> (8 * (colour % 8))) & 0xFF);
+    }
     whole[colour] = halves[0][colour] + halves[1][colour];
   }
   const std::uint8_t background = mostFrequent(whole);

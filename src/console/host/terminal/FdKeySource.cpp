@@ -89,7 +89,13 @@ InputState FdKeySource::waitForInput(double timeoutSeconds) {
       timeoutMilliseconds = leftMilliseconds;
     }
   }
-  readable(fd_, timeoutMilliseconds);
+  if (alsoFd_ < 0) {
+    readable(fd_, timeoutMilliseconds);
+    return InputState::Open;
+  }
+  std::array<pollfd, 2> ready{{{fd_, POLLIN, 0}, {alsoFd_, POLLIN, 0}}};
+  while (::poll(ready.data(), ready.size(), timeoutMilliseconds) < 0 && errno == EINTR) {
+  }
   return InputState::Open;
 }
 

@@ -24,6 +24,7 @@ class FdKeySource : public KeySource {
   void collectKeys(std::deque<std::string>& buffer) override;
   // A negative timeout waits without limit.
   InputState waitForInput(double timeoutSeconds) override;
+  void wakeAlsoOn(int fd) override { alsoFd_ = fd; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -33,6 +34,7 @@ class FdKeySource : public KeySource {
   void decode(bool drained);
 
   int fd_;
+  int alsoFd_ = -1;
   DeviceKind kind_;
   KeyDecoder decoder_;
   std::deque<std::string> ready_;

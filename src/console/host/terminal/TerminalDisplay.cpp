@@ -197,13 +197,20 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
 void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
                                  std::array<std::uint8_t, kScreenColumns + 1>& changed) {
   static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  // Pixel line by pixel line, so memory is read in order.
+  // Pixel line by pixel line, so memory is read in order; four cells at a time where they agree.
+  constexpr int kCellsAtOnce = 4;
+  constexpr std::size_t kBytesAtOnce = kCellsAtOnce * kGlyphWidth;
   for (int line = 0; line < kGlyphHeight; ++line) {
     const int y = (row - 1) * kGlyphHeight + line;
     const std::uint8_t* now = screen.pixels().row(y);
     std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int column = firstColumn; column <= lastColumn; ++column) {
+    for (int column = firstColumn; column <= lastColumn;) {
       const int x = (column - 1) * kGlyphWidth;
+      if (column + kCellsAtOnce - 1 <= lastColumn &&
+          std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
+        column += kCellsAtOnce;
+        continue;
+      }
       std::uint64_t a = 0;
       std::uint64_t b = 0;
       std::memcpy(&a, now + x, sizeof a);
@@ -212,6 +219,7 @@ void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn,
         changed[column] = 1;
         std::memcpy(kept + x, &a, sizeof a);
       }
+      ++column;
     }
   }
 }

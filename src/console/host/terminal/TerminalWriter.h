@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,12 +12,14 @@ namespace keldoran {
 enum class ColourDepth { Ansi16, TrueColour };
 
 // Builds the bytes of one frame for a terminal with autowrap off, remembering where its cursor
-// and colours stand so that no move and no colour code is sent that would change nothing.
+// and colours stand and what it wrote where, so that no move and no colour code is sent that
+// would change nothing and each move takes the fewest bytes.
 class TerminalWriter {
  public:
   explicit TerminalWriter(ColourDepth depth) : depth_(depth) {}
 
-  void setColumns(int columns) { columns_ = columns; }
+  // The terminal's width; what it showed is no longer known.
+  void setColumns(int columns);
   const std::string& bytes() const { return bytes_; }
   void clear() { bytes_.clear(); }
 
@@ -28,14 +31,33 @@ class TerminalWriter {
   // Moves rows top..bottom up by `lines` with a scroll region, which it resets afterwards.
   void scrollUp(int top, int bottom, int lines);
 
-  // Appends a sequence after which the terminal's cursor and colours are no longer known.
+  // Appends a sequence after which the terminal's cursor, colours and content are not known.
   void control(std::string_view sequence);
   void forgetCursor() { row_ = 0; }
   void forgetColours() { foreground_ = background_ = kAnyColour; }
+  void forgetContent() { written_.fill(TerminalCell{}); }
+
+  // Positions whose content the writer remembers, for rewriting short stretches instead of moving.
+  static constexpr int kRememberedRows = 30;
+  static constexpr int kRememberedColumns = 80;
 
  private:
+  // A way to move the cursor within one row.
+  enum class Step { None, Absolute, Forward, Back, Backspaces, Rewrite, ReturnRewrite };
+  struct Move {
+    Step step = Step::None;
+    int bytes = 0;
+  };
+
   void appendNumber(int value);
   void appendColour(std::uint8_t colour, int ansiBase, int brightBase, int trueColourSelector);
+  // The cheapest way along a row from column `from` to `to`.
+  Move alongRow(int row, int from, int to) const;
+  void appendAlongRow(const Move& move, int row, int from, int to);
+  void appendSequence(int count, char final);
+  // Bytes that rewrite columns first..last of a row as they stand, or a large number if unknown.
+  int rewriteBytes(int row, int first, int last) const;
+  const TerminalCell* remembered(int row, int column) const;
 
   ColourDepth depth_;
   int columns_ = 80;
@@ -44,6 +66,7 @@ class TerminalWriter {
   std::uint8_t foreground_ = kAnyColour;  // kAnyColour: not known
   std::uint8_t background_ = kAnyColour;
   std::string bytes_;
+  std::array<TerminalCell, kRememberedRows * kRememberedColumns> written_{};
 };
 
 }  // namespace keldoran

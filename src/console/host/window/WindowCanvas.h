@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "console/Geometry.h"
 #include "console/Screen.h"
@@ -20,7 +21,8 @@ struct SurfaceMemory {
 // Pixel values of the 16 palette colours in the surface's format.
 using SurfaceColours = std::array<std::uint32_t, 16>;
 
-// Draws screen content into surface memory, each screen pixel a square of scale x scale.
+// Draws screen content into surface memory, each screen pixel a square of scale x scale, two
+// screen pixels at a time from a table of their scaled surface bytes built once.
 class WindowCanvas {
  public:
   WindowCanvas(SurfaceMemory memory, int scale, const SurfaceColours& colours);
@@ -30,6 +32,9 @@ class WindowCanvas {
 
   // Copies graphics pixels; returns the screen rectangle drawn (clipped to what is visible).
   PixelRect drawPixels(const Framebuffer& pixels, const PixelRect& rect);
+
+  // Copies the graphics pixels left..right of row y, which lie inside visible().
+  void drawRow(const Framebuffer& pixels, int y, int left, int right);
 
   // Draws text-mode cells with the 8x16 font; returns the screen rectangle drawn.
   PixelRect drawCells(const Screen& screen, const CellRect& cells);
@@ -43,8 +48,10 @@ class WindowCanvas {
 
   SurfaceMemory memory_;
   int scale_ = 1;
-  SurfaceColours colours_{};
   PixelRect visible_;
+  int pairBytes_ = 0;  // surface bytes of two screen pixels side by side, scaled
+  // For each pair of palette indices (first << 4 | second), their pairBytes_ surface bytes.
+  std::vector<std::uint8_t> pairSpans_;
 };
 
 }  // namespace keldoran

@@ -1,6 +1,7 @@
 #include "console/host/window/WindowDisplay.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
 
 #include "console/host/window/WindowSession.h"
 
@@ -10,21 +11,32 @@ namespace {
 
 constexpr PixelRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
-bool contains(const PixelRect& outer, const PixelRect& inner) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-         inner.bottom <= outer.bottom;
+// First x in left..right where the two rows differ, or right + 1; eight pixels at a time.
+int firstDifference(const std::uint8_t* a, const std::uint8_t* b, int left, int right) {
+  int x = left;
+  for (; x + 8 <= right + 1; x += 8) {
+    std::uint64_t wordA = 0;
+    std::uint64_t wordB = 0;
+    std::memcpy(&wordA, a + x, 8);
+    std::memcpy(&wordB, b + x, 8);
+    if (wordA != wordB) break;
+  }
+  while (x <= right && a[x] == b[x]) ++x;
+  return x;
 }
 
-// Drops rectangles that another one already covers, so nothing is sent twice.
-void dropCovered(std::array<PixelRect, 3>& rects) {
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    for (std::size_t j = 0; j < rects.size(); ++j) {
-      if (i != j && !rects[i].empty() && !rects[j].empty() && contains(rects[j], rects[i])) {
-        rects[i] = {};
-        break;
-      }
-    }
+// Last x in left..right where the two rows differ; `left` is known to differ.
+int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int left, int right) {
+  int x = right;
+  for (; x - 8 >= left; x -= 8) {
+    std::uint64_t wordA = 0;
+    std::uint64_t wordB = 0;
+    std::memcpy(&wordA, a + x - 7, 8);
+    std::memcpy(&wordB, b + x - 7, 8);
+    if (wordA != wordB) break;
   }
+  while (x > left && a[x] == b[x]) --x;
+  return x;
 }
 
 }  // namespace
@@ -46,6 +58,10 @@ std::uint64_t WindowDisplay::surfaceUpdates() const {
   return session_->surfaceUpdates();
 }
 
+void WindowDisplay::flush() {
+  if (state_ == WindowState::Open) session_->flush();
+}
+
 void WindowDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) {
   if (state_ == WindowState::NotYetOpened && screen.mode() == DisplayMode::GraphicsMode) {
     state_ = session_->openWindow() ? WindowState::Open : WindowState::Unavailable;
@@ -56,41 +72,67 @@ void WindowDisplay::present(const Screen& screen, const ScreenDamage& damage, Te
   }
   if (screen.mode() == DisplayMode::TextMode) terminal_.present(screen, damage, cursor);
   draw(screen, damage);
+  session_->flushIfDue();
   session_->pumpEventsIfDue();
+}
+
+void WindowDisplay::drawChangedPixels(WindowCanvas& canvas, const Framebuffer& pixels,
+                                      const PixelRect& rect) {
+  if (rect.empty()) return;
+  const PixelRect visible = canvas.visible();
+  const PixelRect area{std::max(rect.left, visible.left), std::max(rect.top, visible.top),
+                       std::min(rect.right, visible.right), std::min(rect.bottom, visible.bottom)};
+  if (area.empty()) return;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const std::uint8_t* now = pixels.row(y);
+    std::uint8_t* held = heldPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    const int left = firstDifference(now, held, area.left, area.right);
+    if (left > area.right) continue;
+    const int right = lastDifference(now, held, left, area.right);
+    canvas.drawRow(pixels, y, left, right);
+    std::memcpy(held + left, now + left, static_cast<std::size_t>(right - left + 1));
+    session_->unshown().addRow(y, left, right);
+  }
 }
 
 void WindowDisplay::draw(const Screen& screen, const ScreenDamage& damage) {
   bool replaced = false;
-  WindowCanvas canvas = session_->canvas(replaced);
-  const bool whole = damage.wholeScreen || replaced;
-  const CellRect scrolled = damage.scrolledRows > 0
-                                ? CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}
-                                : CellRect{};
-  std::array<PixelRect, 3> shown{};
+  WindowCanvas& canvas = session_->canvas(replaced);
+  DamageBands& unshown = session_->unshown();
   if (screen.mode() == DisplayMode::GraphicsMode) {
     const Framebuffer& pixels = screen.pixels();
-    if (whole) {
-      shown[0] = canvas.drawPixels(pixels, kWholeScreen);
-    } else {
-      shown[0] = canvas.drawPixels(pixels, pixelsOf(scrolled));
-      shown[1] = canvas.drawPixels(pixels, pixelsOf(damage.cells));
-      shown[2] = canvas.drawPixels(pixels, damage.pixels);
+    if (damage.wholeScreen || replaced || !graphicsHeld_) {
+      unshown.add(canvas.drawPixels(pixels, kWholeScreen));
+      std::memcpy(heldPixels_.data(), pixels.row(0), heldPixels_.size());
+      graphicsHeld_ = true;
+      return;
     }
-  } else if (whole) {
-    // The text screen fills the top 640x400; the rest of the window stays black.
-    const PixelRect text = canvas.drawCells(screen, {1, 1, kTextModeRows, kScreenColumns});
-    shown[0] = text.united(
-        canvas.fill({0, kTextModeRows * kGlyphHeight, kScreenWidth - 1, kScreenHeight - 1}, 0));
-  } else {
-    shown[0] = canvas.drawCells(screen, scrolled);
-    shown[1] = canvas.drawCells(screen, damage.cells);
+    if (damage.scrolledRows > 0) {
+      drawChangedPixels(canvas, pixels,
+                        pixelsOf({damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
+    }
+    drawChangedPixels(canvas, pixels, pixelsOf(damage.cells));
+    drawChangedPixels(canvas, pixels, damage.pixels);
+    return;
   }
-  dropCovered(shown);
-  session_->show(shown);
+  graphicsHeld_ = false;
+  if (damage.wholeScreen || replaced) {
+    // The text screen fills the top 640x400; the rest of the window stays black.
+    unshown.add(canvas.drawCells(screen, {1, 1, kTextModeRows, kScreenColumns}));
+    unshown.add(
+        canvas.fill({0, kTextModeRows * kGlyphHeight, kScreenWidth - 1, kScreenHeight - 1}, 0));
+    return;
+  }
+  if (damage.scrolledRows > 0) {
+    unshown.add(
+        canvas.drawCells(screen, {damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
+  }
+  unshown.add(canvas.drawCells(screen, damage.cells));
 }
 
 void WindowDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   state_ = WindowState::Finished;
+  graphicsHeld_ = false;
   session_->closeWindow();
   terminal_.finish(finalScreen, screen, cursor);
 }

@@ -27,6 +27,7 @@ WindowKeySource::~WindowKeySource() = default;
 void WindowKeySource::collectKeys(std::deque<std::string>& buffer) {
   terminal_.collectKeys(buffer);
   if (!session_->windowOpen()) return;
+  session_->flushIfDue();
   session_->pumpEvents();
   session_->takeKeys(buffer);
 }
@@ -36,8 +37,22 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
     terminalInput_ = terminal_.waitForInput(timeoutSeconds);
     return terminalInput_;
   }
+  // The person is about to look: show what was drawn before sleeping.
+  session_->flush();
   const Clock::time_point begun = Clock::now();
   if (begun - lastWaitEnded_ > kSameWaitGap) waitStarted_ = begun;
+  // While the terminal can still send keys: one sleep that either it or the window system ends.
+  if (const int windowEvents = session_->eventDescriptor();
+      windowEvents >= 0 && terminalInput_ == InputState::Open) {
+    session_->pumpEvents();
+    lastWaitEnded_ = Clock::now();
+    if (session_->hasKeys() || session_->closeRequested()) return InputState::Open;
+    terminal_.wakeAlsoOn(windowEvents);
+    terminalInput_ = terminal_.waitForInput(timeoutSeconds);
+    terminal_.wakeAlsoOn(-1);
+    lastWaitEnded_ = Clock::now();
+    return InputState::Open;
+  }
   const Clock::time_point deadline =
       begun + std::chrono::duration_cast<Clock::duration>(Seconds(timeoutSeconds));
   for (;;) {

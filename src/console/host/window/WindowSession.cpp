@@ -1,6 +1,7 @@
 #include "console/host/window/WindowSession.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ constexpr const char* kWindowTitle = "KELDORAN";
 // Room left for the title bar and panels when picking the scale.
 constexpr int kDecorationAllowancePixels = 48;
 constexpr auto kEventPumpInterval = std::chrono::milliseconds(20);
+// One tick of the old timer: 65536 / 1193180 s.
+constexpr auto kFlushInterval = std::chrono::microseconds(54925);
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -199,16 +202,20 @@ void WindowSession::closeWindow() {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   lastSurface_ = nullptr;
+  canvas_.reset();
+  unshown_.clear();
 }
 
-WindowCanvas WindowSession::canvas(bool& replaced) {
+WindowCanvas& WindowSession::canvas(bool& replaced) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     replaced = true;
     lastSurface_ = nullptr;
-    return WindowCanvas({}, scale_, colours_);
+    canvas_.emplace(SurfaceMemory{}, scale_, colours_);
+    return *canvas_;
   }
-  replaced = surface != lastSurface_ || surface->w != lastWidth_ || surface->h != lastHeight_;
+  replaced =
+      !canvas_ || surface != lastSurface_ || surface->w != lastWidth_ || surface->h != lastHeight_;
   if (replaced) {
     lastSurface_ = surface;
     lastWidth_ = surface->w;
@@ -217,24 +224,31 @@ WindowCanvas WindowSession::canvas(bool& replaced) {
       colours_[i] =
           SDL_MapRGB(surface->format, kPalette[i].red, kPalette[i].green, kPalette[i].blue);
     }
+    canvas_.emplace(SurfaceMemory{static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
+                                  surface->format->BytesPerPixel, surface->w, surface->h},
+                    scale_, colours_);
   }
-  return WindowCanvas({static_cast<std::uint8_t*>(surface->pixels), surface->pitch,
-                       surface->format->BytesPerPixel, surface->w, surface->h},
-                      scale_, colours_);
+  return *canvas_;
 }
 
-void WindowSession::show(std::span<const PixelRect> rects) {
-  std::array<SDL_Rect, 4> scaled{};
-  int count = 0;
-  for (const PixelRect& rect : rects) {
-    if (rect.empty()) continue;
-    verify(count < static_cast<int>(scaled.size()), "at most four rectangles a presentation");
-    scaled[count++] = {rect.left * scale_, rect.top * scale_, (rect.right - rect.left + 1) * scale_,
-                       (rect.bottom - rect.top + 1) * scale_};
+void WindowSession::flush() {
+  nextFlush_ = std::chrono::steady_clock::now() + kFlushInterval;
+  if (window_ == nullptr || unshown_.empty()) return;
+  std::array<PixelRect, DamageBands::kBands> rects{};
+  const std::size_t count = unshown_.rectangles(rects);
+  unshown_.clear();
+  std::array<SDL_Rect, DamageBands::kBands> scaled{};
+  for (std::size_t i = 0; i < count; ++i) {
+    const PixelRect& rect = rects[i];
+    scaled[i] = {rect.left * scale_, rect.top * scale_, (rect.right - rect.left + 1) * scale_,
+                 (rect.bottom - rect.top + 1) * scale_};
   }
-  if (count == 0) return;
-  SDL_UpdateWindowSurfaceRects(window_, scaled.data(), count);
+  SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(count));
   ++surfaceUpdates_;
+}
+
+void WindowSession::flushIfDue() {
+  if (!unshown_.empty() && std::chrono::steady_clock::now() >= nextFlush_) flush();
 }
 
 void WindowSession::pumpEventsIfDue() {
@@ -311,6 +325,17 @@ void WindowSession::waitForEvent(double timeoutSeconds) {
   if (window_ == nullptr) return;
   const int milliseconds = std::max(1, static_cast<int>(timeoutSeconds * 1000.0));
   SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+int WindowSession::eventDescriptor() const {
+  if (window_ == nullptr) return -1;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
 }
 
 void WindowSession::takeKeys(std::deque<std::string>& buffer) {

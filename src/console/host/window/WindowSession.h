@@ -5,10 +5,10 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "console/Geometry.h"
+#include "console/host/window/DamageBands.h"
 #include "console/host/window/WindowCanvas.h"
 
 struct SDL_Window;
@@ -37,10 +37,16 @@ class WindowSession {
   void closeWindow();
   int scale() const { return scale_; }
 
-  // The surface to draw into; `replaced` tells that its former content is gone.
-  WindowCanvas canvas(bool& replaced);
-  // Shows the given screen rectangles; nothing at all when none is given.
-  void show(std::span<const PixelRect> rects);
+  // The surface to draw into; `replaced` tells that its former content is gone. Valid until the
+  // next call.
+  WindowCanvas& canvas(bool& replaced);
+  // What was drawn into the surface and is still to be shown.
+  DamageBands& unshown() { return unshown_; }
+  // Shows what was drawn since the last time, in one surface update; nothing when nothing was.
+  void flush();
+  // Flushes when a tick of the old timer has passed since the last flush, so the window is never
+  // more than one tick behind the screen.
+  void flushIfDue();
   std::uint64_t surfaceUpdates() const { return surfaceUpdates_; }
 
   // Handles what the window system sent; cheap enough for every present when not yet due.
@@ -48,6 +54,8 @@ class WindowSession {
   void pumpEvents();
   // Sleeps until a window event arrives or the timeout passes.
   void waitForEvent(double timeoutSeconds);
+  // The connection to the window system, readable when an event arrives; -1 when not known.
+  int eventDescriptor() const;
   bool hasKeys() const { return !keys_.empty(); }
   // The user closed the window (its close button, or the window system asking it to quit).
   bool closeRequested() const { return closeRequested_; }
@@ -64,6 +72,9 @@ class WindowSession {
   int lastHeight_ = 0;
   int scale_ = 1;
   SurfaceColours colours_{};
+  std::optional<WindowCanvas> canvas_;
+  DamageBands unshown_;
+  std::chrono::steady_clock::time_point nextFlush_{};
   std::uint64_t surfaceUpdates_ = 0;
   std::deque<std::string> keys_;
   bool closeRequested_ = false;
