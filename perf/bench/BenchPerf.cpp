@@ -177,9 +177,7 @@ void processorTestBytes(benchmark::State& state) {
     keys.closedWhenEmpty = false;
     FakeCommandLauncher commands;
     Console console(Host{counter, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    Scores scores;
-    Timings timings;
-    ProcessorTest(console, RunMode::CpuOnly, scores, timings);
+    ProcessorTest(console, RunMode::CpuOnly);
     state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
     state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
   }
@@ -266,9 +264,7 @@ void videoTestOnPty(benchmark::State& state) {
     keys.closedWhenEmpty = false;
     FakeCommandLauncher commands;
     Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    Scores scores;
-    Timings timings;
-    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    VideoTest(console, RunMode::VideoOnly);
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
@@ -294,9 +290,7 @@ void videoTestPerOperationBaseline(benchmark::State& state) {
     keys.closedWhenEmpty = false;
     FakeCommandLauncher commands;
     Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    Scores scores;
-    Timings timings;
-    VideoTest(console, RunMode::VideoOnly, scores, timings);
+    VideoTest(console, RunMode::VideoOnly);
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
