@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,27 @@ enum class ScanCode : std::uint8_t {
 };
 
 // The two-character form of a key without a character.
-inline std::string scanKey(ScanCode code) {
+inline std::string scanKey(std::uint8_t code) {
   return std::string{'\0', static_cast<char>(code)};
+}
+inline std::string scanKey(ScanCode code) {
+  return scanKey(static_cast<std::uint8_t>(code));
+}
+
+// The scan code the old keyboard gave for Alt with a letter, a digit, minus or equals.
+constexpr std::optional<std::uint8_t> altScanCode(char key) {
+  // Letters a to z, as their keys lie in the keyboard's rows.
+  constexpr std::string_view kAltLetterCodes =
+      "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1f\x14\x16\x2f"
+      "\x11\x2d\x15\x2c";
+  constexpr std::uint8_t kAltOne = 120;  // Alt+1 to Alt+9 follow on, then Alt+0, minus, equals
+  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(kAltLetterCodes[key - 'a']);
+  if (key >= 'A' && key <= 'Z') return static_cast<std::uint8_t>(kAltLetterCodes[key - 'A']);
+  if (key >= '1' && key <= '9') return static_cast<std::uint8_t>(kAltOne + (key - '1'));
+  if (key == '0') return std::uint8_t{129};
+  if (key == '-') return std::uint8_t{130};
+  if (key == '=') return std::uint8_t{131};
+  return std::nullopt;
 }
 
 }  // namespace keldoran

@@ -7,129 +7,84 @@
 #include <string_view>
 
 #include "console/Cp437.h"
+#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
 
-constexpr char kEscape = '\x1b';
-
-enum ScanCode : char {
-  F1 = 59,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  Home = 71,
-  Up = 72,
-  PageUp = 73,
-  Left = 75,
-  Right = 77,
-  End = 79,
-  Down = 80,
-  PageDown = 81,
-  Insert = 82,
-  Delete = 83,
-};
-
-// Scan codes of Alt with a letter (a-z, in keyboard rows), a digit (1-9, 0), minus and equals.
-constexpr std::string_view kAltLetterCodes =
-    "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18\x19\x10\x13\x1f\x14\x16\x2f\x11"
-    "\x2d\x15\x2c";
-constexpr char kAltOne = 120;
-constexpr char kAltZero = static_cast<char>(129);
-constexpr char kAltMinus = static_cast<char>(130);
-constexpr char kAltEquals = static_cast<char>(131);
-
-std::optional<char> altKey(char byte) {
-  if (byte >= 'a' && byte <= 'z') return kAltLetterCodes[byte - 'a'];
-  if (byte >= 'A' && byte <= 'Z') return kAltLetterCodes[byte - 'A'];
-  if (byte >= '1' && byte <= '9') return static_cast<char>(kAltOne + (byte - '1'));
-  if (byte == '0') return kAltZero;
-  if (byte == '-') return kAltMinus;
-  if (byte == '=') return kAltEquals;
-  return std::nullopt;
-}
-
-std::string scanKey(char code) {
-  return std::string{'\0', code};
-}
+constexpr char kEscape = kEscapeCharacter;
 
 // Keys of CSI sequences ending in a letter (modifier parameters ignored).
-std::optional<char> csiLetterKey(char final) {
+std::optional<ScanCode> csiLetterKey(char final) {
   switch (final) {
     case 'A':
-      return Up;
+      return ScanCode::Up;
     case 'B':
-      return Down;
+      return ScanCode::Down;
     case 'C':
-      return Right;
+      return ScanCode::Right;
     case 'D':
-      return Left;
+      return ScanCode::Left;
     case 'H':
-      return Home;
+      return ScanCode::Home;
     case 'F':
-      return End;
+      return ScanCode::End;
     case 'P':
-      return F1;
+      return ScanCode::F1;
     case 'Q':
-      return F2;
+      return ScanCode::F2;
     case 'S':
-      return F4;
+      return ScanCode::F4;
     default:
       return std::nullopt;  // 'R' is also a cursor-position report, so never F3 here
   }
 }
 
 // Keys of CSI n ~ sequences.
-std::optional<char> csiTildeKey(int number) {
+std::optional<ScanCode> csiTildeKey(int number) {
   switch (number) {
     case 1:
     case 7:
-      return Home;
+      return ScanCode::Home;
     case 2:
-      return Insert;
+      return ScanCode::Insert;
     case 3:
-      return Delete;
+      return ScanCode::Delete;
     case 4:
     case 8:
-      return End;
+      return ScanCode::End;
     case 5:
-      return PageUp;
+      return ScanCode::PageUp;
     case 6:
-      return PageDown;
+      return ScanCode::PageDown;
     case 11:
-      return F1;
+      return ScanCode::F1;
     case 12:
-      return F2;
+      return ScanCode::F2;
     case 13:
-      return F3;
+      return ScanCode::F3;
     case 14:
-      return F4;
+      return ScanCode::F4;
     case 15:
-      return F5;
+      return ScanCode::F5;
     case 17:
-      return F6;
+      return ScanCode::F6;
     case 18:
-      return F7;
+      return ScanCode::F7;
     case 19:
-      return F8;
+      return ScanCode::F8;
     case 20:
-      return F9;
+      return ScanCode::F9;
     case 21:
-      return F10;
+      return ScanCode::F10;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<char> ss3Key(char final) {
+std::optional<ScanCode> ss3Key(char final) {
   // SS3 has the same letters as CSI, and its R is always F3.
-  return final == 'R' ? std::optional<char>(F3) : csiLetterKey(final);
+  return final == 'R' ? std::optional<ScanCode>(ScanCode::F3) : csiLetterKey(final);
 }
 
 // The code-page-437 byte that shows a code point, if any (bytes 128-255 only).
@@ -198,7 +153,8 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
     if (rest.size() >= 3 && rest[2] == '[') {
       if (rest.size() < 4) return Step::Incomplete;
       if (rest[3] >= 'A' && rest[3] <= 'E')
-        keys.push_back(scanKey(static_cast<char>(F1 + rest[3] - 'A')));
+        keys.push_back(
+            scanKey(static_cast<std::uint8_t>(static_cast<int>(ScanCode::F1) + rest[3] - 'A')));
       at += 4;
       return Step::Decoded;
     }
@@ -213,7 +169,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
       return Step::Decoded;
     }
     const std::string_view parameters = rest.substr(2, next - 2);
-    std::optional<char> key;
+    std::optional<ScanCode> key;
     if (final == '~') {
       int number = 0;
       std::from_chars(parameters.data(), parameters.data() + parameters.size(), number);
@@ -232,7 +188,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
     at += 1;
     return Step::Decoded;
   }
-  if (auto key = altKey(rest[1])) {
+  if (auto key = altScanCode(rest[1])) {
     keys.push_back(scanKey(*key));
     at += 2;
     return Step::Decoded;

@@ -12,6 +12,7 @@
 
 #include "base/Verify.h"
 #include "console/Cp437.h"
+#include "console/KeyCodes.h"
 #include "console/Palette.h"
 
 namespace keldoran {
@@ -93,32 +94,38 @@ int scaleForDesktop() {
 
 struct ScanKey {
   SDL_Keycode key;
-  std::uint8_t scanCode;
+  ScanCode scanCode;
 };
 
 // Keys without a character: character 0, then the PC scan code.
 constexpr std::array<ScanKey, 20> kScanKeys = {{
-    {SDLK_UP, 72},  {SDLK_DOWN, 80},   {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},  {SDLK_HOME, 71},
-    {SDLK_END, 79}, {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
-    {SDLK_F1, 59},  {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},     {SDLK_F5, 63},
-    {SDLK_F6, 64},  {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},     {SDLK_F10, 68},
+    {SDLK_UP, ScanCode::Up},         {SDLK_DOWN, ScanCode::Down},
+    {SDLK_LEFT, ScanCode::Left},     {SDLK_RIGHT, ScanCode::Right},
+    {SDLK_HOME, ScanCode::Home},     {SDLK_END, ScanCode::End},
+    {SDLK_PAGEUP, ScanCode::PageUp}, {SDLK_PAGEDOWN, ScanCode::PageDown},
+    {SDLK_INSERT, ScanCode::Insert}, {SDLK_DELETE, ScanCode::Delete},
+    {SDLK_F1, ScanCode::F1},         {SDLK_F2, ScanCode::F2},
+    {SDLK_F3, ScanCode::F3},         {SDLK_F4, ScanCode::F4},
+    {SDLK_F5, ScanCode::F5},         {SDLK_F6, ScanCode::F6},
+    {SDLK_F7, ScanCode::F7},         {SDLK_F8, ScanCode::F8},
+    {SDLK_F9, ScanCode::F9},         {SDLK_F10, ScanCode::F10},
 }};
 
 // The keypad's second meaning while Num Lock is off.
 constexpr std::array<ScanKey, 10> kKeypadKeys = {{
-    {SDLK_KP_8, 72},
-    {SDLK_KP_2, 80},
-    {SDLK_KP_4, 75},
-    {SDLK_KP_6, 77},
-    {SDLK_KP_7, 71},
-    {SDLK_KP_1, 79},
-    {SDLK_KP_9, 73},
-    {SDLK_KP_3, 81},
-    {SDLK_KP_0, 82},
-    {SDLK_KP_PERIOD, 83},
+    {SDLK_KP_8, ScanCode::Up},
+    {SDLK_KP_2, ScanCode::Down},
+    {SDLK_KP_4, ScanCode::Left},
+    {SDLK_KP_6, ScanCode::Right},
+    {SDLK_KP_7, ScanCode::Home},
+    {SDLK_KP_1, ScanCode::End},
+    {SDLK_KP_9, ScanCode::PageUp},
+    {SDLK_KP_3, ScanCode::PageDown},
+    {SDLK_KP_0, ScanCode::Insert},
+    {SDLK_KP_PERIOD, ScanCode::Delete},
 }};
 
-std::optional<std::uint8_t> scanCodeOf(const SDL_Keysym& key) {
+std::optional<ScanCode> scanCodeOf(const SDL_Keysym& key) {
   for (const ScanKey& entry : kScanKeys) {
     if (entry.key == key.sym) return entry.scanCode;
   }
@@ -283,11 +290,11 @@ void WindowSession::pumpEvents() {
         } else if (key.sym == SDLK_BACKSPACE) {
           keys_.emplace_back("\b");
         } else if (key.sym == SDLK_ESCAPE) {
-          keys_.emplace_back("\x1b");
+          keys_.emplace_back(kEscapeKey);
         } else if (key.sym == SDLK_TAB) {
           keys_.emplace_back("\t");
         } else if (const auto scanCode = scanCodeOf(key)) {
-          keys_.push_back(std::string(1, '\0') + static_cast<char>(*scanCode));
+          keys_.push_back(scanKey(*scanCode));
         }
         break;
       }
