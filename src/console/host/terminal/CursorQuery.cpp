@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "console/host/terminal/TerminalSequences.h"
+
 namespace keldoran {
 namespace {
 
@@ -28,8 +30,8 @@ std::optional<int> numberAt(std::string_view bytes, std::size_t& at) {
 }  // namespace
 
 CursorReport parseCursorReport(std::string_view bytes) {
-  for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
-       start = bytes.find('\x1b', start + 1)) {
+  for (std::size_t start = bytes.find(terminal::kEscape); start != std::string_view::npos;
+       start = bytes.find(terminal::kEscape, start + 1)) {
     std::size_t at = start + 1;
     if (at >= bytes.size() || bytes[at] != '[') continue;
     ++at;
@@ -37,7 +39,7 @@ CursorReport parseCursorReport(std::string_view bytes) {
     if (!row || at >= bytes.size() || bytes[at] != ';') continue;
     ++at;
     const auto column = numberAt(bytes, at);
-    if (!column || at >= bytes.size() || bytes[at] != 'R') continue;
+    if (!column || at >= bytes.size() || bytes[at] != terminal::kCursorPositionReport) continue;
     std::string other(bytes.substr(0, start));
     other += bytes.substr(at + 1);
     return {TextPosition{*row, *column}, std::move(other)};
@@ -49,7 +51,7 @@ std::optional<TextPosition> queryCursorPosition(int inputFd, int outputFd,
                                                 std::chrono::milliseconds timeout,
                                                 std::string& typedAhead) {
   using Clock = std::chrono::steady_clock;
-  static constexpr std::string_view kQuery = "\x1b[6n";
+  constexpr std::string_view kQuery = terminal::kAskCursorPosition;
   if (::write(outputFd, kQuery.data(), kQuery.size()) != static_cast<ssize_t>(kQuery.size())) {
     return std::nullopt;
   }

@@ -6,13 +6,10 @@
 
 #include "base/Verify.h"
 #include "console/host/terminal/CellRendition.h"
+#include "console/host/terminal/TerminalSequences.h"
 
 namespace keldoran {
 namespace {
-
-constexpr const char* kEnterAlternateScreen = "\x1b[?1049h\x1b[0m\x1b[2J";
-constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
-constexpr const char* kEraseScreenFromHome = "\x1b[H\x1b[J";
 
 bool isBlankCharacter(std::uint8_t character) {
   return character == ' ' || character == 0 || character == 0xFF;
@@ -93,8 +90,13 @@ bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
 
 void TerminalDisplay::switchMode(DisplayMode mode) {
   noteTextFoldedAway();
-  writer_.control(mode == DisplayMode::GraphicsMode ? kEnterAlternateScreen
-                                                    : kLeaveAlternateScreen);
+  if (mode == DisplayMode::GraphicsMode) {
+    writer_.control(terminal::kEnterAlternateScreen);
+    writer_.control(terminal::kResetColours);
+    writer_.control(terminal::kEraseScreen);
+  } else {
+    writer_.control(terminal::kLeaveAlternateScreen);
+  }
   shown_.fill(TerminalCell{});
   mode_ = mode;
 }
@@ -251,14 +253,16 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   writer_.clear();
   noteTextFoldedAway();
   if (mode_ == DisplayMode::GraphicsMode) {
-    writer_.control(kLeaveAlternateScreen);
+    writer_.control(terminal::kLeaveAlternateScreen);
     mode_ = DisplayMode::TextMode;
   }
-  writer_.control("\x1b[r\x1b[0m");
+  writer_.control(terminal::kWholeScreenScrolls);
+  writer_.control(terminal::kResetColours);
   if (finalScreen.mode() != screen.mode()) {
     // The way back from the graphics screen clears the text screen: in the terminal's own
     // colours, with what follows at its top.
-    writer_.control(kEraseScreenFromHome);
+    writer_.control(terminal::kCursorHome);
+    writer_.control(terminal::kEraseBelow);
     cursor = {1, 1};
   }
   const int lastRow = std::min(size_.rows, kTextModeRows);
@@ -266,7 +270,8 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   // The shell's prompt starts a line of its own, below the program's last line even when the
   // cursor stands below the terminal's last row.
   if (cursor.column > 1 || cursor.row > lastRow) writer_.control("\r\n");
-  writer_.control("\x1b[?7h\x1b[?25h");
+  writer_.control(terminal::kAutowrapOn);
+  writer_.control(terminal::kShowCursor);
   if (clippedScreenRows_ > 0) writer_.control(clippingNotice() + "\r\n");
   sink_.write(writer_.bytes());
 }

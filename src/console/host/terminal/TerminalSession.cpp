@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "base/Verify.h"
+#include "base/WriteAll.h"
 #include "console/host/terminal/CursorQuery.h"
 #include "console/host/terminal/TerminalRestore.h"
+#include "console/host/terminal/TerminalSequences.h"
 
 namespace keldoran {
 namespace {
@@ -38,12 +40,13 @@ void watchResizes() {
 // sequence, leaves the alternate screen, and puts the cursor on a fresh line below the screen.
 std::string restoreBytesFor(TerminalSize size) {
   const int lastRow = std::clamp(size.rows, 1, kTextModeRows);
-  return "\x18\x1b[?1049l\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[" + std::to_string(lastRow) + ";1H\r\n";
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  FdOutputSink sink(fd);
-  sink.write(bytes);
+  std::string bytes;
+  for (std::string_view part :
+       {terminal::kCancel, terminal::kLeaveAlternateScreen, terminal::kWholeScreenScrolls,
+        terminal::kResetColours, terminal::kAutowrapOn, terminal::kShowCursor}) {
+    bytes += part;
+  }
+  return bytes + terminal::cursorTo(lastRow, 1) + "\r\n";
 }
 
 // Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
@@ -157,11 +160,11 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
 
   std::string start;
   if (placement.linesToScroll > 0) {
-    start =
-        "\x1b[" + std::to_string(size.rows) + ";1H" + std::string(placement.linesToScroll, '\n');
+    start = terminal::cursorTo(size.rows, 1) + std::string(placement.linesToScroll, '\n');
   }
   if (output == DeviceKind::Terminal) {
-    start += "\x1b[?7l\x1b[?25l";
+    start += terminal::kAutowrapOff;
+    start += terminal::kHideCursor;
     writeAll(outputFd, start);
   }
 

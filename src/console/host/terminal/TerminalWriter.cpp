@@ -8,6 +8,7 @@
 #include "base/Verify.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
+#include "console/host/terminal/TerminalSequences.h"
 
 namespace keldoran {
 namespace {
@@ -114,7 +115,7 @@ TerminalWriter::Move TerminalWriter::alongRow(int row, int from, int to) const {
 }
 
 void TerminalWriter::appendSequence(int count, char final) {
-  bytes_ += "\x1b[";
+  bytes_ += terminal::kIntroducer;
   if (count != 1) appendNumber(count);
   bytes_ += final;
 }
@@ -132,14 +133,14 @@ void TerminalWriter::appendAlongRow(const Move& move, int row, int from, int to)
       if (to == 1) {
         bytes_ += '\r';
       } else {
-        appendSequence(to, 'G');
+        appendSequence(to, terminal::kCursorToColumn);
       }
       break;
     case Step::Forward:
-      appendSequence(to - from, 'C');
+      appendSequence(to - from, terminal::kCursorForward);
       break;
     case Step::Back:
-      appendSequence(from - to, 'D');
+      appendSequence(from - to, terminal::kCursorBack);
       break;
     case Step::Backspaces:
       bytes_.append(static_cast<std::size_t>(from - to), '\b');
@@ -184,14 +185,15 @@ void TerminalWriter::moveTo(int row, int column) {
   }
   switch (way) {
     case Way::Absolute:
-      bytes_ += "\x1b[";
+      bytes_ += terminal::kIntroducer;
       appendNumber(row);
       bytes_ += ';';
       appendNumber(column);
-      bytes_ += 'H';
+      bytes_ += terminal::kCursorToPosition;
       break;
     case Way::Vertical:
-      appendSequence(std::abs(row - row_), row > row_ ? 'B' : 'A');
+      appendSequence(std::abs(row - row_),
+                     row > row_ ? terminal::kCursorDown : terminal::kCursorUp);
       appendAlongRow(along, row, column_, column);
       break;
     case Way::NewLine:
@@ -224,7 +226,7 @@ void TerminalWriter::setColours(std::uint8_t foreground, std::uint8_t background
   const bool newForeground = foreground != kAnyColour && foreground != foreground_;
   const bool newBackground = background != kAnyColour && background != background_;
   if (!newForeground && !newBackground) return;
-  bytes_ += "\x1b[";
+  bytes_ += terminal::kIntroducer;
   if (newForeground) {
     appendColour(foreground, 30, 90, 38);
     foreground_ = foreground;
@@ -234,17 +236,19 @@ void TerminalWriter::setColours(std::uint8_t foreground, std::uint8_t background
     appendColour(background, 40, 100, 48);
     background_ = background;
   }
-  bytes_ += 'm';
+  bytes_ += terminal::kColours;
 }
 
 void TerminalWriter::scrollUp(int top, int bottom, int lines) {
-  bytes_ += "\x1b[";
+  bytes_ += terminal::kIntroducer;
   appendNumber(top);
   bytes_ += ';';
   appendNumber(bottom);
-  bytes_ += "r\x1b[";
+  bytes_ += terminal::kScrollRegion;
+  bytes_ += terminal::kIntroducer;
   appendNumber(lines);
-  bytes_ += "S\x1b[r";
+  bytes_ += terminal::kScrollUp;
+  bytes_ += terminal::kWholeScreenScrolls;
   forgetCursor();  // setting the region homes the cursor
   for (int row = top; row <= std::min(bottom, kRememberedRows); ++row) {
     TerminalCell* line = written_.data() + static_cast<std::size_t>(row - 1) * kRememberedColumns;
