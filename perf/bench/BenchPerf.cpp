@@ -191,7 +191,7 @@ void videoFloodFillBaseline(benchmark::State& state) {
   host.console.selectMode(DisplayMode::GraphicsMode);
   for (auto _ : state) {
     for (int fill = 0; fill < 40; ++fill)
-      host.console.floodFill(0, 0, 1 + fill % 14, 1 + fill % 14);
+      host.console.floodFill(0, 0, colourNumbered(1 + fill % 14));
   }
 }
 BENCHMARK(videoFloodFillBaseline)->Unit(benchmark::kMillisecond);

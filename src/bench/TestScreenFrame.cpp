@@ -17,15 +17,6 @@ constexpr char kVertical = '\xB3';
 constexpr char kLightShade = '\xB0';
 constexpr char kFullBlock = '\xDB';
 
-constexpr int kBlue = 1;
-constexpr int kGreen = 2;
-constexpr int kCyan = 3;
-constexpr int kMagenta = 5;
-constexpr int kLightGrey = 7;
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kYellow = 14;
-
 // Sets the line number only in the variant whose steps carry their own numbers.
 void stepNumber(FrameVariant variant, int number) {
   if (variant == FrameVariant::Processor) setLineNumber(number);

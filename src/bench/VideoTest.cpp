@@ -42,7 +42,7 @@ class VideoPhases {
 
   int floodFills() {
     return runPhase(39, PhaseEnd::Exceeds, [&](float& counter) {
-      const int colour = 1 + floorOf(random() * 14.0);
+      const Colour colour = colourNumbered(1 + floorOf(random() * 14.0));
       console_.floodFill(0, 0, colour, colour);
       counter += 1;
       pollAbortKey(console_);
@@ -64,8 +64,9 @@ class VideoPhases {
     return runPhase(150, PhaseEnd::Exceeds, [&](float& counter) {
       const BoxUnit box = pickBoxUnit([this] { return random(); });
       retries += box.attempts - 1;
-      console_.drawBox(box.x1, box.y1, box.x2, box.y2, box.outlineColour);
-      console_.floodFill(box.x1 + 1, box.y1 + 1, box.fillColour, box.outlineColour);
+      const Colour outline = colourNumbered(box.outlineColour);
+      console_.drawBox(box.x1, box.y1, box.x2, box.y2, outline);
+      console_.floodFill(box.x1 + 1, box.y1 + 1, colourNumbered(box.fillColour), outline);
       counter += 1;
     });
   }
@@ -75,8 +76,8 @@ class VideoPhases {
       const int x = nearest(random() * 639.0);
       const int y = nearest(random() * 479.0);
       const int radius = nearest(random() * 100.0 + 30.0);
-      const int outline = nearest(random() * 14.0 + 1.0);
-      const int fill = nearest(random() * 14.0 + 1.0);
+      const Colour outline = colourNumbered(nearest(random() * 14.0 + 1.0));
+      const Colour fill = colourNumbered(nearest(random() * 14.0 + 1.0));
       console_.drawCircle(x, y, radius, outline);
       console_.floodFill(x, y, fill, outline);
       counter += 1;

@@ -98,11 +98,11 @@ class Console {
   static std::string upperCase(std::string_view text);
 
   // Graphics; coordinates are rounded to whole pixels, halves to even, and clipped to the screen.
-  void drawLine(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
-  void drawBox(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
-  void fillBox(double x1, double y1, double x2, double y2, std::optional<int> colour = {});
-  void floodFill(double x, double y, int fillColour, std::optional<int> borderColour = {});
-  void drawCircle(double x, double y, double radius, std::optional<int> colour = {});
+  void drawLine(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});
+  void drawBox(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});
+  void fillBox(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});
+  void floodFill(double x, double y, Colour fillColour, std::optional<Colour> borderColour = {});
+  void drawCircle(double x, double y, double radius, std::optional<Colour> colour = {});
 
   // Command interpreter, directories and files.
   void runCommand(std::string_view line);
@@ -158,7 +158,7 @@ class Console {
   // Seconds from now until the given tick of absoluteTick() begins.
   double secondsUntilTick(long long tick);
   void collectKeys();
-  int resolveColour(std::optional<int> colour) const;
+  int resolveColour(std::optional<Colour> colour) const;
   void markPixels(const PixelRect& changed);
   // Runs one drawing operation on the graphics screen and presents what it changed.
   void paint(const std::function<PixelRect(Painter&)>& draw);

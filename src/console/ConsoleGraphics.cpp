@@ -17,8 +17,8 @@ int pixelCoordinate(double value) {
 
 }  // namespace
 
-int Console::resolveColour(std::optional<int> colour) const {
-  return colour.value_or(foreground_) & 15;
+int Console::resolveColour(std::optional<Colour> colour) const {
+  return (colour ? colourNumber(*colour) : foreground_) & 15;
 }
 
 void Console::paint(const std::function<PixelRect(Painter&)>& draw) {
@@ -28,7 +28,7 @@ void Console::paint(const std::function<PixelRect(Painter&)>& draw) {
   present();
 }
 
-void Console::drawLine(double x1, double y1, double x2, double y2, std::optional<int> colour) {
+void Console::drawLine(double x1, double y1, double x2, double y2, std::optional<Colour> colour) {
   const auto c = static_cast<std::uint8_t>(resolveColour(colour));
   paint([&](Painter& painter) {
     return painter.drawLine(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
@@ -36,7 +36,7 @@ void Console::drawLine(double x1, double y1, double x2, double y2, std::optional
   });
 }
 
-void Console::drawBox(double x1, double y1, double x2, double y2, std::optional<int> colour) {
+void Console::drawBox(double x1, double y1, double x2, double y2, std::optional<Colour> colour) {
   const auto c = static_cast<std::uint8_t>(resolveColour(colour));
   paint([&](Painter& painter) {
     return painter.drawBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
@@ -44,7 +44,7 @@ void Console::drawBox(double x1, double y1, double x2, double y2, std::optional<
   });
 }
 
-void Console::fillBox(double x1, double y1, double x2, double y2, std::optional<int> colour) {
+void Console::fillBox(double x1, double y1, double x2, double y2, std::optional<Colour> colour) {
   const auto c = static_cast<std::uint8_t>(resolveColour(colour));
   paint([&](Painter& painter) {
     return painter.fillBox(pixelCoordinate(x1), pixelCoordinate(y1), pixelCoordinate(x2),
@@ -52,15 +52,16 @@ void Console::fillBox(double x1, double y1, double x2, double y2, std::optional<
   });
 }
 
-void Console::floodFill(double x, double y, int fillColour, std::optional<int> borderColour) {
-  const auto fill = static_cast<std::uint8_t>(fillColour & 15);
-  const auto border = static_cast<std::uint8_t>(borderColour.value_or(fillColour) & 15);
+void Console::floodFill(double x, double y, Colour fillColour, std::optional<Colour> borderColour) {
+  const auto fill = static_cast<std::uint8_t>(colourNumber(fillColour) & 15);
+  const auto border =
+      static_cast<std::uint8_t>(colourNumber(borderColour.value_or(fillColour)) & 15);
   paint([&](Painter& painter) {
     return painter.floodFill(pixelCoordinate(x), pixelCoordinate(y), fill, border);
   });
 }
 
-void Console::drawCircle(double x, double y, double radius, std::optional<int> colour) {
+void Console::drawCircle(double x, double y, double radius, std::optional<Colour> colour) {
   const auto c = static_cast<std::uint8_t>(resolveColour(colour));
   paint([&](Painter& painter) {
     return painter.drawCircle(pixelCoordinate(x), pixelCoordinate(y), pixelCoordinate(radius), c);

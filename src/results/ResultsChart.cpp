@@ -11,17 +11,6 @@
 namespace keldoran {
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kGreen = 2;
-constexpr int kCyan = 3;
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-
 struct Point {
   double x = 0;
   double y = 0;
@@ -32,19 +21,59 @@ struct ReferenceComputer {
   int nameRow = 0;
   std::string_view secondLine;
   Point labelSeed;
-  int outlineColour = 0;
+  Colour outlineColour = Colour::Black;
   Point barCorner;
   Point barOppositeCorner;
   Point barSeed;
-  int fillColour = 0;
+  Colour fillColour = Colour::Black;
 };
 
 constexpr std::array<ReferenceComputer, 5> kReferenceComputers = {{
-    {"Pentium 90 PCI", 6, "16Mb, 750Mb", {25, 80}, 8, {130, 85}, {630, 103}, {131, 86}, 0},
-    {"Pentium 66 PCI", 9, "8Mb, 540Mb", {25, 160}, 6, {130, 135}, {490, 153}, {131, 151}, 4},
-    {"486 DX2/66 VLB", 12, "8Mb, 270Mb", {25, 190}, 12, {130, 183}, {315, 201}, {131, 184}, 6},
-    {"486 SX/33 ISA", 15, "4Mb, 120Mb", {25, 240}, 10, {130, 230}, {225, 248}, {131, 232}, 2},
-    {"386 DX/40 ISA", 18, "4Mb, 80Mb", {25, 285}, 2, {130, 280}, {185, 298}, {131, 282}, 10},
+    {"Pentium 90 PCI",
+     6,
+     "16Mb, 750Mb",
+     {25, 80},
+     Colour::DarkGrey,
+     {130, 85},
+     {630, 103},
+     {131, 86},
+     Colour::Black},
+    {"Pentium 66 PCI",
+     9,
+     "8Mb, 540Mb",
+     {25, 160},
+     Colour::Brown,
+     {130, 135},
+     {490, 153},
+     {131, 151},
+     Colour::Red},
+    {"486 DX2/66 VLB",
+     12,
+     "8Mb, 270Mb",
+     {25, 190},
+     Colour::LightRed,
+     {130, 183},
+     {315, 201},
+     {131, 184},
+     Colour::Brown},
+    {"486 SX/33 ISA",
+     15,
+     "4Mb, 120Mb",
+     {25, 240},
+     Colour::LightGreen,
+     {130, 230},
+     {225, 248},
+     {131, 232},
+     Colour::Green},
+    {"386 DX/40 ISA",
+     18,
+     "4Mb, 80Mb",
+     {25, 285},
+     Colour::Green,
+     {130, 280},
+     {185, 298},
+     {131, 282},
+     Colour::LightGreen},
 }};
 
 constexpr std::array<double, 11> kTickXs = {130, 180, 230, 280, 330, 380, 430, 480, 530, 580, 630};
@@ -73,13 +102,13 @@ void drawTitleAndScale(Console& console) {
   console.setColors(Colour::LightCyan);
   console.moveCursor(3, 28);
   console.printText(std::string("KELDORAN ") + kProgramVersion + " Results", LineEnd::End);
-  console.floodFill(235, 40, kBlue, kLightCyan);
+  console.floodFill(235, 40, Colour::Blue, Colour::LightCyan);
 
   console.setColors(Colour::LightGreen);
-  for (double x : kTickXs) console.drawLine(x, 381, x, 387, kLightGreen);
+  for (double x : kTickXs) console.drawLine(x, 381, x, 387, Colour::LightGreen);
   console.moveCursor(25, 16);
   console.printText(kScaleText, LineEnd::End);
-  console.floodFill(250, 390, kBlue, kLightGreen);
+  console.floodFill(250, 390, Colour::Blue, Colour::LightGreen);
 }
 
 void drawReferenceComputers(Console& console) {
@@ -89,8 +118,8 @@ void drawReferenceComputers(Console& console) {
     console.printText(computer.name, LineEnd::End);
     console.moveCursor(computer.nameRow + 1, 2);
     console.printText(computer.secondLine, LineEnd::End);
-    console.floodFill(computer.labelSeed.x, computer.labelSeed.y, kBlue, kYellow);
-    console.setColors(colourNumbered(computer.outlineColour));
+    console.floodFill(computer.labelSeed.x, computer.labelSeed.y, Colour::Blue, Colour::Yellow);
+    console.setColors(computer.outlineColour);
     console.drawBox(computer.barCorner.x, computer.barCorner.y, computer.barOppositeCorner.x,
                     computer.barOppositeCorner.y);
     console.floodFill(computer.barSeed.x, computer.barSeed.y, computer.fillColour,
@@ -104,13 +133,13 @@ void drawYourComputer(Console& console) {
   console.printText("Your Computer", LineEnd::End);
   console.moveCursor(23, 2);
   console.printText("Overall Speed", LineEnd::End);
-  console.floodFill(25, 340, kBlue, kYellow);
+  console.floodFill(25, 340, Colour::Blue, Colour::Yellow);
 }
 
 void drawGrowingBar(Console& console, float overallScore) {
   console.setColors(Colour::LightGrey);
-  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
-  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, Colour::LightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, Colour::LightGrey);
 
   // Steps k = 1 to N + 1, a quarter pixel each, on an exact counter: a single-precision one
   // stops counting at 2^24 and would never end. Once a box is clipped at the screen's edge every
@@ -123,21 +152,21 @@ void drawGrowingBar(Console& console, float overallScore) {
   for (double k = 1; k <= lastStep; ++k) {
     const double edge = std::nearbyint(barEdge(k));
     if (edge != drawnEdge) {
-      console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, kLightBlue);
+      console.fillBox(kBarLeft, kBarTop, barEdge(k), kBarBottom, Colour::LightBlue);
       drawnEdge = edge;
     }
     if (reachesRightEdge(barEdge(k))) break;
   }
 
-  console.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, kCyan);
+  console.drawBox(kAxisX, kBarTop, barEdge(overall), kBarBottom, Colour::Cyan);
   console.setColors(Colour::LightGrey);
-  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, Colour::LightGrey);
 }
 
 void drawAxes(Console& console) {
   console.setColors(Colour::LightGrey);
-  console.drawLine(kAxisX, kAxisY, kAxisX, 70, kLightGrey);
-  console.drawLine(kAxisX, kAxisY, 630, kAxisY, kLightGrey);
+  console.drawLine(kAxisX, kAxisY, kAxisX, 70, Colour::LightGrey);
+  console.drawLine(kAxisX, kAxisY, 630, kAxisY, Colour::LightGrey);
 }
 
 void printScores(Console& console, const Scores& scores) {
@@ -189,7 +218,7 @@ void waitForKey(Console& console) {
 void ResultsChart(Console& console, const Scores& scores) {
   console.selectMode(DisplayMode::GraphicsMode);
   console.clearScreen();
-  console.floodFill(1, 1, kBlue, kBlue);
+  console.floodFill(1, 1, Colour::Blue, Colour::Blue);
   drawTitleAndScale(console);
   drawReferenceComputers(console);
   drawYourComputer(console);

@@ -11,10 +11,6 @@
 namespace keldoran {
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kBlack = 0;
-constexpr int kBrightWhite = 15;
-
 struct SingleScore {
   std::string_view label;
   float score = 0;

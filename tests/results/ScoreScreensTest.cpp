@@ -69,7 +69,7 @@ TEST(VideoScoreScreenTest, LeavesTheGraphicsScreenForTheTextScreenFirst) {
   testing::MemoryHost host;
   Console& console = host.console();
   console.selectMode(DisplayMode::GraphicsMode);
-  console.fillBox(0, 0, 639, 479, 4);
+  console.fillBox(0, 0, 639, 479, Colour::Red);
   const std::size_t presentsBefore = host.display.presents.size();
 
   ASSERT_TRUE(host.runProgram([&] {
