@@ -18,23 +18,12 @@
 #include <vector>
 
 #include "Figures.h"
+#include "MemoryHost.h"
 #include "console/host/window/WindowCanvas.h"
 #include "console/host/window/WindowHost.h"
 
 namespace keldoran {
 namespace {
-
-class NullDisplay : public Display {
- public:
-  void present(const Screen&, const ScreenDamage&, TextPosition) override {}
-  void finish(const Screen&, const Screen&, TextPosition) override {}
-};
-
-class NullKeys : public KeySource {
- public:
-  void collectKeys(std::deque<std::string>&) override {}
-  InputState waitForInput(double) override { return InputState::Closed; }
-};
 
 struct Area {
   const char* name;
@@ -47,8 +36,9 @@ constexpr Area kAreas[] = {
     {"WholeScreen", {1, 1, kGraphicsModeRows, kScreenColumns}},
 };
 
-NullDisplay terminalDisplay;
-NullKeys terminalKeys;
+testing::NullDisplay terminalDisplay;
+testing::FakeClock terminalClock;
+testing::ScriptedKeys terminalKeys{terminalClock};  // closed: the window alone gives keys
 std::unique_ptr<WindowHost> host;
 Screen screen;
 SDL_Window* copyWindow = nullptr;  // a second window of the same size, for the baseline

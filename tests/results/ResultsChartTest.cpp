@@ -348,49 +348,23 @@ TEST_F(ResultsChartTest, FinishingAFullRunComputesTheOverallScoreAndEndsOnTheCha
   EXPECT_EQ(host.display.presents.front().wholeScreen, true);
 }
 
-// A display that cannot show the graphics screen: the first picture drawn on it fails.
-class FailingGraphicsDisplay : public Display {
- public:
-  void present(const Screen& screen, const ScreenDamage& damage, TextPosition) override {
-    if (console == nullptr || failed || screen.mode() != DisplayMode::GraphicsMode ||
-        damage.pixels.empty()) {
-      return;
-    }
-    failed = true;
-    console->raiseError(ErrorCode::IllegalFunctionCall);
-  }
-  void finish(const Screen&, const Screen&, TextPosition) override {}
-
-  Console* console = nullptr;
-  bool failed = false;
-};
-
 TEST(ResultsChartFailureTest, AFailureInsideTheChartReportsTheHandOverLine) {
-  testing::FakeClock clock;
-  testing::ScriptedKeys keys{clock};
-  testing::FakeCommandLauncher commands;
-  FailingGraphicsDisplay display;
-  ConsoleSettings settings;
-  settings.driveRoot = std::filesystem::temp_directory_path();
-  settings.startDirectory = settings.driveRoot;
-  Console console(Host{display, keys, clock, commands}, settings);
-  display.console = &console;
-  std::vector<std::pair<ErrorCode, std::int32_t>> failures;
-  console.armTrap([&](ErrorCode code) {
-    failures.emplace_back(code, lineNumber());
-    console.endProgram();
-  });
+  MemoryHost host;
+  // A display that cannot show the graphics screen: the first picture drawn on it fails.
+  bool failed = false;
+  host.display.onPresent = [&](const Screen& screen, const ScreenDamage& damage) {
+    if (failed || screen.mode() != DisplayMode::GraphicsMode || damage.pixels.empty()) return;
+    failed = true;
+    host.console().raiseError(ErrorCode::IllegalFunctionCall);
+  };
   Scores scores{1000, 800, 500, 0};
   setLineNumber(74);
 
-  try {
-    finishFullRun(console, scores);
-  } catch (const ProgramEnd&) {
-  }
+  EXPECT_TRUE(host.runProgram([&] { finishFullRun(host.console(), scores); }));
 
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].first, ErrorCode::IllegalFunctionCall);
-  EXPECT_EQ(failures[0].second, 75);
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(host.failures[0].first, ErrorCode::IllegalFunctionCall);
+  EXPECT_EQ(host.failures[0].second, 75);
 }
 
 }  // namespace

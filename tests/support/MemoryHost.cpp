@@ -1,5 +1,7 @@
 #include "MemoryHost.h"
 
+#include <poll.h>
+
 #include <cmath>
 
 namespace keldoran::testing {
@@ -39,8 +41,13 @@ InputState ScriptedKeys::waitForInput(double timeoutSeconds) {
     }
     return InputState::Open;
   }
+  const bool closed = nothingScripted() && closedWhenEmpty;
+  if (alsoFd >= 0 && !closed) {
+    pollfd other{alsoFd, POLLIN, 0};
+    ::poll(&other, 1, static_cast<int>(timeoutSeconds * 1000));
+  }
   clock_.advance(timeoutSeconds);
-  return nothingScripted() && closedWhenEmpty ? InputState::Closed : InputState::Open;
+  return closed ? InputState::Closed : InputState::Open;
 }
 
 ConsoleSettings MemoryHost::withTemporaryDrive(ConsoleSettings settings) {

@@ -57,6 +57,8 @@ class ScriptedKeys : public KeySource {
 
   void collectKeys(std::deque<std::string>& buffer) override;
   InputState waitForInput(double timeoutSeconds) override;
+  // A window host hands over its own descriptor; waiting then really waits on it.
+  void wakeAlsoOn(int fd) override { alsoFd = fd; }
 
   bool closeRequested() const override { return windowClosed; }
 
@@ -67,6 +69,7 @@ class ScriptedKeys : public KeySource {
   std::map<int, std::vector<std::string>> atCollection;
   std::deque<std::string> pending;  // typed, not yet collected
   HostEventLog* log = nullptr;      // when set, every collection is logged
+  int alsoFd = -1;
 
  private:
   bool nothingScripted() const {

@@ -26,7 +26,7 @@ struct CanvasCase {
 };
 
 // A surface in plain memory, with a padded pitch so writes past a row's end show up.
-class CanvasTest : public testing::TestWithParam<CanvasCase> {
+class CanvasTest : public ::testing::TestWithParam<CanvasCase> {
  protected:
   void SetUp() override {
     const CanvasCase& c = GetParam();
@@ -62,7 +62,7 @@ class CanvasTest : public testing::TestWithParam<CanvasCase> {
 
   // Every surface pixel: inside the drawn screen rectangle it has `colourAt`, elsewhere untouched.
   template <typename ColourAt>
-  testing::AssertionResult surfaceHolds(const PixelRect& drawn, ColourAt colourAt) const {
+  ::testing::AssertionResult surfaceHolds(const PixelRect& drawn, ColourAt colourAt) const {
     const CanvasCase& c = GetParam();
     for (int y = 0; y < c.heightPixels; ++y) {
       for (int x = 0; x < c.widthPixels; ++x) {
@@ -73,19 +73,19 @@ class CanvasTest : public testing::TestWithParam<CanvasCase> {
                             sy <= drawn.bottom;
         const auto got = pixelAt(x, y);
         if (inside && got != expectedValue(colourAt(sx, sy))) {
-          return testing::AssertionFailure() << "surface pixel (" << x << "," << y << ") wrong";
+          return ::testing::AssertionFailure() << "surface pixel (" << x << "," << y << ") wrong";
         }
         if (!inside && got.has_value()) {
-          return testing::AssertionFailure() << "surface pixel (" << x << "," << y << ") written";
+          return ::testing::AssertionFailure() << "surface pixel (" << x << "," << y << ") written";
         }
       }
       for (int b = c.widthPixels * c.bytesPerPixel; b < pitch_; ++b) {
         if (memory_[static_cast<std::size_t>(y) * pitch_ + b] != kUntouched) {
-          return testing::AssertionFailure() << "row padding of row " << y << " written";
+          return ::testing::AssertionFailure() << "row padding of row " << y << " written";
         }
       }
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
   }
 
   SurfaceColours colours_ = testColours();
@@ -130,10 +130,11 @@ TEST_P(CanvasTest, TextCellsUseTheFontInTheirColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, CanvasTest,
-                         testing::Values(CanvasCase{1, 4, 640, 480}, CanvasCase{2, 4, 1280, 960},
-                                         CanvasCase{3, 2, 1920, 1440}, CanvasCase{2, 3, 1280, 960},
-                                         CanvasCase{1, 4, 150, 100}, CanvasCase{2, 4, 700, 1000}),
-                         [](const testing::TestParamInfo<CanvasCase>& info) {
+                         ::testing::Values(CanvasCase{1, 4, 640, 480}, CanvasCase{2, 4, 1280, 960},
+                                           CanvasCase{3, 2, 1920, 1440},
+                                           CanvasCase{2, 3, 1280, 960}, CanvasCase{1, 4, 150, 100},
+                                           CanvasCase{2, 4, 700, 1000}),
+                         [](const ::testing::TestParamInfo<CanvasCase>& info) {
                            const CanvasCase& c = info.param;
                            return "Scale" + std::to_string(c.scale) + "Bytes" +
                                   std::to_string(c.bytesPerPixel) + "Size" +

@@ -12,14 +12,14 @@ TEST_F(WindowDisplayTest, TextScreensGoToTheTerminalUntilTheFirstGraphicsScreen)
   display().present(screen_, changedDamage({2, 3, 2, 10}), {2, 11});
   EXPECT_FALSE(display().windowOpen());
   EXPECT_FALSE(window().has_value());
-  EXPECT_EQ(terminal_.presentedModes.size(), 2u);
+  EXPECT_EQ(terminal_.modes.size(), 2u);
 
   showGraphics();
   screen_.pixels().set(5, 5, 12);
   display().present(screen_, changedDamage({}, {5, 5, 5, 5}), {});
   EXPECT_TRUE(display().windowOpen());
   EXPECT_TRUE(window().has_value());
-  EXPECT_EQ(terminal_.presentedModes.size(), 2u) << "graphics screens stay out of the terminal";
+  EXPECT_EQ(terminal_.modes.size(), 2u) << "graphics screens stay out of the terminal";
 }
 
 TEST_F(WindowDisplayTest, GraphicsScreenShowsEveryPixelInItsPaletteColour) {
@@ -84,8 +84,8 @@ TEST_F(WindowDisplayTest, TextScreenAfterGraphicsIsDrawnWithTheFontAndReachesThe
   writeTextPattern(screen_);
   display().present(screen_, wholeScreenDamage(), {});
   EXPECT_TRUE(windowShows(screen_));
-  ASSERT_EQ(terminal_.presentedModes.size(), 1u);
-  EXPECT_EQ(terminal_.presentedModes[0], DisplayMode::TextMode);
+  ASSERT_EQ(terminal_.modes.size(), 1u);
+  EXPECT_EQ(terminal_.modes[0], DisplayMode::TextMode);
 
   screen_.cell(25, 80) = {0xDB, 14, 1, true};
   screen_.cell(1, 1) = {'A', 12, 3, true};
@@ -93,7 +93,7 @@ TEST_F(WindowDisplayTest, TextScreenAfterGraphicsIsDrawnWithTheFontAndReachesThe
   Screen expected = screen_;
   expected.cell(1, 1) = {static_cast<std::uint8_t>(81), 2, 1, true};  // not named by the damage
   EXPECT_TRUE(windowShows(expected));
-  EXPECT_EQ(terminal_.presentedModes.size(), 2u);
+  EXPECT_EQ(terminal_.modes.size(), 2u);
 }
 
 TEST_F(WindowDisplayTest, GraphicsScreenAfterTextScreenIsDrawnWhole) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "MemoryHost.h"
 #include "XWindowProbe.h"
 #include "console/Palette.h"
 #include "console/graphics/Font.h"
@@ -15,46 +16,16 @@
 
 namespace keldoran {
 
-// The terminal's display, as far as the window display can see it.
-class RecordingDisplay : public Display {
- public:
-  void present(const Screen& screen, const ScreenDamage&, TextPosition) override {
-    presentedModes.push_back(screen.mode());
-  }
-  void finish(const Screen&, const Screen&, TextPosition) override { ++finishes; }
+using testing::FakeClock;
+using testing::RecordingDisplay;
+using testing::ScriptedKeys;
 
-  std::vector<DisplayMode> presentedModes;
-  int finishes = 0;
-};
-
-// The terminal's keys: scripted, and sleeping like the real one when asked to wait, woken like
-// it by the other descriptor it is given.
-class ScriptedKeys : public KeySource {
- public:
-  void collectKeys(std::deque<std::string>& buffer) override {
-    while (!pending.empty()) {
-      buffer.push_back(pending.front());
-      pending.pop_front();
-    }
-  }
-  InputState waitForInput(double timeoutSeconds) override {
-    ++waits;
-    if (input == InputState::Closed) return InputState::Closed;
-    if (alsoFd >= 0) {
-      pollfd other{alsoFd, POLLIN, 0};
-      ::poll(&other, 1, static_cast<int>(timeoutSeconds * 1000));
-      return InputState::Open;
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(timeoutSeconds));
-    return InputState::Open;
-  }
-  void wakeAlsoOn(int fd) override { alsoFd = fd; }
-
-  std::deque<std::string> pending;
-  InputState input = InputState::Open;
-  int waits = 0;
-  int alsoFd = -1;
-};
+// The terminal's keys as the window host sees them: open until a test closes them.
+inline ScriptedKeys openTerminalKeys(FakeClock& clock) {
+  ScriptedKeys keys(clock);
+  keys.closedWhenEmpty = false;
+  return keys;
+}
 
 // Damage records, spelled out field by field.
 inline ScreenDamage wholeScreenDamage() {
@@ -103,7 +74,7 @@ inline void writeTextPattern(Screen& screen) {
   }
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run -a";
@@ -125,20 +96,20 @@ class WindowTest : public testing::Test {
   std::optional<unsigned long> window() { return probe_.findWindow("KELDORAN"); }
 
   // Every window pixel against the screen, scaled.
-  testing::AssertionResult windowShows(const Screen& screen) {
+  ::testing::AssertionResult windowShows(const Screen& screen) {
     display().flush();
     return windowShowsUnflushed(screen);
   }
 
   // The window as it stands, without showing first what was drawn and not yet shown.
-  testing::AssertionResult windowShowsUnflushed(const Screen& screen) {
+  ::testing::AssertionResult windowShowsUnflushed(const Screen& screen) {
     const auto id = window();
-    if (!id) return testing::AssertionFailure() << "no window";
+    if (!id) return ::testing::AssertionFailure() << "no window";
     const auto image = probe_.capture(*id);
-    if (!image) return testing::AssertionFailure() << "window could not be read";
+    if (!image) return ::testing::AssertionFailure() << "window could not be read";
     const int scale = display().scale();
     if (image->width != kScreenWidth * scale || image->height != kScreenHeight * scale) {
-      return testing::AssertionFailure()
+      return ::testing::AssertionFailure()
              << "window is " << image->width << "x" << image->height << " at scale " << scale;
     }
     for (int y = 0; y < image->height; ++y) {
@@ -146,18 +117,19 @@ class WindowTest : public testing::Test {
         const Rgb want = expectedColour(screen, x / scale, y / scale);
         const Rgb got = image->at(x, y);
         if (!(got == want)) {
-          return testing::AssertionFailure()
+          return ::testing::AssertionFailure()
                  << "window pixel (" << x << "," << y << ") is " << int(got.red) << ","
                  << int(got.green) << "," << int(got.blue) << ", expected " << int(want.red) << ","
                  << int(want.green) << "," << int(want.blue);
         }
       }
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
   }
 
+  FakeClock clock_;
   RecordingDisplay terminal_;
-  ScriptedKeys terminalKeys_;
+  ScriptedKeys terminalKeys_ = openTerminalKeys(clock_);
   int interrupts_ = 0;
   WindowHost host_;
   Screen screen_;

@@ -102,7 +102,7 @@ TEST_F(WindowKeySourceTest, WaitingWakesForAWindowKey) {
 }
 
 TEST_F(WindowKeySourceTest, ClosedTerminalInputLeavesTheWindowListening) {
-  terminalKeys_.input = InputState::Closed;
+  terminalKeys_.closedWhenEmpty = true;
   EXPECT_EQ(keys().waitForInput(0.2), InputState::Open);
   EXPECT_EQ(terminalKeys_.waits, 1) << "a closed terminal is not asked again";
   ASSERT_TRUE(typeIntoWindow(windowId_, "Escape"));
@@ -136,8 +136,9 @@ TEST(WindowCloseTest, ControlCInTheWindowRaisesSigintByDefault) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run -a";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto closeAndWait = [] {
+    FakeClock clock;
     RecordingDisplay terminal;
-    ScriptedKeys terminalKeys;
+    ScriptedKeys terminalKeys = openTerminalKeys(clock);
     WindowOpening opening = openWindowHost(terminal, terminalKeys);
     if (!opening.host) std::_Exit(2);
     Screen screen;
@@ -154,7 +155,7 @@ TEST(WindowCloseTest, ControlCInTheWindowRaisesSigintByDefault) {
     }
     std::_Exit(0);
   };
-  EXPECT_EXIT(closeAndWait(), testing::KilledBySignal(SIGINT), "");
+  EXPECT_EXIT(closeAndWait(), ::testing::KilledBySignal(SIGINT), "");
 }
 
 }  // namespace

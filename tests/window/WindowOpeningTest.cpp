@@ -20,8 +20,9 @@ enum class Expect { Window, NoWindow };
   dup2(fileno(captured), STDOUT_FILENO);
   dup2(fileno(captured), STDERR_FILENO);
   {
+    FakeClock clock;
     RecordingDisplay terminal;
-    ScriptedKeys terminalKeys;
+    ScriptedKeys terminalKeys = openTerminalKeys(clock);
     WindowOpening opening = openWindowHost(terminal, terminalKeys, [] {});
     if (expect == Expect::Window) {
       if (!opening.host || !opening.failure.empty()) std::_Exit(11);
@@ -46,7 +47,7 @@ struct OpeningCase {
   const char* waylandDisplay;
 };
 
-class WindowOpeningTest : public testing::TestWithParam<OpeningCase> {};
+class WindowOpeningTest : public ::testing::TestWithParam<OpeningCase> {};
 
 TEST_P(WindowOpeningTest, WithoutAWindowSystemFallsBackSilentlyWithAReason) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -64,20 +65,20 @@ TEST_P(WindowOpeningTest, WithoutAWindowSystemFallsBackSilentlyWithAReason) {
     unsetenv("SDL_VIDEODRIVER");
     openQuietly(Expect::NoWindow);
   };
-  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NoWindowSystem, WindowOpeningTest,
-    testing::Values(OpeningCase{"Unset", nullptr, nullptr}, OpeningCase{"Empty", "", ""},
-                    OpeningCase{"NoXServer", ":4711", nullptr},
-                    OpeningCase{"NoWaylandServer", nullptr, "keldoran-no-such-wayland"}),
-    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+    ::testing::Values(OpeningCase{"Unset", nullptr, nullptr}, OpeningCase{"Empty", "", ""},
+                      OpeningCase{"NoXServer", ":4711", nullptr},
+                      OpeningCase{"NoWaylandServer", nullptr, "keldoran-no-such-wayland"}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
 
 TEST(WindowOpeningQuietTest, OpeningAndShowingAWindowPrintsNothing) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run -a";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(openQuietly(Expect::Window), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(openQuietly(Expect::Window), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
