@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -247,17 +249,16 @@ class CountingDisplay : public Display {
   Display& display_;
 };
 
-// The video test drawn into a pseudo-terminal: processor time per drawing operation.
-void videoTestOnPty(benchmark::State& state) {
+// Runs the video test on `display` once per iteration: processor time per drawing operation.
+void measureVideoPerOperation(benchmark::State& state,
+                              const std::function<std::unique_ptr<Display>()>& makeDisplay) {
   testing::ScratchDirectory root;
-  DrainedPty pty;
-  FdOutputSink sink(pty.slave());
   double operations = 0;
   double seconds = 0;
   for (auto _ : state) {
     const double start = threadSeconds();
-    TerminalDisplay display(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
-    CountingDisplay counting(display);
+    const std::unique_ptr<Display> display = makeDisplay();
+    CountingDisplay counting(*display);
     FakeClock clock;
     clock.stepPerReading = 1e-4;
     ScriptedKeys keys{clock};
@@ -273,30 +274,20 @@ void videoTestOnPty(benchmark::State& state) {
   state.counters["operations"] = operations / static_cast<double>(state.iterations());
   state.counters["us_per_operation"] = seconds / operations * 1e6;
 }
+
+// The video test drawn into a pseudo-terminal.
+void videoTestOnPty(benchmark::State& state) {
+  DrainedPty pty;
+  FdOutputSink sink(pty.slave());
+  measureVideoPerOperation(state, [&sink] {
+    return std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
+  });
+}
 BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same video test on a display that shows nothing: the drawing alone, per operation.
+// The same video test on a display that shows nothing: the drawing alone.
 void videoTestPerOperationBaseline(benchmark::State& state) {
-  testing::ScratchDirectory root;
-  double operations = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    const double start = threadSeconds();
-    NullDisplay null;
-    CountingDisplay counting(null);
-    FakeClock clock;
-    clock.stepPerReading = 1e-4;
-    ScriptedKeys keys{clock};
-    keys.closedWhenEmpty = false;
-    FakeCommandLauncher commands;
-    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    VideoTest(console, RunMode::VideoOnly);
-    operations += static_cast<double>(counting.presents);
-    const double elapsed = threadSeconds() - start;
-    seconds += elapsed;
-    state.SetIterationTime(elapsed);
-  }
-  state.counters["us_per_operation"] = seconds / operations * 1e6;
+  measureVideoPerOperation(state, [] { return std::make_unique<NullDisplay>(); });
 }
 BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 

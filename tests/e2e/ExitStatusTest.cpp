@@ -7,16 +7,13 @@
 #include <string>
 
 #include "ScratchDirectory.h"
+#include "ShellRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitStatus = -1;
-  std::string output;
-  std::string errors;
-};
+using Outcome = keldoran::testing::ShellOutcome;
 
 class ExitStatusTest : public ::testing::Test {
  protected:
@@ -24,21 +21,9 @@ class ExitStatusTest : public ::testing::Test {
 
   Outcome run(const std::string& environment, const std::string& arguments,
               const std::string& input = "") {
-    std::ofstream(work_ / "input", std::ios::binary) << input;
-    const std::string command = "cd '" + work_.string() + "' && env KELDORAN_DRIVE=drive " +
-                                environment + " '" KELDORAN_BINARY "' " + arguments +
-                                " <input 2>errors";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      outcome.output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream errors(work_ / "errors");
-    outcome.errors.assign(std::istreambuf_iterator<char>(errors), {});
-    return outcome;
+    return keldoran::testing::runShell(
+        work_, "env KELDORAN_DRIVE=drive " + environment + " '" KELDORAN_BINARY "' " + arguments,
+        input);
   }
 
   keldoran::testing::ScratchDirectory scratch_;

@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
+#include "ShellRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitStatus = -1;
-  std::string output;
-  std::string errors;
-};
+using Outcome = keldoran::testing::ShellOutcome;
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -30,22 +27,9 @@ class ReportTest : public ::testing::Test {
 
   // Runs keldoran in the work directory with the given environment and standard input bytes.
   Outcome run(const std::string& environment, const std::string& option, const std::string& input) {
-    const fs::path inputFile = work_ / "input";
-    std::ofstream(inputFile, std::ios::binary) << input;
-    const std::string command = "cd '" + work_.string() + "' && env KELDORAN_DRIVE=drive " +
-                                environment + " '" KELDORAN_BINARY "' " + option +
-                                " <input 2>errors";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      outcome.output.append(buffer, count);
-    const int status = ::pclose(pipe);
-    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream errors(work_ / "errors");
-    outcome.errors.assign(std::istreambuf_iterator<char>(errors), {});
-    return outcome;
+    return keldoran::testing::runShell(
+        work_, "env KELDORAN_DRIVE=drive " + environment + " '" KELDORAN_BINARY "' " + option,
+        input);
   }
 
   nlohmann::json report() {
