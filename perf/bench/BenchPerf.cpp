@@ -212,7 +212,8 @@ class DrainedPty {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 30;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    verify(::openpty(&master_, &slave_, nullptr, nullptr, &size) == 0,
+           "a pseudo-terminal to draw into");
     reader_ = std::thread([this] {
       char buffer[65536];
       while (::read(master_, buffer, sizeof buffer) > 0) {
@@ -372,8 +373,10 @@ void diskScratchDirectories(benchmark::State& state) {
   Drive drive(root.path(), root.path());
   for (auto _ : state) {
     for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
-      if (marked ? drive.makeScratchDirectory(name) : drive.makeDirectory(name)) std::abort();
-      if (marked ? drive.removeScratchDirectory(name) : drive.removeDirectory(name)) std::abort();
+      verify(!(marked ? drive.makeScratchDirectory(name) : drive.makeDirectory(name)),
+             "the scratch directory is made");
+      verify(!(marked ? drive.removeScratchDirectory(name) : drive.removeDirectory(name)),
+             "the scratch directory is removed");
     }
   }
   state.SetLabel(marked ? "with markers" : "plain (baseline)");
@@ -401,7 +404,8 @@ void keyLatency(benchmark::State& state, KeyReader reader) {
   testing::ScratchDirectory root;
   int master = -1;
   int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+  verify(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0,
+         "a pseudo-terminal to type into");
   termios raw{};
   ::tcgetattr(slave, &raw);
   ::cfmakeraw(&raw);
@@ -418,7 +422,7 @@ void keyLatency(benchmark::State& state, KeyReader reader) {
     std::thread typist([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(7));
       writtenAt = clock.monotonicSeconds();
-      if (::write(master, "k", 1) != 1) std::abort();
+      verify(::write(master, "k", 1) == 1, "the key is typed");
     });
     if (reader == KeyReader::Console) {
       while (console.readKey().empty()) {
@@ -428,7 +432,7 @@ void keyLatency(benchmark::State& state, KeyReader reader) {
       while (::poll(&ready, 1, -1) <= 0) {
       }
       char byte = 0;
-      if (::read(slave, &byte, 1) != 1) std::abort();
+      verify(::read(slave, &byte, 1) == 1, "the key is read");
     }
     const double readAt = clock.monotonicSeconds();
     typist.join();
