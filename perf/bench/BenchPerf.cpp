@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "FigureReporter.h"
 #include "Figures.h"
 #include "MemoryHost.h"
 #include "MinimalBytes.h"
@@ -531,48 +532,25 @@ void chartInMemoryBaseline(benchmark::State& state) {
 }
 BENCHMARK(chartInMemoryBaseline)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps their times and counters for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name =
-          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-      times[name] = run.GetAdjustedCPUTime();
-      for (const auto& [counter, value] : run.counters) values[name + "/" + counter] = value;
-    }
-  }
-  double get(const std::map<std::string, double>& from, const std::string& key) const {
-    const auto found = from.find(key);
-    return found == from.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> times;  // processor time, in the unit each benchmark reports
-  std::map<std::string, double> values;
-};
-
 }  // namespace
 }  // namespace keldoran
 
 int main(int argc, char** argv) {
   using namespace keldoran;
   benchmark::Initialize(&argc, argv);
-  FigureReporter reporter;
+  perf::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   perf::printFigures(
       "bench_perf",
-      {{"terminal bytes per processor-test pass",
-        reporter.get(reporter.values, "processorTestBytes/bytesPerPass"),
-        reporter.get(reporter.values, "processorTestBytes/minimalBytesPerPass"), 1.2, "B"},
-       {"video into a pty, per drawing operation",
-        reporter.get(reporter.values, "videoTestOnPty/us_per_operation"),
-        reporter.get(reporter.values, "videoTestPerOperationBaseline/us_per_operation"), 0, "us",
-        15.0},
-       {"chart at overall 200,000, headless", reporter.get(reporter.times, "chartHeadless"),
-        reporter.get(reporter.times, "chartInMemoryBaseline"), 1.2, "ms"},
+      {{"terminal bytes per processor-test pass", reporter.get("processorTestBytes/bytesPerPass"),
+        reporter.get("processorTestBytes/minimalBytesPerPass"), 1.2, "B"},
+       {"video into a pty, per drawing operation", reporter.get("videoTestOnPty/us_per_operation"),
+        reporter.get("videoTestPerOperationBaseline/us_per_operation"), 0, "us", 15.0},
+       {"chart at overall 200,000, headless", reporter.get("chartHeadless/cpu"),
+        reporter.get("chartInMemoryBaseline/cpu"), 1.2, "ms"},
        {"a key typed to a waiting program, read after",
-        reporter.get(reporter.values, "keyLatency/console/latency_us"),
-        reporter.get(reporter.values, "keyLatency/barePoll/latency_us"), 0, "us", 2000.0}});
+        reporter.get("keyLatency/console/latency_us"),
+        reporter.get("keyLatency/barePoll/latency_us"), 0, "us", 2000.0}});
   benchmark::Shutdown();
   return 0;
 }

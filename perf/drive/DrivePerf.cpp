@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureReporter.h"
 #include "Figures.h"
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
@@ -147,27 +148,13 @@ void BM_BaselineRawFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineRawFileWork)->Unit(benchmark::kMicrosecond);
 
-// Prints the runs as usual and keeps their times for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
-  double get(const std::string& name) const {
-    const auto found = times.find(name);
-    return found == times.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace keldoran
 
 int main(int argc, char** argv) {
   using namespace keldoran;
   benchmark::Initialize(&argc, argv);
-  FigureReporter reporter;
+  perf::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   perf::printFigures("drive_perf", {{"running a command vs spawning /bin/true",
                                      reporter.get("BM_RunCommandCdDotDot"),

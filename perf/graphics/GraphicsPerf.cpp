@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "FigureReporter.h"
 #include "Figures.h"
 #include "console/graphics/Framebuffer.h"
 #include "console/graphics/Painter.h"
@@ -86,30 +87,9 @@ BENCHMARK(floodFillUniformScreen)->UseManualTime();
 }  // namespace
 }  // namespace keldoran
 
-namespace {
-
-// Prints the runs as usual and keeps their counters for the figures.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      for (const auto& [counter, value] : run.counters)
-        values[run.run_name.function_name + "/" + counter] = value;
-    }
-  }
-  double get(const std::string& key) const {
-    const auto found = values.find(key);
-    return found == values.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> values;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  FigureReporter reporter;
+  keldoran::perf::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   keldoran::perf::printFigures(
       "graphics_perf",

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureReporter.h"
 #include "Figures.h"
 #include "MemoryHost.h"
 #include "console/host/window/WindowCanvas.h"
@@ -125,23 +126,6 @@ void convertAgainstMemcpy(benchmark::State& state) {
   state.counters["memcpy_us"] = copySeconds / iterations * 1e6;
 }
 
-// Prints the runs as usual and keeps their processor times for the figures.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      for (const auto& [counter, value] : run.counters)
-        values[run.run_name.function_name + "/" + counter] = value;
-    }
-  }
-  double get(const std::string& name) const {
-    const auto found = values.find(name);
-    return found == values.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> values;
-};
-
 // Wall seconds of one `keldoran -video` in an 80x30 pseudo-terminal that nobody slows down.
 double videoRunSeconds(const char* displaySetting) {
   int master = -1;
@@ -221,7 +205,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("ConvertWholeScreen", convertAgainstMemcpy);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  perf::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   perf::printFigures(
