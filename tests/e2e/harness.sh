@@ -68,3 +68,26 @@ expect_row() {
 
 expect_screen_has() { screen | grep -Eq -- "$1" || fail "screen lacks '$1'"; }
 expect_equal() { [ "$1" = "$2" ] || fail "${3:-value}: '$1', expected '$2'"; }
+
+# Waits until the window holds still with the chart's blue in its corner (the tests before the
+# chart change it all the time); CHART_SHOT is then a capture of the finished chart.
+wait_for_finished_chart() {
+  local window=$1 stable=0 previous= attempt corner
+  for attempt in $(seq 1 400); do
+    sleep 0.4
+    import -window "$window" "$WORK/shot-$attempt.png" 2>/dev/null || fail "cannot capture the window"
+    corner=$(/usr/bin/convert "$WORK/shot-$attempt.png" -format '%[pixel:p{1,1}]' info:)
+    if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ] \
+       && [ "$corner" = "srgb(0,0,170)" ]; then
+      stable=$((stable + 1))
+      if [ "$stable" -ge 3 ]; then
+        CHART_SHOT=$WORK/shot-$attempt.png
+        return
+      fi
+    else
+      stable=0
+    fi
+    previous=$WORK/shot-$attempt.png
+  done
+  fail "the window never held the finished chart"
+}

@@ -13,25 +13,8 @@ type_line "export DISPLAY='$DISPLAY' XAUTHORITY='${XAUTHORITY:-}'"
 type_line "clear; KELDORAN_DRIVE=$WORK/drive KELDORAN_SCREENSHOT=$WORK/chart.png $KELDORAN; echo \"EXIT=\$?\""
 window=$(timeout 60 xdotool search --sync --name '^KELDORAN$' | head -n 1)
 [ -n "$window" ] || fail "no window appeared"
-# The chart stands when the window holds still with the chart's blue in its corner; the tests
-# before it change the window all the time.
-stable=0
-previous=
-for attempt in $(seq 1 400); do
-  sleep 0.4
-  import -window "$window" "$WORK/shot-$attempt.png" 2>/dev/null || fail "cannot capture the window"
-  corner=$(/usr/bin/convert "$WORK/shot-$attempt.png" -format '%[pixel:p{1,1}]' info:)
-  if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ] \
-     && [ "$corner" = "srgb(0,0,170)" ]; then
-    stable=$((stable + 1))
-    [ "$stable" -ge 3 ] && break
-  else
-    stable=0
-  fi
-  previous=$WORK/shot-$attempt.png
-done
-[ "$stable" -ge 3 ] || fail "the window never held the finished chart"
-shot=$WORK/shot-$attempt.png
+wait_for_finished_chart "$window"
+shot=$CHART_SHOT
 expect_equal "$(identify -format '%wx%h' "$shot")" "640x480" "window size"
 xdotool windowfocus "$window" 2>/dev/null; xdotool key x
 wait_for_text '^EXIT=0' 20

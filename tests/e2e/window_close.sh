@@ -35,22 +35,7 @@ wait_for_text '^SAME-AFTER-CLOSE' 5
 type_line "clear; KELDORAN_DRIVE=$WORK/drive KELDORAN_REPORT=$WORK/r.json $KELDORAN; echo \"EXIT=\$?\""
 window=$(timeout 60 xdotool search --sync --name '^KELDORAN$' | head -n 1)
 [ -n "$window" ] || fail "no window appeared for the full run"
-stable=0
-previous=
-for attempt in $(seq 1 400); do
-  sleep 0.4
-  import -window "$window" "$WORK/shot-$attempt.png" 2>/dev/null || fail "cannot capture the window"
-  corner=$(/usr/bin/convert "$WORK/shot-$attempt.png" -format '%[pixel:p{1,1}]' info:)
-  if [ -n "$previous" ] && [ "$(compare -metric AE "$previous" "$WORK/shot-$attempt.png" null: 2>&1)" = 0 ] \
-     && [ "$corner" = "srgb(0,0,170)" ]; then
-    stable=$((stable + 1))
-    [ "$stable" -ge 3 ] && break
-  else
-    stable=0
-  fi
-  previous=$WORK/shot-$attempt.png
-done
-[ "$stable" -ge 3 ] || fail "the window never held the finished chart"
+wait_for_finished_chart "$window"
 "$REQUEST_CLOSE" "$window"
 wait_for_text '^EXIT=' 20
 expect_screen_has '^EXIT=0'
