@@ -51,8 +51,10 @@ using testing::ScriptedKeys;
 
 // A Console on a host that shows nothing, never blocks, and changes directories without a process.
 struct HeadlessHost {
-  explicit HeadlessHost(const fs::path& root)
-      : console(Host{display, keys, clock, commands}, settingsFor(root)) {
+  explicit HeadlessHost(const fs::path& root) : HeadlessHost(root, nothingShown) {}
+  // The same host presenting on `shownOn` (a terminal, a counting display).
+  HeadlessHost(const fs::path& root, Display& shownOn)
+      : console(Host{shownOn, keys, clock, commands}, settingsFor(root)) {
     clock.stepPerReading = 1e-4;
     keys.closedWhenEmpty = false;
     commands.answer = [](const std::string& current, std::string_view line) {
@@ -74,7 +76,7 @@ struct HeadlessHost {
     return settings;
   }
 
-  NullDisplay display;
+  NullDisplay nothingShown;
   FakeClock clock;
   ScriptedKeys keys{clock};
   FakeCommandLauncher commands;
@@ -149,14 +151,9 @@ void processorTestOnTerminal(benchmark::State& state) {
     state.PauseTiming();
     PipeTerminal terminal;
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
-    FakeClock clock;
-    clock.stepPerReading = 1e-4;
-    ScriptedKeys keys{clock};
-    keys.closedWhenEmpty = false;
-    FakeCommandLauncher commands;
-    Console console(Host{display, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
+    HeadlessHost host(root.path(), display);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ProcessorTest(console, RunMode::CpuOnly));
+    benchmark::DoNotOptimize(ProcessorTest(host.console, RunMode::CpuOnly));
     state.PauseTiming();
     bytesPerPass = static_cast<double>(terminal.finish()) / kPasses;
     state.ResumeTiming();
@@ -174,13 +171,8 @@ void processorTestBytes(benchmark::State& state) {
     PipeTerminal terminal;
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
     perf::MinimalBytesCounter counter(display);
-    FakeClock clock;
-    clock.stepPerReading = 1e-4;
-    ScriptedKeys keys{clock};
-    keys.closedWhenEmpty = false;
-    FakeCommandLauncher commands;
-    Console console(Host{counter, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    ProcessorTest(console, RunMode::CpuOnly);
+    HeadlessHost host(root.path(), counter);
+    ProcessorTest(host.console, RunMode::CpuOnly);
     state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
     state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
   }
@@ -261,13 +253,8 @@ void measureVideoPerOperation(benchmark::State& state,
     const double start = threadSeconds();
     const std::unique_ptr<Display> display = makeDisplay();
     CountingDisplay counting(*display);
-    FakeClock clock;
-    clock.stepPerReading = 1e-4;
-    ScriptedKeys keys{clock};
-    keys.closedWhenEmpty = false;
-    FakeCommandLauncher commands;
-    Console console(Host{counting, keys, clock, commands}, HeadlessHost::settingsFor(root.path()));
-    VideoTest(console, RunMode::VideoOnly);
+    HeadlessHost host(root.path(), counting);
+    VideoTest(host.console, RunMode::VideoOnly);
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
