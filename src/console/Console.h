@@ -148,6 +148,11 @@ class Console {
   void honourStopRequests();
   // Removes what this run made on the drive and still exists, newest first.
   void removeScratch();
+  // Runs a drive operation that may make or remove something, with the stop signals held until
+  // what it made is known; then acts on a stop, then on the operation's failure.
+  void changeDrive(const std::function<std::optional<ErrorCode>()>& operation);
+  // After a drive operation: a stop that came meanwhile first, then the operation's failure.
+  void settleDriveOperation(std::optional<ErrorCode> error);
   void present();
   void putCharacter(std::uint8_t character);
   void newLine();

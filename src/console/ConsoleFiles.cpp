@@ -23,6 +23,20 @@ class DriveOperation {
 
 }  // namespace
 
+void Console::changeDrive(const std::function<std::optional<ErrorCode>()>& operation) {
+  std::optional<ErrorCode> error;
+  {
+    const DriveOperation held(*drive_);
+    error = operation();
+  }
+  settleDriveOperation(error);
+}
+
+void Console::settleDriveOperation(std::optional<ErrorCode> error) {
+  honourStopRequests();
+  if (error) fail(*error);
+}
+
 void Console::runCommand(std::string_view line) {
   CommandOutcome outcome = host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
   // A stop signal may have ended the interpreter too: that is the stop, not its failure.
@@ -44,33 +58,15 @@ void Console::changeDirectory(std::string_view path) {
 }
 
 void Console::makeDirectory(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->makeDirectory(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->makeDirectory(path); });
 }
 
 void Console::makeScratchDirectory(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->makeScratchDirectory(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->makeScratchDirectory(path); });
 }
 
 void Console::removeScratchDirectory(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->removeScratchDirectory(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->removeScratchDirectory(path); });
 }
 
 void Console::removeLeftoverScratch(std::string_view path,
@@ -79,40 +75,21 @@ void Console::removeLeftoverScratch(std::string_view path,
 }
 
 void Console::removeDirectory(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->removeDirectory(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->removeDirectory(path); });
 }
 
 void Console::deleteFile(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->deleteFile(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->deleteFile(path); });
 }
 
 void Console::openForWriting(std::string_view path) {
-  std::optional<ErrorCode> error;
-  {
-    const DriveOperation operation(*drive_);
-    error = drive_->openForWriting(path);
-  }
-  honourStopRequests();
-  if (error) fail(*error);
+  changeDrive([&] { return drive_->openForWriting(path); });
 }
 
 void Console::writeText(std::string_view text, LineEnd lineEnd) {
   std::optional<ErrorCode> error = drive_->writeText(text);
   if (!error && lineEnd == LineEnd::End) error = drive_->writeText("\r\n");
-  honourStopRequests();
-  if (error) fail(*error);
+  settleDriveOperation(error);
 }
 
 void Console::openForReading(std::string_view path) {
@@ -141,9 +118,7 @@ bool Console::atEndOfFile() {
 }
 
 void Console::closeAll() {
-  std::optional<ErrorCode> error = drive_->closeAll();
-  honourStopRequests();
-  if (error) fail(*error);
+  settleDriveOperation(drive_->closeAll());
 }
 
 }  // namespace keldoran

@@ -209,21 +209,21 @@ bool Drive::removeLeftoverScratch(std::string_view path,
       text.substr(0, kScratchMarkerText.size()) != kScratchMarkerText) {
     return false;
   }
-  std::set<std::string> known{std::string(kScratchMarkerName)};
+  // The entries as host paths below the directory.
+  std::vector<std::string> relatives;
   for (std::string_view entry : entries) {
-    std::string relative(entry);
+    std::string& relative = relatives.emplace_back(entry);
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    known.insert(std::move(relative));
   }
+  std::set<std::string> known(relatives.begin(), relatives.end());
+  known.emplace(kScratchMarkerName);
   for (fs::recursive_directory_iterator walk(directory, error), end; !error && walk != end;
        walk.increment(error)) {
     if (!known.contains(walk->path().lexically_relative(directory).generic_string())) return false;
   }
   if (error) return false;
 
-  for (std::string_view entry : entries) {
-    std::string relative(entry);
-    std::replace(relative.begin(), relative.end(), '\\', '/');
+  for (const std::string& relative : relatives) {
     const fs::path inside = directory / relative;
     if (fs::is_directory(fs::symlink_status(inside, error))) {
       ::rmdir(inside.c_str());
