@@ -26,7 +26,6 @@ class RepeatedMeasurement {
 
   // The fastest repetition's times, with the number of repetitions.
   TestTiming result() const;
-  double totalPreciseSeconds() const { return totalPreciseSeconds_; }
 
  private:
   MeasurementRule rule_;

@@ -81,7 +81,7 @@ void showProgress(Console& console, const std::string& text) {
   }
   record.benchmarkCompleted = true;
   console.armAbort({});
-  Scores scores = record.runs.back().scores();
+  Scores scores = record.lastScores();
   if (mode == RunMode::Full) finishFullRun(console, scores);
   showSingleScore(console, mode, scores);
 }

@@ -84,32 +84,6 @@ std::optional<nlohmann::json> testEntry(const ProgramRecord& record, TestSlot sl
 
 }  // namespace
 
-std::string runSpreadText(const ProgramRecord& record) {
-  if (record.runs.size() < 2) return {};
-  std::string text = std::to_string(record.runs.size()) + " runs:";
-  const auto add = [&](const char* name, auto valueOf) {
-    std::vector<double> values;
-    for (const RunRecord& run : record.runs) {
-      const std::optional<double> value = valueOf(run);
-      if (!value) return;
-      values.push_back(*value);
-    }
-    text += std::string(text.back() == ':' ? " " : "; ") + name + " " +
-            medianAndSpreadText(statisticsOf(values));
-  };
-  const auto scoreOf = [](TestSlot slot) {
-    return [slot](const RunRecord& run) -> std::optional<double> {
-      if (!(run.*slot)) return std::nullopt;
-      return (run.*slot)->score;
-    };
-  };
-  add("CPU", scoreOf(&RunRecord::cpu));
-  add("Video", scoreOf(&RunRecord::video));
-  add("Disk", scoreOf(&RunRecord::disk));
-  add("Overall", [](const RunRecord& run) -> std::optional<double> { return run.overall; });
-  return text;
-}
-
 std::string measuredText(const ReportContext& context) {
   std::string text = context.clockKind == ClockKind::Precise ? "precise clock" : "tick clock";
   if (context.clockKind == ClockKind::Precise) {

@@ -36,10 +36,6 @@ inline constexpr int kReportFormatVersion = 2;
 // The machine-readable record of a completed benchmark run.
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context);
 
-// "3 runs: CPU median 950, CV 5.3%; Overall median 700, CV 14.3%": the spread of each score over
-// the runs, for the summary; empty for a single run.
-std::string runSpreadText(const ProgramRecord& record);
-
 // What was measured, in one plain line: clock, display path, drive, build and machine.
 std::string measuredText(const ReportContext& context);
 

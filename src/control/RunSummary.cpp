@@ -13,25 +13,12 @@ std::string digitsOf(float score) {
 }
 
 // " (3 runs: median 950, CV 5.3%)" after a score of several runs; nothing after a single run's.
-std::string spreadOf(const ProgramRecord& record, float (*scoreOf)(const RunRecord&)) {
+std::string spreadOf(const ProgramRecord& record, float Scores::*score) {
   if (record.runs.size() < 2) return {};
   std::vector<double> values;
-  for (const RunRecord& run : record.runs) values.push_back(scoreOf(run));
+  for (const RunRecord& run : record.runs) values.push_back(run.scores().*score);
   return " (" + std::to_string(values.size()) +
          " runs: " + medianAndSpreadText(statisticsOf(values)) + ")";
-}
-
-float cpuOf(const RunRecord& run) {
-  return run.scores().cpu;
-}
-float videoOf(const RunRecord& run) {
-  return run.scores().video;
-}
-float diskOf(const RunRecord& run) {
-  return run.scores().disk;
-}
-float overallOf(const RunRecord& run) {
-  return run.scores().overall;
 }
 
 }  // namespace
@@ -52,21 +39,26 @@ std::vector<std::string> runSummary(const ProgramRecord& record, const SummaryCo
   const Scores scores = record.lastScores();
   switch (*record.runMode) {
     case RunMode::Full:
-      lines.push_back("Processor  Speed: " + digitsOf(scores.cpu) + spreadOf(record, cpuOf));
-      lines.push_back("Video Card Speed: " + digitsOf(scores.video) + spreadOf(record, videoOf));
-      lines.push_back("Hard Disk  Speed: " + digitsOf(scores.disk) + spreadOf(record, diskOf));
-      lines.push_back("Overall Speed: " + digitsOf(scores.overall) + spreadOf(record, overallOf));
+      lines.push_back("Processor  Speed: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu));
+      lines.push_back("Video Card Speed: " + digitsOf(scores.video) +
+                      spreadOf(record, &Scores::video));
+      lines.push_back("Hard Disk  Speed: " + digitsOf(scores.disk) +
+                      spreadOf(record, &Scores::disk));
+      lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
+                      spreadOf(record, &Scores::overall));
       lines.push_back("Advice: " +
                       std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
       break;
     case RunMode::CpuOnly:
-      lines.push_back("CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, cpuOf));
+      lines.push_back("CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu));
       break;
     case RunMode::VideoOnly:
-      lines.push_back("Video Card Score: " + digitsOf(scores.video) + spreadOf(record, videoOf));
+      lines.push_back("Video Card Score: " + digitsOf(scores.video) +
+                      spreadOf(record, &Scores::video));
       break;
     case RunMode::DiskOnly:
-      lines.push_back("Hard Disk Drive Score: " + digitsOf(scores.disk) + spreadOf(record, diskOf));
+      lines.push_back("Hard Disk Drive Score: " + digitsOf(scores.disk) +
+                      spreadOf(record, &Scores::disk));
       break;
   }
   return lines;

@@ -99,10 +99,6 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
   EXPECT_EQ(report["overallStatistics"]["values"], (std::vector<double>{700, 800, 600}));
   EXPECT_EQ(report["preciseMinimumSeconds"], 1.0);
   EXPECT_EQ(report["repetitionTime"], "fastest");
-  EXPECT_EQ(runSpreadText(record),
-            "3 runs: CPU median 950, CV 5.3%; Video median 250, CV 20.0%; Disk median 120, CV "
-            "16.7%; Overall median 700, CV 14.3%");
-  EXPECT_EQ(runSpreadText(fullRun()), "");
 }
 
 TEST(RunReport, SaysPlainlyWhatWasMeasured) {

@@ -51,10 +51,6 @@ bool isOneOf(std::string_view value, std::string_view words) {
 
 }  // namespace
 
-std::span<const SettingRow> settingRows() {
-  return kRows;
-}
-
 std::variant<Settings, std::string> Settings::read(const EnvironmentLookup& lookup) {
   Settings settings;
   for (const SettingRow& row : kRows) {

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,9 +17,6 @@ struct SettingRow {
   std::string_view acceptedText;
   bool (*accepts)(std::string_view value) = nullptr;
 };
-
-// Every setting the program reads, in the order the documentation lists them.
-std::span<const SettingRow> settingRows();
 
 // The value of a variable of the environment, or nullptr when unset.
 using EnvironmentLookup = std::function<const char*(const char*)>;
