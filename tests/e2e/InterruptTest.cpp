@@ -117,17 +117,7 @@ class PtyRun {
   int signalAndWait(int signalNumber) {
     ::kill(pid_, signalNumber);
     ::kill(pid_, SIGCONT);
-    int status = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-      drain();
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        drain();
-        return status;
-      }
-    }
-    return -1;
+    return waitForEnd();
   }
 
   int waitForEnd() {
