@@ -26,7 +26,7 @@ using testing::FakeCommandLauncher;
 using testing::NullDisplay;
 
 // A key typed into a terminal some time after the program started waiting for one, as the chart
-// waits: the time from the key's write to readKey returning it. `direct`: the baseline, a bare
+// waits: the time from the key's write to readKey returning it. `BarePoll`: the baseline, a bare
 // poll() on the same terminal instead of the Console.
 enum class KeyReader { Console, BarePoll };
 
