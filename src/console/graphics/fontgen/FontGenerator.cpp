@@ -1,7 +1,8 @@
-// Build-time tool: reads an 8x16 PCF bitmap font with a Unicode encoding (gzip or plain) and
-// writes a C++ source defining glyphOf() for all 256 code-page-437 bytes.
+// Build-time tool: reads an 8x16 bitmap font with a Unicode encoding (PCF, gzip or plain, through
+// FreeType) and writes a C++ source defining glyphOf() for all 256 code-page-437 bytes.
 // Usage: keldoran_fontgen FONT.pcf[.gz] OUTPUT.cpp
-#include <zlib.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -10,12 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "console/Cp437.h"
 
@@ -25,242 +23,80 @@ namespace {
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 
-constexpr std::uint32_t kMetricsTable = 1u << 2;
-constexpr std::uint32_t kBitmapsTable = 1u << 3;
-constexpr std::uint32_t kEncodingsTable = 1u << 5;
-constexpr std::uint32_t kAcceleratorsTable = 1u << 1;
-constexpr std::uint32_t kBdfAcceleratorsTable = 1u << 8;
-
-constexpr std::uint32_t kByteOrderMsbFirst = 1u << 2;
-constexpr std::uint32_t kBitOrderMsbFirst = 1u << 3;
-constexpr std::uint32_t kCompressedMetrics = 0x100;
-
 class FontError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) throw FontError("cannot open " + path);
-  std::vector<std::uint8_t> data;
-  std::array<std::uint8_t, 65536> buffer{};
-  for (;;) {
-    int got = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) {
-      gzclose(file);
-      throw FontError("cannot read " + path);
-    }
-    if (got == 0) break;
-    data.insert(data.end(), buffer.begin(), buffer.begin() + got);
-  }
-  gzclose(file);
-  return data;
-}
-
-std::uint32_t u32LeAt(const std::vector<std::uint8_t>& data, std::size_t offset) {
-  if (offset + 4 > data.size()) throw FontError("font file is truncated");
-  return static_cast<std::uint32_t>(data[offset]) |
-         static_cast<std::uint32_t>(data[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(data[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(data[offset + 3]) << 24;
-}
-
-// Bounds-checked reader of one PCF table, honouring the table's own byte order.
-class TableReader {
- public:
-  TableReader(const std::vector<std::uint8_t>& data, std::size_t offset)
-      : data_(data), position_(offset + 4), format_(u32LeAt(data, offset)) {}
-
-  std::uint32_t format() const { return format_; }
-  std::size_t position() const { return position_; }
-  void skip(std::size_t bytes) {
-    need(bytes);
-    position_ += bytes;
-  }
-
-  std::uint8_t u8() {
-    need(1);
-    return data_[position_++];
-  }
-  std::int32_t i16() { return static_cast<std::int16_t>(unsigned16()); }
-  std::uint32_t u16() { return unsigned16(); }
-  std::int32_t i32() { return static_cast<std::int32_t>(unsigned32()); }
-
- private:
-  void need(std::size_t bytes) const {
-    if (position_ + bytes > data_.size()) throw FontError("font file is truncated");
-  }
-  std::uint32_t unsignedN(int bytes) {
-    need(bytes);
-    std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-      int at = (format_ & kByteOrderMsbFirst) ? i : bytes - 1 - i;
-      value = (value << 8) | data_[position_ + at];
-    }
-    position_ += bytes;
-    return value;
-  }
-  std::uint32_t unsigned16() { return unsignedN(2); }
-  std::uint32_t unsigned32() { return unsignedN(4); }
-
-  const std::vector<std::uint8_t>& data_;
-  std::size_t position_ = 0;
-  std::uint32_t format_ = 0;
-};
-
-struct Metric {
-  int leftBearing = 0;
-  int rightBearing = 0;
-  int ascent = 0;
-  int descent = 0;
-};
-
 using Glyph = std::array<std::uint8_t, kCellHeight>;
 
-class PcfFont {
+// One bitmap font opened through FreeType, at its one fixed size.
+class BitmapFont {
  public:
-  explicit PcfFont(std::vector<std::uint8_t> data) : data_(std::move(data)) {
-    if (data_.size() < 8 || data_[0] != 1 || data_[1] != 'f' || data_[2] != 'c' || data_[3] != 'p')
-      throw FontError("not a PCF font");
-    // The table directory: a count, then type, format, size and offset of each table.
-    std::uint32_t count = u32LeAt(data_, 4);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::size_t entry = 8 + 16 * static_cast<std::size_t>(i);
-      tables_[u32LeAt(data_, entry)] = u32LeAt(data_, entry + 12);
+  explicit BitmapFont(const std::string& path) {
+    if (FT_Init_FreeType(&library_) != 0) throw FontError("cannot start FreeType");
+    if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
+      FT_Done_FreeType(library_);
+      throw FontError("cannot open " + path + " as a font");
     }
-    readAccelerators();
-    readMetrics();
-    readEncodings();
-    bitmapsAt_ = tableOffset(kBitmapsTable);
+    try {
+      if (face_->num_fixed_sizes < 1 || FT_Select_Size(face_, 0) != 0)
+        throw FontError("not a bitmap font");
+      if (face_->available_sizes[0].height != kCellHeight)
+        throw FontError("font is not 16 pixels high");
+      if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0)
+        throw FontError("font has no Unicode encoding");
+      fontAscent_ = static_cast<int>(face_->size->metrics.ascender / 64);
+    } catch (...) {
+      FT_Done_Face(face_);
+      FT_Done_FreeType(library_);
+      throw;
+    }
   }
-
-  std::optional<std::uint32_t> glyphIndexOf(char32_t codePoint) const {
-    int byte1 = static_cast<int>(codePoint >> 8);
-    int byte2 = static_cast<int>(codePoint & 0xFF);
-    if (codePoint > 0xFFFF || byte1 < minByte1_ || byte1 > maxByte1_ || byte2 < minByte2_ ||
-        byte2 > maxByte2_)
-      return std::nullopt;
-    std::size_t slot = static_cast<std::size_t>(byte1 - minByte1_) * (maxByte2_ - minByte2_ + 1) +
-                       static_cast<std::size_t>(byte2 - minByte2_);
-    std::uint32_t index = glyphIndices_[slot];
-    if (index == 0xFFFF) return std::nullopt;
-    return index;
+  ~BitmapFont() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
   }
+  BitmapFont(const BitmapFont&) = delete;
+  BitmapFont& operator=(const BitmapFont&) = delete;
 
-  Glyph cellOf(std::uint32_t index) const {
-    if (index >= metrics_.size()) throw FontError("glyph index out of range");
-    const Metric& metric = metrics_[index];
-    int width = metric.rightBearing - metric.leftBearing;
-    int height = metric.ascent + metric.descent;
-    int top = fontAscent_ - metric.ascent;
-    if (metric.leftBearing < 0 || metric.rightBearing > kCellWidth || top < 0 ||
-        top + height > kCellHeight)
+  // 0 when the font has no glyph for the code point.
+  unsigned glyphIndexOf(char32_t codePoint) const { return FT_Get_Char_Index(face_, codePoint); }
+
+  // The glyph placed in its 8x16 cell by its bearing and the font's ascent.
+  Glyph cellOf(unsigned index) const {
+    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) throw FontError("cannot load a glyph");
+    const FT_GlyphSlot slot = face_->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) throw FontError("glyph is not a bitmap");
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    const int left = slot->bitmap_left;
+    const int top = fontAscent_ - slot->bitmap_top;
+    if (left < 0 || left + width > kCellWidth || top < 0 || top + height > kCellHeight)
       throw FontError("glyph does not fit an 8x16 cell");
-
-    TableReader bitmaps(data_, bitmapsAt_);
-    std::uint32_t format = bitmaps.format();
-    std::int32_t glyphCount = bitmaps.i32();
-    if (index >= static_cast<std::uint32_t>(glyphCount))
-      throw FontError("bitmap index out of range");
-    std::size_t offsetsAt = bitmaps.position();
-    bitmaps.skip(4 * index);
-    std::int32_t glyphOffset = bitmaps.i32();
-    std::size_t dataAt = offsetsAt + 4 * static_cast<std::size_t>(glyphCount) + 16;
-    int rowPadBytes = 1 << (format & 3);
-    int unitBytes = 1 << ((format >> 4) & 3);
-    int rowBytes = ((width + 7) / 8 + rowPadBytes - 1) / rowPadBytes * rowPadBytes;
-    bool msbBits = (format & kBitOrderMsbFirst) != 0;
-    bool msbBytes = (format & kByteOrderMsbFirst) != 0;
-
     Glyph cell{};
     for (int y = 0; y < height; ++y) {
-      std::size_t rowAt = dataAt + static_cast<std::size_t>(glyphOffset) + y * rowBytes;
-      if (rowAt + rowBytes > data_.size()) throw FontError("bitmap is truncated");
+      const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
       for (int x = 0; x < width; ++x) {
-        int byteInRow = x / 8;
-        // Bytes are swapped within each scan unit when the byte order differs from the bit order.
-        if (msbBits != msbBytes) {
-          int unitStart = byteInRow / unitBytes * unitBytes;
-          byteInRow = unitStart + (unitBytes - 1 - (byteInRow - unitStart));
-        }
-        std::uint8_t byte = data_[rowAt + byteInRow];
-        int bit = msbBits ? 7 - x % 8 : x % 8;
-        if ((byte >> bit) & 1)
-          cell[top + y] |= static_cast<std::uint8_t>(0x80 >> (metric.leftBearing + x));
+        if ((row[x / 8] >> (7 - x % 8)) & 1)
+          cell[top + y] |= static_cast<std::uint8_t>(0x80 >> (left + x));
       }
     }
     return cell;
   }
 
  private:
-  std::size_t tableOffset(std::uint32_t type) const {
-    auto found = tables_.find(type);
-    if (found == tables_.end()) throw FontError("PCF table missing");
-    return found->second;
-  }
-
-  void readAccelerators() {
-    std::uint32_t type =
-        tables_.count(kBdfAcceleratorsTable) ? kBdfAcceleratorsTable : kAcceleratorsTable;
-    TableReader table(data_, tableOffset(type));
-    table.skip(8);  // seven flags and a pad byte
-    fontAscent_ = table.i32();
-    int fontDescent = table.i32();
-    if (fontAscent_ + fontDescent != kCellHeight) throw FontError("font is not 16 pixels high");
-  }
-
-  void readMetrics() {
-    TableReader table(data_, tableOffset(kMetricsTable));
-    bool compressed = (table.format() & kCompressedMetrics) != 0;
-    int count = compressed ? table.i16() : table.i32();
-    for (int i = 0; i < count; ++i) {
-      Metric metric;
-      if (compressed) {
-        metric.leftBearing = table.u8() - 0x80;
-        metric.rightBearing = table.u8() - 0x80;
-        table.u8();  // advance width
-        metric.ascent = table.u8() - 0x80;
-        metric.descent = table.u8() - 0x80;
-      } else {
-        metric.leftBearing = table.i16();
-        metric.rightBearing = table.i16();
-        table.i16();
-        metric.ascent = table.i16();
-        metric.descent = table.i16();
-        table.u16();  // attributes
-      }
-      metrics_.push_back(metric);
-    }
-  }
-
-  void readEncodings() {
-    TableReader table(data_, tableOffset(kEncodingsTable));
-    minByte2_ = table.i16();
-    maxByte2_ = table.i16();
-    minByte1_ = table.i16();
-    maxByte1_ = table.i16();
-    table.i16();  // default character
-    if (maxByte2_ < minByte2_ || maxByte1_ < minByte1_) throw FontError("empty encoding table");
-    std::size_t slots =
-        static_cast<std::size_t>(maxByte2_ - minByte2_ + 1) * (maxByte1_ - minByte1_ + 1);
-    for (std::size_t i = 0; i < slots; ++i) glyphIndices_.push_back(table.u16());
-  }
-
-  std::vector<std::uint8_t> data_;
-  std::map<std::uint32_t, std::size_t> tables_;
-  std::vector<Metric> metrics_;
-  std::vector<std::uint32_t> glyphIndices_;
-  int minByte1_ = 0, maxByte1_ = 0, minByte2_ = 0, maxByte2_ = 0;
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
   int fontAscent_ = 0;
-  std::size_t bitmapsAt_ = 0;
 };
 
 bool isBlankCodePoint(char32_t codePoint) {
   return codePoint == 0x20 || codePoint == 0xA0;
 }
 
-std::string generate(const PcfFont& font, const std::string& fontName) {
+std::string generate(const BitmapFont& font, const std::string& fontName) {
   std::ostringstream out;
   out << "// Generated at build time from " << fontName << "; do not edit.\n"
       << "#include \"console/graphics/Font.h\"\n\n"
@@ -270,15 +106,15 @@ std::string generate(const PcfFont& font, const std::string& fontName) {
   for (int code = 0; code < 256; ++code) {
     char32_t codePoint = unicodeOfCp437(static_cast<std::uint8_t>(code));
     Glyph cell{};
-    const auto index = font.glyphIndexOf(codePoint);
-    if (index) cell = font.cellOf(*index);
+    const unsigned index = font.glyphIndexOf(codePoint);
+    if (index != 0) cell = font.cellOf(index);
     const bool blank =
         std::all_of(cell.begin(), cell.end(), [](std::uint8_t row) { return row == 0; });
     if (blank && !isBlankCodePoint(codePoint)) {
       std::cerr << "keldoran_fontgen: " << fontName
-                << (index ? " has a blank glyph" : " has no glyph") << " for code 0x" << std::hex
-                << code << " (U+" << static_cast<std::uint32_t>(codePoint) << ")" << std::dec
-                << "\n";
+                << (index != 0 ? " has a blank glyph" : " has no glyph") << " for code 0x"
+                << std::hex << code << " (U+" << static_cast<std::uint32_t>(codePoint) << ")"
+                << std::dec << "\n";
       ++missing;
     }
     out << "    {{";
@@ -305,7 +141,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    keldoran::PcfFont font(keldoran::readWholeFile(argv[1]));
+    const keldoran::BitmapFont font(argv[1]);
     std::string source =
         keldoran::generate(font, std::filesystem::path(argv[1]).filename().string());
     // Written whole to a temporary name first, so a failed run leaves no half file behind.

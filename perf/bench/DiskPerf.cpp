@@ -1,0 +1,99 @@
+// The disk test on an in-memory host and with the real interpreter, beside the same directories and
+// files made straight through the file system.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "HeadlessHost.h"
+#include "ScratchDirectory.h"
+#include "base/Verify.h"
+#include "base/WriteAll.h"
+#include "bench/DiskTest.h"
+#include "console/drive/Drive.h"
+#include "console/host/command/ProcessCommandLauncher.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeClock;
+using testing::NullDisplay;
+using testing::ScriptedKeys;
+
+void writeRawFile(const fs::path& file, std::size_t bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  verify(fd >= 0 && writeAll(fd, std::string(bytes, 'x')), "the scratch file is written");
+  ::close(fd);
+}
+
+// The same directories and files straight through the file system, with no screen or drive layer.
+void diskRawBaseline(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  for (auto _ : state) {
+    const fs::path scratch = root.path() / "~KLDTMP~";
+    fs::create_directory(scratch);
+    for (const char* name : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+      fs::create_directory(scratch / name);
+    fs::path chain = scratch / "30";
+    fs::create_directory(chain);
+    for (int link = 1; link <= 9; ++link)
+      fs::create_directory(chain /= "3." + std::to_string(link));
+    for (const char* name : {"TEST5.DAT", "TEST6.DAT"}) {
+      writeRawFile(scratch / name, 3001);
+      fs::remove(scratch / name);
+    }
+    const fs::path temp = root.path() / "~~KDTEMP";
+    fs::create_directory(temp);
+    writeRawFile(temp / "TEST.DAT", 9003);
+    fs::remove(temp / "TEST.DAT");
+    writeRawFile(temp / "TEST3.DAT", 3002);
+    fs::remove(temp / "TEST3.DAT");
+    fs::remove(temp);
+    fs::remove_all(scratch);
+  }
+}
+BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
+
+void diskTest(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  perf::HeadlessHost host(root.path());
+  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(host.console, RunMode::DiskOnly));
+}
+BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
+
+// What the two markers add to the disk test's measured span: the two top scratch directories
+// made and removed with their markers, beside the same without them. Compare the difference
+// with diskTestWithInterpreter, the whole measured script.
+void diskScratchDirectories(benchmark::State& state) {
+  const bool marked = state.range(0) != 0;
+  testing::ScratchDirectory root;
+  Drive drive(root.path(), root.path());
+  for (auto _ : state) {
+    for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
+      verify(!(marked ? drive.makeScratchDirectory(name) : drive.makeDirectory(name)),
+             "the scratch directory is made");
+      verify(!(marked ? drive.removeScratchDirectory(name) : drive.removeDirectory(name)),
+             "the scratch directory is removed");
+    }
+  }
+  state.SetLabel(marked ? "with markers" : "plain (baseline)");
+}
+BENCHMARK(diskScratchDirectories)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// As a real run does it: every directory command starts the interpreter program.
+void diskTestWithInterpreter(benchmark::State& state) {
+  testing::ScratchDirectory root;
+  NullDisplay display;
+  FakeClock clock;
+  ScriptedKeys keys{clock};
+  ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
+  Console console(Host{display, keys, clock, interpreter}, perf::settingsFor(root.path()));
+  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(console, RunMode::DiskOnly));
+}
+BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace keldoran
