@@ -246,29 +246,34 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
 void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
                                  std::array<std::uint8_t, kScreenColumns + 1>& changed) {
   static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  // Pixel line by pixel line, so memory is read in order; four cells at a time where they agree.
-  constexpr int kCellsAtOnce = 4;
+  // Pixel line by pixel line, so memory is read in order; eight cells at a time where they agree,
+  // and where they do not, each of the eight once: a thin line leaves most of its box as it was.
+  constexpr int kCellsAtOnce = 8;
   constexpr std::size_t kBytesAtOnce = kCellsAtOnce * kGlyphWidth;
   for (int line = 0; line < kGlyphHeight; ++line) {
     const int y = (row - 1) * kGlyphHeight + line;
     const std::uint8_t* now = screen.pixels().row(y);
     std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
     for (int column = firstColumn; column <= lastColumn;) {
-      const int x = (column - 1) * kGlyphWidth;
-      if (column + kCellsAtOnce - 1 <= lastColumn &&
-          std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
-        column += kCellsAtOnce;
-        continue;
+      const int cells = std::min(kCellsAtOnce, lastColumn - column + 1);
+      if (cells == kCellsAtOnce) {
+        const int x = (column - 1) * kGlyphWidth;
+        if (std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
+          column += kCellsAtOnce;
+          continue;
+        }
       }
-      std::uint64_t a = 0;
-      std::uint64_t b = 0;
-      std::memcpy(&a, now + x, sizeof a);
-      std::memcpy(&b, kept + x, sizeof b);
-      if (a != b) {
-        changed[column] = 1;
-        std::memcpy(kept + x, &a, sizeof a);
+      for (const int end = column + cells; column < end; ++column) {
+        const int x = (column - 1) * kGlyphWidth;
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, now + x, sizeof a);
+        std::memcpy(&b, kept + x, sizeof b);
+        if (a != b) {
+          changed[column] = 1;
+          std::memcpy(kept + x, &a, sizeof a);
+        }
       }
-      ++column;
     }
   }
 }
