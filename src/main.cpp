@@ -182,10 +182,13 @@ int run(int argc, char** argv) {
   // Below the program's last screen, or after the headless screen text: what the run gave. A
   // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  writeAll(STDOUT_FILENO,
-           summaryText(runSummary(
-               record, {kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
-                        record.benchmarkCompleted ? measuredText(context) : ""})));
+  SummaryContext summary{kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
+                         record.benchmarkCompleted ? measuredText(context) : ""};
+  if (live) {
+    summary.reader = SummaryReader::Terminal;
+    summary.terminalColumns = terminalSizeOf(STDOUT_FILENO).columns;
+  }
+  writeAll(STDOUT_FILENO, summaryText(runSummary(record, summary)));
 
   int status = exitCodeOf(end.status);
   if (!console.screenshotError().empty()) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "console/Screen.h"
@@ -161,6 +163,64 @@ TEST(CellRenditionTest, TextDrawnOverShowsAsPixels) {
   const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
   EXPECT_NE(shown.glyph, U'H');
   EXPECT_TRUE(shown.foreground == 14 || shown.background == 14) << "the ink stays visible";
+}
+
+// The rule spelled out pixel by pixel: the commonest colour is the background (the lower index
+// on a tie); a half shows its commonest other colour when that covers a line's worth of pixels.
+TerminalCell countedRendition(const Screen& screen) {
+  std::array<std::array<int, 16>, 2> halves{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) ++halves[y / 8][screen.pixels().at(kLeft + x, kTop + y)];
+  }
+  std::uint8_t background = 0;
+  for (std::uint8_t colour = 1; colour < 16; ++colour) {
+    if (halves[0][colour] + halves[1][colour] >
+        halves[0][background] + halves[1][background]) {
+      background = colour;
+    }
+  }
+  std::array<std::uint8_t, 2> shown{background, background};
+  for (std::size_t half = 0; half < 2; ++half) {
+    int best = 0;
+    for (std::uint8_t colour = 0; colour < 16; ++colour) {
+      if (colour != background && halves[half][colour] > best) {
+        best = halves[half][colour];
+        if (best >= kLineWorthPixels) shown[half] = colour;
+      }
+    }
+  }
+  if (shown[0] == shown[1]) return {U' ', kAnyColour, shown[0]};
+  return {kUpperHalfBlock, shown[0], shown[1]};
+}
+
+// Cells of one, two and three colours in random places, sparse and dense, as lines and fills
+// leave them: the rendition is always what counting every pixel gives.
+TEST(CellRenditionTest, AgreesWithCountingEveryPixel) {
+  std::mt19937 random(1234);
+  for (int trial = 0; trial < 20000; ++trial) {
+    Screen screen;
+    screen.reset(DisplayMode::GraphicsMode, 15, 0);
+    const int colourCount = 1 + trial % 3;
+    std::array<std::uint8_t, 3> colours{};
+    for (std::uint8_t& colour : colours) colour = static_cast<std::uint8_t>(random() % 16);
+    const unsigned density = random() % 64;
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        const bool other = random() % 64 < density;
+        std::uint8_t colour = colours[0];
+        if (other && colourCount > 1) colour = colours[colourCount == 3 ? 1 + random() % 2 : 1];
+        screen.pixels().set(kLeft + x, kTop + y, colour);
+      }
+    }
+    const TerminalCell expected = countedRendition(screen);
+    const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
+    ASSERT_EQ(shown, expected) << "trial " << trial << ": glyph " << static_cast<int>(shown.glyph)
+                               << " " << static_cast<int>(shown.foreground) << "/"
+                               << static_cast<int>(shown.background) << ", counted "
+                               << static_cast<int>(expected.glyph) << " "
+                               << static_cast<int>(expected.foreground) << "/"
+                               << static_cast<int>(expected.background);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "console/Cp437.h"
 #include "console/graphics/Font.h"
@@ -67,6 +68,42 @@ constexpr std::array<PairCount, 256> kPairCounts = [] {
 
 bool isBlank(char32_t glyph) {
   return glyph == U' ' || glyph == 0xA0;
+}
+
+// High bit of each byte set where that byte is not zero; every byte must be below 0x80.
+constexpr std::uint64_t nonZeroBytes(std::uint64_t bytes) {
+  return (bytes + 0x7F7F7F7F7F7F7F7FULL) & 0x8080808080808080ULL;
+}
+
+// The rendition of a cell of exactly two colours, with the counts taken by bit tricks; the same
+// as counting every pixel would give. None when the cell has more colours.
+std::optional<TerminalCell> twoColourRendition(const std::array<std::uint64_t, kGlyphHeight>& nibbles) {
+  const std::uint64_t first = nibbles[0] & 0x0F;
+  const std::uint64_t firstBytes = kOnes * first;
+  std::uint64_t second = kOnes;  // not yet found
+  std::array<int, 2> secondCount{};  // pixels of the second colour in the upper and lower half
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    const std::uint64_t notFirst = nonZeroBytes(nibbles[line] ^ firstBytes);
+    if (notFirst == 0) continue;
+    if (second == kOnes) second = (nibbles[line] >> (std::countr_zero(notFirst) - 7)) & 0x0F;
+    if ((notFirst & nonZeroBytes(nibbles[line] ^ (kOnes * second))) != 0) return std::nullopt;
+    // One bit per byte, summed by a multiply: no popcount instruction is assumed.
+    secondCount[line < kGlyphHeight / 2 ? 0 : 1] += static_cast<int>(((notFirst >> 7) * kOnes) >> 56);
+  }
+  constexpr int kHalfPixels = kGlyphWidth * kGlyphHeight / 2;
+  const int secondTotal = secondCount[0] + secondCount[1];
+  const int firstTotal = 2 * kHalfPixels - secondTotal;
+  const bool secondIsBackground =
+      secondTotal > firstTotal || (secondTotal == firstTotal && second < first);
+  const auto background = static_cast<std::uint8_t>(secondIsBackground ? second : first);
+  const auto other = static_cast<std::uint8_t>(secondIsBackground ? first : second);
+  std::array<std::uint8_t, 2> shown{};
+  for (std::size_t half = 0; half < 2; ++half) {
+    const int otherCount = secondIsBackground ? kHalfPixels - secondCount[half] : secondCount[half];
+    shown[half] = otherCount >= kLineWorthPixels ? other : background;
+  }
+  if (shown[0] == shown[1]) return TerminalCell{U' ', kAnyColour, shown[0]};
+  return TerminalCell{kUpperHalfBlock, shown[0], shown[1]};
 }
 
 TerminalCell withGlyph(char32_t glyph, std::uint8_t foreground, std::uint8_t background) {
@@ -133,6 +170,11 @@ TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
   const std::uint64_t first = kOnes * (lines[0] & 0xFF);
   for (const std::uint64_t line : lines) difference |= line ^ first;
   if (difference == 0) return {U' ', kAnyColour, static_cast<std::uint8_t>(lines[0] & 0x0F)};
+
+  // Most of the rest are a line or an edge on one colour.
+  std::array<std::uint64_t, kGlyphHeight> nibbles;  // every element is set just below
+  for (int line = 0; line < kGlyphHeight; ++line) nibbles[line] = lines[line] & 0x0F0F0F0F0F0F0F0FULL;
+  if (const auto twoColours = twoColourRendition(nibbles)) return *twoColours;
 
   // One count per half, a pair of pixels at a time: the table adds both pixels' counts at once
   // to sixteen byte-wide counters held in two words.

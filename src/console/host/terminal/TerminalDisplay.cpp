@@ -36,6 +36,43 @@ void TerminalDisplay::resize(TerminalSize size) {
   redrawAll_ = true;
 }
 
+void TerminalDisplay::keepEarlierLines(TextPosition cursor) {
+  earlierLinesEnd_ = cursor;
+}
+
+bool TerminalDisplay::overwritesEarlierLines(const Screen& screen, const CellRect& cells) const {
+  if (cells.empty() || mode_ != DisplayMode::TextMode) return false;
+  const int lastRow = std::min({cells.lastRow, earlierLinesEnd_.row, size_.rows});
+  for (int row = cells.firstRow; row <= lastRow; ++row) {
+    const int end = row < earlierLinesEnd_.row ? kScreenColumns : earlierLinesEnd_.column - 1;
+    for (int column = cells.firstColumn; column <= std::min(cells.lastColumn, end); ++column) {
+      if (screen.cell(row, column).holdsText) return true;
+    }
+  }
+  return false;
+}
+
+void TerminalDisplay::pushEarlierLines() {
+  int rows = earlierLinesEnd_.row - (earlierLinesEnd_.column == 1 ? 1 : 0);
+  // The program's own lines below them up to its last printed character.
+  const auto printed = [](const TerminalCell& cell) { return cell.known() && cell.glyph != U' '; };
+  for (int row = kTextModeRows; row > rows; --row) {
+    const TerminalCell* line = shown_.data() + index(row, 1);
+    if (std::any_of(line, line + kScreenColumns, printed)) {
+      rows = row;
+      break;
+    }
+  }
+  rows = std::min(rows, size_.rows);
+  earlierLinesEnd_ = {};
+  if (rows <= 0) return;
+  // The rows that come in at the bottom are blank in the terminal's own colours.
+  writer_.control(terminal::kResetColours);
+  writer_.moveTo(size_.rows, 1);
+  writer_.control(std::string(static_cast<std::size_t>(rows), '\n'));
+  shown_.fill(TerminalCell{});
+}
+
 void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition) {
   writer_.clear();
   const DisplayMode mode = screen.mode();
@@ -54,9 +91,14 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
   redrawAll_ = false;
   if (refold(screen, damage)) forced = all;
 
-  redraw(screen, intersect(forced, all), Recompute::Always);
   CellRect damaged = damage.cells;
   if (mode == DisplayMode::GraphicsMode) damaged = damaged.united(cellsOf(damage.pixels));
+  if (earlierLinesEnd_ != TextPosition{} &&
+      overwritesEarlierLines(screen, intersect(forced.united(damaged), all))) {
+    pushEarlierLines();
+    forced = all;
+  }
+  redraw(screen, intersect(forced, all), Recompute::Always);
   redraw(screen, intersect(damaged, all), Recompute::IfChanged);
 
   if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
@@ -136,6 +178,11 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
   const int visibleBottom = std::min(lastShown + shift, size_.rows);
   if (terminalTop <= visibleBottom && lines < visibleBottom - terminalTop + 1) {
     writer_.scrollUp(terminalTop, visibleBottom, lines);
+    if (terminalTop == 1 && mode_ == DisplayMode::TextMode) {
+      // The shell's lines went up with the program's.
+      earlierLinesEnd_.row -= lines;
+      if (earlierLinesEnd_.row < 1) earlierLinesEnd_ = {};
+    }
     TerminalCell* window = shown_.data() + index(terminalTop, 1);
     std::copy(window + lines * kScreenColumns,
               window + (visibleBottom - terminalTop + 1) * kScreenColumns, window);
@@ -199,29 +246,34 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
 void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
                                  std::array<std::uint8_t, kScreenColumns + 1>& changed) {
   static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  // Pixel line by pixel line, so memory is read in order; four cells at a time where they agree.
-  constexpr int kCellsAtOnce = 4;
+  // Pixel line by pixel line, so memory is read in order; eight cells at a time where they agree,
+  // and where they do not, each of the eight once: a thin line leaves most of its box as it was.
+  constexpr int kCellsAtOnce = 8;
   constexpr std::size_t kBytesAtOnce = kCellsAtOnce * kGlyphWidth;
   for (int line = 0; line < kGlyphHeight; ++line) {
     const int y = (row - 1) * kGlyphHeight + line;
     const std::uint8_t* now = screen.pixels().row(y);
     std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
     for (int column = firstColumn; column <= lastColumn;) {
-      const int x = (column - 1) * kGlyphWidth;
-      if (column + kCellsAtOnce - 1 <= lastColumn &&
-          std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
-        column += kCellsAtOnce;
-        continue;
+      const int cells = std::min(kCellsAtOnce, lastColumn - column + 1);
+      if (cells == kCellsAtOnce) {
+        const int x = (column - 1) * kGlyphWidth;
+        if (std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
+          column += kCellsAtOnce;
+          continue;
+        }
       }
-      std::uint64_t a = 0;
-      std::uint64_t b = 0;
-      std::memcpy(&a, now + x, sizeof a);
-      std::memcpy(&b, kept + x, sizeof b);
-      if (a != b) {
-        changed[column] = 1;
-        std::memcpy(kept + x, &a, sizeof a);
+      for (const int end = column + cells; column < end; ++column) {
+        const int x = (column - 1) * kGlyphWidth;
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, now + x, sizeof a);
+        std::memcpy(&b, kept + x, sizeof b);
+        if (a != b) {
+          changed[column] = 1;
+          std::memcpy(kept + x, &a, sizeof a);
+        }
       }
-      ++column;
     }
   }
 }
@@ -258,14 +310,18 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   }
   writer_.control(terminal::kWholeScreenScrolls);
   writer_.control(terminal::kResetColours);
+  const int lastRow = std::min(size_.rows, kTextModeRows);
   if (finalScreen.mode() != screen.mode()) {
     // The way back from the graphics screen clears the text screen: in the terminal's own
-    // colours, with what follows at its top.
-    writer_.control(terminal::kCursorHome);
-    writer_.control(terminal::kEraseBelow);
+    // colours, with what follows at its top, and the shell's lines kept in the scrollback.
+    // Row by row: some terminals keep a whole-screen erase in the scrollback, here only blanks.
+    if (earlierLinesEnd_ != TextPosition{}) pushEarlierLines();
+    for (int row = 1; row <= lastRow; ++row) {
+      writer_.moveTo(row, 1);
+      writer_.control(terminal::kEraseLine);
+    }
     cursor = {1, 1};
   }
-  const int lastRow = std::min(size_.rows, kTextModeRows);
   writer_.moveTo(std::clamp(cursor.row, 1, lastRow), std::clamp(cursor.column, 1, size_.columns));
   // The shell's prompt starts a line of its own, below the program's last line even when the
   // cursor stands below the terminal's last row.

@@ -34,6 +34,10 @@ class TerminalDisplay : public Display {
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
 
+  // The terminal shows the shell's lines before `cursor`. A text screen that would write over
+  // them first pushes them, and what the program printed below them, into the scrollback.
+  void keepEarlierLines(TextPosition cursor);
+
   // Which terminal row shows each screen row now.
   const RowFold& rowFold() const { return fold_; }
 
@@ -52,6 +56,10 @@ class TerminalDisplay : public Display {
   bool refold(const Screen& screen, const ScreenDamage& damage);
 
   void switchMode(DisplayMode mode);
+  // True when a text cell in `cells` is about to be written over one of the shell's lines.
+  bool overwritesEarlierLines(const Screen& screen, const CellRect& cells) const;
+  // Scrolls every row in use off the terminal's top, as its own scrolling would.
+  void pushEarlierLines();
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   void redrawGraphicsRow(const Screen& screen, int row, int firstColumn, int lastColumn,
@@ -82,6 +90,8 @@ class TerminalDisplay : public Display {
   int unfoldedRows_ = kTextModeRows;  // fold_ shows that many rows one to one; 0 when folded
   int foldedTerminalRows_ = 0;        // the terminal rows fold_ was folded into
   RowKinds rowKinds_;
+  // The shell's lines are the terminal's cells before this position; {1, 1}: none are left.
+  TextPosition earlierLinesEnd_;
 };
 
 }  // namespace keldoran

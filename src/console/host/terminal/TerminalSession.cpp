@@ -170,6 +170,7 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
+  if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
   display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd);
 }
 
