@@ -45,7 +45,7 @@ std::string numberText(double value) {
 }
 
 std::string ratioText(double value) {
-  char text[32];
+  char text[320];  // the largest double in fixed notation, never cut short
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +109,24 @@ TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
       << table;
   const std::string csv = compareCsv(reports);
   EXPECT_NE(csv.find("\ncpuRatio,,\n"), std::string::npos) << csv;
+}
+
+// A figure as large as a double holds is printed whole, not cut to the width of a small buffer.
+TEST(CompareTableTest, HugeFiguresArePrintedWhole) {
+  Report huge = testing::fullRunReport(1e300, 1, 1, 1);
+  huge.test(ReportedTestKind::Cpu)->statistics.coefficientOfVariation = 1e300;
+  const std::vector<ComparedReport> reports{parsed("a.json", fullReport(1, 1, 1, 1)),
+                                            parsed("b.json", testing::textOf(huge))};
+  const std::string table = compareTable(reports);
+  const std::size_t cpu = table.find("\nCPU ");
+  ASSERT_NE(cpu, std::string::npos) << table;
+  const std::string cpuLine = table.substr(cpu + 1, table.find('\n', cpu + 1) - cpu - 1);
+  const std::size_t ratioStart = table.find('\n', cpu + 1) + 1;
+  const std::string ratioLine = table.substr(ratioStart, table.find('\n', ratioStart) - ratioStart);
+  const std::string percent = cpuLine.substr(cpuLine.rfind("(CV ") + 4);
+  EXPECT_DOUBLE_EQ(std::strtod(percent.c_str(), nullptr), 1e302) << cpuLine;
+  EXPECT_DOUBLE_EQ(std::strtod(ratioLine.substr(ratioLine.rfind(' ')).c_str(), nullptr), 1e300)
+      << ratioLine;
 }
 
 // A hang fails by the timeout, unbounded memory by the limit (not under the sanitizers, whose
