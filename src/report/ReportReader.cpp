@@ -57,7 +57,7 @@ class Fields {
       return Refusal{"field " + nameOf(key) + " is not a whole number from " + range};
     };
     if (!value.is_number_integer()) throw refuse();
-    // Beyond the signed range a whole number is held unsigned, and no caller's maximum is there.
+    // Parsed non-negative numbers are held unsigned: check the top before reading one as signed.
     if (value.is_number_unsigned() &&
         value.get<std::uint64_t>() > static_cast<std::uint64_t>(maximum))
       throw refuse();
@@ -66,7 +66,7 @@ class Fields {
     return number;
   }
 
-  // The same, when the field is there; older versions lack it.
+  // Reads a field only when it is there: older versions, and hand-made reports, lack some.
   template <typename Read>
   void ifPresent(const char* key, Read read) const {
     if (has(key)) read(key);
