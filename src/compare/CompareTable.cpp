@@ -45,17 +45,19 @@ std::string numberText(double value) {
 }
 
 std::string ratioText(double value) {
-  char text[32];
+  char text[320];  // the largest double in fixed notation, never cut short
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
 
-std::optional<double> ratioToFirst(std::span<const ComparedReport> reports, std::size_t index,
-                                   ComparedScore score) {
+// The ratio cell: empty or "-" without both figures; a first score of 0 has no ratio to it.
+std::string ratioCell(std::span<const ComparedReport> reports, std::size_t index,
+                      ComparedScore score, bool forCsv) {
   const auto& first = reports.front().figure(score);
   const auto& mine = reports[index].figure(score);
-  if (!first || !mine || first->score == 0.0) return std::nullopt;
-  return mine->score / first->score;
+  if (!first || !mine) return forCsv ? "" : "-";
+  if (first->score == 0.0) return forCsv ? "" : "n/a (first is 0)";
+  return ratioText(mine->score / first->score);
 }
 
 // One labelled row of cells, one cell per report.
@@ -88,10 +90,7 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
         cell += " (CV " + percentText(*figure->coefficientOfVariation) + ")";
       return cell;
     };
-    const auto ratioCell = [&](std::size_t i) {
-      const auto ratio = ratioToFirst(reports, i, score);
-      return ratio ? ratioText(*ratio) : missing;
-    };
+    const auto ratio = [&](std::size_t i) { return ratioCell(reports, i, score, forCsv); };
     if (forCsv) {
       const std::string name = csvNameOf(score);
       add(name, scoreCell);
@@ -101,10 +100,10 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
                    ? numberText(*figure->coefficientOfVariation)
                    : std::string();
       });
-      add(name + "Ratio", ratioCell);
+      add(name + "Ratio", ratio);
     } else {
       add(labelOf(score), scoreCell);
-      add("  ratio to first", ratioCell);
+      add("  ratio to first", ratio);
     }
   }
   return rows;

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "report/Report.h"
+
 namespace keldoran {
 
 // The figures of one report that the comparison sets side by side.
@@ -32,9 +34,8 @@ struct ComparedReport {
   }
 };
 
-// The report formats this reader understands.
-inline constexpr int kOldestReadableVersion = 1;
-inline constexpr int kNewestReadableVersion = 2;
+// The figures of a report that was read, its text made safe to show on a terminal.
+ComparedReport comparedReportOf(const std::string& name, const Report& report);
 
 // Reads a report file; on failure, what is wrong with it in a few words.
 std::variant<ComparedReport, std::string> readComparedReport(const std::filesystem::path& file);

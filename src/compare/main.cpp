@@ -1,5 +1,6 @@
 // Sets several keldoran reports side by side: a table, or CSV with --csv.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -8,6 +9,7 @@
 #include "base/Version.h"
 #include "compare/CompareTable.h"
 #include "compare/ComparedReport.h"
+#include "report/VisibleText.h"
 
 namespace {
 
@@ -46,9 +48,15 @@ int main(int argc, char** argv) {
   std::vector<keldoran::ComparedReport> reports;
   bool refused = false;
   for (const std::string& file : files) {
-    auto outcome = keldoran::readComparedReport(file);
+    std::variant<keldoran::ComparedReport, std::string> outcome;
+    try {
+      outcome = keldoran::readComparedReport(file);
+    } catch (const std::exception& failure) {
+      outcome = std::string("cannot read: ") + failure.what();  // such as memory running out
+    }
     if (auto* reason = std::get_if<std::string>(&outcome)) {
-      std::fprintf(stderr, "keldoran-compare: %s: %s\n", file.c_str(), reason->c_str());
+      std::fprintf(stderr, "keldoran-compare: %s: %s\n", keldoran::visibleText(file).c_str(),
+                   reason->c_str());
       refused = true;
     } else {
       reports.push_back(std::move(std::get<keldoran::ComparedReport>(outcome)));

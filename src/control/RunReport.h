@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/Program.h"
+#include "report/Report.h"
 
 namespace keldoran {
 
@@ -30,8 +31,8 @@ struct ReportContext {
   std::string compiler;
 };
 
-// Version 2: every run's values with their median, spread and extremes, and what was measured.
-inline constexpr int kReportFormatVersion = 2;
+// What the report of a completed benchmark run holds.
+Report reportOf(const ProgramRecord& record, const ReportContext& context);
 
 // The machine-readable record of a completed benchmark run.
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context);

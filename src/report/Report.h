@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "base/Statistics.h"
+
+namespace keldoran {
+
+// Version 2: every run's values with their median, spread and extremes, and what was measured.
+inline constexpr int kReportFormatVersion = 2;
+// Version 1: one run, no statistics; still read.
+inline constexpr int kOldestReadableReportVersion = 1;
+
+// The tests a report may hold, in the order of a full run, and their keys under "tests".
+enum class ReportedTestKind { Cpu, Video, Disk };
+inline constexpr std::array kReportedTestKinds{ReportedTestKind::Cpu, ReportedTestKind::Video,
+                                               ReportedTestKind::Disk};
+inline constexpr std::array<const char*, 3> kReportedTestKeys{"cpu", "video", "disk"};
+
+inline const char* keyOf(ReportedTestKind kind) {
+  return kReportedTestKeys[static_cast<std::size_t>(kind)];
+}
+
+// One test's figures over the runs; the times and repetitions are the last run's.
+struct ReportedTest {
+  double score = 0.0;           // the median of the runs' values
+  Statistics statistics;        // version 1 has none: no values
+  double elapsedSeconds = 0.0;  // by the run's clock
+  double tickClockSeconds = 0.0;
+  double preciseSeconds = 0.0;
+  int repetitions = 1;
+  std::string clock;
+
+  bool operator==(const ReportedTest&) const = default;
+};
+
+// Where the run was measured.
+struct ReportedHost {
+  std::string processorModel;
+  unsigned coreCount = 0;
+  std::string operatingSystem;
+  std::string kernel;
+  std::string display;                 // "headless", "terminal" or "window"
+  std::string displayDetail;           // the terminal's TERM, or the window's video driver
+  std::optional<int> terminalColumns;  // both or neither: the terminal's size when live
+  std::optional<int> terminalRows;
+  std::string driveFileSystem;
+  std::string driveDevice;
+
+  bool operator==(const ReportedHost&) const = default;
+};
+
+// Everything a report holds, as written and as read back.
+struct Report {
+  int formatVersion = kReportFormatVersion;
+  std::string programVersion;
+  std::string runMode;                          // "full", "cpu", "video" or "disk"
+  std::string clock;                            // "precise" or "ticks"
+  std::optional<double> preciseMinimumSeconds;  // only with the precise clock
+  int runs = 1;
+  std::string dateTime;                              // ISO 8601, local time
+  std::array<std::optional<ReportedTest>, 3> tests;  // by ReportedTestKind
+  std::optional<double> overall;                     // full runs: the median of the runs
+  std::optional<Statistics> overallStatistics;       // full runs since version 2
+  std::optional<std::string> advice;                 // full runs
+  std::string measured;  // what the figures were measured with, in one line
+  ReportedHost host;
+  std::string buildType;
+  std::string compiler;
+
+  std::optional<ReportedTest>& test(ReportedTestKind kind) {
+    return tests[static_cast<std::size_t>(kind)];
+  }
+  const std::optional<ReportedTest>& test(ReportedTestKind kind) const {
+    return tests[static_cast<std::size_t>(kind)];
+  }
+  bool operator==(const Report&) const = default;
+};
+
+}  // namespace keldoran
