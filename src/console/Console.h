@@ -76,6 +76,9 @@ class Console {
   std::string readKey();
   void waitForKeyPress();
   void pauseSeconds(int seconds);
+  // Waits on the host's monotonic clock; keys that come meanwhile wait in the keyboard and do not
+  // end it.
+  void waitSeconds(double seconds);
   float clockSeconds();
   std::string dateText();
   std::string timeText();

@@ -271,22 +271,56 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReadmeViewerLength,
                          ::testing::Values(LengthCase{0, true}, LengthCase{1, true},
                                            LengthCase{22, true}, LengthCase{23, false}));
 
-TEST(ReadmeViewerPaging, CountedPacesReadNoClock) {
-  auto readingsFor = [](int lines, const char* pace) {
-    ViewerRig rig;
-    rig.writeDocument(numberedLines(lines));
-    rig.keys.typeAhead(pace);
-    rig.clock.stepPerReading = 1.0;
-    const double seconds = rig.clock.seconds;
-    const double monotonic = rig.clock.monotonic;
-    EXPECT_TRUE(rig.run());
-    EXPECT_EQ(rig.row(1), "*** Completed.");
-    return (rig.clock.seconds - seconds) + (rig.clock.monotonic - monotonic);
-  };
-  for (const char* pace : {"S", "M", "F"}) {
-    // 38 pauses add no clock reading and no sleep to a document that has none.
-    EXPECT_EQ(readingsFor(60, pace), readingsFor(22, pace)) << pace;
+struct TimedPaceCase {
+  std::string name;
+  std::string key;
+  double pauseSeconds;
+};
+
+class ReadmeViewerTimedPace : public ::testing::TestWithParam<TimedPaceCase> {};
+
+TEST_P(ReadmeViewerTimedPace, FromTheTwentyThirdLineEachLineWaitsItsTimeOnTheClock) {
+  ViewerRig rig;
+  rig.writeDocument(numberedLines(30));
+  rig.keys.typeAhead(GetParam().key);
+  const double start = rig.clock.seconds;
+  const double pause = GetParam().pauseSeconds;
+
+  EXPECT_TRUE(rig.run());
+  EXPECT_EQ(rig.row(1), "*** Completed.");
+  for (int line = 1; line <= 23; ++line) {
+    ASSERT_TRUE(rig.wasShown(lineName(line))) << line;
+    EXPECT_EQ(rig.firstShown.at(lineName(line)), start) << line;
   }
+  for (int line = 24; line <= 30; ++line) {
+    ASSERT_TRUE(rig.wasShown(lineName(line))) << line;
+    EXPECT_NEAR(rig.firstShown.at(lineName(line)), start + (line - 23) * pause, 1e-6) << line;
+  }
+  // The last line is followed by its pause too, then the completion.
+  EXPECT_NEAR(rig.clock.seconds, start + 8 * pause, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, ReadmeViewerTimedPace,
+                         ::testing::Values(TimedPaceCase{"Slow", "S", 0.6},
+                                           TimedPaceCase{"Medium", "m", 0.3},
+                                           TimedPaceCase{"Fast", "F", 0.1}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ReadmeViewerPaging, KeysTypedDuringATimedPauseWaitForTheNextLine) {
+  ViewerRig rig;
+  rig.writeDocument(numberedLines(40));
+  const double start = rig.clock.seconds;
+  rig.keys.typeAhead("S");
+  rig.keys.typeAt(start + 1.4, "x");          // during the third pause, 1.2 s to 1.8 s
+  rig.keys.typeAt(start + 2.5, kEscape);      // during the fifth, 2.4 s to 3.0 s
+
+  EXPECT_TRUE(rig.run());
+  ASSERT_TRUE(rig.wasShown(lineName(26)));
+  EXPECT_NEAR(rig.firstShown.at(lineName(26)), start + 1.8, 1e-6) << "a key shortens no pause";
+  EXPECT_TRUE(rig.wasShown(lineName(27)));
+  EXPECT_FALSE(rig.wasShown(lineName(28))) << "the line read with the Escape is not shown";
+  EXPECT_EQ(rig.row(1), "*** Aborted by user.");
+  EXPECT_NEAR(rig.clock.seconds, start + 3.0, 1e-6);
 }
 
 TEST(ReadmeViewerPaging, ReadsTheDocumentOfTheCurrentDirectory) {
