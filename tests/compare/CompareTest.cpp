@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "CaseName.h"
 #include "ScratchDirectory.h"
 #include "compare/CompareTable.h"
 #include "compare/ComparedReport.h"
@@ -105,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "unknown report version 3 (this keldoran-compare reads versions 1 to 2)"},
         RefusedCase{"score as text",
                     with(fullReport(1, 2, 3, 4), "/tests/cpu/score"_json_pointer, "fast").dump(),
-                    "field tests.cpu.score is not a number"}));
+                    "field tests.cpu.score is not a number"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) {
+      return testing::caseNameOf(info.param.name);
+    });
 
 TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
   const ComparedReport old = parsed("old.json", versionOneCpuReport());

@@ -16,6 +16,26 @@ const std::string kRightArrow{'\0', 'M'};
 const std::string kDownArrow{'\0', 'P'};
 const std::string kF1{'\0', ';'};
 
+// Keys as a case name: a letter as itself, others by name, a two-character key by its scan code.
+std::string keysName(const std::vector<std::string>& keys) {
+  std::string name;
+  for (const std::string& key : keys) {
+    if (!name.empty()) name += '_';
+    if (key == kEscape) {
+      name += "Escape";
+    } else if (key == " ") {
+      name += "Space";
+    } else if (key == "\r") {
+      name += "Enter";
+    } else if (key.size() == 2 && key[0] == '\0') {
+      name += "Scan" + std::to_string(static_cast<int>(key[1]));
+    } else {
+      name += key;
+    }
+  }
+  return name;
+}
+
 // The rows a line takes on an 80-column screen: an empty line takes one blank row.
 std::vector<std::string> rowsOfLines(const std::vector<std::string>& lines) {
   std::vector<std::string> rows;
@@ -135,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                ReadmePace::Slow,
                                0},
                       // The choice ends the loop; what follows stays in the keyboard.
-                      PaceCase{{"m", "f", "p"}, ReadmePace::Medium, 2}));
+                      PaceCase{{"m", "f", "p"}, ReadmePace::Medium, 2}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return keysName(info.param.keys); });
 
 TEST(ReadmeViewerPaceKey, ClosedInputWhileWaitingForThePaceEndsTheProgramCleanly) {
   ViewerRig rig;
@@ -235,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{
                           {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",    "m",
                            "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", kEscape},
-                          24}));
+                          24}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) {
+      return keysName(info.param.keysAfterPace);
+    });
 
 struct LengthCase {
   int lines;
@@ -269,7 +293,10 @@ TEST_P(ReadmeViewerLength, UpToTwentyTwoLinesNothingWaits) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadmeViewerLength,
                          ::testing::Values(LengthCase{0, true}, LengthCase{1, true},
-                                           LengthCase{22, true}, LengthCase{23, false}));
+                                           LengthCase{22, true}, LengthCase{23, false}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                           return std::to_string(info.param.lines) + "Lines";
+                         });
 
 struct TimedPaceCase {
   std::string name;

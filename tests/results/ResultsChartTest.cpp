@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "MemoryHost.h"
 #include "base/LineNumber.h"
 #include "base/Version.h"
@@ -301,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{2, 131, 132},
                       // The last box (133) ends one pixel beyond the outline (132).
                       BarCase{6, 133, 132}, BarCase{1037, 389, 390}, BarCase{2000, 630, 631},
-                      BarCase{2032, 638, 639}));
+                      BarCase{2032, 638, 639}),
+    testing::PrintedCaseName{});
 
 // Presents of a whole chart for an overall score; the key wait ends with the closed input.
 std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Screen& shown) {
@@ -348,7 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond the 16-bit range of the old coordinates.
                       PresentsCase{200000, 509}, PresentsCase{1e9f, 509},
                       // Past 2^24 a single-precision step counter would stop counting.
-                      PresentsCase{3e38f, 509}));
+                      PresentsCase{3e38f, 509}),
+    [](const ::testing::TestParamInfo<PresentsCase>& info) {
+      return testing::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
+    });
 
 TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
   host.keys.closedWhenEmpty = false;
