@@ -76,6 +76,9 @@ class Console {
   std::string readKey();
   void waitForKeyPress();
   void pauseSeconds(int seconds);
+  // Waits on the host's monotonic clock; keys that come meanwhile wait in the keyboard and do not
+  // end it.
+  void waitSeconds(double seconds);
   float clockSeconds();
   std::string dateText();
   std::string timeText();
@@ -96,6 +99,8 @@ class Console {
   void armAbort(AbortHandler handler);
   [[noreturn]] void raiseError(ErrorCode code);
   static std::string upperCase(std::string_view text);
+  // The standard number format that printNumber writes: sign or blank, digits, one blank.
+  static std::string numberText(double value);
 
   // Graphics; coordinates are rounded to whole pixels, halves to even, and clipped to the screen.
   void drawLine(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});

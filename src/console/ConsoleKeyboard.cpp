@@ -72,4 +72,18 @@ void Console::pauseSeconds(int seconds) {
   }
 }
 
+void Console::waitSeconds(double seconds) {
+  const double endSeconds = host_.clock.monotonicSeconds() + seconds;
+  while (true) {
+    collectKeys();
+    const double remainingSeconds = endSeconds - host_.clock.monotonicSeconds();
+    if (remainingSeconds <= 0) return;
+    if (host_.keys.waitForInput(remainingSeconds) == InputState::Closed) {
+      // No key can come: sleep out what the wait for input left of the time.
+      const double leftSeconds = endSeconds - host_.clock.monotonicSeconds();
+      if (leftSeconds > 0) host_.clock.sleepSeconds(leftSeconds);
+    }
+  }
+}
+
 }  // namespace keldoran

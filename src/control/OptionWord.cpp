@@ -29,7 +29,7 @@ ProgramAction actionFor(std::string_view optionWord) {
   for (const auto& [word, action] : kOptionTable) {
     if (word == optionWord) return action;
   }
-  return ProgramAction::Help;
+  return ProgramAction::Unknown;
 }
 
 }  // namespace keldoran

@@ -128,6 +128,8 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
       ReadmeViewer(console);
     case ProgramAction::Full:
       runBenchmark(console, record, RunMode::Full, options, running);
+    case ProgramAction::Unknown:
+      HelpScreen(console, ExitStatus::UnknownOption);
     case ProgramAction::Help:
       break;
   }

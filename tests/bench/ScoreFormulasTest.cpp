@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "CaseName.h"
 #include "bench/ScoreFormulas.h"
 
 namespace keldoran {
@@ -30,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TestScoreCase{"video", videoScore, 30.0f, 500.0f},
                       TestScoreCase{"video", videoScore, 16.0f, 937.0f},
                       TestScoreCase{"disk", diskScore, 12.5f, 560.0f},
-                      TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}));
+                      TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}),
+    [](const ::testing::TestParamInfo<TestScoreCase>& info) {
+      return testing::caseNameOf(std::string(info.param.name) + " " +
+                                 testing::decimalText(info.param.elapsedSeconds) + " seconds");
+    });
 
 TEST(ElapsedBetweenReadingsTest, MeasuresTheDifferenceOfTwoReadings) {
   EXPECT_FLOAT_EQ(elapsedBetweenReadings(36000.0f, 36010.5f), 10.5f);
@@ -69,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PreciseElapsedCase{0.0, static_cast<float>(kTickSeconds)},
                       PreciseElapsedCase{0.000001, 0.000001f},
                       PreciseElapsedCase{0.013228, 0.013228f}, PreciseElapsedCase{0.05, 0.05f},
-                      PreciseElapsedCase{2.5, 2.5f}));
+                      PreciseElapsedCase{2.5, 2.5f}),
+    [](const ::testing::TestParamInfo<PreciseElapsedCase>& info) {
+      return testing::caseNameOf("measured " + testing::decimalText(info.param.preciseSeconds) +
+                                 " seconds");
+    });
 
 TEST(PreciseElapsed, ATimeBelowOneTickScoresAboveTheTickCeiling) {
   TestTiming timing;

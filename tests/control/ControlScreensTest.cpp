@@ -14,14 +14,15 @@ using testing::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {
-      {"-CPU", ProgramAction::CpuOnly},     {"/CPU", ProgramAction::CpuOnly},
-      {"-CPU ", ProgramAction::Help},       {"CPU", ProgramAction::Help},
-      {"--CPU", ProgramAction::Help},       {"-CPU -VIDEO", ProgramAction::Help},
-      {"-VIDEO", ProgramAction::VideoOnly}, {"-HDISK", ProgramAction::DiskOnly},
-      {"-HELP", ProgramAction::Help},       {"/?", ProgramAction::Help},
-      {"-DOC", ProgramAction::Doc},         {"", ProgramAction::Full},
-      {"-", ProgramAction::Full},           {"x", ProgramAction::Full},
-      {"-XYZ", ProgramAction::Help},
+      {"-CPU", ProgramAction::CpuOnly},       {"/CPU", ProgramAction::CpuOnly},
+      {"xCPU", ProgramAction::CpuOnly},       {"-CPU ", ProgramAction::Unknown},
+      {"CPU", ProgramAction::Unknown},        {"--CPU", ProgramAction::Unknown},
+      {"-CPUU", ProgramAction::Unknown},      {"-CPU -VIDEO", ProgramAction::Unknown},
+      {"-VIDEO", ProgramAction::VideoOnly},   {"-HDISK", ProgramAction::DiskOnly},
+      {"-HELP", ProgramAction::Help},         {"/?", ProgramAction::Help},
+      {"-?", ProgramAction::Help},            {"-DOC", ProgramAction::Doc},
+      {"", ProgramAction::Full},              {"-", ProgramAction::Full},
+      {"x", ProgramAction::Full},             {"-XYZ", ProgramAction::Unknown},
   };
   for (const auto& [tail, action] : cases) {
     EXPECT_EQ(actionFor(optionWordOf(tail)), action) << '"' << tail << '"';

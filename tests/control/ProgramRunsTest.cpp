@@ -46,6 +46,24 @@ class ProgramRuns : public ::testing::Test {
   std::function<void()> onProgress;
 };
 
+// A mistyped word shows the same help as -help, but a script sees that it ran nothing.
+TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
+  const std::pair<std::string, ExitStatus> cases[] = {
+      {"-help", ExitStatus::Completed},    {"-?", ExitStatus::Completed},
+      {"--cpu", ExitStatus::UnknownOption}, {"cpu", ExitStatus::UnknownOption},
+      {"-cpuu", ExitStatus::UnknownOption}, {"-cpu extra", ExitStatus::UnknownOption},
+  };
+  for (const auto& [commandLine, status] : cases) {
+    record_ = {};
+    start(commandLine, {});
+    EXPECT_EQ(host_->lastEnd.status, status) << commandLine;
+    EXPECT_EQ(exitCodeOf(host_->lastEnd.status), status == ExitStatus::Completed ? 0 : 2);
+    EXPECT_NE(host_->row(2).find("Command Line Help"), std::string::npos) << commandLine;
+    EXPECT_FALSE(record_.runMode) << commandLine;
+    EXPECT_TRUE(record_.runs.empty()) << commandLine;
+  }
+}
+
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
   start("-cpu", {3, ProgressLine::Shown});
   ASSERT_EQ(record_.runs.size(), 3u);

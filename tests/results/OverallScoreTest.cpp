@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "CaseName.h"
 #include "results/OverallScore.h"
 
 namespace keldoran {
@@ -23,7 +27,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // 2700 / 2.7 is exactly 1000 once rounded to single precision, not 999.
                       OverallCase{{1000, 700, 500, 0}, 1000}, OverallCase{{0, 1500, 1200, 0}, 1000},
                       // A negative score counts like any other.
-                      OverallCase{{-1, -1, -1, 0}, -2}));
+                      OverallCase{{-1, -1, -1, 0}, -2}),
+    [](const ::testing::TestParamInfo<OverallCase>& info) {
+      const Scores& scores = info.param.scores;
+      return testing::caseNameOf("cpu " + std::to_string(std::lround(scores.cpu)) + " video " +
+                                 std::to_string(std::lround(scores.video)) + " disk " +
+                                 std::to_string(std::lround(scores.disk)));
+    });
 
 }  // namespace
 }  // namespace keldoran
