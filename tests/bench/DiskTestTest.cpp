@@ -311,6 +311,9 @@ TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   };
   const Case cases[] = {
       {"a tree a killed run left", killedRun, true},
+      {"a record cut short, by a run killed as it wrote it",
+       [&](const fs::path&) { std::ofstream(record) << Drive::kScratchRecordText.substr(0, 5); },
+       true},
       {"a directory no record names",
        [](const fs::path& root) { fs::create_directories(root / "~KLDTMP~" / "1"); }, false},
       {"a record and a file of the user's",
@@ -381,20 +384,22 @@ TEST_P(DiskFault, EveryFailingDriveCallLeavesTheDriveAsFoundAndTheNextRunComplet
   ASSERT_GE(calls, 3 + 22 + 22 + 4 * 4) << "calls counted";
   const ErrorCode expected = GetParam() == ENOSPC ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
   for (int failing = 1; failing <= calls; ++failing) {
-    MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
-    int call = 0;
-    host.console().drive().injectFaults(
-        [&](Drive::HostCall) { return ++call == failing ? GetParam() : 0; });
-    const bool ended = run(host);
-    if (failing < calls) {
-      ASSERT_TRUE(ended) << "call " << failing;
-      ASSERT_EQ(host.failures.size(), 1u) << "call " << failing;
-      EXPECT_EQ(host.failures[0], std::pair(expected, 74)) << "call " << failing;
-      EXPECT_EQ(everythingUnder(root_.path()), found) << "call " << failing;
-    } else {
-      // The last call removes the record once the score is in: the run stands, the next tidies.
-      ASSERT_FALSE(ended);
-      EXPECT_TRUE(fs::exists(root_.path() / std::string(Drive::kScratchRecordName)));
+    {
+      MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+      int call = 0;
+      host.console().drive().injectFaults(
+          [&](Drive::HostCall) { return ++call == failing ? GetParam() : 0; });
+      const bool ended = run(host);
+      if (failing < calls) {
+        ASSERT_TRUE(ended) << "call " << failing;
+        ASSERT_EQ(host.failures.size(), 1u) << "call " << failing;
+        EXPECT_EQ(host.failures[0], std::pair(expected, 74)) << "call " << failing;
+        EXPECT_EQ(everythingUnder(root_.path()), found) << "call " << failing;
+      } else {
+        // The last call removes the record once the score is in: the run stands, the next tidies.
+        ASSERT_FALSE(ended);
+        EXPECT_TRUE(fs::exists(root_.path() / std::string(Drive::kScratchRecordName)));
+      }
     }
     MemoryHost next(settingsFor(root_.path(), root_.path()), &interpreter_);
     ASSERT_FALSE(run(next)) << "after call " << failing;

@@ -41,6 +41,7 @@ Drive::Drive(std::filesystem::path root, const std::filesystem::path& startDirec
 }
 
 Drive::~Drive() {
+  if (scratchLockFd_ >= 0) ::close(scratchLockFd_);
   if (fd_ < 0) return;
   if (openMode_ == OpenMode::Writing) flushWrites();
   ::close(fd_);

@@ -56,13 +56,20 @@ FoundRecord readRecord(const std::string& path) {
   }
   ::close(fd);
   text.resize(got);
-  if (got > kRecordLimitBytes || !text.starts_with(Drive::kScratchRecordText)) return found;
+  if (got > kRecordLimitBytes) return found;
+  // A record cut short (a run killed while writing it, before it made anything) names nothing.
+  if (Drive::kScratchRecordText.starts_with(text)) {
+    found.kind = RecordKind::Ours;
+    return found;
+  }
+  if (!text.starts_with(Drive::kScratchRecordText)) return found;
   found.kind = RecordKind::Ours;
   std::string_view rest = std::string_view(text).substr(Drive::kScratchRecordText.size());
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(kRecordLineEnd);
+  // Only whole lines count: a name without its line end was cut short too.
+  for (std::size_t end = rest.find(kRecordLineEnd); end != std::string_view::npos;
+       end = rest.find(kRecordLineEnd)) {
     found.names.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + kRecordLineEnd.size());
+    rest.remove_prefix(end + kRecordLineEnd.size());
   }
   return found;
 }
