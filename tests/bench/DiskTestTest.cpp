@@ -279,6 +279,7 @@ TEST_F(DiskStop, ClosingTheWindowAbortsTheTestAfterRemovingItsScratch) {
 // Everything under a directory, links not followed, with the content of each file.
 std::map<std::string, std::string> everythingUnder(const fs::path& directory) {
   std::map<std::string, std::string> found;
+  if (!fs::exists(directory)) return found;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     const std::string relative = entry.path().lexically_relative(directory).generic_string();
     if (entry.is_symlink()) {
