@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <utility>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InProcessCommandLauncher.h"
@@ -328,7 +327,8 @@ TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
          killedRun(root);
          fs::remove_all(root / "~KLDTMP~" / "30");
          fs::path chain = elsewhere.path();
-         for (int link = 1; link <= 9; ++link) fs::create_directory(chain /= "3." + std::to_string(link));
+         for (int link = 1; link <= 9; ++link)
+           fs::create_directory(chain /= "3." + std::to_string(link));
          fs::create_directory_symlink(elsewhere.path(), root / "~KLDTMP~" / "30");
        },
        false},
@@ -348,7 +348,8 @@ TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   for (const Case& c : cases) {
     c.leave(root_.path());
     const auto scratchAndElsewhere = [&] {
-      return std::pair(everythingUnder(root_.path() / "~KLDTMP~"), everythingUnder(elsewhere.path()));
+      return std::pair(everythingUnder(root_.path() / "~KLDTMP~"),
+                       everythingUnder(elsewhere.path()));
     };
     const auto before = scratchAndElsewhere();
     const std::string recordBefore = fs::exists(record) ? ScratchDirectory::contentOf(record) : "";

@@ -205,7 +205,8 @@ TEST_F(DriveTest, OneDriveAtATimeHoldsTheScratchAndTheLockLeavesNothing) {
   EXPECT_TRUE(other.lockScratch(Drive::DriveWait::No));
   EXPECT_FALSE(drive_.lockScratch(Drive::DriveWait::No));
   other.removeCreated();
-  EXPECT_EQ(ScratchDirectory::entries(root()), (std::set<std::string>{"A", "C", "D", "E", "F.TXT"}));
+  EXPECT_EQ(ScratchDirectory::entries(root()),
+            (std::set<std::string>{"A", "C", "D", "E", "F.TXT"}));
 }
 
 TEST_F(DriveTest, TheRecordNamesWhatTheRunWillMakeAndStaysWhileSomethingOfItStays) {

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "base/Verify.h"
-#include "console/drive/HostErrors.h"
 #include "base/WriteAll.h"
+#include "console/drive/HostErrors.h"
 
 namespace keldoran {
 
@@ -100,7 +100,8 @@ Drive::Result Drive::makeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
   std::string made = hostPath(*names);
-  if (faulted(HostCall::MakeDirectory) || ::mkdir(made.c_str(), 0777) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::MakeDirectory) || ::mkdir(made.c_str(), 0777) != 0)
+    return refusalOf(errno, ErrorCode::PathNotFound);
   created_.push_back(std::move(made));
   return std::nullopt;
 }
@@ -111,7 +112,8 @@ Drive::Result Drive::removeDirectory(std::string_view path) {
   // The root and the directories holding the current one stay, as on the old system.
   if (names->empty() || startsWith(current_, *names)) return ErrorCode::PathFileAccessError;
   const std::string removed = hostPath(*names);
-  if (faulted(HostCall::RemoveDirectory) || ::rmdir(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::RemoveDirectory) || ::rmdir(removed.c_str()) != 0)
+    return refusalOf(errno, ErrorCode::PathNotFound);
   forgetCreated(removed);
   return std::nullopt;
 }
@@ -120,7 +122,8 @@ Drive::Result Drive::deleteFile(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
   const std::string removed = hostPath(*names);
-  if (faulted(HostCall::Unlink) || ::unlink(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::FileNotFound);
+  if (faulted(HostCall::Unlink) || ::unlink(removed.c_str()) != 0)
+    return refusalOf(errno, ErrorCode::FileNotFound);
   forgetCreated(removed);
   return std::nullopt;
 }
@@ -255,7 +258,8 @@ Drive::Result Drive::closeAll() {
   Result failure;
   if (openMode_ == OpenMode::Writing) failure = flushWrites();
   const bool closeFaulted = faulted(HostCall::Close);
-  if ((::close(fd_) != 0 || closeFaulted) && !failure && errno != EINTR) failure = transferFailureOf(errno);
+  if ((::close(fd_) != 0 || closeFaulted) && !failure && errno != EINTR)
+    failure = transferFailureOf(errno);
   fd_ = -1;
   openMode_ = OpenMode::None;
   return failure;

@@ -133,10 +133,10 @@ Drive::Result Drive::writeRecord(std::span<const ScratchTree> trees) {
     text += kRecordLineEnd;
   }
   const std::string record = recordPath();
-  const int fd = faulted(HostCall::Open)
-                     ? -1
-                     : ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                              0666);
+  const int fd =
+      faulted(HostCall::Open)
+          ? -1
+          : ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
   recordWritten_ = true;
   Result failure;
@@ -196,8 +196,7 @@ void Drive::removeCreated() {
     const std::string& path = created_.back();
     const EntryKind kind = kindOf(path);
     if (kind == EntryKind::Directory && ::rmdir(path.c_str()) != 0) everythingGone = false;
-    if (kind != EntryKind::Directory && kind != EntryKind::Missing &&
-        ::unlink(path.c_str()) != 0) {
+    if (kind != EntryKind::Directory && kind != EntryKind::Missing && ::unlink(path.c_str()) != 0) {
       everythingGone = false;
     }
     created_.pop_back();
