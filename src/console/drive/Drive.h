@@ -115,6 +115,7 @@ class Drive {
   // Host paths of the directories and files this run made that still exist, oldest first.
   std::vector<std::string> created_;
   int scratchLockFd_ = -1;
+  bool scratchLocked_ = false;
   bool recordWritten_ = false;
   FaultInjector faults_;
 };

@@ -105,9 +105,10 @@ bool Drive::lockScratch(DriveWait wait) {
   while (::flock(scratchLockFd_, operation) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return false;
-    // A file system without locks: the run goes on as it would have without one.
+    // A file system without locks: the run goes on, but tidies nothing another may still use.
     return true;
   }
+  scratchLocked_ = true;
   return true;
 }
 
@@ -117,7 +118,8 @@ Drive::Result Drive::claimScratch(std::span<const ScratchTree> trees) {
   if (found.kind == RecordKind::Foreign) return ErrorCode::PathFileAccessError;
   // The lock is ours, so the run that wrote this record has died.
   for (const ScratchTree& tree : trees) {
-    if (std::find(found.names.begin(), found.names.end(), tree.directory) != found.names.end()) {
+    if (scratchLocked_ &&
+        std::find(found.names.begin(), found.names.end(), tree.directory) != found.names.end()) {
       removeLeftover(tree);
     }
   }
@@ -210,6 +212,7 @@ void Drive::removeCreated() {
     ::close(scratchLockFd_);
     scratchLockFd_ = -1;
   }
+  scratchLocked_ = false;
 }
 
 }  // namespace keldoran
