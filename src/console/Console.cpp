@@ -41,6 +41,8 @@ void Console::markPixels(const PixelRect& changed) {
 }
 
 void Console::fail(ErrorCode code) {
+  // Whatever ends the run, what it made on the drive goes first.
+  removeScratch();
   present();
   if (trap_) trap_(code);
   verifyNotReached("an armed trap handler ends the program and never returns");

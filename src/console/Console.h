@@ -15,6 +15,7 @@
 #include "base/ExitStatus.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
+#include "console/drive/ScratchTree.h"
 #include "console/host/Host.h"
 
 namespace keldoran {
@@ -121,13 +122,11 @@ class Console {
   std::string readLine();
   bool atEndOfFile();
   void closeAll();
-  // Scratch directories carry a marker naming them ours, so that a run cut short by a kill can be
-  // tidied by the next one: made with the marker inside, and removed marker first.
-  void makeScratchDirectory(std::string_view path);
-  void removeScratchDirectory(std::string_view path);
-  // Removes a scratch directory an earlier, killed run left behind: only when it holds our marker
-  // and nothing but `entries` (paths inside it, children before parents). Never fails.
-  void removeLeftoverScratch(std::string_view path, std::span<const std::string_view> entries);
+  // The drive's scratch is this run's from claimScratch to releaseScratch: another run holding
+  // it is waited for, and what a killed run left of `trees` is tidied first. Whatever ends the
+  // program before the release removes what the run made.
+  void claimScratch(std::span<const ScratchTree> trees);
+  void releaseScratch();
   // Opens the named document in the current directory, else the copy installed with the program.
   void openDocument(std::string_view name);
 
@@ -144,6 +143,7 @@ class Console {
   ClockKind clockKind() const { return settings_.clockKind; }
   double preciseMinimumSeconds() const { return settings_.preciseMinimumSeconds; }
   const Drive& drive() const { return *drive_; }
+  Drive& drive() { return *drive_; }
   // Set when the picture of the graphics screen could not be saved; main reports it at the end.
   const std::string& screenshotError() const { return screenshotError_; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "console/Geometry.h"
 #include "console/Screen.h"
 
@@ -38,6 +40,10 @@ class Display {
 
   // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
   virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;
+
+  // A line for the user beside the screens (the program waits for something); a display that
+  // cannot show it without disturbing a screen drops it.
+  virtual void notice(std::string_view /*line*/) {}
 };
 
 }  // namespace keldoran

@@ -125,6 +125,13 @@ class TerminalSession::SessionDisplay : public Display {
     releaseTerminalOutput();
   }
 
+  // Beside a live screen, only a standard error that leads elsewhere can take a line.
+  void notice(std::string_view line) override {
+    if (::isatty(STDERR_FILENO) == 0) {
+      writeAll(STDERR_FILENO, "keldoran: " + std::string(line) + "\n");
+    }
+  }
+
  private:
   TerminalDisplay& display_;
   int outputFd_;
