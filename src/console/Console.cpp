@@ -93,9 +93,9 @@ std::string Console::commandTail() const {
 
 void Console::saveScreenshot() {
   if (settings_.screenshotPath.empty()) return;
-  if (!writePng(screen_.pixels(), settings_.screenshotPath)) {
-    screenshotError_ =
-        "could not save the picture of the graphics screen to " + settings_.screenshotPath.string();
+  if (const auto reason = writePng(screen_.pixels(), settings_.screenshotPath)) {
+    screenshotError_ = "could not save the picture of the graphics screen to " +
+                       settings_.screenshotPath.string() + ": " + *reason;
   }
 }
 
