@@ -63,6 +63,10 @@ void Console::honourStopRequests() {
     removeScratch();
     throw ProgramEnd{ExitStatus::Completed, signalNumber};
   }
+  if (host_.keys.hostLost()) {
+    removeScratch();
+    throw ProgramEnd{ExitStatus::WindowLost};
+  }
   if (abort_ && !closeHonoured_ && host_.keys.closeRequested()) {
     closeHonoured_ = true;
     removeScratch();

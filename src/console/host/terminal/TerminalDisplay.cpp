@@ -36,6 +36,12 @@ void TerminalDisplay::resize(TerminalSize size) {
   redrawAll_ = true;
 }
 
+void TerminalDisplay::retake(TerminalSize size) {
+  resize(size);
+  writer_.forgetColours();
+  retaken_ = true;
+}
+
 void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition) {
   writer_.clear();
   const DisplayMode mode = screen.mode();
@@ -47,11 +53,17 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     switchMode(mode);
     forced = all;
   } else if (damage.wholeScreen || redrawAll_) {
+    if (retaken_ && mode == DisplayMode::GraphicsMode) {
+      writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
     forced = all;
   } else if (damage.scrolledRows > 0) {
     forced = scroll(damage, rows);
   }
   redrawAll_ = false;
+  retaken_ = false;
   if (refold(screen, damage)) forced = all;
 
   redraw(screen, intersect(forced, all), Recompute::Always);
