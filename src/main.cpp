@@ -192,7 +192,7 @@ int run(int argc, char** argv) {
 
   int status = exitCodeOf(end.status);
   if (end.status == ExitStatus::WindowLost)
-    complain("the window system went away (the window was destroyed or the display closed)");
+    complain("the window system went away; the program ended there");
   if (!console.screenshotError().empty()) {
     complain(console.screenshotError());
     if (status == exitCodeOf(ExitStatus::Completed))

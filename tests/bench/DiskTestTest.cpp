@@ -272,6 +272,19 @@ TEST_F(DiskStop, ClosingTheWindowAbortsTheTestAfterRemovingItsScratch) {
   EXPECT_FALSE(result_);
 }
 
+TEST_F(DiskStop, LosingTheWindowSystemEndsTheRunAfterRemovingItsScratch) {
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+  int presents = 0;
+  host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+    if (++presents == 30) host.keys.windowSystemLost = true;
+  };
+  ASSERT_TRUE(run(host));
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::WindowLost);
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries());
+  EXPECT_FALSE(stopSignalsHeld());
+  EXPECT_FALSE(result_);
+}
+
 TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,6 +20,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ScratchDirectory.h"
 
@@ -49,10 +53,13 @@ bool present(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-// keldoran -hdisk on a fresh pty, its output drained as it comes.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// keldoran with the option (none: a full run) on a fresh pty, its output drained as it comes.
 class PtyRun {
  public:
-  explicit PtyRun(const fs::path& drive) {
+  explicit PtyRun(const fs::path& drive, const std::string& option = "-hdisk",
+                  const Settings& settings = {}) {
     if (::openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) return;
     ::tcgetattr(terminal_, &before_);
     pid_ = ::fork();
@@ -65,7 +72,11 @@ class PtyRun {
       ::setenv("KELDORAN_DRIVE", drive.c_str(), 1);
       ::setenv("KELDORAN_DISPLAY", "terminal", 1);
       ::setenv("TERM", "xterm", 1);
-      ::execl(KELDORAN_BINARY, KELDORAN_BINARY, "-hdisk", static_cast<char*>(nullptr));
+      for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's default action would dump one
+      if (option.empty()) ::execl(KELDORAN_BINARY, KELDORAN_BINARY, static_cast<char*>(nullptr));
+      ::execl(KELDORAN_BINARY, KELDORAN_BINARY, option.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -112,6 +123,46 @@ class PtyRun {
     }
     return false;
   }
+
+  // Waits until the output holds `text` `count` times and then nothing more comes for a while: the
+  // program waits for a key.
+  bool waitUntilWaiting(std::string_view text, int count) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    std::size_t lastSize = 0;
+    Clock::time_point lastChange = Clock::now();
+    while (Clock::now() < deadline) {
+      drain();
+      if (output_.size() != lastSize) {
+        lastSize = output_.size();
+        lastChange = Clock::now();
+      }
+      if (occurrences(text) >= count && Clock::now() - lastChange > std::chrono::milliseconds(1500))
+        return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+
+  int occurrences(std::string_view text) const {
+    int count = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Stops the running program with SIGTSTP; true once it has stopped.
+  bool suspend() {
+    ::kill(pid_, SIGTSTP);
+    int status = 0;
+    const bool stopped = ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    drain();
+    return stopped;
+  }
+
+  void resume() { ::kill(pid_, SIGCONT); }
+  void type(std::string_view keys) { ::write(master_, keys.data(), keys.size()); }
 
   // Sends the signal to the stopped program, lets it go on, and returns its wait status.
   int signalAndWait(int signalNumber) {
@@ -216,7 +267,7 @@ const Moment kMoments[] = {
 
 TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalRestored) {
   const std::string before = snapshotOf(drive_);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     for (const Moment& moment : kMoments) {
       SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
       auto run = runStoppedWhen([&] { return moment.reached(drive_); });
@@ -257,6 +308,57 @@ TEST_F(InterruptTest, AUsersOwnScratchNamedDirectoryIsNeverTouched) {
   EXPECT_NE(run->output().find("\x1b[91m75"), std::string::npos) << "error 75 on the screen";
   EXPECT_TRUE(run->terminalAsBefore());
   EXPECT_EQ(snapshotOf(drive_), before);
+}
+
+// Where the output gives the terminal back (cursor shown, autowrap on) after it last took it.
+bool givenBack(const std::string& output) {
+  return output.rfind("\x1b[?25h") > output.rfind("\x1b[?25l") &&
+         output.rfind("\x1b[?7h") > output.rfind("\x1b[?7l");
+}
+
+// The results chart on the terminal's alternate screen: entered once by the video test, once by
+// the chart.
+constexpr std::string_view kGraphicsScreen = "\x1b[?1049h";
+
+TEST_F(InterruptTest, AStopSignalAtTheResultsChartKeepsTheSummaryAndTheReport) {
+  const std::string before = snapshotOf(drive_);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE("signal " + std::to_string(signalNumber));
+    const fs::path report = work_.path() / "report.json";
+    fs::remove(report);
+    PtyRun run(drive_, "", {{"KELDORAN_REPORT", report.string()}});
+    ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2)) << "the chart never stood";
+    const int status = run.signalAndWait(signalNumber);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_NE(keldoran::testing::ScratchDirectory::contentOf(report).find("\"overall\""),
+              std::string::npos);
+    const std::string& output = run.output();
+    EXPECT_NE(output.find("Overall Speed:", output.rfind("\x1b[?25h")), std::string::npos)
+        << "the summary follows the terminal given back";
+    EXPECT_TRUE(givenBack(output));
+    EXPECT_TRUE(run.terminalAsBefore());
+    EXPECT_EQ(snapshotOf(drive_), before);
+  }
+}
+
+TEST_F(InterruptTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgainWhenContinued) {
+  PtyRun run(drive_, "");
+  ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2));
+  ASSERT_TRUE(run.suspend());
+  EXPECT_TRUE(run.terminalAsBefore());
+  EXPECT_TRUE(givenBack(run.output()));
+
+  run.resume();
+  ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 3)) << "the chart is shown again";
+  EXPECT_FALSE(run.terminalAsBefore()) << "raw input again";
+  EXPECT_FALSE(givenBack(run.output()));
+
+  run.type("x");
+  const int status = run.waitForEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(run.terminalAsBefore());
+  EXPECT_TRUE(givenBack(run.output()));
+  EXPECT_NE(run.output().find("Overall Speed:"), std::string::npos);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ for rows in 24 25; do
   type_line "clear; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
   wait_for_chart
   chart=$(screen)
+  [ "$rows" = 24 ] && chart24=$chart
   chart_read
   for text in "KELDORAN $VERSION Results" '^ Processor  Speed: [0-9]+' '^ Video Card Speed: [0-9]+' \
               '^ Hard Disk  Speed: [0-9]+' '^ Overall Speed' '^ Your Computer' 'Advice: [A-Z]' \
@@ -81,6 +82,11 @@ row 6 | grep -q '^ Pentium 90 PCI ' || fail "row 6: $(row 6)"
 row 22 | grep -q '^ Your Computer ' || fail "row 22: $(row 22)"
 row 25 | grep -Eq '^ +0     200' || fail "row 25: $(row 25)"
 row 27 | grep -Eq '^ Processor  Speed: [0-9]+' || fail "row 27: $(row 27)"
+# Made smaller while the chart waits: drawn again at once, folded as a chart drawn in 80x24 is.
+text_rows() { grep -nE '^ (Pentium 90|Your Computer|Overall Speed|Processor|Hard Disk)|^ +0     200' | cut -d: -f1 | tr '\n' ' '; }
+tmux -L "$SOCKET" resize-window -t e2e -x 80 -y 24
+sleep 1.5
+expect_equal "$(screen | text_rows)" "$(echo "$chart24" | text_rows)" "text rows of the chart made smaller"
 chart_read
 wait_for_text '^EXIT=0' 20
 
