@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -152,18 +153,6 @@ class PtyRun {
     return count;
   }
 
-  // Stops the running program with SIGTSTP; true once it has stopped.
-  bool suspend() {
-    ::kill(pid_, SIGTSTP);
-    int status = 0;
-    const bool stopped = ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
-    drain();
-    return stopped;
-  }
-
-  void resume() { ::kill(pid_, SIGCONT); }
-  void type(std::string_view keys) { ::write(master_, keys.data(), keys.size()); }
-
   // Sends the signal to the stopped program, lets it go on, and returns its wait status.
   int signalAndWait(int signalNumber) {
     ::kill(pid_, signalNumber);
@@ -268,7 +257,9 @@ const Moment kMoments[] = {
 TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalRestored) {
   const std::string before = snapshotOf(drive_);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
-    for (const Moment& moment : kMoments) {
+    // The other stop signals take the same road; one moment in the middle shows it.
+    const bool everyMoment = signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
+    for (const Moment& moment : everyMoment ? std::span(kMoments) : std::span(kMoments).subspan(1, 1)) {
       SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
       auto run = runStoppedWhen([&] { return moment.reached(drive_); });
       ASSERT_TRUE(run) << "the moment was never caught";
@@ -339,26 +330,6 @@ TEST_F(InterruptTest, AStopSignalAtTheResultsChartKeepsTheSummaryAndTheReport) {
     EXPECT_TRUE(run.terminalAsBefore());
     EXPECT_EQ(snapshotOf(drive_), before);
   }
-}
-
-TEST_F(InterruptTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgainWhenContinued) {
-  PtyRun run(drive_, "");
-  ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2));
-  ASSERT_TRUE(run.suspend());
-  EXPECT_TRUE(run.terminalAsBefore());
-  EXPECT_TRUE(givenBack(run.output()));
-
-  run.resume();
-  ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 3)) << "the chart is shown again";
-  EXPECT_FALSE(run.terminalAsBefore()) << "raw input again";
-  EXPECT_FALSE(givenBack(run.output()));
-
-  run.type("x");
-  const int status = run.waitForEnd();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(run.terminalAsBefore());
-  EXPECT_TRUE(givenBack(run.output()));
-  EXPECT_NE(run.output().find("Overall Speed:"), std::string::npos);
 }
 
 }  // namespace

@@ -126,6 +126,22 @@ expect_screen_has '^KELDORAN [0-9.]+: CRITICAL ERROR! Run-Time error # 75 at lin
 expect_terminal_given_back "fatal error"
 rmdir "$WORK/drive/~KLDTMP~"
 
+# Ctrl+Z at the chart gives the terminal back while the program is stopped; fg takes it again
+# and shows the chart anew, and a key ends the run as ever.
+run_on_clear_screen "$RUN"
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 120
+sleep 0.5
+press C-z
+wait_for_text 'Stopped' 10
+expect_terminal_given_back "Ctrl+Z"
+type_line 'clear; fg; echo "EXIT=$?"'
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 10
+flags=$(tmux -L "$SOCKET" display-message -p -t e2e '#{cursor_flag} #{wrap_flag} #{alternate_on}')
+expect_equal "$flags" "0 0 1" "cursor hidden, no autowrap, alternate screen after fg"
+press x
+wait_for_text '^EXIT=0' 20
+expect_terminal_given_back "Ctrl+Z and fg"
+
 run_on_clear_screen "$RUN"
 sleep 0.5
 press C-c
