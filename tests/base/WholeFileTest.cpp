@@ -1,5 +1,3 @@
-#include "base/WholeFile.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
+#include "base/WholeFile.h"
 
 namespace keldoran {
 namespace {
@@ -55,14 +54,14 @@ TEST_P(WholeFilePathKinds, TheBytesReachTheTargetAndLinksStayLinks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, WholeFilePathKinds,
-    ::testing::Values(PathKindCase{"NewPath", {}, nullptr, "out"},
-                      PathKindCase{"RegularFile", {}, "out", "out"},
-                      PathKindCase{"LinkToAFile", {{"out", "sub/target"}}, "sub/target",
-                                   "sub/target"},
-                      PathKindCase{"LinkToNothingYet", {{"out", "sub/target"}}, nullptr,
-                                   "sub/target"},
-                      PathKindCase{"ChainOfLinks", {{"out", "sub/hop"}, {"sub/hop", "target"}},
-                                   "sub/target", "sub/target"}),
+    ::testing::Values(
+        PathKindCase{"NewPath", {}, nullptr, "out"}, PathKindCase{"RegularFile", {}, "out", "out"},
+        PathKindCase{"LinkToAFile", {{"out", "sub/target"}}, "sub/target", "sub/target"},
+        PathKindCase{"LinkToNothingYet", {{"out", "sub/target"}}, nullptr, "sub/target"},
+        PathKindCase{"ChainOfLinks",
+                     {{"out", "sub/hop"}, {"sub/hop", "target"}},
+                     "sub/target",
+                     "sub/target"}),
     [](const ::testing::TestParamInfo<PathKindCase>& info) { return info.param.name; });
 
 TEST(WholeFile, WritesAFifoDirectlyAndLeavesItAFifo) {

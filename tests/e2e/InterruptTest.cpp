@@ -258,8 +258,11 @@ TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalR
   const std::string before = snapshotOf(drive_);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     // The other stop signals take the same road; one moment in the middle shows it.
-    const bool everyMoment = signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
-    for (const Moment& moment : everyMoment ? std::span(kMoments) : std::span(kMoments).subspan(1, 1)) {
+    const bool everyMoment =
+        signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
+    const std::span<const Moment> moments =
+        everyMoment ? std::span(kMoments) : std::span(kMoments).subspan(1, 1);
+    for (const Moment& moment : moments) {
       SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
       auto run = runStoppedWhen([&] { return moment.reached(drive_); });
       ASSERT_TRUE(run) << "the moment was never caught";
