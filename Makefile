@@ -1,7 +1,7 @@
 # Set-up, build, run, test and bench: thin wrappers around CMake, after installing what is missing.
 PACKAGES := cmake g++ make pkg-config gzip \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libpng-dev libfreetype-dev libsdl2-dev nlohmann-json3-dev xfonts-terminus \
+            libpng-dev libfreetype-dev libsdl2-dev libx11-dev nlohmann-json3-dev xfonts-terminus \
             tmux xvfb xauth xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)

@@ -65,6 +65,10 @@ void Console::honourStopRequests() {
     removeScratch();
     throw ProgramEnd{ExitStatus::Completed, signalNumber};
   }
+  if (host_.keys.hostLost()) {
+    removeScratch();
+    throw ProgramEnd{ExitStatus::WindowLost};
+  }
   if (abort_ && !closeHonoured_ && host_.keys.closeRequested()) {
     closeHonoured_ = true;
     removeScratch();
@@ -95,9 +99,9 @@ std::string Console::commandTail() const {
 
 void Console::saveScreenshot() {
   if (settings_.screenshotPath.empty()) return;
-  if (!writePng(screen_.pixels(), settings_.screenshotPath)) {
-    screenshotError_ =
-        "could not save the picture of the graphics screen to " + settings_.screenshotPath.string();
+  if (const auto reason = writePng(screen_.pixels(), settings_.screenshotPath)) {
+    screenshotError_ = "could not save the picture of the graphics screen to " +
+                       settings_.screenshotPath.string() + ": " + *reason;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "base/StopSignal.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/VideoTest.h"
@@ -80,6 +81,8 @@ void showProgress(Console& console, const std::string& text) {
       showProgress(console, progressText(run, runCount, current));
   }
   record.benchmarkCompleted = true;
+  // From here a stop keeps the run: the program ends itself after its summary and report.
+  holdStopSignalsForResults(true);
   console.armAbort({});
   Scores scores = record.lastScores();
   if (mode == RunMode::Full) finishFullRun(console, scores);

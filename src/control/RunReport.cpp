@@ -1,15 +1,12 @@
 #include "control/RunReport.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 #include "base/Statistics.h"
+#include "base/WholeFile.h"
 #include "report/ReportWriter.h"
 #include "results/AdviceSelector.h"
 
@@ -121,28 +118,8 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
 
 std::optional<std::string> writeReport(const nlohmann::json& report,
                                        const std::filesystem::path& path) {
-  const std::filesystem::path temporary =
-      path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
-  const std::string cannotWrite = "cannot write the report to " + path.string() + ": ";
-  {
-    std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-    if (!output) return cannotWrite + std::strerror(errno);
-    output << reportText(report);
-    output.flush();
-    if (!output) {
-      const int error = errno;
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return cannotWrite + std::strerror(error);
-    }
-  }
-  std::error_code renameError;
-  std::filesystem::rename(temporary, path, renameError);
-  if (renameError) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return cannotWrite + renameError.message();
-  }
+  if (const auto reason = writeWholeFile(path, reportText(report)))
+    return "cannot write the report to " + path.string() + ": " + *reason;
   return std::nullopt;
 }
 

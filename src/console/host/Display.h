@@ -38,6 +38,13 @@ class Display {
   // character will go.
   virtual void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) = 0;
 
+  // Shows the screen anew where the host lost what it showed (the terminal changed size, or was
+  // given back for a stop and taken again); does nothing otherwise. Called while the program waits.
+  virtual void refresh(const Screen& screen, TextPosition cursor) {
+    (void)screen;
+    (void)cursor;
+  }
+
   // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
   virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;
 

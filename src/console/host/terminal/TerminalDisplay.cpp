@@ -73,6 +73,12 @@ void TerminalDisplay::pushEarlierLines() {
   shown_.fill(TerminalCell{});
 }
 
+void TerminalDisplay::retake(TerminalSize size) {
+  resize(size);
+  writer_.forgetColours();
+  retaken_ = true;
+}
+
 void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition) {
   writer_.clear();
   const DisplayMode mode = screen.mode();
@@ -84,11 +90,17 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     switchMode(mode);
     forced = all;
   } else if (damage.wholeScreen || redrawAll_) {
+    if (retaken_ && mode == DisplayMode::GraphicsMode) {
+      writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
     forced = all;
   } else if (damage.scrolledRows > 0) {
     forced = scroll(damage, rows);
   }
   redrawAll_ = false;
+  retaken_ = false;
   if (refold(screen, damage)) forced = all;
 
   CellRect damaged = damage.cells;

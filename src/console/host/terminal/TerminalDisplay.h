@@ -33,6 +33,9 @@ class TerminalDisplay : public Display {
 
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
+  // The terminal was given back for a while and is the program's again: the next present draws
+  // the whole screen again, on the alternate screen for the graphics screen.
+  void retake(TerminalSize size);
 
   // The terminal shows the shell's lines before `cursor`. A text screen that would write over
   // them first pushes them, and what the program printed below them, into the scrollback.
@@ -78,6 +81,7 @@ class TerminalDisplay : public Display {
   TerminalWriter writer_;
   DisplayMode mode_ = DisplayMode::TextMode;
   bool redrawAll_ = false;
+  bool retaken_ = false;
   // What each terminal cell shows now.
   std::array<TerminalCell, kScreenColumns * kGraphicsModeRows> shown_{};
   // Graphics mode: the cells and pixels from which shown_ was last computed.
