@@ -17,20 +17,20 @@ struct WorkloadNames {
   Workload workload = Workload::Processor;
   RunMode aloneMode = RunMode::CpuOnly;  // the run of this test alone
   std::string_view optionWord;           // selects the run alone: "CPU"
-  std::string_view reportKey;    // under "tests", as the run mode alone, in the comparison's CSV
-  std::string_view shortName;    // the progress line between runs and the comparison table
-  std::string_view chartLabel;   // the chart's score row and a full run's summary line
-  std::string_view scoreLabel;   // the single-test score screen
-  std::string_view summaryLabel; // the summary line of the run alone
+  std::string_view reportKey;     // under "tests", as the run mode alone, in the comparison's CSV
+  std::string_view shortName;     // the progress line between runs and the comparison table
+  std::string_view chartLabel;    // the chart's score row and a full run's summary line
+  std::string_view scoreLabel;    // the single-test score screen
+  std::string_view summaryLabel;  // the summary line of the run alone
 };
 
 inline constexpr std::array<WorkloadNames, 3> kWorkloadNames{{
-    {Workload::Processor, RunMode::CpuOnly, "CPU", "cpu", "CPU", "Processor  Speed:",
-     "*** CPU Score:", "CPU Score:"},
-    {Workload::Video, RunMode::VideoOnly, "VIDEO", "video", "Video", "Video Card Speed:",
-     "*** Video Card Score:", "Video Card Score:"},
-    {Workload::Disk, RunMode::DiskOnly, "HDISK", "disk", "Disk", "Hard Disk  Speed:",
-     "*** Hard Disk Drive Score:", "Hard Disk Drive Score:"},
+    {Workload::Processor, RunMode::CpuOnly, "CPU", "cpu", "CPU",
+     "Processor  Speed:", "*** CPU Score:", "CPU Score:"},
+    {Workload::Video, RunMode::VideoOnly, "VIDEO", "video", "Video",
+     "Video Card Speed:", "*** Video Card Score:", "Video Card Score:"},
+    {Workload::Disk, RunMode::DiskOnly, "HDISK", "disk", "Disk",
+     "Hard Disk  Speed:", "*** Hard Disk Drive Score:", "Hard Disk Drive Score:"},
 }};
 
 inline constexpr std::size_t kWorkloadCount = kWorkloadNames.size();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,25 +13,23 @@
 namespace keldoran {
 namespace {
 
-// A figure the reports may hold: its row's label, its CSV name and where a report keeps it.
+// A figure the reports may hold: its row's label, its CSV name and which score it is.
 struct ComparedScore {
   std::string_view label;
   std::string_view csvName;
-  std::function<const std::optional<ComparedFigure>&(const ComparedReport&)> figureOf;
+  std::optional<Workload> workload;  // none: the overall score
+
+  const std::optional<ComparedFigure>& of(const ComparedReport& report) const {
+    return workload ? report.figure(*workload) : report.overall;
+  }
 };
 
 // Each workload's score in the order of a full run, then the overall.
 std::vector<ComparedScore> comparedScores() {
   std::vector<ComparedScore> scores;
-  for (const Workload workload : kWorkloads) {
-    scores.push_back({namesOf(workload).shortName, reportKeyOf(workload),
-                      [workload](const ComparedReport& report) -> const auto& {
-                        return report.figure(workload);
-                      }});
-  }
-  scores.push_back({"Overall", "overall", [](const ComparedReport& report) -> const auto& {
-                      return report.overall;
-                    }});
+  for (const Workload workload : kWorkloads)
+    scores.push_back({namesOf(workload).shortName, reportKeyOf(workload), workload});
+  scores.push_back({"Overall", "overall", std::nullopt});
   return scores;
 }
 
@@ -51,8 +48,8 @@ std::string ratioText(double value) {
 // The ratio cell: empty or "-" without both figures; a first score of 0 has no ratio to it.
 std::string ratioCell(std::span<const ComparedReport> reports, std::size_t index,
                       const ComparedScore& score, bool forCsv) {
-  const auto& first = score.figureOf(reports.front());
-  const auto& mine = score.figureOf(reports[index]);
+  const auto& first = score.of(reports.front());
+  const auto& mine = score.of(reports[index]);
   if (!first || !mine) return forCsv ? "" : "-";
   if (first->score == 0.0) return forCsv ? "" : "n/a (first is 0)";
   return ratioText(mine->score / first->score);
@@ -77,12 +74,12 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
   add(forCsv ? "runs" : "Runs", [&](std::size_t i) { return std::to_string(reports[i].runs); });
   for (const ComparedScore& score : comparedScores()) {
     const bool anyHasIt = std::any_of(reports.begin(), reports.end(), [&](const ComparedReport& r) {
-      return score.figureOf(r).has_value();
+      return score.of(r).has_value();
     });
     if (!anyHasIt) continue;
     const std::string missing = forCsv ? "" : "-";
     const auto scoreCell = [&](std::size_t i) {
-      const auto& figure = score.figureOf(reports[i]);
+      const auto& figure = score.of(reports[i]);
       if (!figure) return missing;
       std::string cell = numberText(figure->score);
       if (!forCsv && figure->coefficientOfVariation)
@@ -94,7 +91,7 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
       const std::string name(score.csvName);
       add(name, scoreCell);
       add(name + "CV", [&](std::size_t i) {
-        const auto& figure = score.figureOf(reports[i]);
+        const auto& figure = score.of(reports[i]);
         return figure && figure->coefficientOfVariation
                    ? numberText(*figure->coefficientOfVariation)
                    : std::string();

@@ -101,7 +101,7 @@ void showProgress(Console& console, const std::string& text) {
   // From here a stop keeps the run: the program ends itself after its summary and report.
   holdStopSignalsForResults(true);
   console.armAbort({});
-  Scores scores = record.lastScores();
+  const Scores scores = record.lastScores();
   if (mode == RunMode::Full) finishFullRun(console, scores);
   showSingleScore(console, mode, scores);
 }

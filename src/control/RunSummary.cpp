@@ -65,7 +65,8 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
     return {line(namesOf(*alone).summaryLabel, *alone)};
   }
   std::vector<std::string> lines;
-  for (const Workload workload : kWorkloads) lines.push_back(line(namesOf(workload).chartLabel, workload));
+  for (const Workload workload : kWorkloads)
+    lines.push_back(line(namesOf(workload).chartLabel, workload));
   lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
                   spreadOf(record, [](const Scores& run) { return run.overall; }));
   lines.push_back("Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));

@@ -40,8 +40,8 @@ TEST(WorkloadTable, NoTwoWorkloadsShareAWordAKeyOrARunMode) {
     EXPECT_TRUE(shortNames.insert(names.shortName).second) << names.shortName;
     EXPECT_TRUE(aloneModes.insert(names.aloneMode).second) << names.shortName;
     for (const WorkloadNames& other : kWorkloadNames) {
-      if (other.workload != names.workload)
-        EXPECT_FALSE(runsWorkload(names.aloneMode, other.workload)) << names.shortName;
+      if (other.workload == names.workload) continue;
+      EXPECT_FALSE(runsWorkload(names.aloneMode, other.workload)) << names.shortName;
     }
   }
   EXPECT_FALSE(aloneWorkloadOf(RunMode::Full));

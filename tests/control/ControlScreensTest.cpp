@@ -14,15 +14,15 @@ using testing::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {
-      {"-CPU", RunMode::CpuOnly},       {"/CPU", RunMode::CpuOnly},
-      {"xCPU", RunMode::CpuOnly},       {"-CPU ", SideCommand::Unknown},
-      {"CPU", SideCommand::Unknown},        {"--CPU", SideCommand::Unknown},
-      {"-CPUU", SideCommand::Unknown},      {"-CPU -VIDEO", SideCommand::Unknown},
-      {"-VIDEO", RunMode::VideoOnly},   {"-HDISK", RunMode::DiskOnly},
-      {"-HELP", SideCommand::Help},         {"/?", SideCommand::Help},
-      {"-?", SideCommand::Help},            {"-DOC", SideCommand::Doc},
-      {"", RunMode::Full},              {"-", RunMode::Full},
-      {"x", RunMode::Full},             {"-XYZ", SideCommand::Unknown},
+      {"-CPU", RunMode::CpuOnly},      {"/CPU", RunMode::CpuOnly},
+      {"xCPU", RunMode::CpuOnly},      {"-CPU ", SideCommand::Unknown},
+      {"CPU", SideCommand::Unknown},   {"--CPU", SideCommand::Unknown},
+      {"-CPUU", SideCommand::Unknown}, {"-CPU -VIDEO", SideCommand::Unknown},
+      {"-VIDEO", RunMode::VideoOnly},  {"-HDISK", RunMode::DiskOnly},
+      {"-HELP", SideCommand::Help},    {"/?", SideCommand::Help},
+      {"-?", SideCommand::Help},       {"-DOC", SideCommand::Doc},
+      {"", RunMode::Full},             {"-", RunMode::Full},
+      {"x", RunMode::Full},            {"-XYZ", SideCommand::Unknown},
   };
   for (const auto& [tail, action] : cases) {
     EXPECT_EQ(actionFor(optionWordOf(tail)), action) << '"' << tail << '"';
@@ -34,8 +34,7 @@ TEST(OptionWord, CommandLineInEitherCaseSelectsTheSameTest) {
     ConsoleSettings settings;
     settings.commandLine = line;
     MemoryHost host(settings);
-    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), RunMode::CpuOnly)
-        << line;
+    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), RunMode::CpuOnly) << line;
   }
 }
 

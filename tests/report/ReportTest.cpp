@@ -74,7 +74,8 @@ std::vector<RoundTripCase> roundTripCases() {
       {"FullRunOfThree", fullRunReport(1175811, 523724, 480505, 1029373)},
       {"MediansBetweenTwoRuns", halvedMedians()}};
   for (const Workload workload : kWorkloads)
-    cases.push_back({std::string(namesOf(workload).shortName) + "Alone", singleTestReport(workload)});
+    cases.push_back(
+        {std::string(namesOf(workload).shortName) + "Alone", singleTestReport(workload)});
   return cases;
 }
 
