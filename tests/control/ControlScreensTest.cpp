@@ -34,7 +34,8 @@ TEST(OptionWord, CommandLineInEitherCaseSelectsTheSameTest) {
     ConsoleSettings settings;
     settings.commandLine = line;
     MemoryHost host(settings);
-    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), RunMode::CpuOnly) << line;
+    const ProgramAction cpuAlone = RunMode::CpuOnly;
+    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), cpuAlone) << line;
   }
 }
 
