@@ -13,20 +13,6 @@
 namespace keldoran {
 namespace {
 
-const char* nameOf(RunMode mode) {
-  switch (mode) {
-    case RunMode::Full:
-      return "full";
-    case RunMode::CpuOnly:
-      return "cpu";
-    case RunMode::VideoOnly:
-      return "video";
-    case RunMode::DiskOnly:
-      return "disk";
-  }
-  return "unknown";
-}
-
 const char* nameOf(ClockKind clock) {
   return clock == ClockKind::Precise ? "precise" : "ticks";
 }
@@ -38,17 +24,15 @@ double decimalOf(float value) {
   return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
-using TestSlot = std::optional<TestResult> RunRecord::*;
-
-std::optional<ReportedTest> reportedTest(const ProgramRecord& record, TestSlot slot,
+std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload workload,
                                          ClockKind clock) {
   std::vector<double> scores;
   for (const RunRecord& run : record.runs) {
-    if (!(run.*slot)) return std::nullopt;
-    scores.push_back((run.*slot)->score);
+    if (!run.test(workload)) return std::nullopt;
+    scores.push_back(run.test(workload)->score);
   }
   if (scores.empty()) return std::nullopt;
-  const TestTiming& last = (record.runs.back().*slot)->timing;
+  const TestTiming& last = record.runs.back().test(workload)->timing;
   ReportedTest test;
   test.statistics = statisticsOf(scores);
   test.score = test.statistics.median;
@@ -82,16 +66,12 @@ std::string measuredText(const ReportContext& context) {
 Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   Report report;
   report.programVersion = context.programVersion;
-  report.runMode = record.runMode ? nameOf(*record.runMode) : "none";
+  report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
   report.clock = nameOf(context.clockKind);
   report.runs = static_cast<int>(record.runs.size());
   report.dateTime = context.localDateTime;
-  const std::pair<ReportedTestKind, TestSlot> slots[] = {
-      {ReportedTestKind::Cpu, &RunRecord::cpu},
-      {ReportedTestKind::Video, &RunRecord::video},
-      {ReportedTestKind::Disk, &RunRecord::disk}};
-  for (const auto& [kind, slot] : slots)
-    report.test(kind) = reportedTest(record, slot, context.clockKind);
+  for (const Workload workload : kWorkloads)
+    report.test(workload) = reportedTest(record, workload, context.clockKind);
   report.measured = measuredText(context);
   report.host = {context.processorModel,  context.coreCount,      context.operatingSystem,
                  context.kernel,          context.displayBackEnd, context.displayDetail,

@@ -2,6 +2,7 @@
 
 #include "base/ErrorCode.h"
 #include "base/Statistics.h"
+#include "base/Workload.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -17,10 +18,11 @@ std::string digitsOf(float score) {
 }
 
 // " (3 runs: median 950, CV 5.3%)" after a score of several runs; nothing after a single run's.
-std::string spreadOf(const ProgramRecord& record, float Scores::*score) {
+template <typename ScoreOf>
+std::string spreadOf(const ProgramRecord& record, ScoreOf scoreOf) {
   if (record.runs.size() < 2) return {};
   std::vector<double> values;
-  for (const RunRecord& run : record.runs) values.push_back(run.scores().*score);
+  for (const RunRecord& run : record.runs) values.push_back(scoreOf(run.scores()));
   return " (" + std::to_string(values.size()) +
          " runs: " + medianAndSpreadText(statisticsOf(values)) + ")";
 }
@@ -54,24 +56,21 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
   const bool several = record.runs.size() >= 2;
   // A single test's score screen still stands in the terminal; only a spread would be new.
   const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
-  switch (*record.runMode) {
-    case RunMode::Full:
-      return {"Processor  Speed: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu),
-              "Video Card Speed: " + digitsOf(scores.video) + spreadOf(record, &Scores::video),
-              "Hard Disk  Speed: " + digitsOf(scores.disk) + spreadOf(record, &Scores::disk),
-              "Overall Speed: " + digitsOf(scores.overall) + spreadOf(record, &Scores::overall),
-              "Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk))};
-    case RunMode::CpuOnly:
-      if (screenShowsScore) return {};
-      return {"CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu)};
-    case RunMode::VideoOnly:
-      if (screenShowsScore) return {};
-      return {"Video Card Score: " + digitsOf(scores.video) + spreadOf(record, &Scores::video)};
-    case RunMode::DiskOnly:
-      if (screenShowsScore) return {};
-      return {"Hard Disk Drive Score: " + digitsOf(scores.disk) + spreadOf(record, &Scores::disk)};
+  const auto line = [&](std::string_view label, Workload workload) {
+    return std::string(label) + " " + digitsOf(scores.of(workload)) +
+           spreadOf(record, [workload](const Scores& run) { return run.of(workload); });
+  };
+  if (const std::optional<Workload> alone = aloneWorkloadOf(*record.runMode)) {
+    if (screenShowsScore) return {};
+    return {line(namesOf(*alone).summaryLabel, *alone)};
   }
-  return {};
+  std::vector<std::string> lines;
+  for (const Workload workload : kWorkloads)
+    lines.push_back(line(namesOf(workload).chartLabel, workload));
+  lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
+                  spreadOf(record, [](const Scores& run) { return run.overall; }));
+  lines.push_back("Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
+  return lines;
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/RunMode.h"
 #include "base/Statistics.h"
+#include "base/Workload.h"
 
 namespace keldoran {
 
@@ -14,14 +17,17 @@ inline constexpr int kReportFormatVersion = 2;
 // Version 1: one run, no statistics; still read.
 inline constexpr int kOldestReadableReportVersion = 1;
 
-// The tests a report may hold, in the order of a full run, and their keys under "tests".
-enum class ReportedTestKind { Cpu, Video, Disk };
-inline constexpr std::array kReportedTestKinds{ReportedTestKind::Cpu, ReportedTestKind::Video,
-                                               ReportedTestKind::Disk};
-inline constexpr std::array<const char*, 3> kReportedTestKeys{"cpu", "video", "disk"};
+// The run mode of a full run; a test run alone goes by its workload's report key, which is also
+// its key under "tests".
+inline constexpr std::string_view kFullRunModeKey = "full";
 
-inline const char* keyOf(ReportedTestKind kind) {
-  return kReportedTestKeys[static_cast<std::size_t>(kind)];
+constexpr std::string_view reportKeyOf(Workload workload) {
+  return namesOf(workload).reportKey;
+}
+
+constexpr std::string_view reportKeyOf(RunMode mode) {
+  const std::optional<Workload> alone = aloneWorkloadOf(mode);
+  return alone ? reportKeyOf(*alone) : kFullRunModeKey;
 }
 
 // One test's figures over the runs; the times and repetitions are the last run's.
@@ -62,7 +68,7 @@ struct Report {
   std::optional<double> preciseMinimumSeconds;  // only with the precise clock
   int runs = 1;
   std::string dateTime;                              // ISO 8601, local time
-  std::array<std::optional<ReportedTest>, 3> tests;  // by ReportedTestKind
+  std::array<std::optional<ReportedTest>, kWorkloadCount> tests;  // by workload
   std::optional<double> overall;                     // full runs: the median of the runs
   std::optional<Statistics> overallStatistics;       // full runs since version 2
   std::optional<std::string> advice;                 // full runs
@@ -71,11 +77,9 @@ struct Report {
   std::string buildType;
   std::string compiler;
 
-  std::optional<ReportedTest>& test(ReportedTestKind kind) {
-    return tests[static_cast<std::size_t>(kind)];
-  }
-  const std::optional<ReportedTest>& test(ReportedTestKind kind) const {
-    return tests[static_cast<std::size_t>(kind)];
+  std::optional<ReportedTest>& test(Workload workload) { return tests[indexOf(workload)]; }
+  const std::optional<ReportedTest>& test(Workload workload) const {
+    return tests[indexOf(workload)];
   }
   bool operator==(const Report&) const = default;
 };

@@ -26,9 +26,9 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
     entry.clock = "precise";
     return entry;
   };
-  report.test(ReportedTestKind::Cpu) = test(cpu, 0.012);
-  report.test(ReportedTestKind::Video) = test(video, 0.0);
-  report.test(ReportedTestKind::Disk) = test(disk, 0.0);
+  report.test(Workload::Processor) = test(cpu, 0.012);
+  report.test(Workload::Video) = test(video, 0.0);
+  report.test(Workload::Disk) = test(disk, 0.0);
   report.overall = overall;
   report.overallStatistics =
       Statistics{{overall, overall, overall}, overall, overall, overall, 0.005};

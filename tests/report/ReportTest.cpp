@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "ReportSamples.h"
 #include "report/ReportReader.h"
@@ -22,13 +23,13 @@ Report readBack(const std::string& text) {
   return std::holds_alternative<Report>(outcome) ? std::get<Report>(outcome) : Report{};
 }
 
-Report singleTestReport(ReportedTestKind kind) {
+Report singleTestReport(Workload kind) {
   Report report = fullRunReport(1, 2, 3, 4);
-  report.runMode = keyOf(kind);
+  report.runMode = reportKeyOf(namesOf(kind).aloneMode);
   report.clock = "ticks";
   report.preciseMinimumSeconds.reset();
   report.runs = 1;
-  for (const ReportedTestKind other : kReportedTestKinds) {
+  for (const Workload other : kWorkloads) {
     if (other != kind) report.test(other).reset();
   }
   report.test(kind)->statistics = Statistics{{152934}, 152934, 152934, 152934, 0.0};
@@ -46,7 +47,7 @@ Report singleTestReport(ReportedTestKind kind) {
 }
 
 struct RoundTripCase {
-  const char* name;
+  std::string name;
   Report report;
 };
 
@@ -60,22 +61,26 @@ TEST_P(ReportRoundTrip, WhatIsWrittenReadsBackWhole) {
 Report halvedMedians() {
   Report report = fullRunReport(1000, 800, 500, 1037);
   report.runs = 2;
-  report.test(ReportedTestKind::Cpu)->statistics = {{1000, 1001}, 1000.5, 1000, 1001, 0.0007};
-  report.test(ReportedTestKind::Cpu)->score = 1000.5;
+  report.test(Workload::Processor)->statistics = {{1000, 1001}, 1000.5, 1000, 1001, 0.0007};
+  report.test(Workload::Processor)->score = 1000.5;
   report.overallStatistics = Statistics{{1037, 1038}, 1037.5, 1037, 1038, 0.0006};
   report.overall = 1037.5;
   return report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, ReportRoundTrip,
-    ::testing::Values(RoundTripCase{"FullRunOfThree",
-                                    fullRunReport(1175811, 523724, 480505, 1029373)},
-                      RoundTripCase{"MediansBetweenTwoRuns", halvedMedians()},
-                      RoundTripCase{"CpuAlone", singleTestReport(ReportedTestKind::Cpu)},
-                      RoundTripCase{"VideoAlone", singleTestReport(ReportedTestKind::Video)},
-                      RoundTripCase{"DiskAlone", singleTestReport(ReportedTestKind::Disk)}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Every workload run alone, so that each report key reads back as the run mode it was written as.
+std::vector<RoundTripCase> roundTripCases() {
+  std::vector<RoundTripCase> cases{
+      {"FullRunOfThree", fullRunReport(1175811, 523724, 480505, 1029373)},
+      {"MediansBetweenTwoRuns", halvedMedians()}};
+  for (const Workload workload : kWorkloads)
+    cases.push_back(
+        {std::string(namesOf(workload).shortName) + "Alone", singleTestReport(workload)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTripCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Every version the reader claims has a report as the program of that version wrote it; a new
 // version must keep a sample of the one before.
@@ -95,11 +100,11 @@ TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHead
   EXPECT_EQ(report.runs, 1);
   EXPECT_EQ(report.host.display, "headless");
   EXPECT_FALSE(report.host.terminalColumns);
-  ASSERT_TRUE(report.test(ReportedTestKind::Cpu));
-  EXPECT_EQ(report.test(ReportedTestKind::Cpu)->score, 152934);
-  EXPECT_DOUBLE_EQ(report.test(ReportedTestKind::Cpu)->preciseSeconds, 0.054171);
-  EXPECT_TRUE(report.test(ReportedTestKind::Cpu)->statistics.values.empty());
-  EXPECT_FALSE(report.test(ReportedTestKind::Video));
+  ASSERT_TRUE(report.test(Workload::Processor));
+  EXPECT_EQ(report.test(Workload::Processor)->score, 152934);
+  EXPECT_DOUBLE_EQ(report.test(Workload::Processor)->preciseSeconds, 0.054171);
+  EXPECT_TRUE(report.test(Workload::Processor)->statistics.values.empty());
+  EXPECT_FALSE(report.test(Workload::Video));
   EXPECT_FALSE(report.overall);
 }
 
