@@ -123,13 +123,13 @@ Verdict verdictOf(std::span<const double> baselineValues, std::span<const double
 bool isSlowerBeyond(const Verdict& verdict, double fraction) {
   if (!verdict.ratio) return false;
   const bool confident = !verdict.interval95 || verdict.interval95->high < 1.0;
-  return confident && 1.0 - *verdict.ratio > fraction;
+  return confident && *verdict.ratio < 1.0 - fraction;
 }
 
 bool isFasterBeyond(const Verdict& verdict, double fraction) {
   if (!verdict.ratio) return false;
   const bool confident = !verdict.interval95 || verdict.interval95->low > 1.0;
-  return confident && *verdict.ratio - 1.0 > fraction;
+  return confident && *verdict.ratio > 1.0 + fraction;
 }
 
 }  // namespace keldoran
