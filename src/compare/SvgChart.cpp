@@ -67,8 +67,9 @@ std::string verdictSvg(const Comparison& comparison) {
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + number(kLeftPixels) +
          "\" y=\"24\" font-size=\"14\">Scores relative to the baseline (median, 95% interval)</text>\n";
-  for (int step = 0; step <= 4; ++step) {
-    const double ratio = scaleTop * step / 4.0;
+  // Grid lines at quarters, or at whole multiples of them when the scale is tall.
+  const double gridStep = 0.25 * std::ceil(scaleTop / 0.25 / 8.0);
+  for (double ratio = 0.0; ratio <= scaleTop + 1e-9; ratio += gridStep) {
     const std::string y = number(yOf(ratio));
     svg += "<line x1=\"" + number(kLeftPixels) + "\" y1=\"" + y + "\" x2=\"" +
            number(kLeftPixels + kPlotWidthPixels) + "\" y2=\"" + y +
