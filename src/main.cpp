@@ -29,6 +29,7 @@
 #include "control/Program.h"
 #include "control/RunReport.h"
 #include "control/RunSummary.h"
+#include "history/RunHistory.h"
 
 namespace keldoran {
 namespace {
@@ -198,6 +199,14 @@ int run(int argc, char** argv) {
   }
   if (record.benchmarkCompleted && !reportPath.empty()) {
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
+      complain(*error);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
+    }
+  }
+  if (record.benchmarkCompleted) {
+    if (const auto error = recordInHistory(reportOf(record, context),
+                                           values.value("KELDORAN_HISTORY"), std::getenv)) {
       complain(*error);
       if (status == exitCodeOf(ExitStatus::Completed))
         status = exitCodeOf(ExitStatus::OutputNotWritten);

@@ -13,9 +13,11 @@
 
 #include "base/Version.h"
 #include "compare/Comparison.h"
+#include "compare/HistoryListing.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SvgChart.h"
 #include "compare/VerdictFormats.h"
+#include "history/RunHistory.h"
 #include "report/ReportFile.h"
 #include "report/VisibleText.h"
 
@@ -29,7 +31,10 @@ int usage() {
   std::fprintf(stderr,
                "usage: keldoran-compare [--csv | --markdown | --json] [--svg FILE] [--threshold "
                "PCT] [--baseline FILE] [--fail-if-slower PCT [--scores cpu,video,disk,overall]] "
-               "[--strict] REPORT.json [REPORT.json ...]\n");
+               "[--strict] REPORT.json [REPORT.json ...]\n"
+               "       keldoran-compare --history [--host H] [--last N] [--since DATE] "
+               "[--baseline FILE] [--svg FILE]\n"
+               "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n");
   return kUsageStatus;
 }
 
@@ -64,6 +69,11 @@ std::optional<std::vector<keldoran::ComparedScore>> scoresOf(std::string_view li
   }
 }
 
+std::string getenvOrNull(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 bool writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -82,6 +92,9 @@ int main(int argc, char** argv) {
   std::optional<double> failIfSlowerPercent;
   std::vector<ComparedScore> gatedScores(kComparedScores.begin(), kComparedScores.end());
   bool strict = false;
+  bool history = false;
+  bool import = false;
+  HistoryQuery query;
   std::vector<std::string> files;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
@@ -102,6 +115,21 @@ int main(int argc, char** argv) {
       format = Format::Json;
     } else if (argument == "--strict") {
       strict = true;
+    } else if (argument == "--history") {
+      history = true;
+    } else if (argument == "--import") {
+      import = true;
+    } else if (argument == "--host" || argument == "--since") {
+      const auto value = valueAfter();
+      if (!value || value->empty()) return refuse("needs a value");
+      (argument == "--host" ? query.host : query.since) = std::string(*value);
+    } else if (argument == "--last") {
+      const auto value = valueAfter();
+      const std::string digits = value ? std::string(*value) : "";
+      if (digits.empty() || digits.size() > 6 ||
+          digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1)
+        return refuse("needs a whole number from 1 to 999999");
+      query.last = std::stoi(digits);
     } else if (argument == "--svg" || argument == "--baseline") {
       const auto value = valueAfter();
       if (!value || value->empty()) return refuse("needs a file");
@@ -133,8 +161,29 @@ int main(int argc, char** argv) {
       files.emplace_back(argument);
     }
   }
-  if (!baselinePath.empty()) files.insert(files.begin(), baselinePath);
-  if (files.empty()) return usage();
+  if (history && import) return usage();
+  if (history) {
+    if (!files.empty()) return usage();  // the history's runs are the reports
+    if (!baselinePath.empty()) files.push_back(baselinePath);
+  } else {
+    if (!baselinePath.empty()) files.insert(files.begin(), baselinePath);
+    if (files.empty()) return usage();
+  }
+  if (history && query.host.empty()) query.host = thisHostName();
+  std::optional<RunHistory> database;
+  if (history || import) {
+    const auto path = historyPathOf(getenvOrNull("KELDORAN_HISTORY"), std::getenv);
+    if (!path) {
+      std::fprintf(stderr, "keldoran-compare: no history: KELDORAN_HISTORY is off\n");
+      return kBadReportStatus;
+    }
+    auto opened = RunHistory::open(*path);
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
+      return kBadReportStatus;
+    }
+    database.emplace(std::move(std::get<RunHistory>(opened)));
+  }
 
   std::vector<NamedReport> reports;
   bool refused = false;
@@ -154,6 +203,43 @@ int main(int argc, char** argv) {
     }
   }
   if (refused) return kBadReportStatus;
+
+  if (import) {
+    const std::string host = query.host.empty() ? "imported" : query.host;
+    for (const NamedReport& named : reports) {
+      if (const auto error = database->record(named.report, host)) {
+        std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
+        return kBadReportStatus;
+      }
+    }
+    return 0;
+  }
+  if (history) {
+    auto found = database->query(query);
+    if (auto* reason = std::get_if<std::string>(&found)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
+      return kBadReportStatus;
+    }
+    std::vector<NamedReport> runs;
+    for (RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
+      runs.push_back({run.host, std::move(run.report)});
+    const std::string text =
+        historyListing(runs, reports.empty() ? nullptr : &reports.front(), rules);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (!svgPath.empty()) {
+      std::vector<NamedReport> pictured;
+      if (!reports.empty()) pictured.push_back(reports.front());
+      for (const NamedReport& run : runs)
+        pictured.push_back({run.report.dateTime, run.report});
+      if (!writeFile(svgPath, verdictSvg(compareAgainstFirst(pictured, rules)))) {
+        std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture\n",
+                     visibleText(svgPath).c_str());
+        return kBadReportStatus;
+      }
+    }
+    return 0;
+  }
 
   const std::vector<std::string> differences = measuredDifferences(reports);
   if (strict && !differences.empty()) {
