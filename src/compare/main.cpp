@@ -206,11 +206,11 @@ int main(int argc, char** argv) {
 
   if (import) {
     const std::string host = query.host.empty() ? "imported" : query.host;
-    for (const NamedReport& named : reports) {
-      if (const auto error = database->record(named.report, host)) {
-        std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
-        return kBadReportStatus;
-      }
+    std::vector<Report> imported;
+    for (const NamedReport& named : reports) imported.push_back(named.report);
+    if (const auto error = database->recordAll(imported, host)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
+      return kBadReportStatus;
     }
     return 0;
   }

@@ -146,7 +146,7 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
 
 std::optional<std::string> RunHistory::record(const Report& report, const std::string& host) {
   sqlite3* db = database(connection_);
-  const std::string text = reportText(reportJson(report));
+  const std::string text = reportJson(report).dump();  // compact: a history holds many
   Statement insert(db,
                    "INSERT OR IGNORE INTO runs(host, dateTime, runMode, clock, display, cpu, "
                    "video, disk, overall, digest, report) VALUES(?,?,?,?,?,?,?,?,?,?,?);");
@@ -163,6 +163,25 @@ std::optional<std::string> RunHistory::record(const Report& report, const std::s
   insert.text(10, digestOf(text));
   insert.text(11, text);
   if (sqlite3_step(insert.get()) != SQLITE_DONE) return failure("cannot record");
+  return std::nullopt;
+}
+
+std::optional<std::string> RunHistory::recordAll(std::span<const Report> reports,
+                                                 const std::string& host) {
+  sqlite3* db = database(connection_);
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return failure("cannot record");
+  for (const Report& report : reports) {
+    if (auto error = record(report, host)) {
+      sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+      return error;
+    }
+  }
+  if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string why = failure("cannot record");
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return why;
+  }
   return std::nullopt;
 }
 

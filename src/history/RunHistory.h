@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +46,8 @@ class RunHistory {
 
   // Records a report under `host`; the same report text twice is recorded once. On failure why.
   std::optional<std::string> record(const Report& report, const std::string& host);
+  // Records them all or none, in one transaction.
+  std::optional<std::string> recordAll(std::span<const Report> reports, const std::string& host);
 
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
 

@@ -151,6 +151,25 @@ TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
   EXPECT_FALSE(fs::exists(work_ / "off"));
 }
 
+TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
+  scratch_.writeFile("a.json", testing::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
+  scratch_.writeFile("b.json", testing::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
+  const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
+  for (int time = 0; time < 2; ++time) {
+    const auto imported = testing::runShell(work_, compare + "--import --host box7 a.json b.json");
+    EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
+  }
+  const auto listed = testing::runShell(work_, compare + "--history --host box7");
+  EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_EQ(listed.output,
+            "date and time             host          CPU               Video             Disk        "
+            "      Overall\n"
+            "2026-12-01T10:00:00+0000  box7          100               500               400         "
+            "      900\n"
+            "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
+            "      900 same\n");
+}
+
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   scratch_.writeFile("damaged.db", std::string(4096, 'x'));
   const auto run = keldoran("damaged.db");
