@@ -2,7 +2,8 @@
 PACKAGES := cmake g++ make pkg-config gzip \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libpng-dev libfreetype-dev libsdl2-dev libx11-dev nlohmann-json3-dev xfonts-terminus \
-            tmux xvfb xauth xdotool imagemagick
+            tmux xvfb xauth xdotool imagemagick librsvg2-bin \
+            libsqlite3-dev sqlite3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build

@@ -30,6 +30,7 @@
 #include "control/Program.h"
 #include "control/RunReport.h"
 #include "control/RunSummary.h"
+#include "history/RunHistory.h"
 
 namespace keldoran {
 namespace {
@@ -203,6 +204,14 @@ int run(int argc, char** argv) {
   }
   if (record.benchmarkCompleted && !reportPath.empty()) {
     if (const auto error = writeReport(runReport(record, context), reportPath)) {
+      complain(*error);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
+    }
+  }
+  if (record.benchmarkCompleted) {
+    if (const auto error = recordInHistory(reportOf(record, context),
+                                           values.value("KELDORAN_HISTORY"), std::getenv)) {
       complain(*error);
       if (status == exitCodeOf(ExitStatus::Completed))
         status = exitCodeOf(ExitStatus::OutputNotWritten);
