@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/CellSpans.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
 
@@ -21,6 +22,8 @@ struct ScreenDamage {
   int scrollBottom = 0;
   CellRect cells;    // text cells written (text mode, or printed text in the graphics mode)
   PixelRect pixels;  // graphics pixels changed
+  // The cells of those pixels row by row, within the cells of `pixels`; empty: all of those.
+  CellSpans pixelCells;
 
   bool empty() const {
     return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty();
