@@ -37,7 +37,12 @@ void Console::markCell(int row, int column) {
 }
 
 void Console::markPixels(const PixelRect& changed) {
+  markPixels(changed, CellSpans(cellsOf(changed)));
+}
+
+void Console::markPixels(const PixelRect& changed, const CellSpans& cells) {
   damage_.pixels = damage_.pixels.united(changed);
+  damage_.pixelCells.add(cells);
 }
 
 void Console::fail(ErrorCode code) {

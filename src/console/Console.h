@@ -171,6 +171,7 @@ class Console {
   void collectKeys();
   int resolveColour(std::optional<Colour> colour) const;
   void markPixels(const PixelRect& changed);
+  void markPixels(const PixelRect& changed, const CellSpans& cells);
   // Runs one drawing operation on the graphics screen and presents what it changed.
   void paint(const std::function<PixelRect(Painter&)>& draw);
   void markCell(int row, int column);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/CellSpans.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
 
@@ -23,6 +24,8 @@ struct ScreenDamage {
   int scrollBottom = 0;
   CellRect cells;    // text cells written (text mode, or printed text in the graphics mode)
   PixelRect pixels;  // graphics pixels changed
+  // The cells of those pixels row by row, within the cells of `pixels`; empty: all of those.
+  CellSpans pixelCells;
 
   bool empty() const {
     return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty();
