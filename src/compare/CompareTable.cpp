@@ -14,7 +14,7 @@ namespace keldoran {
 namespace {
 
 // A figure the reports may hold: its row's label, its CSV name and which score it is.
-struct ComparedScore {
+struct ComparedRow {
   std::string_view label;
   std::string_view csvName;
   std::optional<Workload> workload;  // none: the overall score
@@ -25,8 +25,8 @@ struct ComparedScore {
 };
 
 // Each workload's score in the order of a full run, then the overall.
-std::vector<ComparedScore> comparedScores() {
-  std::vector<ComparedScore> scores;
+std::vector<ComparedRow> comparedScores() {
+  std::vector<ComparedRow> scores;
   for (const Workload workload : kWorkloads)
     scores.push_back({namesOf(workload).shortName, reportKeyOf(workload), workload});
   scores.push_back({"Overall", "overall", std::nullopt});
@@ -47,7 +47,7 @@ std::string ratioText(double value) {
 
 // The ratio cell: empty or "-" without both figures; a first score of 0 has no ratio to it.
 std::string ratioCell(std::span<const ComparedReport> reports, std::size_t index,
-                      const ComparedScore& score, bool forCsv) {
+                      const ComparedRow& score, bool forCsv) {
   const auto& first = score.of(reports.front());
   const auto& mine = score.of(reports[index]);
   if (!first || !mine) return forCsv ? "" : "-";
@@ -72,7 +72,7 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
   add(forCsv ? "clock" : "Clock", [&](std::size_t i) { return reports[i].clock; });
   add(forCsv ? "display" : "Display", [&](std::size_t i) { return reports[i].display; });
   add(forCsv ? "runs" : "Runs", [&](std::size_t i) { return std::to_string(reports[i].runs); });
-  for (const ComparedScore& score : comparedScores()) {
+  for (const ComparedRow& score : comparedScores()) {
     const bool anyHasIt = std::any_of(reports.begin(), reports.end(), [&](const ComparedReport& r) {
       return score.of(r).has_value();
     });

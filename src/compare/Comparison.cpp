@@ -40,7 +40,7 @@ std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedS
     return std::vector<double>{*report.overall};
   }
   // The three tests come first in both enumerations, in the same order.
-  const auto& test = report.test(static_cast<ReportedTestKind>(score));
+  const auto& test = report.test(static_cast<Workload>(score));
   if (!test) return std::nullopt;
   if (!test->statistics.values.empty()) return test->statistics.values;
   return std::vector<double>{test->score};

@@ -12,6 +12,12 @@
 
 namespace keldoran {
 
+// The scores a verdict is given for: the three tests in their workload order, then the overall.
+enum class ComparedScore { Cpu, Video, Disk, Overall };
+inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
+                                            ComparedScore::Disk, ComparedScore::Overall};
+static_assert(static_cast<int>(ComparedScore::Disk) == static_cast<int>(Workload::Disk));
+
 // A report as read, with the name it was given by.
 struct NamedReport {
   std::string name;

@@ -58,8 +58,8 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS runsByHostAndTime ON runs(host, dateTime);"
     "CREATE INDEX IF NOT EXISTS runsByTime ON runs(dateTime);";
 
-std::optional<double> scoreOf(const Report& report, ReportedTestKind kind) {
-  const auto& test = report.test(kind);
+std::optional<double> scoreOf(const Report& report, Workload workload) {
+  const auto& test = report.test(workload);
   return test ? std::optional<double>(test->score) : std::nullopt;
 }
 
@@ -156,9 +156,9 @@ std::optional<std::string> RunHistory::record(const Report& report, const std::s
   insert.text(3, report.runMode);
   insert.text(4, report.clock);
   insert.text(5, report.host.display);
-  insert.number(6, scoreOf(report, ReportedTestKind::Cpu));
-  insert.number(7, scoreOf(report, ReportedTestKind::Video));
-  insert.number(8, scoreOf(report, ReportedTestKind::Disk));
+  insert.number(6, scoreOf(report, Workload::Processor));
+  insert.number(7, scoreOf(report, Workload::Video));
+  insert.number(8, scoreOf(report, Workload::Disk));
   insert.number(9, report.overall);
   insert.text(10, digestOf(text));
   insert.text(11, text);

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& others) {
   Report report = testing::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
   report.runs = static_cast<int>(cpu.size());
-  report.test(ReportedTestKind::Cpu)->statistics = statisticsOf(cpu);
-  for (const ReportedTestKind kind : {ReportedTestKind::Video, ReportedTestKind::Disk})
+  report.test(Workload::Processor)->statistics = statisticsOf(cpu);
+  for (const Workload kind : {Workload::Video, Workload::Disk})
     report.test(kind)->statistics = statisticsOf(others);
   report.overallStatistics = statisticsOf(others);
   return report;

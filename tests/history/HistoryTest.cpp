@@ -48,7 +48,7 @@ TEST_F(HistoryFile, GivesBackTheNewestRunsOfAHostOldestFirstAndRecordsAReportOnc
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:00:00+0000", 200));
   EXPECT_EQ(runs[1].host, "alpha");
-  EXPECT_EQ(runs[1].report.test(ReportedTestKind::Cpu)->score, 300);
+  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 300);
   const auto last = history.query({"", "", 1});
   ASSERT_EQ(std::get<std::vector<RecordedRun>>(last).size(), 1u);
   EXPECT_EQ(std::get<std::vector<RecordedRun>>(last)[0].host, "beta");
