@@ -4,32 +4,15 @@
 
 namespace keldoran {
 
+// The three tests' names come from the workload table; their literals end in a NUL.
 const char* scoreLabel(ComparedScore score) {
-  switch (score) {
-    case ComparedScore::Cpu:
-      return "CPU";
-    case ComparedScore::Video:
-      return "Video";
-    case ComparedScore::Disk:
-      return "Disk";
-    case ComparedScore::Overall:
-      return "Overall";
-  }
-  return "?";
+  if (score == ComparedScore::Overall) return "Overall";
+  return namesOf(static_cast<Workload>(score)).shortName.data();
 }
 
 const char* scoreKey(ComparedScore score) {
-  switch (score) {
-    case ComparedScore::Cpu:
-      return "cpu";
-    case ComparedScore::Video:
-      return "video";
-    case ComparedScore::Disk:
-      return "disk";
-    case ComparedScore::Overall:
-      return "overall";
-  }
-  return "?";
+  if (score == ComparedScore::Overall) return "overall";
+  return namesOf(static_cast<Workload>(score)).reportKey.data();
 }
 
 std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedScore score) {
