@@ -27,6 +27,16 @@ class SeededStream {
 
 double medianOf(std::vector<double>& values) {
   const std::size_t middle = values.size() / 2;
+  if (values.size() <= 16) {
+    // A run's handful of values: an insertion sort beats nth_element's set-up many times over.
+    for (std::size_t index = 1; index < values.size(); ++index) {
+      const double value = values[index];
+      std::size_t to = index;
+      for (; to > 0 && value < values[to - 1]; --to) values[to] = values[to - 1];
+      values[to] = value;
+    }
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+  }
   std::nth_element(values.begin(), values.begin() + static_cast<long>(middle), values.end());
   const double upper = values[middle];
   if (values.size() % 2 == 1) return upper;
@@ -46,15 +56,21 @@ void resample(std::span<const double> values, SeededStream& stream, std::vector<
 
 // The 2.5th and 97.5th percentiles, interpolated between neighbouring order statistics.
 RatioInterval centralNinetyFive(std::vector<double>& estimates) {
-  std::sort(estimates.begin(), estimates.end());
+  // Only four order statistics are read: each is placed where a full sort would put it.
   const auto at = [&](double fraction) {
     const double position = fraction * static_cast<double>(estimates.size() - 1);
     const auto below = static_cast<std::size_t>(std::floor(position));
     const std::size_t above = std::min(below + 1, estimates.size() - 1);
     const double weight = position - static_cast<double>(below);
-    return estimates[below] + (estimates[above] - estimates[below]) * weight;
+    const auto belowAt = estimates.begin() + static_cast<long>(below);
+    std::nth_element(estimates.begin(), belowAt, estimates.end());
+    const double belowValue = *belowAt;
+    const double aboveValue =
+        above == below ? belowValue : *std::min_element(belowAt + 1, estimates.end());
+    return belowValue + (aboveValue - belowValue) * weight;
   };
-  return {at(0.025), at(0.975)};
+  const double low = at(0.025);
+  return {low, at(0.975)};
 }
 
 }  // namespace
@@ -118,6 +134,19 @@ Verdict verdictOf(std::span<const double> baselineValues, std::span<const double
   else
     verdict.word = VerdictWord::Same;
   return verdict;
+}
+
+VerdictWord verdictWordOf(std::span<const double> baselineValues,
+                          std::span<const double> candidateValues, const VerdictRules& rules) {
+  if (baselineValues.empty() || candidateValues.empty()) return VerdictWord::NoVerdict;
+  const double baselineMedian = medianOf(baselineValues);
+  if (!(baselineMedian > 0.0)) return VerdictWord::NoVerdict;
+  Verdict pointAlone;  // no interval: the threshold alone, which any interval can only narrow
+  pointAlone.ratio = medianOf(candidateValues) / baselineMedian;
+  if (!isFasterBeyond(pointAlone, rules.thresholdFraction) &&
+      !isSlowerBeyond(pointAlone, rules.thresholdFraction))
+    return VerdictWord::Same;
+  return verdictOf(baselineValues, candidateValues, rules).word;
 }
 
 bool isSlowerBeyond(const Verdict& verdict, double fraction) {

@@ -10,6 +10,7 @@
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/RunHistory.h"
+#include "history/UtcInstant.h"
 
 namespace keldoran {
 namespace {
@@ -34,24 +35,29 @@ class HistoryFile : public ::testing::Test {
   fs::path file_ = scratch_.path() / "made" / "on" / "demand" / "history.db";
 };
 
-TEST_F(HistoryFile, GivesBackTheNewestRunsOfAHostOldestFirstAndRecordsAReportOnce) {
+TEST_F(HistoryFile, GivesBackAHostsNewestRunsByInstantOldestFirstAndRecordsAReportOnce) {
   RunHistory history = opened(file_);
   EXPECT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
   EXPECT_FALSE(history.record(runAt("2026-12-03T10:00:00+0000", 300), "alpha"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T10:00:00+0000", 200), "alpha"));
+  // Later by the clock's text, earlier as an instant: 08:30 UTC.
+  EXPECT_FALSE(history.record(runAt("2026-12-02T10:30:00+0200", 200), "alpha"));
+  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha"));
   EXPECT_FALSE(history.record(runAt("2026-12-04T10:00:00+0000", 999), "beta"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T10:00:00+0000", 200), "alpha")) << "again";
-  EXPECT_EQ(history.runCount(), 4u);
-  const auto found = history.query({"alpha", "2026-12-02", 5});
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found));
+  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha")) << "again";
+  EXPECT_EQ(history.runCount(), 5u);
+  const auto found = history.query({"alpha", utcSecondsOf("2026-12-02T08:00:00Z"), 5});
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found)) << std::get<std::string>(found);
   const auto& runs = std::get<std::vector<RecordedRun>>(found);
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:00:00+0000", 200));
-  EXPECT_EQ(runs[1].host, "alpha");
-  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 300);
-  const auto last = history.query({"", "", 1});
-  ASSERT_EQ(std::get<std::vector<RecordedRun>>(last).size(), 1u);
-  EXPECT_EQ(std::get<std::vector<RecordedRun>>(last)[0].host, "beta");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:30:00+0200", 200));
+  EXPECT_EQ(runs[0].dateTime, "2026-12-02T10:30:00+0200");
+  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 250);
+  EXPECT_EQ(runs[2].host, "alpha");
+  EXPECT_EQ(runs[2].report.test(Workload::Processor)->score, 300);
+  const auto newest = history.query({"alpha", std::nullopt, 1});
+  ASSERT_EQ(std::get<std::vector<RecordedRun>>(newest).size(), 1u);
+  EXPECT_EQ(std::get<std::vector<RecordedRun>>(newest)[0].report.test(Workload::Processor)->score,
+            300);
 }
 
 TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
@@ -82,7 +88,7 @@ TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
   RunHistory history = opened(file_);
   EXPECT_EQ(history.runCount(), 2u * kRunsEach);
   for (const char* host : {"host0", "host1"})
-    EXPECT_EQ(std::get<std::vector<RecordedRun>>(history.query({host, "", 1000})).size(),
+    EXPECT_EQ(std::get<std::vector<RecordedRun>>(history.query({host, std::nullopt, 1000})).size(),
               static_cast<std::size_t>(kRunsEach));
 }
 
