@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 
+#include "CaseName.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/RunHistory.h"
 #include "history/UtcInstant.h"
+#include "report/ReportWriter.h"
 
 namespace keldoran {
 namespace {
@@ -109,6 +112,94 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
   EXPECT_NE(std::get<std::string>(refused).find("made by a newer keldoran (schema 99"),
             std::string::npos);
 }
+
+// A file as the first version left it: each report's whole text and its local time per run.
+constexpr const char* kVersionOneFile =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, host TEXT NOT NULL, dateTime TEXT NOT NULL,"
+    " runMode TEXT, clock TEXT, display TEXT, cpu REAL, video REAL, disk REAL, overall REAL,"
+    " digest TEXT NOT NULL UNIQUE, report TEXT NOT NULL);"
+    "CREATE INDEX runsByHostAndTime ON runs(host, dateTime);"
+    "CREATE INDEX runsByTime ON runs(dateTime);"
+    "INSERT INTO meta VALUES('schemaVersion', '1');";
+
+std::string versionOneRow(const std::string& host, const std::string& dateTime,
+                          const std::string& text) {
+  std::string quoted;
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return "INSERT INTO runs(host, dateTime, digest, report) VALUES('" + host + "', '" + dateTime +
+         "', '" + std::to_string(std::hash<std::string>{}(text)) + "', '" + quoted + "');";
+}
+
+TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
+  const Report early = runAt("2026-12-01T23:30:00-0100", 100);  // 00:30 UTC on the 2nd
+  const Report late = runAt("2026-12-02T01:00:00+0200", 200);   // 23:00 UTC on the 1st
+  scratch_.writeFile("one.sql", std::string(kVersionOneFile) +
+                                    versionOneRow("alpha", early.dateTime, reportJson(early).dump()) +
+                                    versionOneRow("alpha", late.dateTime, reportJson(late).dump()) +
+                                    versionOneRow("beta", "2026-12-03", "not a report"));
+  ASSERT_EQ(testing::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
+
+  RunHistory history = opened(scratch_.path() / "one.db");
+  EXPECT_EQ(history.runCount(), 3u);
+  const auto found = history.query({"alpha", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found)) << std::get<std::string>(found);
+  const auto& runs = std::get<std::vector<RecordedRun>>(found);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].report, late) << "the earlier instant first";
+  EXPECT_EQ(runs[1].report, early);
+  EXPECT_FALSE(history.record(early, "alpha"));
+  EXPECT_EQ(history.runCount(), 3u) << "a migrated report, imported again, is recorded once";
+  const auto broken = history.query({"beta", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::string>(broken));
+  EXPECT_NE(std::get<std::string>(broken).find("a recorded report is damaged"), std::string::npos);
+  EXPECT_EQ(testing::runShell(scratch_.path(), "sqlite3 one.db \"SELECT value FROM meta\"").output,
+            std::to_string(kHistorySchemaVersion) + "\n");
+}
+
+// A stored report spoiled after it was recorded, and the one line that names it.
+struct StoredDamage {
+  const char* name;
+  const char* sql;
+  const char* says;  // after "a recorded report is "
+};
+
+class DamagedStoredReport : public HistoryFile,
+                            public ::testing::WithParamInterface<StoredDamage> {};
+
+TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
+  const fs::path file = scratch_.path() / "spoiled.db";
+  {
+    RunHistory history = opened(file);
+    ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+  }
+  ASSERT_EQ(testing::runShell(scratch_.path(),
+                              std::string("sqlite3 spoiled.db \"") + GetParam().sql + "\"")
+                .exitStatus,
+            0);
+  const auto found = opened(file).query({"alpha", std::nullopt, 20});
+  ASSERT_TRUE(std::holds_alternative<std::string>(found));
+  EXPECT_EQ(std::get<std::string>(found),
+            "history " + file.string() + ": a recorded report is " + GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, DamagedStoredReport,
+    ::testing::Values(
+        StoredDamage{"larger than a report file may be", "UPDATE runs SET run = zeroblob(2000000)",
+                     "larger than 1 MiB, too large for a report"},
+        StoredDamage{"its setup larger than a report file may be",
+                     "UPDATE setups SET setup = zeroblob(1048576)",
+                     "larger than 1 MiB, too large for a report"},
+        StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
+                     "damaged: not stored as bytes"},
+        StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
+                     "damaged: not a report"},
+        StoredDamage{"a control sequence in its text",
+                     "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
+                     "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
+                     "damaged: unknown run mode \"\\x1b[2J\""}),
+    [](const auto& info) { return testing::caseNameOf(info.param.name); });
 
 TEST(HistoryPath, FollowsTheSettingThenXdgThenHome) {
   const auto lookup = [](const char* dataHome) {
