@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <variant>
@@ -279,6 +281,94 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   EXPECT_EQ(listed.errors,
             "keldoran-compare: history damaged.db: cannot open: file is not a database\n");
 }
+
+TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal) {
+  scratch_.writeFile("a.json",
+                     testing::textOf(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100)));
+  const std::string compare = "KELDORAN_HISTORY=h.db '" KELDORAN_COMPARE_BINARY "' ";
+  const std::string host = " --host \"$(printf 'box\\033[2J')\"";
+  ASSERT_EQ(testing::runShell(work_, compare + "--import" + host + " a.json").exitStatus, 0);
+  const auto listed = testing::runShell(work_, compare + "--history" + host);
+  EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
+            std::string::npos)
+      << listed.output;
+  const auto since = testing::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+  EXPECT_EQ(since.exitStatus, 2);
+  EXPECT_EQ(since.errors,
+            "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
+            "YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as +01:00\n");
+  for (const std::string& text : {listed.output, listed.errors, since.output})
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+}
+
+// A history spoiled on disk, and the end of the one line keldoran-compare answers it with.
+struct DatabaseDamage {
+  const char* name;
+  std::function<void(const fs::path&)> spoil;
+  const char* says;
+};
+
+void overwrite(const fs::path& file, std::uintmax_t offset, std::size_t count) {
+  std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+  bytes.seekp(static_cast<std::streamoff>(offset));
+  bytes << std::string(count, '\xa5');
+}
+
+class DamagedHistory : public HistoryProgram,
+                       public ::testing::WithParamInterface<DatabaseDamage> {};
+
+TEST_P(DamagedHistory, IsOneLineAndStatusOne) {
+  const fs::path file = work_ / "spoiled.db";
+  {
+    RunHistory history = opened(file);
+    for (int day = 1; day <= 28; ++day)
+      ASSERT_FALSE(history.record(
+          runAt("2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                    "T10:00:00+0000",
+                100 + day),
+          "alpha"));
+  }
+  GetParam().spoil(file);
+  const auto listed = testing::runShell(
+      work_, "KELDORAN_HISTORY=spoiled.db '" KELDORAN_COMPARE_BINARY "' --history --host alpha");
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_EQ(listed.output, "");
+  EXPECT_EQ(listed.errors,
+            std::string("keldoran-compare: history spoiled.db: ") + GetParam().says + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, DamagedHistory,
+    ::testing::Values(
+        DatabaseDamage{"its header overwritten", [](const fs::path& file) { overwrite(file, 0, 16); },
+                       "cannot open: file is not a database"},
+        DatabaseDamage{"its first page overwritten",
+                       [](const fs::path& file) { overwrite(file, 100, 3900); },
+                       "cannot open: database disk image is malformed"},
+        DatabaseDamage{"its last pages overwritten",
+                       [](const fs::path& file) {
+                         overwrite(file, fs::file_size(file) - 3 * 4096, 3 * 4096);
+                       },
+                       "cannot read: database disk image is malformed"},
+        DatabaseDamage{"cut in half",
+                       [](const fs::path& file) {
+                         fs::resize_file(file, fs::file_size(file) / 2);
+                       },
+                       "cannot open: database disk image is malformed"},
+        DatabaseDamage{"a FIFO",
+                       [](const fs::path& file) {
+                         fs::remove(file);
+                         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                       },
+                       "cannot open: a FIFO, not a regular file"},
+        DatabaseDamage{"a directory",
+                       [](const fs::path& file) {
+                         fs::remove(file);
+                         fs::create_directory(file);
+                       },
+                       "cannot open: a directory"}),
+    [](const auto& info) { return testing::caseNameOf(info.param.name); });
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
   ASSERT_EQ(keldoran("readonly.db").exitStatus, 0);
