@@ -16,6 +16,7 @@
 #include "compare/HistoryListing.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SvgChart.h"
+#include "compare/TrendChart.h"
 #include "compare/VerdictFormats.h"
 #include "history/RunHistory.h"
 #include "history/UtcInstant.h"
@@ -239,11 +240,9 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (!svgPath.empty()) {
-      std::vector<NamedReport> pictured;
-      if (!reports.empty()) pictured.push_back(reports.front());
-      for (const NamedReport& run : runs)
-        pictured.push_back({run.report.dateTime, run.report});
-      if (!writeFile(svgPath, verdictSvg(compareAgainstFirst(pictured, rules)))) {
+      const std::string picture =
+          trendSvg(runs, reports.empty() ? nullptr : &reports.front(), rules);
+      if (!writeFile(svgPath, picture)) {
         std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture\n",
                      visibleText(svgPath).c_str());
         return kBadReportStatus;
