@@ -88,43 +88,58 @@ std::optional<int> storedVersion(sqlite3* db) {
   return static_cast<int>(version.wholeColumn(0));
 }
 
-// One row of runs; the setup is added once, whoever recorded it first.
-bool insertRun(sqlite3* db, const std::string& host, const Report* report,
-               const StoredReport& stored, std::int64_t digest) {
-  SqliteStatement addSetup(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);");
-  SqliteStatement findSetup(db, "SELECT id FROM setups WHERE digest = ?1;");
-  if (!addSetup.ready() || !findSetup.ready()) return false;
-  const std::int64_t setupDigest = digestOf(stored.setup);
-  addSetup.whole(1, setupDigest);
-  addSetup.bytes(2, stored.setup);
-  findSetup.whole(1, setupDigest);
-  if (addSetup.step() != SQLITE_DONE || findSetup.step() != SQLITE_ROW) return false;
-  SqliteStatement insert(db,
-                         "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, "
-                         "cpu, video, disk, overall, digest, setupId, run) "
-                         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);");
-  if (!insert.ready()) return false;
-  insert.text(1, host);
-  if (report != nullptr) {
-    insert.whole(2, utcSecondsOf(report->dateTime));
-    insert.text(3, report->runMode);
-    insert.text(4, report->clock);
-    insert.text(5, report->host.display);
-    insert.number(6, scoreOf(*report, Workload::Processor));
-    insert.number(7, scoreOf(*report, Workload::Video));
-    insert.number(8, scoreOf(*report, Workload::Disk));
-    insert.number(9, report->overall);
-  }
-  insert.whole(10, digest);
-  insert.whole(11, findSetup.wholeColumn(0));
-  insert.bytes(12, stored.run);
-  return insert.step() == SQLITE_DONE;
-}
+// Adds rows of runs, its statements prepared once for as many rows as come; the setup of a run is
+// added once, whoever recorded it first.
+class RunRows {
+ public:
+  explicit RunRows(sqlite3* db)
+      : addSetup_(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);"),
+        findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
+        addRun_(db,
+                "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
+                "disk, overall, digest, setupId, run) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
 
-bool insertReport(sqlite3* db, const Report& report, const std::string& host) {
-  const nlohmann::json document = reportJson(report);
-  return insertRun(db, host, &report, storedReportOf(document), digestOf(document.dump()));
-}
+  bool add(const Report& report, const std::string& host) {
+    const nlohmann::json document = reportJson(report);
+    return add(host, &report, storedReportOf(document), digestOf(document.dump()));
+  }
+
+  // `report` is none for a text kept as it was found, unreadable.
+  bool add(const std::string& host, const Report* report, const StoredReport& stored,
+           std::int64_t digest) {
+    if (!addSetup_.ready() || !findSetup_.ready() || !addRun_.ready()) return false;
+    addSetup_.reset();
+    findSetup_.reset();
+    addRun_.reset();
+    const std::int64_t setupDigest = digestOf(stored.setup);
+    addSetup_.whole(1, setupDigest);
+    addSetup_.bytes(2, stored.setup);
+    findSetup_.whole(1, setupDigest);
+    if (addSetup_.step() != SQLITE_DONE || findSetup_.step() != SQLITE_ROW) return false;
+    const std::int64_t setupId = findSetup_.wholeColumn(0);
+    findSetup_.reset();  // an unfinished read would keep a table from being dropped
+    addRun_.text(1, host);
+    if (report != nullptr) {
+      addRun_.whole(2, utcSecondsOf(report->dateTime));
+      addRun_.text(3, report->runMode);
+      addRun_.text(4, report->clock);
+      addRun_.text(5, report->host.display);
+      addRun_.number(6, scoreOf(*report, Workload::Processor));
+      addRun_.number(7, scoreOf(*report, Workload::Video));
+      addRun_.number(8, scoreOf(*report, Workload::Disk));
+      addRun_.number(9, report->overall);
+    }
+    addRun_.whole(10, digest);
+    addRun_.whole(11, setupId);
+    addRun_.bytes(12, stored.run);
+    return addRun_.step() == SQLITE_DONE;
+  }
+
+ private:
+  SqliteStatement addSetup_;
+  SqliteStatement findSetup_;
+  SqliteStatement addRun_;
+};
 
 // Version 1 held each report's whole text: each is recorded anew, as importing it again would.
 bool migrateFromVersionOne(sqlite3* db) {
@@ -133,15 +148,16 @@ bool migrateFromVersionOne(sqlite3* db) {
     return false;
   SqliteStatement old(db, "SELECT host, report FROM runsOfVersionOne ORDER BY id;");
   if (!old.ready()) return false;
+  RunRows rows(db);
   int step;
   while ((step = old.step()) == SQLITE_ROW) {
     const std::string text = old.column(1);
     const auto parsed = parseReport(text);
     const bool inserted =
         std::holds_alternative<Report>(parsed)
-            ? insertReport(db, std::get<Report>(parsed), old.column(0))
+            ? rows.add(std::get<Report>(parsed), old.column(0))
             // Kept as it was, so the listing names it damaged instead of losing it.
-            : insertRun(db, old.column(0), nullptr, {"{}", text}, digestOf(text));
+            : rows.add(old.column(0), nullptr, {"{}", text}, digestOf(text));
     if (!inserted) return false;
   }
   return step == SQLITE_DONE &&
@@ -219,13 +235,15 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
       sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
       !transaction.commit())
     return history.failure("cannot open");
+  // The first version's pages are free now: hand them back, unless another program holds the file.
+  if (*version == 1) sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr);
   return history;
 }
 
 std::optional<std::string> RunHistory::record(const Report& report, const std::string& host) {
   sqlite3* db = database(connection_);
   WriteTransaction transaction(db);
-  if (!transaction.began() || !insertReport(db, report, host) || !transaction.commit())
+  if (!transaction.began() || !RunRows(db).add(report, host) || !transaction.commit())
     return failure("cannot record");
   return std::nullopt;
 }
@@ -235,8 +253,9 @@ std::optional<std::string> RunHistory::recordAll(std::span<const Report> reports
   sqlite3* db = database(connection_);
   WriteTransaction transaction(db);
   if (!transaction.began()) return failure("cannot record");
+  RunRows rows(db);
   for (const Report& report : reports)
-    if (!insertReport(db, report, host)) return failure("cannot record");
+    if (!rows.add(report, host)) return failure("cannot record");
   if (!transaction.commit()) return failure("cannot record");
   return std::nullopt;
 }
