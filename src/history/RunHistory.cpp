@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "history/SqliteStatement.h"
@@ -50,7 +48,8 @@ const char* kindOf(mode_t mode) {
   return "not a regular file";
 }
 
-// Runs `sql` in a transaction of its own unless one is open already; a write waits for others.
+// A write transaction of its own unless the caller's is open, rolled back unless committed; it
+// waits for another program's write up to the busy timeout.
 class WriteTransaction {
  public:
   explicit WriteTransaction(sqlite3* db) : db_(db) {
