@@ -79,10 +79,10 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
                               static_cast<double>(std::max<std::size_t>(panels.size(), 1)) *
                                   (kPanelPixels + kPanelGapPixels) -
                               kPanelGapPixels + kDateRowPixels;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    svgNumber(kWidthPixels) + "\" height=\"" + svgNumber(heightPixels) +
-                    "\" viewBox=\"0 0 " + svgNumber(kWidthPixels) + " " +
-                    svgNumber(heightPixels) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(kWidthPixels) +
+                    "\" height=\"" + svgNumber(heightPixels) + "\" viewBox=\"0 0 " +
+                    svgNumber(kWidthPixels) + " " + svgNumber(heightPixels) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + svgNumber(kLeftPixels) +
          "\" y=\"24\" font-size=\"14\">Scores over the runs (median, 95% interval)" +
@@ -135,8 +135,8 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
         const std::string right = svgNumber(x + 3);
         const std::string below = svgNumber(yOf(point.interval95->low));
         const std::string above = svgNumber(yOf(point.interval95->high));
-        svg += "<path d=\"M" + svgNumber(x) + " " + below + "V" + above + "M" + left + " " +
-               below + "H" + right + "M" + left + " " + above + "H" + right +
+        svg += "<path d=\"M" + svgNumber(x) + " " + below + "V" + above + "M" + left + " " + below +
+               "H" + right + "M" + left + " " + above + "H" + right +
                "\" stroke=\"black\" stroke-width=\"1\" fill=\"none\"/>\n";
       }
       svg += "<circle cx=\"" + svgNumber(x) + "\" cy=\"" + svgNumber(yOf(point.median)) +

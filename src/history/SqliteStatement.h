@@ -36,12 +36,16 @@ class SqliteStatement {
     sqlite3_bind_blob(s_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   }
   void number(int index, const std::optional<double>& value) {
-    if (value) sqlite3_bind_double(s_, index, *value);
-    else sqlite3_bind_null(s_, index);
+    if (value)
+      sqlite3_bind_double(s_, index, *value);
+    else
+      sqlite3_bind_null(s_, index);
   }
   void whole(int index, const std::optional<std::int64_t>& value) {
-    if (value) sqlite3_bind_int64(s_, index, *value);
-    else sqlite3_bind_null(s_, index);
+    if (value)
+      sqlite3_bind_int64(s_, index, *value);
+    else
+      sqlite3_bind_null(s_, index);
   }
 
   std::string column(int index) const {
