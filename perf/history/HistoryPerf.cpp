@@ -1,9 +1,9 @@
 // A history of 100,000 runs: recording one more and listing the last 20 stay quick, the file small.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -126,11 +126,9 @@ int main() {
       "history_perf",
       {{"record one run into 100,000 (ms; baseline: into 20)", recordLarge, recordSmall, 0, "ms",
         100},
-       {"--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0, "ms",
-        100},
+       {"--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0, "ms", 100},
        {"--history of a host's 20 among 100,000 (ms; baseline: of 20)", listRare, listSmall, 0,
         "ms", 100},
-       {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB",
-        200}});
+       {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB", 200}});
   return 0;
 }

@@ -48,7 +48,8 @@ std::string verdictSvg(const Comparison& comparison) {
                     "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + svgNumber(kLeftPixels) +
-         "\" y=\"24\" font-size=\"14\">Scores relative to the baseline (median, 95% interval)</text>\n";
+         "\" y=\"24\" font-size=\"14\">Scores relative to the baseline (median, 95% "
+         "interval)</text>\n";
   // Grid lines at quarters, or at whole multiples of them when the scale is tall.
   const double gridStep = 0.25 * std::ceil(scaleTop / 0.25 / 8.0);
   for (double ratio = 0.0; ratio <= scaleTop + 1e-9; ratio += gridStep) {

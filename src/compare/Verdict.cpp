@@ -61,7 +61,9 @@ class Remainder {
 class Resampler {
  public:
   explicit Resampler(std::span<const double> values)
-      : values_(values), remainder_(values.size()), ascending_(values.size()),
+      : values_(values),
+        remainder_(values.size()),
+        ascending_(values.size()),
         drawnCounts_(values.size()) {
     for (std::size_t index = 0; index < ascending_.size(); ++index) ascending_[index] = index;
     std::stable_sort(ascending_.begin(), ascending_.end(),

@@ -96,7 +96,8 @@ class RunRows {
         findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
         addRun_(db,
                 "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
-                "disk, overall, digest, setupId, run) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
+                "disk, overall, digest, setupId, run) "
+                "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
 
   bool add(const Report& report, const std::string& host) {
     const nlohmann::json document = reportJson(report);

@@ -33,7 +33,7 @@ struct RecordedRun {
 struct HistoryQuery {
   std::string host;
   std::optional<std::int64_t> sinceUtcSeconds;  // none: from the start
-  int last = 20;  // the newest this many, given oldest first
+  int last = 20;                                // the newest this many, given oldest first
 };
 
 // The history database: opened (and made, with its folder) on demand; every failure is one line

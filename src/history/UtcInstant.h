@@ -10,7 +10,7 @@ namespace keldoran {
 // the text is not one of these forms:
 //   YYYY-MM-DD                                  that date's midnight in UTC
 //   YYYY-MM-DDTHH:MM[:SS]Z                      a time in UTC
-//   YYYY-MM-DDTHH:MM[:SS]+HH:MM (or +HHMM, -…)  a time with its offset from UTC, as reports hold it
+//   YYYY-MM-DDTHH:MM[:SS]+HH:MM (or +HHMM, -…)  a time with its offset, as reports hold it
 // A time without an offset is refused: the same words mean other instants on other machines.
 std::optional<std::int64_t> utcSecondsOf(std::string_view text);
 

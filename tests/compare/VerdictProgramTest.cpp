@@ -231,8 +231,8 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   Report second = reportOfRuns(kTenPercentSlower, kSteady);
   Report alone = testing::fullRunReport(950, 1000, 1000, 1000);
   alone.runs = 1;
-  for (const Workload kind : kWorkloads) alone.test(kind)->statistics = statisticsOf(std::vector{
-      alone.test(kind)->score});
+  for (const Workload kind : kWorkloads)
+    alone.test(kind)->statistics = statisticsOf(std::vector{alone.test(kind)->score});
   alone.overallStatistics = statisticsOf(std::vector{1000.0});
   first.dateTime = "2026-12-01T10:00:00+0000";
   second.dateTime = "2026-12-02T11:00:00+0100";
@@ -257,8 +257,8 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
     EXPECT_NE(svg.find(date), std::string::npos) << date << " in order of their instants";
   EXPECT_LT(svg.find("2026-12-01 10:00"), svg.find("2026-12-03 12:00"));
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "history-trend.png";
-  const auto render = testing::runShell(scratch_.path(),
-                                        "rsvg-convert -o '" + png.string() + "' trend.svg");
+  const auto render =
+      testing::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);
 }

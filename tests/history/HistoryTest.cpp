@@ -51,7 +51,8 @@ TEST_F(HistoryFile, GivesBackAHostsNewestRunsByInstantOldestFirstAndRecordsARepo
   EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha")) << "again";
   EXPECT_EQ(history.runCount(), 5u);
   const auto found = history.query({"alpha", utcSecondsOf("2026-12-02T08:00:00Z"), 5});
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found)) << std::get<std::string>(found);
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
+      << std::get<std::string>(found);
   const auto& runs = std::get<std::vector<RecordedRun>>(found);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:30:00+0200", 200));
@@ -136,16 +137,18 @@ std::string versionOneRow(const std::string& host, const std::string& dateTime,
 TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
   const Report early = runAt("2026-12-01T23:30:00-0100", 100);  // 00:30 UTC on the 2nd
   const Report late = runAt("2026-12-02T01:00:00+0200", 200);   // 23:00 UTC on the 1st
-  scratch_.writeFile("one.sql", std::string(kVersionOneFile) +
-                                    versionOneRow("alpha", early.dateTime, reportJson(early).dump()) +
-                                    versionOneRow("alpha", late.dateTime, reportJson(late).dump()) +
-                                    versionOneRow("beta", "2026-12-03", "not a report"));
+  scratch_.writeFile("one.sql",
+                     std::string(kVersionOneFile) +
+                         versionOneRow("alpha", early.dateTime, reportJson(early).dump()) +
+                         versionOneRow("alpha", late.dateTime, reportJson(late).dump()) +
+                         versionOneRow("beta", "2026-12-03", "not a report"));
   ASSERT_EQ(testing::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
 
   RunHistory history = opened(scratch_.path() / "one.db");
   EXPECT_EQ(history.runCount(), 3u);
   const auto found = history.query({"alpha", std::nullopt, 10});
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found)) << std::get<std::string>(found);
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
+      << std::get<std::string>(found);
   const auto& runs = std::get<std::vector<RecordedRun>>(found);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].report, late) << "the earlier instant first";
@@ -197,10 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "damaged: not stored as bytes"},
         StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
                      "damaged: not a report"},
-        StoredDamage{"a control sequence in its text",
-                     "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
-                     "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
-                     "damaged: unknown run mode \"\\x1b[2J\""}),
+        StoredDamage{
+            "a control sequence in its text",
+            "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
+            "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
+            "damaged: unknown run mode \"\\x1b[2J\""}),
     [](const auto& info) { return testing::caseNameOf(info.param.name); });
 
 TEST(HistoryPath, FollowsTheSettingThenXdgThenHome) {
@@ -293,7 +297,8 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
             std::string::npos)
       << listed.output;
-  const auto since = testing::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+  const auto since =
+      testing::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
   EXPECT_EQ(since.exitStatus, 2);
   EXPECT_EQ(since.errors,
             "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
@@ -323,11 +328,10 @@ TEST_P(DamagedHistory, IsOneLineAndStatusOne) {
   {
     RunHistory history = opened(file);
     for (int day = 1; day <= 28; ++day)
-      ASSERT_FALSE(history.record(
-          runAt("2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
-                    "T10:00:00+0000",
-                100 + day),
-          "alpha"));
+      ASSERT_FALSE(history.record(runAt("2026-12-" + std::string(day < 10 ? "0" : "") +
+                                            std::to_string(day) + "T10:00:00+0000",
+                                        100 + day),
+                                  "alpha"));
   }
   GetParam().spoil(file);
   const auto listed = testing::runShell(
@@ -340,34 +344,34 @@ TEST_P(DamagedHistory, IsOneLineAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spoiled, DamagedHistory,
-    ::testing::Values(
-        DatabaseDamage{"its header overwritten", [](const fs::path& file) { overwrite(file, 0, 16); },
-                       "cannot open: file is not a database"},
-        DatabaseDamage{"its first page overwritten",
-                       [](const fs::path& file) { overwrite(file, 100, 3900); },
-                       "cannot open: database disk image is malformed"},
-        DatabaseDamage{"its last pages overwritten",
-                       [](const fs::path& file) {
-                         overwrite(file, fs::file_size(file) - 3 * 4096, 3 * 4096);
-                       },
-                       "cannot read: database disk image is malformed"},
-        DatabaseDamage{"cut in half",
-                       [](const fs::path& file) {
-                         fs::resize_file(file, fs::file_size(file) / 2);
-                       },
-                       "cannot open: database disk image is malformed"},
-        DatabaseDamage{"a FIFO",
-                       [](const fs::path& file) {
-                         fs::remove(file);
-                         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-                       },
-                       "cannot open: a FIFO, not a regular file"},
-        DatabaseDamage{"a directory",
-                       [](const fs::path& file) {
-                         fs::remove(file);
-                         fs::create_directory(file);
-                       },
-                       "cannot open: a directory"}),
+    ::testing::Values(DatabaseDamage{"its header overwritten",
+                                     [](const fs::path& file) { overwrite(file, 0, 16); },
+                                     "cannot open: file is not a database"},
+                      DatabaseDamage{"its first page overwritten",
+                                     [](const fs::path& file) { overwrite(file, 100, 3900); },
+                                     "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"its last pages overwritten",
+                                     [](const fs::path& file) {
+                                       overwrite(file, fs::file_size(file) - 3 * 4096, 3 * 4096);
+                                     },
+                                     "cannot read: database disk image is malformed"},
+                      DatabaseDamage{"cut in half",
+                                     [](const fs::path& file) {
+                                       fs::resize_file(file, fs::file_size(file) / 2);
+                                     },
+                                     "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"a FIFO",
+                                     [](const fs::path& file) {
+                                       fs::remove(file);
+                                       ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                                     },
+                                     "cannot open: a FIFO, not a regular file"},
+                      DatabaseDamage{"a directory",
+                                     [](const fs::path& file) {
+                                       fs::remove(file);
+                                       fs::create_directory(file);
+                                     },
+                                     "cannot open: a directory"}),
     [](const auto& info) { return testing::caseNameOf(info.param.name); });
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
