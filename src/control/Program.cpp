@@ -47,13 +47,14 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
   runningTest = nullptr;
 }
 
-void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
+void runTests(Console& console, RunMode mode, const MeasurementRule& rule, RunRecord& run,
+              RunningTest& running) {
   if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, running, [&] { return ProcessorTest(console, mode); });
+    runTest(run.cpu, running, [&] { return ProcessorTest(console, mode, rule); });
   if (mode == RunMode::Full || mode == RunMode::VideoOnly)
-    runTest(run.video, running, [&] { return VideoTest(console, mode); });
+    runTest(run.video, running, [&] { return VideoTest(console, mode, rule); });
   if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, running, [&] { return DiskTest(console, mode); });
+    runTest(run.disk, running, [&] { return DiskTest(console, mode, rule); });
   if (mode == RunMode::Full) run.overall = overallScore(run.scores());
 }
 
@@ -76,7 +77,7 @@ void showProgress(Console& console, const std::string& text) {
   record.runs.reserve(static_cast<std::size_t>(runCount));
   for (int run = 1; run <= runCount; ++run) {
     RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, current, running);
+    runTests(console, mode, options.measurement, current, running);
     if (run < runCount && options.progress == ProgressLine::Shown)
       showProgress(console, progressText(run, runCount, current));
   }
