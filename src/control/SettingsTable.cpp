@@ -50,13 +50,10 @@ bool parseDrive(std::string_view value, RunConfiguration& configuration) {
   return std::filesystem::is_directory(configuration.drive, error);
 }
 
-bool parseScreenshot(std::string_view value, RunConfiguration& configuration) {
-  configuration.screenshotPath = std::string(value);
-  return true;
-}
-
-bool parseReport(std::string_view value, RunConfiguration& configuration) {
-  configuration.reportPath = std::string(value);
+// A path the program writes: any text names one, and writing it says what went wrong.
+template <std::filesystem::path RunConfiguration::*kPath>
+bool parseOutputPath(std::string_view value, RunConfiguration& configuration) {
+  configuration.*kPath = std::string(value);
   return true;
 }
 
@@ -88,12 +85,14 @@ std::vector<SettingRow> makeRows() {
        "an existing host directory that stands for the root of the current drive (the disk test "
        "works there)",
        "the start directory"},
-      {"KELDORAN_SCREENSHOT", "", parseScreenshot, "the path of a PNG file to write",
+      {"KELDORAN_SCREENSHOT", "", parseOutputPath<&RunConfiguration::screenshotPath>,
+       "the path of a PNG file to write",
        "PNG path: each time the text screen follows the graphics screen, the graphics screen as "
        "it stood is saved there (640×480, the 16-colour palette); never inside a test's timed "
        "span",
        "unset"},
-      {"KELDORAN_REPORT", "", parseReport, "the path of a JSON file to write",
+      {"KELDORAN_REPORT", "", parseOutputPath<&RunConfiguration::reportPath>,
+       "the path of a JSON file to write",
        "path of a JSON report written after a completed benchmark run", "unset"},
       {"KELDORAN_RUNS", "1", parseRuns, "a whole number from 1 to 1000",
        "how many times the selected run (full or one test) is repeated, 1 to 1000; the report "
