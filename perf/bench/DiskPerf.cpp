@@ -60,7 +60,7 @@ BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 void diskTest(benchmark::State& state) {
   testing::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(host.console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console, RunMode::DiskOnly));
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +91,7 @@ void diskTestWithInterpreter(benchmark::State& state) {
   ScriptedKeys keys{clock};
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
   Console console(Host{display, keys, clock, interpreter}, perf::settingsFor(root.path()));
-  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console, RunMode::DiskOnly));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 

@@ -102,7 +102,7 @@ void measureVideoPerOperation(benchmark::State& state,
     const std::unique_ptr<Display> display = makeDisplay();
     CountingDisplay counting(*display);
     perf::HeadlessHost host(root.path(), counting);
-    VideoTest(host.console, RunMode::VideoOnly);
+    runVideoTest(host.console, RunMode::VideoOnly);
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
@@ -131,7 +131,7 @@ BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManu
 void videoTest(benchmark::State& state) {
   testing::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(VideoTest(host.console, RunMode::VideoOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runVideoTest(host.console, RunMode::VideoOnly));
 }
 BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
@@ -150,7 +150,7 @@ void videoTestMeasuredSpan(benchmark::State& state) {
   if (screenshot) settings.screenshotPath = root.path() / "screen.png";
   Console console(Host{display, keys, clock, commands}, settings);
   for (auto _ : state) {
-    const TestResult result = VideoTest(console, RunMode::VideoOnly);
+    const TestResult result = runVideoTest(console, RunMode::VideoOnly);
     console.selectMode(DisplayMode::TextMode);  // as the score screen does
     state.SetIterationTime(result.timing.preciseSeconds);
   }

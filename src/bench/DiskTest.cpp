@@ -8,7 +8,7 @@
 
 namespace keldoran {
 
-TestResult DiskTest(Console& console, RunMode) {
+TestResult runDiskTest(Console& console, RunMode) {
   setLineNumber(74);
   // What a run killed outright left behind is tidied; anything not provably ours stays.
   for (const ScratchTree& tree : scratchTrees()) {

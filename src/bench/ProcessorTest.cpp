@@ -103,7 +103,7 @@ void showAbortScreen(Console& console) {
   console.endProgram();
 }
 
-TestResult ProcessorTest(Console& console, RunMode) {
+TestResult runProcessorTest(Console& console, RunMode) {
   RepeatedMeasurement measurement(measurementRuleOf(console));
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;

@@ -13,6 +13,6 @@ void pollAbortKey(Console& console);
 
 // Times 7,296 passes of the floating-point workload on the processor frame; on the precise clock
 // the frame and passes run again until the minimum time is measured.
-TestResult ProcessorTest(Console& console, RunMode mode);
+TestResult runProcessorTest(Console& console, RunMode mode);
 
 }  // namespace keldoran

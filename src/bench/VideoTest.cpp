@@ -192,7 +192,7 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
 
 }  // namespace
 
-TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally) {
+TestResult runVideoTest(Console& console, RunMode mode, VideoTally* tally) {
   if (mode == RunMode::Full) {
     console.moveCursor(13, 25);
     console.setColors(Colour::LightGreen, Colour::Blue);

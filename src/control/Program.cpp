@@ -48,11 +48,11 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
 
 void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
   if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, running, [&] { return ProcessorTest(console, mode); });
+    runTest(run.cpu, running, [&] { return runProcessorTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::VideoOnly)
-    runTest(run.video, running, [&] { return VideoTest(console, mode); });
+    runTest(run.video, running, [&] { return runVideoTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, running, [&] { return DiskTest(console, mode); });
+    runTest(run.disk, running, [&] { return runDiskTest(console, mode); });
   if (mode == RunMode::Full) run.overall = overallScore(run.scores());
 }
 
@@ -115,7 +115,7 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
   console.armTrap([&console, &record](ErrorCode code) {
     if (record.runningTest != nullptr) record.runningTest->outcome = TestOutcome::Failed;
     record.failure = ProgramFailure{code, lineNumber()};
-    FatalErrorScreen(console, code);
+    showFatalErrorScreen(console, code);
   });
   switch (actionFor(optionWordOf(console.commandTail()))) {
     case ProgramAction::CpuOnly:
@@ -125,15 +125,15 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
     case ProgramAction::DiskOnly:
       runBenchmark(console, record, RunMode::DiskOnly, options, running);
     case ProgramAction::Doc:
-      ReadmeViewer(console);
+      runReadmeViewer(console);
     case ProgramAction::Full:
       runBenchmark(console, record, RunMode::Full, options, running);
     case ProgramAction::Unknown:
-      HelpScreen(console, ExitStatus::UnknownOption);
+      showHelpScreen(console, ExitStatus::UnknownOption);
     case ProgramAction::Help:
       break;
   }
-  HelpScreen(console);
+  showHelpScreen(console);
 }
 
 }  // namespace keldoran

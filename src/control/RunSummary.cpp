@@ -60,7 +60,7 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
               "Video Card Speed: " + digitsOf(scores.video) + spreadOf(record, &Scores::video),
               "Hard Disk  Speed: " + digitsOf(scores.disk) + spreadOf(record, &Scores::disk),
               "Overall Speed: " + digitsOf(scores.overall) + spreadOf(record, &Scores::overall),
-              "Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk))};
+              "Advice: " + std::string(adviceFor(scores.cpu, scores.video, scores.disk))};
     case RunMode::CpuOnly:
       if (screenShowsScore) return {};
       return {"CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu)};

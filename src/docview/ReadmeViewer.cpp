@@ -77,7 +77,7 @@ double pauseSecondsOf(ReadmePace pace) {
   return 0.0;
 }
 
-void ReadmeViewer(Console& console) {
+void runReadmeViewer(Console& console) {
   showReadmeOptions(console);
   viewReadme(console, readReadmePace(console));
 }

@@ -51,7 +51,7 @@ void finishFullRun(Console& console, Scores& scores) {
   setLineNumber(75);
   console.selectMode(DisplayMode::TextMode);
   console.setTextWindow(1, kTextModeRows);
-  ResultsChart(console, scores);
+  showResultsChart(console, scores);
   console.endProgram();
 }
 

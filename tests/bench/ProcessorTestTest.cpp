@@ -32,7 +32,7 @@ class ProcessorRun : public ::testing::Test {
   }
 
   bool run() {
-    return host_.runProgram([&] { result_ = ProcessorTest(host_.console(), RunMode::CpuOnly); });
+    return host_.runProgram([&] { result_ = runProcessorTest(host_.console(), RunMode::CpuOnly); });
   }
 
   MemoryHost host_;
@@ -137,7 +137,8 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
     settings.clockKind = kind;
     auto host = std::make_unique<MemoryHost>(settings);
     host->clock.stepPerReading = 0.001;
-    EXPECT_FALSE(host->runProgram([&] { result = ProcessorTest(host->console(), RunMode::Full); }));
+    EXPECT_FALSE(
+        host->runProgram([&] { result = runProcessorTest(host->console(), RunMode::Full); }));
     return host;
   };
   TestResult tick, precise;

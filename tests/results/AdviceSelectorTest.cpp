@@ -31,7 +31,7 @@ class AdviceSelectorTest : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(AdviceSelectorTest, PicksTheNeediestComponent) {
   const AdviceCase& c = GetParam();
-  EXPECT_EQ(AdviceSelector(c.cpu, c.video, c.disk), c.advice);
+  EXPECT_EQ(adviceFor(c.cpu, c.video, c.disk), c.advice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +65,7 @@ TEST(AdviceSelectorLengthTest, EveryTextFitsBehindTheAdviceLabel) {
   for (float cpu : scores) {
     for (float video : scores) {
       for (float disk : scores) {
-        const std::string_view advice = AdviceSelector(cpu, video, disk);
+        const std::string_view advice = adviceFor(cpu, video, disk);
         EXPECT_FALSE(advice.empty()) << cpu << ' ' << video << ' ' << disk;
         EXPECT_LE(advice.size(), 48u);
       }

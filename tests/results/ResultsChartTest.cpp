@@ -59,7 +59,7 @@ class ResultsChartTest : public ::testing::Test {
   // Shows the chart; no key ever comes, so the key wait ends the program once input is closed.
   void showChart(const Scores& shown) {
     scores = shown;
-    ASSERT_TRUE(host.runProgram([&] { ResultsChart(console(), scores); }));
+    ASSERT_TRUE(host.runProgram([&] { showResultsChart(console(), scores); }));
     ASSERT_TRUE(failures.empty());
     ASSERT_EQ(chart().mode(), DisplayMode::GraphicsMode);
   }
@@ -150,8 +150,7 @@ TEST_P(ChartAdviceTest, TheWholeScoreShowsAndTheAdviceStandsAfterItWhole) {
         << "row " << row << "\n" << screenText(chart());
   }
   const std::string advice =
-      "Advice: " + std::string(AdviceSelector(param.scores.cpu, param.scores.video,
-                                              param.scores.disk));
+      "Advice: " + std::string(adviceFor(param.scores.cpu, param.scores.video, param.scores.disk));
   EXPECT_EQ(chart().rowText(param.adviceRow).substr(param.adviceColumn - 1),
             advice + std::string(81 - param.adviceColumn - advice.size(), ' '))
       << screenText(chart());
@@ -310,7 +309,7 @@ std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Scr
   MemoryHost host;
   testing::armRecordingTrap(host.console(), failures);
   const Scores scores{1000, 800, 500, overall};
-  EXPECT_TRUE(host.runProgram([&] { ResultsChart(host.console(), scores); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(host.console(), scores); }));
   shown = host.display.lastScreen;
   return host.display.presents.size();
 }
@@ -364,7 +363,7 @@ TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
   host.keys.typeAt(start + 6, "z");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
 
   EXPECT_GE(host.clock.seconds, start + 5) << "the chart waited for a new key";
   host.clock.advance(2);
@@ -375,7 +374,7 @@ TEST_F(ResultsChartTest, KeysTypedAheadOfClosedInputEndTheProgramOnTheChart) {
   host.keys.typeAhead("x");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_TRUE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(console(), shown); }));
   EXPECT_EQ(chart().rowText(28).substr(24, 8), "Advice: ") << "ended on the finished chart";
 }
 
@@ -385,7 +384,7 @@ TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {
   host.keys.typeAt(start + 5, "k");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
 
   EXPECT_GE(host.clock.seconds, start + 5);
   EXPECT_GT(host.keys.waits, 0);
