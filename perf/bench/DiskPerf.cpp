@@ -19,9 +19,9 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeClock;
-using testing::NullDisplay;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::NullDisplay;
+using test::ScriptedKeys;
 
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -31,7 +31,7 @@ void writeRawFile(const fs::path& file, std::size_t bytes) {
 
 // The same directories and files straight through the file system, with no screen or drive layer.
 void diskRawBaseline(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   for (auto _ : state) {
     const fs::path scratch = root.path() / "~KLDTMP~";
     fs::create_directory(scratch);
@@ -58,7 +58,7 @@ void diskRawBaseline(benchmark::State& state) {
 BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 
 void diskTest(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
   for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console, RunMode::DiskOnly));
 }
@@ -69,7 +69,7 @@ BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 // with diskTestWithInterpreter, the whole measured script.
 void diskScratchDirectories(benchmark::State& state) {
   const bool marked = state.range(0) != 0;
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   Drive drive(root.path(), root.path());
   for (auto _ : state) {
     for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
@@ -85,7 +85,7 @@ BENCHMARK(diskScratchDirectories)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   NullDisplay display;
   FakeClock clock;
   ScriptedKeys keys{clock};

@@ -21,9 +21,9 @@ void showResultsChart(perf::RecordingConsole& console, const Scores& scores);
 
 namespace {
 
-using testing::FakeClock;
-using testing::FakeCommandLauncher;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::FakeCommandLauncher;
+using test::ScriptedKeys;
 
 constexpr float kChartOverall = 200000;
 constexpr Scores kChartScores{1000, 800, 500, kChartOverall};
@@ -42,7 +42,7 @@ struct HeadlessChartHost {
     showResultsChart(console, kChartScores);
   }
 
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   HeadlessDisplay display;
   FakeClock clock;

@@ -25,9 +25,9 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::InProcessCommandLauncher;
-using testing::MemoryHost;
-using testing::ScratchDirectory;
+using test::InProcessCommandLauncher;
+using test::MemoryHost;
+using test::ScratchDirectory;
 
 ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
   ConsoleSettings settings;

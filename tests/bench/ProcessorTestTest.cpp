@@ -11,7 +11,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr int kPasses = 7296;
 

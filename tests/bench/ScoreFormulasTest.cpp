@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TestScoreCase{"disk", diskScore, 12.5f, 560.0f},
                       TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}),
     [](const ::testing::TestParamInfo<TestScoreCase>& info) {
-      return testing::caseNameOf(std::string(info.param.name) + " " +
-                                 testing::decimalText(info.param.elapsedSeconds) + " seconds");
+      return test::caseNameOf(std::string(info.param.name) + " " +
+                                 test::decimalText(info.param.elapsedSeconds) + " seconds");
     });
 
 TEST(ElapsedBetweenReadingsTest, MeasuresTheDifferenceOfTwoReadings) {
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreciseElapsedCase{0.013228, 0.013228f}, PreciseElapsedCase{0.05, 0.05f},
                       PreciseElapsedCase{2.5, 2.5f}),
     [](const ::testing::TestParamInfo<PreciseElapsedCase>& info) {
-      return testing::caseNameOf("measured " + testing::decimalText(info.param.preciseSeconds) +
+      return test::caseNameOf("measured " + test::decimalText(info.param.preciseSeconds) +
                                  " seconds");
     });
 

@@ -12,8 +12,8 @@
 namespace keldoran {
 namespace {
 
-using testing::HostEvent;
-using testing::MemoryHost;
+using test::HostEvent;
+using test::MemoryHost;
 
 constexpr int kPolls = 40 + 80 + 151;
 const std::string kTestLine =

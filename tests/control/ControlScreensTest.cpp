@@ -10,7 +10,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {

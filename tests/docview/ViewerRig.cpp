@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string numberedLines(int count) {
   return text;
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

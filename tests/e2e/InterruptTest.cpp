@@ -188,7 +188,7 @@ class InterruptTest : public ::testing::Test {
     return output;
   }
 
-  keldoran::testing::ScratchDirectory work_;
+  keldoran::test::ScratchDirectory work_;
   fs::path drive_ = work_.path() / "drive";
 };
 

@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverallCase{{-1, -1, -1, 0}, -2}),
     [](const ::testing::TestParamInfo<OverallCase>& info) {
       const Scores& scores = info.param.scores;
-      return testing::caseNameOf("cpu " + std::to_string(std::lround(scores.cpu)) + " video " +
+      return test::caseNameOf("cpu " + std::to_string(std::lround(scores.cpu)) + " video " +
                                  std::to_string(std::lround(scores.video)) + " disk " +
                                  std::to_string(std::lround(scores.disk)));
     });

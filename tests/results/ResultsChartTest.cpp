@@ -15,7 +15,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr std::string_view kScale =
     "0     200   400    600   800  1000  1200   1400  1600  1800  2000";
@@ -52,7 +52,7 @@ const std::array<PlacedText, 16> kChartTexts = {{
 
 class ResultsChartTest : public ::testing::Test {
  protected:
-  ResultsChartTest() { testing::armRecordingTrap(console(), failures); }
+  ResultsChartTest() { test::armRecordingTrap(console(), failures); }
 
   Console& console() { return host.console(); }
 
@@ -302,12 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The last box (133) ends one pixel beyond the outline (132).
                       BarCase{6, 133, 132}, BarCase{1037, 389, 390}, BarCase{2000, 630, 631},
                       BarCase{2032, 638, 639}),
-    testing::PrintedCaseName{});
+    test::PrintedCaseName{});
 
 // Presents of a whole chart for an overall score; the key wait ends with the closed input.
 std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Screen& shown) {
   MemoryHost host;
-  testing::armRecordingTrap(host.console(), failures);
+  test::armRecordingTrap(host.console(), failures);
   const Scores scores{1000, 800, 500, overall};
   EXPECT_TRUE(host.runProgram([&] { showResultsChart(host.console(), scores); }));
   shown = host.display.lastScreen;
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past 2^24 a single-precision step counter would stop counting.
                       PresentsCase{3e38f, 509}),
     [](const ::testing::TestParamInfo<PresentsCase>& info) {
-      return testing::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
+      return test::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
     });
 
 TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
