@@ -60,7 +60,7 @@ BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 void diskTest(benchmark::State& state) {
   test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console));
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +91,7 @@ void diskTestWithInterpreter(benchmark::State& state) {
   ScriptedKeys keys{clock};
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
   Console console(Host{display, keys, clock, interpreter}, perf::settingsFor(root.path()));
-  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 

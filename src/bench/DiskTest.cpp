@@ -8,7 +8,7 @@
 
 namespace keldoran {
 
-TestResult runDiskTest(Console& console, RunMode) {
+TestResult runDiskTest(Console& console) {
   setLineNumber(74);
   // What a run killed outright left behind is tidied; anything not provably ours stays.
   for (const ScratchTree& tree : scratchTrees()) {

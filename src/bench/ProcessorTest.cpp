@@ -103,7 +103,7 @@ void showAbortScreen(Console& console) {
   console.endProgram();
 }
 
-TestResult runProcessorTest(Console& console, RunMode) {
+TestResult runProcessorTest(Console& console) {
   RepeatedMeasurement measurement(measurementRuleOf(console));
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;

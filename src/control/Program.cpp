@@ -48,11 +48,11 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
 
 void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
   if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, running, [&] { return runProcessorTest(console, mode); });
+    runTest(run.cpu, running, [&] { return runProcessorTest(console); });
   if (mode == RunMode::Full || mode == RunMode::VideoOnly)
     runTest(run.video, running, [&] { return runVideoTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, running, [&] { return runDiskTest(console, mode); });
+    runTest(run.disk, running, [&] { return runDiskTest(console); });
   if (mode == RunMode::Full) run.overall = overallScore(run.scores());
 }
 

@@ -127,7 +127,7 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
 class DiskRun : public ::testing::Test {
  protected:
   bool run(MemoryHost& host) {
-    return host.runProgram([&] { result_ = runDiskTest(host.console(), RunMode::DiskOnly); });
+    return host.runProgram([&] { result_ = runDiskTest(host.console()); });
   }
 
   ScratchDirectory root_;

@@ -32,7 +32,7 @@ class ProcessorRun : public ::testing::Test {
   }
 
   bool run() {
-    return host_.runProgram([&] { result_ = runProcessorTest(host_.console(), RunMode::CpuOnly); });
+    return host_.runProgram([&] { result_ = runProcessorTest(host_.console()); });
   }
 
   MemoryHost host_;
@@ -137,8 +137,7 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
     settings.clockKind = kind;
     auto host = std::make_unique<MemoryHost>(settings);
     host->clock.stepPerReading = 0.001;
-    EXPECT_FALSE(
-        host->runProgram([&] { result = runProcessorTest(host->console(), RunMode::Full); }));
+    EXPECT_FALSE(host->runProgram([&] { result = runProcessorTest(host->console()); }));
     return host;
   };
   TestResult tick, precise;

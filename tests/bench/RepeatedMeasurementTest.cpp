@@ -73,8 +73,7 @@ TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured
   MemoryHost host(settings);
   host.clock.stepPerReading = 0.00005;
   TestResult result;
-  ASSERT_FALSE(
-      host.runProgram([&] { result = runProcessorTest(host.console(), RunMode::CpuOnly); }));
+  ASSERT_FALSE(host.runProgram([&] { result = runProcessorTest(host.console()); }));
 
   EXPECT_EQ(result.timing.repetitions, 3);  // 0.3648 s each: two fall short of one second
   EXPECT_NEAR(result.timing.preciseSeconds, 7296 * 0.00005, 1e-6);
