@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "bench/AbortScreen.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
-#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -86,22 +86,6 @@ TestTiming timedPasses(Console& console) {
 }
 
 }  // namespace
-
-void pollAbortKey(Console& console) {
-  if (console.readKey() != kEscapeKey) return;
-  showAbortScreen(console);
-}
-
-void showAbortScreen(Console& console) {
-  console.armAbort({});
-  console.selectMode(DisplayMode::TextMode);
-  console.setColors(Colour::Yellow, Colour::Black);
-  console.clearScreen();
-  console.moveCursor(1, 1);
-  console.printText("*** Testing Aborted By User ***", LineEnd::End);
-  console.setColors(Colour::LightGrey);
-  console.endProgram();
-}
 
 TestResult runProcessorTest(Console& console) {
   RepeatedMeasurement measurement(measurementRuleOf(console));

@@ -5,11 +5,6 @@
 
 namespace keldoran {
 
-// Reads at most one pending key; on Escape it shows the abort screen and ends the program.
-void pollAbortKey(Console& console);
-// The abort screen, "*** Testing Aborted By User ***", then the end of the program.
-[[noreturn]] void showAbortScreen(Console& console);
-
 // Times 7,296 passes of the floating-point workload on the processor frame; on the precise clock
 // the frame and passes run again until the minimum time is measured.
 TestResult runProcessorTest(Console& console);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/LineNumber.h"
-#include "bench/ProcessorTest.h"
+#include "bench/AbortScreen.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "bench/AbortScreen.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/VideoTest.h"

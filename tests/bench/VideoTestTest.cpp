@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MemoryHost.h"
-#include "bench/ProcessorTest.h"
+#include "bench/AbortScreen.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/VideoTest.h"
 
