@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/UpperCase.h"
 #include "console/Console.h"
 
 namespace keldoran {
@@ -22,7 +23,7 @@ constexpr std::array<std::pair<std::string_view, ProgramAction>, 7> kOptionTable
 
 std::string optionWordOf(std::string_view commandTail) {
   if (commandTail.empty()) return {};
-  return Console::upperCase(commandTail.substr(1));
+  return upperCase(commandTail.substr(1));
 }
 
 ProgramAction actionFor(std::string_view optionWord) {

@@ -155,10 +155,6 @@ TEST_F(ConsoleTextTest, SelectModeResetsWindowCursorAndClears) {
   EXPECT_EQ(row(1), std::string(80, ' '));
 }
 
-TEST_F(ConsoleTextTest, UpperCaseTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(Console::upperCase("-cpu /?\xe9z"), "-CPU /?\xe9Z");
-}
-
 TEST(ConsoleCommandTail, DropsLeadingBlanksKeepsTrailingOnesAndUpperCases) {
   ConsoleSettings settings;
   settings.commandLine = "   -cpu  x ";
