@@ -29,31 +29,26 @@ void startUpPause(Console& console) {
   console.tickOff();
 }
 
-// Where the record keeps the test under way.
-using RunningTest = TestResult*;
-
-// Runs one test into its slot; an end of the program inside it marks it aborted, unless the trap
-// already marked it failed.
-void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
+// Runs one test into its slot; an end of the program inside it marks it failed when the trap
+// recorded a failure, else aborted.
+void runTest(std::optional<TestResult>& slot, const ProgramRecord& record,
              const std::function<TestResult()>& test) {
   slot.emplace().outcome = TestOutcome::Aborted;
-  runningTest = &*slot;
   try {
     slot = test();
   } catch (const ProgramEnd&) {
-    runningTest = nullptr;
+    if (record.failure) slot->outcome = TestOutcome::Failed;
     throw;
   }
-  runningTest = nullptr;
 }
 
-void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
+void runTests(Console& console, RunMode mode, RunRecord& run, const ProgramRecord& record) {
   if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, running, [&] { return runProcessorTest(console); });
+    runTest(run.cpu, record, [&] { return runProcessorTest(console); });
   if (mode == RunMode::Full || mode == RunMode::VideoOnly)
-    runTest(run.video, running, [&] { return runVideoTest(console, mode); });
+    runTest(run.video, record, [&] { return runVideoTest(console, mode); });
   if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, running, [&] { return runDiskTest(console); });
+    runTest(run.disk, record, [&] { return runDiskTest(console); });
   if (mode == RunMode::Full) run.overall = overallScore(run.scores());
 }
 
@@ -68,15 +63,14 @@ void showProgress(Console& console, const std::string& text) {
 }
 
 [[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,
-                               const ProgramOptions& options, RunningTest& running) {
+                               const ProgramOptions& options) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
   const int runCount = options.runs < 1 ? 1 : options.runs;
-  record.runs.reserve(static_cast<std::size_t>(runCount));
   for (int run = 1; run <= runCount; ++run) {
     RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, current, running);
+    runTests(console, mode, current, record);
     if (run < runCount && options.progress == ProgressLine::Shown)
       showProgress(console, progressText(run, runCount, current));
   }
@@ -112,23 +106,21 @@ std::string progressText(int run, int runCount, const RunRecord& record) {
 
 void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
   setLineNumber(0);
-  RunningTest& running = record.runningTest;
   console.armTrap([&console, &record](ErrorCode code) {
-    if (record.runningTest != nullptr) record.runningTest->outcome = TestOutcome::Failed;
     record.failure = ProgramFailure{code, lineNumber()};
     showFatalErrorScreen(console, code);
   });
   switch (actionFor(optionWordOf(console.commandTail()))) {
     case ProgramAction::CpuOnly:
-      runBenchmark(console, record, RunMode::CpuOnly, options, running);
+      runBenchmark(console, record, RunMode::CpuOnly, options);
     case ProgramAction::VideoOnly:
-      runBenchmark(console, record, RunMode::VideoOnly, options, running);
+      runBenchmark(console, record, RunMode::VideoOnly, options);
     case ProgramAction::DiskOnly:
-      runBenchmark(console, record, RunMode::DiskOnly, options, running);
+      runBenchmark(console, record, RunMode::DiskOnly, options);
     case ProgramAction::Doc:
       runReadmeViewer(console);
     case ProgramAction::Full:
-      runBenchmark(console, record, RunMode::Full, options, running);
+      runBenchmark(console, record, RunMode::Full, options);
     case ProgramAction::Unknown:
       showHelpScreen(console, ExitStatus::UnknownOption);
     case ProgramAction::Help:
