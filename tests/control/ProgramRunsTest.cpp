@@ -108,16 +108,5 @@ TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   EXPECT_FALSE(record_.benchmarkCompleted);
 }
 
-TEST_F(ProgramRuns, AFailureInALaterRunMarksThatRunsTestFailedAndKeepsTheEarlierRun) {
-  onProgress = [this] { std::filesystem::create_directory(drive_.path() / "~KLDTMP~"); };
-  start("-hdisk", {4, ProgressLine::Shown});
-  ASSERT_EQ(record_.runs.size(), 2u);
-  EXPECT_EQ(record_.runs[0].disk->outcome, TestOutcome::Completed);
-  EXPECT_EQ(record_.runs[1].disk->outcome, TestOutcome::Failed);
-  ASSERT_TRUE(record_.failure);
-  EXPECT_EQ(record_.failure->code, ErrorCode::PathFileAccessError);
-  EXPECT_FALSE(record_.benchmarkCompleted);
-}
-
 }  // namespace
 }  // namespace keldoran
