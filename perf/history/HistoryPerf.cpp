@@ -25,7 +25,7 @@ constexpr int kRecordedRuns = 100000;
 // Five runs a report whose values spread as a real machine's do, so each verdict's bootstrap
 // does its full work; one report every ten minutes from 2025 on.
 Report runNumber(int number) {
-  Report report = testing::fullRunReport(1000000 + number, 500000 + number % 997,
+  Report report = test::fullRunReport(1000000 + number, 500000 + number % 997,
                                          400000 + number % 991, 900000 + number % 983);
   report.runs = 5;
   const auto spread = [&](Statistics& statistics, double score, int salt) {
@@ -83,7 +83,7 @@ double listLastTwenty(const fs::path& file, const char* host) {
 }  // namespace
 
 int main() {
-  testing::ScratchDirectory scratch;
+  test::ScratchDirectory scratch;
   const fs::path small = scratch.path() / "small.db";
   const fs::path large = scratch.path() / "large.db";
   {
