@@ -229,7 +229,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   Report first = reportOfRuns(kSteady, kSteady);
   Report second = reportOfRuns(kTenPercentSlower, kSteady);
-  Report alone = testing::fullRunReport(950, 1000, 1000, 1000);
+  Report alone = test::fullRunReport(950, 1000, 1000, 1000);
   alone.runs = 1;
   for (const Workload kind : kWorkloads)
     alone.test(kind)->statistics = statisticsOf(std::vector{alone.test(kind)->score});
@@ -237,17 +237,17 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   first.dateTime = "2026-12-01T10:00:00+0000";
   second.dateTime = "2026-12-02T11:00:00+0100";
   alone.dateTime = "2026-12-03T12:00:00+0000";
-  scratch_.writeFile("1.json", testing::textOf(first));
-  scratch_.writeFile("2.json", testing::textOf(second));
-  scratch_.writeFile("3.json", testing::textOf(alone));
+  scratch_.writeFile("1.json", test::textOf(first));
+  scratch_.writeFile("2.json", test::textOf(second));
+  scratch_.writeFile("3.json", test::textOf(alone));
   const std::string compare = "KELDORAN_HISTORY=h.db timeout 10 '" KELDORAN_COMPARE_BINARY "' ";
-  ASSERT_EQ(testing::runShell(scratch_.path(), compare + "--import --host box 3.json 1.json 2.json")
+  ASSERT_EQ(test::runShell(scratch_.path(), compare + "--import --host box 3.json 1.json 2.json")
                 .exitStatus,
             0);
-  const auto outcome = testing::runShell(
+  const auto outcome = test::runShell(
       scratch_.path(), compare + "--history --host box --baseline base.json --svg trend.svg");
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-  const std::string svg = testing::ScratchDirectory::contentOf(scratch_.path() / "trend.svg");
+  const std::string svg = test::ScratchDirectory::contentOf(scratch_.path() / "trend.svg");
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_NE(svg.find("against base.json"), std::string::npos);
   EXPECT_EQ(countOf(svg, "<circle"), 3u * 4u) << "each run's four scores";
@@ -258,7 +258,7 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   EXPECT_LT(svg.find("2026-12-01 10:00"), svg.find("2026-12-03 12:00"));
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "history-trend.png";
   const auto render =
-      testing::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
+      test::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);
 }

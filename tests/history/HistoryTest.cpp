@@ -142,7 +142,7 @@ TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
                          versionOneRow("alpha", early.dateTime, reportJson(early).dump()) +
                          versionOneRow("alpha", late.dateTime, reportJson(late).dump()) +
                          versionOneRow("beta", "2026-12-03", "not a report"));
-  ASSERT_EQ(testing::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
+  ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
 
   RunHistory history = opened(scratch_.path() / "one.db");
   EXPECT_EQ(history.runCount(), 3u);
@@ -158,7 +158,7 @@ TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
   const auto broken = history.query({"beta", std::nullopt, 10});
   ASSERT_TRUE(std::holds_alternative<std::string>(broken));
   EXPECT_NE(std::get<std::string>(broken).find("a recorded report is damaged"), std::string::npos);
-  EXPECT_EQ(testing::runShell(scratch_.path(), "sqlite3 one.db \"SELECT value FROM meta\"").output,
+  EXPECT_EQ(test::runShell(scratch_.path(), "sqlite3 one.db \"SELECT value FROM meta\"").output,
             std::to_string(kHistorySchemaVersion) + "\n");
 }
 
@@ -178,7 +178,7 @@ TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
     RunHistory history = opened(file);
     ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
   }
-  ASSERT_EQ(testing::runShell(scratch_.path(),
+  ASSERT_EQ(test::runShell(scratch_.path(),
                               std::string("sqlite3 spoiled.db \"") + GetParam().sql + "\"")
                 .exitStatus,
             0);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
             "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
             "damaged: unknown run mode \"\\x1b[2J\""}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 TEST(HistoryPath, FollowsTheSettingThenXdgThenHome) {
   const auto lookup = [](const char* dataHome) {
@@ -288,17 +288,17 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
 
 TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal) {
   scratch_.writeFile("a.json",
-                     testing::textOf(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100)));
+                     test::textOf(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100)));
   const std::string compare = "KELDORAN_HISTORY=h.db '" KELDORAN_COMPARE_BINARY "' ";
   const std::string host = " --host \"$(printf 'box\\033[2J')\"";
-  ASSERT_EQ(testing::runShell(work_, compare + "--import" + host + " a.json").exitStatus, 0);
-  const auto listed = testing::runShell(work_, compare + "--history" + host);
+  ASSERT_EQ(test::runShell(work_, compare + "--import" + host + " a.json").exitStatus, 0);
+  const auto listed = test::runShell(work_, compare + "--history" + host);
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
             std::string::npos)
       << listed.output;
   const auto since =
-      testing::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+      test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
   EXPECT_EQ(since.exitStatus, 2);
   EXPECT_EQ(since.errors,
             "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
@@ -334,7 +334,7 @@ TEST_P(DamagedHistory, IsOneLineAndStatusOne) {
                                   "alpha"));
   }
   GetParam().spoil(file);
-  const auto listed = testing::runShell(
+  const auto listed = test::runShell(
       work_, "KELDORAN_HISTORY=spoiled.db '" KELDORAN_COMPARE_BINARY "' --history --host alpha");
   EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.output, "");
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::create_directory(file);
                                      },
                                      "cannot open: a directory"}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
   ASSERT_EQ(keldoran("readonly.db").exitStatus, 0);

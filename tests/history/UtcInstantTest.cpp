@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         InstantCase{"", std::nullopt}),
     [](const auto& info) {
       const std::string text = info.param.text;
-      return std::to_string(info.index) + "_" + testing::caseNameOf(text.empty() ? "empty" : text);
+      return std::to_string(info.index) + "_" + test::caseNameOf(text.empty() ? "empty" : text);
     });
 
 }  // namespace
