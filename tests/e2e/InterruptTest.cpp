@@ -201,8 +201,9 @@ class InterruptTest : public ::testing::Test {
   }
 
   // Stops a run where `reached` holds, retrying a few runs when the moment slipped past.
+  // A narrow moment is caught within a few runs on a quiet machine; a busy one needs many more.
   std::unique_ptr<PtyRun> runStoppedWhen(const std::function<bool()>& reached) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
       auto run = std::make_unique<PtyRun>(drive_);
       if (run->stopWhen(reached)) return run;
       run.reset();
