@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -21,13 +22,31 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRecordedRuns = 100000;
 
+// Five runs a report whose values spread as a real machine's do, so each verdict's bootstrap
+// does its full work; one report every ten minutes from 2025 on.
 Report runNumber(int number) {
   Report report = test::fullRunReport(1000000 + number, 500000 + number % 997,
                                          400000 + number % 991, 900000 + number % 983);
+  report.runs = 5;
+  const auto spread = [&](Statistics& statistics, double score, int salt) {
+    std::vector<double> values;
+    for (int run = 0; run < 5; ++run)
+      values.push_back(score * (1.0 + 0.004 * ((number * 7 + salt * 3 + run * 5) % 11 - 5)));
+    statistics = statisticsOf(values);
+  };
+  for (const Workload workload : kWorkloads) {
+    auto& test = report.test(workload);
+    spread(test->statistics, test->score, static_cast<int>(indexOf(workload)));
+    test->score = test->statistics.median;
+  }
+  spread(*report.overallStatistics, *report.overall, 9);
+  report.overall = report.overallStatistics->median;
+  const std::time_t instant = 1735689600 + static_cast<std::time_t>(number) * 600;
+  std::tm utc{};
+  gmtime_r(&instant, &utc);
   char dateTime[64];
-  std::snprintf(dateTime, sizeof dateTime, "2026-%02d-%02dT%02d:%02d:%02d+0000", 1 + number % 12,
-                1 + number % 28, number / 3600 % 24, number / 60 % 60, number % 60);
-  report.dateTime = std::string(dateTime) + "." + std::to_string(number);
+  std::strftime(dateTime, sizeof dateTime, "%Y-%m-%dT%H:%M:%S+0000", &utc);
+  report.dateTime = dateTime;
   return report;
 }
 
@@ -52,10 +71,10 @@ double recordOneMore(const fs::path& file, int first) {
   });
 }
 
-double listLastTwenty(const fs::path& file) {
+double listLastTwenty(const fs::path& file, const char* host) {
   const std::string command = "KELDORAN_HISTORY='" + file.string() +
-                              "' '" KELDORAN_COMPARE_BINARY "' --history --host perf --last 20 "
-                              ">/dev/null";
+                              "' '" KELDORAN_COMPARE_BINARY "' --history --host " + host +
+                              " --last 20 >/dev/null";
   return fastestMilliseconds([&](int) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "listing failed\n");
   });
@@ -87,21 +106,29 @@ int main() {
         batch.clear();
       }
     }
+    // A machine that recorded its few runs long before the others filled the file.
+    std::vector<Report> rare;
+    for (int number = 0; number < 20; ++number) rare.push_back(runNumber(number - kRecordedRuns));
+    if (const auto error = history.recordAll(rare, "rare")) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
     std::printf("recorded %zu runs\n", history.runCount());
   }
   const double recordSmall = recordOneMore(small, kRecordedRuns);
   const double recordLarge = recordOneMore(large, kRecordedRuns);
-  const double listSmall = listLastTwenty(small);
-  const double listLarge = listLastTwenty(large);
+  const double listSmall = listLastTwenty(small, "perf");
+  const double listLarge = listLastTwenty(large, "perf");
+  const double listRare = listLastTwenty(large, "rare");
   const double megabytes = static_cast<double>(fs::file_size(large)) / 1e6;
   const double smallMegabytes = static_cast<double>(fs::file_size(small)) / 1e6;
   perf::printFigures(
       "history_perf",
       {{"record one run into 100,000 (ms; baseline: into 20)", recordLarge, recordSmall, 0, "ms",
         100},
-       {"--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0, "ms",
-        100},
-       {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB",
-        200}});
+       {"--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0, "ms", 100},
+       {"--history of a host's 20 among 100,000 (ms; baseline: of 20)", listRare, listSmall, 0,
+        "ms", 100},
+       {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB", 200}});
   return 0;
 }

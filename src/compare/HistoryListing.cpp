@@ -29,10 +29,9 @@ std::string historyListing(std::span<const NamedReport> runs, const NamedReport*
         std::snprintf(line, sizeof line, "%.15g", statisticsOf(*values).median);
         cell = line;
         const auto before = against ? scoreValuesOf(against->report, score) : std::nullopt;
-        if (before) {
-          const Verdict verdict = verdictOf(*before, *values, rules);
-          if (verdict.ratio) cell += std::string(" ") + verdictWordText(verdict.word);
-        }
+        const VerdictWord word =
+            before ? verdictWordOf(*before, *values, rules) : VerdictWord::NoVerdict;
+        if (word != VerdictWord::NoVerdict) cell += std::string(" ") + verdictWordText(word);
       }
       std::snprintf(line, sizeof line, "  %-16s", cell.c_str());
       text += line;

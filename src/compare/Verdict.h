@@ -34,6 +34,11 @@ struct VerdictRules {
 Verdict verdictOf(std::span<const double> baselineValues, std::span<const double> candidateValues,
                   const VerdictRules& rules);
 
+// The word alone, always verdictOf's: a ratio within the threshold is `same` whatever its
+// interval, so only a larger change pays for the bootstrap (a listing of many runs needs no more).
+VerdictWord verdictWordOf(std::span<const double> baselineValues,
+                          std::span<const double> candidateValues, const VerdictRules& rules);
+
 // The bootstrap 95 % interval of the median of `values`; none with fewer than two values.
 std::optional<RatioInterval> medianInterval95(std::span<const double> values,
                                               const VerdictRules& rules);

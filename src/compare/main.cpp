@@ -16,8 +16,10 @@
 #include "compare/HistoryListing.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SvgChart.h"
+#include "compare/TrendChart.h"
 #include "compare/VerdictFormats.h"
 #include "history/RunHistory.h"
+#include "history/UtcInstant.h"
 #include "report/ReportFile.h"
 #include "report/VisibleText.h"
 
@@ -119,10 +121,20 @@ int main(int argc, char** argv) {
       history = true;
     } else if (argument == "--import") {
       import = true;
-    } else if (argument == "--host" || argument == "--since") {
+    } else if (argument == "--host") {
       const auto value = valueAfter();
       if (!value || value->empty()) return refuse("needs a value");
-      (argument == "--host" ? query.host : query.since) = std::string(*value);
+      query.host = std::string(*value);
+    } else if (argument == "--since") {
+      const auto value = valueAfter();
+      query.sinceUtcSeconds = value ? utcSecondsOf(*value) : std::nullopt;
+      if (!query.sinceUtcSeconds) {
+        std::fprintf(stderr,
+                     "keldoran-compare: --since %s: not a date; give YYYY-MM-DD, or "
+                     "YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as +01:00\n",
+                     visibleText(value.value_or("")).c_str());
+        return kUsageStatus;
+      }
     } else if (argument == "--last") {
       const auto value = valueAfter();
       const std::string digits = value ? std::string(*value) : "";
@@ -228,11 +240,9 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (!svgPath.empty()) {
-      std::vector<NamedReport> pictured;
-      if (!reports.empty()) pictured.push_back(reports.front());
-      for (const NamedReport& run : runs)
-        pictured.push_back({run.report.dateTime, run.report});
-      if (!writeFile(svgPath, verdictSvg(compareAgainstFirst(pictured, rules)))) {
+      const std::string picture =
+          trendSvg(runs, reports.empty() ? nullptr : &reports.front(), rules);
+      if (!writeFile(svgPath, picture)) {
         std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture\n",
                      visibleText(svgPath).c_str());
         return kBadReportStatus;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,7 +14,7 @@
 namespace keldoran {
 
 // The history's layout; a newer program opens every older one.
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 // How long a run waits for another that is recording at the same moment.
 inline constexpr int kHistoryBusyTimeoutMilliseconds = 5000;
 
@@ -30,9 +31,9 @@ struct RecordedRun {
 };
 
 struct HistoryQuery {
-  std::string host;   // empty: every host
-  std::string since;  // an ISO date or time; empty: from the start
-  int last = 20;      // the newest this many, given oldest first
+  std::string host;
+  std::optional<std::int64_t> sinceUtcSeconds;  // none: from the start
+  int last = 20;                                // the newest this many, given oldest first
 };
 
 // The history database: opened (and made, with its folder) on demand; every failure is one line
@@ -49,6 +50,8 @@ class RunHistory {
   // Records them all or none, in one transaction.
   std::optional<std::string> recordAll(std::span<const Report> reports, const std::string& host);
 
+  // The host's runs by their instant in UTC; a stored report larger than a report file may be, or
+  // damaged, is one line naming the file.
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
 
   std::size_t runCount();

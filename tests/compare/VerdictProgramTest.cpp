@@ -217,5 +217,51 @@ TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
   EXPECT_GT(fs::file_size(png), 1000u);
 }
 
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// The history's picture is a trend: each score over the runs, error bars where a run has several
+// values, and the baseline dashed; drawn by a real renderer and kept to be looked at.
+TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
+  Report first = reportOfRuns(kSteady, kSteady);
+  Report second = reportOfRuns(kTenPercentSlower, kSteady);
+  Report alone = test::fullRunReport(950, 1000, 1000, 1000);
+  alone.runs = 1;
+  for (const Workload kind : kWorkloads)
+    alone.test(kind)->statistics = statisticsOf(std::vector{alone.test(kind)->score});
+  alone.overallStatistics = statisticsOf(std::vector{1000.0});
+  first.dateTime = "2026-12-01T10:00:00+0000";
+  second.dateTime = "2026-12-02T11:00:00+0100";
+  alone.dateTime = "2026-12-03T12:00:00+0000";
+  scratch_.writeFile("1.json", test::textOf(first));
+  scratch_.writeFile("2.json", test::textOf(second));
+  scratch_.writeFile("3.json", test::textOf(alone));
+  const std::string compare = "KELDORAN_HISTORY=h.db timeout 10 '" KELDORAN_COMPARE_BINARY "' ";
+  ASSERT_EQ(test::runShell(scratch_.path(), compare + "--import --host box 3.json 1.json 2.json")
+                .exitStatus,
+            0);
+  const auto outcome = test::runShell(
+      scratch_.path(), compare + "--history --host box --baseline base.json --svg trend.svg");
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  const std::string svg = test::ScratchDirectory::contentOf(scratch_.path() / "trend.svg");
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_NE(svg.find("against base.json"), std::string::npos);
+  EXPECT_EQ(countOf(svg, "<circle"), 3u * 4u) << "each run's four scores";
+  EXPECT_EQ(countOf(svg, "stroke-width=\"1\""), 2u * 4u) << "error bars, not for the single run";
+  EXPECT_EQ(countOf(svg, "stroke-dasharray"), 4u) << "the baseline in each panel";
+  for (const char* date : {"2026-12-01 10:00", "2026-12-02 11:00", "2026-12-03 12:00"})
+    EXPECT_NE(svg.find(date), std::string::npos) << date << " in order of their instants";
+  EXPECT_LT(svg.find("2026-12-01 10:00"), svg.find("2026-12-03 12:00"));
+  const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "history-trend.png";
+  const auto render =
+      test::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
+  ASSERT_EQ(render.exitStatus, 0) << render.errors;
+  EXPECT_GT(fs::file_size(png), 1000u);
+}
+
 }  // namespace
 }  // namespace keldoran

@@ -44,6 +44,10 @@ TEST_P(VerdictArithmetic, GivesTheKnownRatioIntervalAndWord) {
     EXPECT_FALSE(verdict.interval95) << "one run gives no interval";
   }
   EXPECT_STREQ(verdictWordText(verdict.word), verdictWordText(given.word));
+  EXPECT_STREQ(verdictWordText(verdictWordOf(given.baseline, given.candidate,
+                                             VerdictRules{given.thresholdPercent / 100.0})),
+               verdictWordText(given.word))
+      << "the word alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <variant>
 
+#include "CaseName.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/RunHistory.h"
+#include "history/UtcInstant.h"
+#include "report/ReportWriter.h"
 
 namespace keldoran {
 namespace {
@@ -34,24 +40,30 @@ class HistoryFile : public ::testing::Test {
   fs::path file_ = scratch_.path() / "made" / "on" / "demand" / "history.db";
 };
 
-TEST_F(HistoryFile, GivesBackTheNewestRunsOfAHostOldestFirstAndRecordsAReportOnce) {
+TEST_F(HistoryFile, GivesBackAHostsNewestRunsByInstantOldestFirstAndRecordsAReportOnce) {
   RunHistory history = opened(file_);
   EXPECT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
   EXPECT_FALSE(history.record(runAt("2026-12-03T10:00:00+0000", 300), "alpha"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T10:00:00+0000", 200), "alpha"));
+  // Later by the clock's text, earlier as an instant: 08:30 UTC.
+  EXPECT_FALSE(history.record(runAt("2026-12-02T10:30:00+0200", 200), "alpha"));
+  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha"));
   EXPECT_FALSE(history.record(runAt("2026-12-04T10:00:00+0000", 999), "beta"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T10:00:00+0000", 200), "alpha")) << "again";
-  EXPECT_EQ(history.runCount(), 4u);
-  const auto found = history.query({"alpha", "2026-12-02", 5});
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found));
+  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha")) << "again";
+  EXPECT_EQ(history.runCount(), 5u);
+  const auto found = history.query({"alpha", utcSecondsOf("2026-12-02T08:00:00Z"), 5});
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
+      << std::get<std::string>(found);
   const auto& runs = std::get<std::vector<RecordedRun>>(found);
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:00:00+0000", 200));
-  EXPECT_EQ(runs[1].host, "alpha");
-  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 300);
-  const auto last = history.query({"", "", 1});
-  ASSERT_EQ(std::get<std::vector<RecordedRun>>(last).size(), 1u);
-  EXPECT_EQ(std::get<std::vector<RecordedRun>>(last)[0].host, "beta");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:30:00+0200", 200));
+  EXPECT_EQ(runs[0].dateTime, "2026-12-02T10:30:00+0200");
+  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 250);
+  EXPECT_EQ(runs[2].host, "alpha");
+  EXPECT_EQ(runs[2].report.test(Workload::Processor)->score, 300);
+  const auto newest = history.query({"alpha", std::nullopt, 1});
+  ASSERT_EQ(std::get<std::vector<RecordedRun>>(newest).size(), 1u);
+  EXPECT_EQ(std::get<std::vector<RecordedRun>>(newest)[0].report.test(Workload::Processor)->score,
+            300);
 }
 
 TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
@@ -82,7 +94,7 @@ TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
   RunHistory history = opened(file_);
   EXPECT_EQ(history.runCount(), 2u * kRunsEach);
   for (const char* host : {"host0", "host1"})
-    EXPECT_EQ(std::get<std::vector<RecordedRun>>(history.query({host, "", 1000})).size(),
+    EXPECT_EQ(std::get<std::vector<RecordedRun>>(history.query({host, std::nullopt, 1000})).size(),
               static_cast<std::size_t>(kRunsEach));
 }
 
@@ -103,6 +115,97 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
   EXPECT_NE(std::get<std::string>(refused).find("made by a newer keldoran (schema 99"),
             std::string::npos);
 }
+
+// A file as the first version left it: each report's whole text and its local time per run.
+constexpr const char* kVersionOneFile =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, host TEXT NOT NULL, dateTime TEXT NOT NULL,"
+    " runMode TEXT, clock TEXT, display TEXT, cpu REAL, video REAL, disk REAL, overall REAL,"
+    " digest TEXT NOT NULL UNIQUE, report TEXT NOT NULL);"
+    "CREATE INDEX runsByHostAndTime ON runs(host, dateTime);"
+    "CREATE INDEX runsByTime ON runs(dateTime);"
+    "INSERT INTO meta VALUES('schemaVersion', '1');";
+
+std::string versionOneRow(const std::string& host, const std::string& dateTime,
+                          const std::string& text) {
+  std::string quoted;
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return "INSERT INTO runs(host, dateTime, digest, report) VALUES('" + host + "', '" + dateTime +
+         "', '" + std::to_string(std::hash<std::string>{}(text)) + "', '" + quoted + "');";
+}
+
+TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
+  const Report early = runAt("2026-12-01T23:30:00-0100", 100);  // 00:30 UTC on the 2nd
+  const Report late = runAt("2026-12-02T01:00:00+0200", 200);   // 23:00 UTC on the 1st
+  scratch_.writeFile("one.sql",
+                     std::string(kVersionOneFile) +
+                         versionOneRow("alpha", early.dateTime, reportJson(early).dump()) +
+                         versionOneRow("alpha", late.dateTime, reportJson(late).dump()) +
+                         versionOneRow("beta", "2026-12-03", "not a report"));
+  ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
+
+  RunHistory history = opened(scratch_.path() / "one.db");
+  EXPECT_EQ(history.runCount(), 3u);
+  const auto found = history.query({"alpha", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
+      << std::get<std::string>(found);
+  const auto& runs = std::get<std::vector<RecordedRun>>(found);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].report, late) << "the earlier instant first";
+  EXPECT_EQ(runs[1].report, early);
+  EXPECT_FALSE(history.record(early, "alpha"));
+  EXPECT_EQ(history.runCount(), 3u) << "a migrated report, imported again, is recorded once";
+  const auto broken = history.query({"beta", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::string>(broken));
+  EXPECT_NE(std::get<std::string>(broken).find("a recorded report is damaged"), std::string::npos);
+  EXPECT_EQ(test::runShell(scratch_.path(), "sqlite3 one.db \"SELECT value FROM meta\"").output,
+            std::to_string(kHistorySchemaVersion) + "\n");
+}
+
+// A stored report spoiled after it was recorded, and the one line that names it.
+struct StoredDamage {
+  const char* name;
+  const char* sql;
+  const char* says;  // after "a recorded report is "
+};
+
+class DamagedStoredReport : public HistoryFile,
+                            public ::testing::WithParamInterface<StoredDamage> {};
+
+TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
+  const fs::path file = scratch_.path() / "spoiled.db";
+  {
+    RunHistory history = opened(file);
+    ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+  }
+  ASSERT_EQ(test::runShell(scratch_.path(),
+                              std::string("sqlite3 spoiled.db \"") + GetParam().sql + "\"")
+                .exitStatus,
+            0);
+  const auto found = opened(file).query({"alpha", std::nullopt, 20});
+  ASSERT_TRUE(std::holds_alternative<std::string>(found));
+  EXPECT_EQ(std::get<std::string>(found),
+            "history " + file.string() + ": a recorded report is " + GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, DamagedStoredReport,
+    ::testing::Values(
+        StoredDamage{"larger than a report file may be", "UPDATE runs SET run = zeroblob(2000000)",
+                     "larger than 1 MiB, too large for a report"},
+        StoredDamage{"its setup larger than a report file may be",
+                     "UPDATE setups SET setup = zeroblob(1048576)",
+                     "larger than 1 MiB, too large for a report"},
+        StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
+                     "damaged: not stored as bytes"},
+        StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
+                     "damaged: not a report"},
+        StoredDamage{
+            "a control sequence in its text",
+            "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
+            "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
+            "damaged: unknown run mode \"\\x1b[2J\""}),
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 TEST(HistoryPath, FollowsTheSettingThenXdgThenHome) {
   const auto lookup = [](const char* dataHome) {
@@ -182,6 +285,94 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   EXPECT_EQ(listed.errors,
             "keldoran-compare: history damaged.db: cannot open: file is not a database\n");
 }
+
+TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal) {
+  scratch_.writeFile("a.json",
+                     test::textOf(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100)));
+  const std::string compare = "KELDORAN_HISTORY=h.db '" KELDORAN_COMPARE_BINARY "' ";
+  const std::string host = " --host \"$(printf 'box\\033[2J')\"";
+  ASSERT_EQ(test::runShell(work_, compare + "--import" + host + " a.json").exitStatus, 0);
+  const auto listed = test::runShell(work_, compare + "--history" + host);
+  EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
+            std::string::npos)
+      << listed.output;
+  const auto since =
+      test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+  EXPECT_EQ(since.exitStatus, 2);
+  EXPECT_EQ(since.errors,
+            "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
+            "YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as +01:00\n");
+  for (const std::string& text : {listed.output, listed.errors, since.output})
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+}
+
+// A history spoiled on disk, and the end of the one line keldoran-compare answers it with.
+struct DatabaseDamage {
+  const char* name;
+  std::function<void(const fs::path&)> spoil;
+  const char* says;
+};
+
+void overwrite(const fs::path& file, std::uintmax_t offset, std::size_t count) {
+  std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+  bytes.seekp(static_cast<std::streamoff>(offset));
+  bytes << std::string(count, '\xa5');
+}
+
+class DamagedHistory : public HistoryProgram,
+                       public ::testing::WithParamInterface<DatabaseDamage> {};
+
+TEST_P(DamagedHistory, IsOneLineAndStatusOne) {
+  const fs::path file = work_ / "spoiled.db";
+  {
+    RunHistory history = opened(file);
+    for (int day = 1; day <= 28; ++day)
+      ASSERT_FALSE(history.record(runAt("2026-12-" + std::string(day < 10 ? "0" : "") +
+                                            std::to_string(day) + "T10:00:00+0000",
+                                        100 + day),
+                                  "alpha"));
+  }
+  GetParam().spoil(file);
+  const auto listed = test::runShell(
+      work_, "KELDORAN_HISTORY=spoiled.db '" KELDORAN_COMPARE_BINARY "' --history --host alpha");
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_EQ(listed.output, "");
+  EXPECT_EQ(listed.errors,
+            std::string("keldoran-compare: history spoiled.db: ") + GetParam().says + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, DamagedHistory,
+    ::testing::Values(DatabaseDamage{"its header overwritten",
+                                     [](const fs::path& file) { overwrite(file, 0, 16); },
+                                     "cannot open: file is not a database"},
+                      DatabaseDamage{"its first page overwritten",
+                                     [](const fs::path& file) { overwrite(file, 100, 3900); },
+                                     "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"its last pages overwritten",
+                                     [](const fs::path& file) {
+                                       overwrite(file, fs::file_size(file) - 3 * 4096, 3 * 4096);
+                                     },
+                                     "cannot read: database disk image is malformed"},
+                      DatabaseDamage{"cut in half",
+                                     [](const fs::path& file) {
+                                       fs::resize_file(file, fs::file_size(file) / 2);
+                                     },
+                                     "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"a FIFO",
+                                     [](const fs::path& file) {
+                                       fs::remove(file);
+                                       ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                                     },
+                                     "cannot open: a FIFO, not a regular file"},
+                      DatabaseDamage{"a directory",
+                                     [](const fs::path& file) {
+                                       fs::remove(file);
+                                       fs::create_directory(file);
+                                     },
+                                     "cannot open: a directory"}),
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
   ASSERT_EQ(keldoran("readonly.db").exitStatus, 0);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldoran {
+
+// A prepared statement of the history, finalised on every way out.
+class SqliteStatement {
+ public:
+  SqliteStatement(sqlite3* db, const char* sql) {
+    status_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+  }
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  ~SqliteStatement() { sqlite3_finalize(s_); }
+
+  bool ready() const { return status_ == SQLITE_OK; }
+  sqlite3_stmt* get() const { return s_; }
+  // SQLITE_ROW, SQLITE_DONE or the failure.
+  int step() { return sqlite3_step(s_); }
+  void reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+
+  void text(int index, std::string_view value) {
+    sqlite3_bind_text(s_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  }
+  // Stored as bytes, so a query can weigh it without reading it.
+  void bytes(int index, std::string_view value) {
+    sqlite3_bind_blob(s_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  }
+  void number(int index, const std::optional<double>& value) {
+    if (value)
+      sqlite3_bind_double(s_, index, *value);
+    else
+      sqlite3_bind_null(s_, index);
+  }
+  void whole(int index, const std::optional<std::int64_t>& value) {
+    if (value)
+      sqlite3_bind_int64(s_, index, *value);
+    else
+      sqlite3_bind_null(s_, index);
+  }
+
+  std::string column(int index) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(s_, index));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(s_, index)))
+                : std::string();
+  }
+  std::int64_t wholeColumn(int index) const { return sqlite3_column_int64(s_, index); }
+  bool isNull(int index) const { return sqlite3_column_type(s_, index) == SQLITE_NULL; }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int status_ = SQLITE_ERROR;
+};
+
+}  // namespace keldoran
