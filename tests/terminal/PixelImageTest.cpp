@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/host/terminal/KittyImage.h"
+#include "console/host/terminal/PixelLayout.h"
+#include "console/host/terminal/SixelImage.h"
+
+namespace keldoran::test {
+namespace {
+
+// The sixel colour registers of the 16-colour palette, in percent.
+const std::string kSixelPalette =
+    "#0;2;0;0;0#1;2;0;0;67#2;2;0;67;0#3;2;0;67;67#4;2;67;0;0#5;2;67;0;67#6;2;67;33;0"
+    "#7;2;67;67;67#8;2;33;33;33#9;2;33;33;100#10;2;33;100;33#11;2;33;100;100"
+    "#12;2;100;33;33#13;2;100;33;100#14;2;100;100;33#15;2;100;100;100";
+
+struct SixelCase {
+  std::string name;
+  int scale;
+  PixelRect region;  // scaled pixels
+  std::string body;  // after the header and the palette, before ST
+};
+
+class SixelImageTest : public ::testing::TestWithParam<SixelCase> {};
+
+TEST_P(SixelImageTest, EncodesTheRegionInPaletteColours) {
+  // Top-left 2x2: blue, green / blue, white; the pixel right of them is red.
+  Framebuffer pixels;
+  pixels.set(0, 0, 1);
+  pixels.set(1, 0, 2);
+  pixels.set(0, 1, 1);
+  pixels.set(1, 1, 15);
+  pixels.set(2, 0, 4);
+  const SixelCase& c = GetParam();
+  const int width = c.region.right - c.region.left + 1;
+  const int height = c.region.bottom - c.region.top + 1;
+  EXPECT_EQ(sixelImage(pixels, c.scale, c.region),
+            "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
+                kSixelPalette + c.body + "\x1b\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, SixelImageTest,
+    ::testing::Values(
+        // Colour 1 sets both rows at x 0 (B = ?+3); 2 the top row at x 1; 15 the bottom row there.
+        SixelCase{"TwoByTwo", 1, {0, 0, 1, 1}, "#1B$#2?@$#15?A"},
+        // A region away from the corner starts at its own left edge: red, then black.
+        SixelCase{"OffsetRegion", 1, {2, 0, 3, 0}, "#0?@$#4@"},
+        // Scale 2: every pixel twice across and down; the blue column is rows 0-3 of x 0-1.
+        SixelCase{"ScaledTwice", 2, {0, 0, 3, 3}, "#1NN$#2??BB$#15??KK"},
+        // Seven rows need a second band, joined by '-'; runs of four or more are repeated.
+        SixelCase{"SecondBandAndRepeats", 1, {4, 0, 9, 6}, "#0!6~-#0!6@"}),
+    [](const ::testing::TestParamInfo<SixelCase>& info) { return info.param.name; });
+
+TEST(KittyImageTest, Base64MatchesTheStandardVectors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\x00\x80", 3), "/wCA"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(base64Of(bytes), text) << text;
+}
+
+TEST(KittyImageTest, APayloadOverOneChunkIsSplitWithMoreFlags) {
+  const std::string payload = std::string(4096, 'A') + std::string(904, 'B');
+  const std::string command = kittyCommand("a=T,i=7", payload);
+  EXPECT_EQ(command, "\x1b_Ga=T,i=7,m=1;" + std::string(4096, 'A') + "\x1b\\" +
+                         "\x1b_Gm=0;" + std::string(904, 'B') + "\x1b\\");
+  EXPECT_EQ(kittyCommand("a=T", "QUJD"), "\x1b_Ga=T,m=0;QUJD\x1b\\");
+}
+
+TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {
+  Framebuffer pixels;
+  pixels.set(0, 0, 12);  // light red FF 55 55
+  pixels.set(639, 479, 14);  // yellow FF FF 55
+  const std::string command = kittyShowImage(pixels, 2, 5, 3, 4);
+  EXPECT_EQ(command.rfind("\x1b_Ga=T,f=24,q=2,C=1,i=5,s=1280,v=960,X=3,Y=4,m=1;", 0), 0u);
+
+  // Joined again, the chunks give the scaled RGB bytes; only the last says m=0.
+  std::string joined;
+  std::size_t chunks = 0;
+  for (std::size_t at = 0; (at = command.find("\x1b_G", at)) != std::string::npos; ++chunks) {
+    const std::size_t data = command.find(';', at) + 1;
+    const std::size_t end = command.find("\x1b\\", data);
+    EXPECT_LE(end - data, kKittyChunkBytes);
+    const bool last = command.find("\x1b_G", end) == std::string::npos;
+    EXPECT_EQ(command.substr(data - 4, 3), last ? "m=0" : "m=1");
+    joined += command.substr(data, end - data);
+    at = end;
+  }
+  EXPECT_EQ(chunks, (std::size_t{1280} * 960 * 4 + kKittyChunkBytes - 1) / kKittyChunkBytes);
+  const std::string rgb = rgbOf(pixels, 2, {0, 0, 1279, 959});
+  EXPECT_EQ(joined, base64Of(rgb));
+  EXPECT_EQ(rgb.substr(0, 6), "\xff\x55\x55\xff\x55\x55");
+  EXPECT_EQ(rgb.substr(1280 * 3, 3), "\xff\x55\x55");  // the second scaled row repeats the first
+  EXPECT_EQ(rgb.substr(rgb.size() - 3), "\xff\xff\x55");
+}
+
+TEST(KittyImageTest, AnUpdateSendsOnlyItsRectangleIntoFrameOne) {
+  Framebuffer pixels;
+  pixels.set(10, 20, 9);
+  const std::string command = kittyUpdateImage(pixels, 1, 5, {10, 20, 11, 20});
+  EXPECT_EQ(command, "\x1b_Ga=f,r=1,f=24,q=2,i=5,x=10,y=20,s=2,v=1,m=0;" +
+                         base64Of("\x55\x55\xff" + std::string(3, '\0')) + "\x1b\\");
+  EXPECT_EQ(kittyDeleteImage(5), "\x1b_Ga=d,d=I,q=2,i=5\x1b\\");
+}
+
+struct PlacementCase {
+  std::string name;
+  PixelProtocol protocol;
+  int columns;
+  int rows;
+  CellPixels cell;
+  std::optional<PixelPlacement> expected;
+  PixelSize largestImage{};
+};
+
+class PixelPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PixelPlacementTest, ScalesByTheLargestWholeFactorAndCentres) {
+  const PlacementCase& c = GetParam();
+  EXPECT_EQ(pixelPlacementOf(c.protocol, c.columns, c.rows, c.cell, c.largestImage), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PixelPlacementTest,
+    ::testing::Values(
+        // 80x24 of 10x20 = 800x480: scale 1, 80 pixels spare either side = 8 columns.
+        PlacementCase{"KittyExactHeight", PixelProtocol::Kitty, 80, 24, {10, 20},
+                      PixelPlacement{1, 640, 480, 1, 9, 0, 0, {10, 20}}},
+        // A sixel image must end above the last row, so 24 rows of 20 are too few.
+        PlacementCase{"SixelNeedsASpareRow", PixelProtocol::Sixel, 80, 24, {10, 20}, std::nullopt},
+        // 200x60 of 7x17 = 1400x1020 (sixel 1003 high): scale 2, centred with a pixel remainder.
+        PlacementCase{"KittyOffsetInsideACell", PixelProtocol::Kitty, 200, 60, {7, 17},
+                      PixelPlacement{2, 1280, 960, 2, 9, 4, 13, {7, 17}}},
+        PlacementCase{"SixelOnCellCorners", PixelProtocol::Sixel, 200, 60, {7, 17},
+                      PixelPlacement{2, 1280, 960, 2, 9, 0, 0, {7, 17}}},
+        // The terminal's largest sixel (xterm: 1000x1000) keeps the scale at 1, centred.
+        PlacementCase{"SixelLargestImage", PixelProtocol::Sixel, 200, 60, {7, 17},
+                      PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}}, PixelSize{1000, 1000}},
+        PlacementCase{"TooSmall", PixelProtocol::Kitty, 80, 24, {8, 16}, std::nullopt},
+        PlacementCase{"CellSizeUnknown", PixelProtocol::Kitty, 80, 24, {0, 0}, std::nullopt}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+
+TEST(PixelLayoutTest, CellSizeAndScaledRectangles) {
+  EXPECT_EQ(cellPixelsOf(1000, 500, 100, 25), (CellPixels{10, 20}));
+  EXPECT_FALSE(cellPixelsOf(0, 0, 80, 24).known());
+  EXPECT_EQ(scaledRectOf({1, 2, 3, 4}, 3), (PixelRect{3, 6, 11, 14}));
+  EXPECT_EQ(scaledRectOf({-5, 470, 700, 500}, 1), (PixelRect{0, 470, 639, 479}));
+  EXPECT_TRUE(scaledRectOf({}, 2).empty());
+}
+
+}  // namespace
+}  // namespace keldoran::test
