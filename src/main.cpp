@@ -103,7 +103,8 @@ int run(int argc, char** argv) {
 
   TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
                           live ? DeviceKind::Terminal : DeviceKind::Stream,
-                          colourDepthFromEnvironment());
+                          colourDepthFromEnvironment(),
+                          pixelChoiceOf(values.value("KELDORAN_PIXELS")).value_or(PixelChoice::Auto));
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();
@@ -169,6 +170,9 @@ int run(int argc, char** argv) {
     context.kernel = host.kernel;
     context.displayBackEnd = displayName;
     context.displayDetail = displayDetail;
+    if (const auto pixels = session.pixelPathShown(); pixels && displayName == "terminal") {
+      context.displayPath = pixelProtocolName(*pixels);
+    }
     if (live) {
       const TerminalSize size = terminalSizeOf(STDOUT_FILENO);
       context.terminalColumns = size.columns;

@@ -72,6 +72,11 @@ ComparedReport reportFrom(const std::string& name, const json& document) {
       !host["displayDetail"].get<std::string>().empty()) {
     report.display += " (" + host["displayDetail"].get<std::string>() + ")";
   }
+  // Pixels and cells cost the video test differently: reports on different paths are unlike.
+  if (host.contains("displayPath") && host["displayPath"].is_string() &&
+      !host["displayPath"].get<std::string>().empty()) {
+    report.display += ", " + host["displayPath"].get<std::string>();
+  }
   if (document.contains("runs")) report.runs = static_cast<int>(number(document["runs"], "runs"));
 
   const json& tests = field(document, "", "tests");

@@ -93,6 +93,7 @@ std::string measuredText(const ReportContext& context) {
   }
   text += "; display " + context.displayBackEnd;
   if (!context.displayDetail.empty()) text += " (" + context.displayDetail + ")";
+  if (!context.displayPath.empty()) text += ", " + context.displayPath;
   text += "; drive " + (context.driveFileSystem.empty() ? "?" : context.driveFileSystem);
   if (!context.driveDevice.empty()) text += " on " + context.driveDevice;
   text += "; " + context.buildType + " build, " + context.compiler;
@@ -130,6 +131,7 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
         {"kernel", context.kernel},
         {"display", context.displayBackEnd},
         {"displayDetail", context.displayDetail},
+        {"displayPath", context.displayPath},
         {"terminal", terminal},
         {"driveFileSystem", context.driveFileSystem},
         {"driveDevice", context.driveDevice}}},

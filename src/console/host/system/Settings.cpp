@@ -28,7 +28,7 @@ bool isDirectory(std::string_view value) {
   return std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
 }
 
-constexpr std::array<SettingRow, 7> kRows{{
+constexpr std::array<SettingRow, 8> kRows{{
     {"KELDORAN_DISPLAY", "auto", "auto, terminal, window, none", nullptr},
     {"KELDORAN_CLOCK", "ticks", "ticks, precise", nullptr},
     {"KELDORAN_DRIVE", "", "the path of an existing directory", isDirectory},
@@ -37,6 +37,7 @@ constexpr std::array<SettingRow, 7> kRows{{
     {"KELDORAN_RUNS", "1", "a whole number from 1 to 1000", isRunCount},
     {"KELDORAN_MIN_SECONDS", "1", "seconds above 0 and at most 3600, such as 1 or 0.5",
      isMinimumSeconds},
+    {"KELDORAN_PIXELS", "auto", "auto, kitty, sixel, off", nullptr},
 }};
 
 bool isOneOf(std::string_view value, std::string_view words) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "console/Geometry.h"
 #include "console/host/Display.h"
 #include "console/host/terminal/OutputSink.h"
+#include "console/host/terminal/PixelScreen.h"
 #include "console/host/terminal/RowFolding.h"
 #include "console/host/terminal/TerminalCell.h"
 #include "console/host/terminal/TerminalWriter.h"
@@ -34,6 +36,14 @@ class TerminalDisplay : public Display {
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
 
+  // Shows the graphics screen as real pixels by `protocol` wherever the terminal's pixel area
+  // holds it; else, and on every other screen, cells as before.
+  void usePixels(PixelProtocol protocol, CellPixels cell, PixelSize largestImage = {});
+  // The cell's pixel size after a resize, when the terminal tells it.
+  void resizeCells(CellPixels cell);
+  // The protocol the graphics screen was last shown by; none when by cells or not at all.
+  std::optional<PixelProtocol> pixelPathShown() const { return pixelPathShown_; }
+
   // Which terminal row shows each screen row now.
   const RowFold& rowFold() const { return fold_; }
 
@@ -52,6 +62,9 @@ class TerminalDisplay : public Display {
   bool refold(const Screen& screen, const ScreenDamage& damage);
 
   void switchMode(DisplayMode mode);
+  // Where pixels can be shown at the terminal's size now: the pixel screen, else none.
+  void placePixels();
+  void presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   void redrawGraphicsRow(const Screen& screen, int row, int firstColumn, int lastColumn,
@@ -82,6 +95,11 @@ class TerminalDisplay : public Display {
   int unfoldedRows_ = kTextModeRows;  // fold_ shows that many rows one to one; 0 when folded
   int foldedTerminalRows_ = 0;        // the terminal rows fold_ was folded into
   RowKinds rowKinds_;
+  std::optional<PixelProtocol> pixelProtocol_;
+  CellPixels cellPixels_;
+  PixelSize largestImage_;
+  std::optional<PixelScreen> pixels_;
+  std::optional<PixelProtocol> pixelPathShown_;
 };
 
 }  // namespace keldoran
