@@ -39,14 +39,28 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
                                  kittyShowImage(screen.pixels(), 1, kId, 0, 0));
   EXPECT_EQ(display.pixelPathShown(), PixelProtocol::Kitty);
 
+  // Only the pixels that differ from those sent go out.
   screen.pixels().set(300, 200, 14);
-  EXPECT_EQ(present(pixelDamage({300, 200, 301, 200})),
-            kittyUpdateImage(screen.pixels(), 1, kId, {300, 200, 301, 200}));
+  EXPECT_EQ(present(pixelDamage({290, 190, 310, 210})),
+            kittyUpdateImage(screen.pixels(), 1, kId, {300, 200, 300, 200}));
+  EXPECT_EQ(present(pixelDamage({290, 190, 310, 210})), "");
   EXPECT_EQ(present(ScreenDamage{}), "");
 
-  // Text printed on the graphics screen is in its pixels: its cells are sent as pixels.
+  // Text printed on the graphics screen is in its pixels: its cells are looked at as pixels.
+  screen.pixels().set(17, 20, 14);
+  screen.pixels().set(30, 25, 14);
   EXPECT_EQ(present(cellsDamage(2, 3, 2, 4)),
-            kittyUpdateImage(screen.pixels(), 1, kId, {16, 16, 31, 31}));
+            kittyUpdateImage(screen.pixels(), 1, kId, {17, 20, 30, 25}));
+
+  // A diagonal line is one tight rectangle per band of 16 rows, not its bounding box.
+  for (int x = 0; x < 64; ++x) screen.pixels().set(x + 100, x + 300, 10);
+  const std::string bands =
+      kittyUpdateImage(screen.pixels(), 1, kId, {100, 300, 103, 303}) +
+          kittyUpdateImage(screen.pixels(), 1, kId, {104, 304, 119, 319}) +
+          kittyUpdateImage(screen.pixels(), 1, kId, {120, 320, 135, 335}) +
+          kittyUpdateImage(screen.pixels(), 1, kId, {136, 336, 151, 351}) +
+          kittyUpdateImage(screen.pixels(), 1, kId, {152, 352, 163, 363});
+  EXPECT_EQ(present(pixelDamage({100, 300, 163, 363})), bands);
 
   // Leaving the graphics screen deletes the image before the text screen comes back.
   screen.reset(DisplayMode::TextMode, 7, 0);
@@ -65,12 +79,13 @@ TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {
   EXPECT_EQ(present(pixelDamage({105, 50, 105, 50})),
             "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}));
 
-  // A text line scrolled: the whole text window is sent again.
+  // A scrolled text window is looked at whole; only what differs is sent.
+  screen.pixels().set(7, 400, 4);
   ScreenDamage scrolled;
   scrolled.scrolledRows = 1;
   scrolled.scrollTop = 1;
   scrolled.scrollBottom = 30;
-  EXPECT_EQ(present(scrolled), "\x1b[3;9H" + sixelImage(screen.pixels(), 1, {0, 0, 639, 479}));
+  EXPECT_EQ(present(scrolled), "\x1b[23;9H" + sixelImage(screen.pixels(), 1, {0, 400, 7, 400}));
 
   // A sixel image goes with the alternate screen; nothing to delete.
   std::string finished;

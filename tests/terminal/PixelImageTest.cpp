@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/PixelLayout.h"
@@ -9,16 +10,22 @@
 namespace keldoran::test {
 namespace {
 
-// The sixel colour registers of the 16-colour palette, in percent.
-const std::string kSixelPalette =
-    "#0;2;0;0;0#1;2;0;0;67#2;2;0;67;0#3;2;0;67;67#4;2;67;0;0#5;2;67;0;67#6;2;67;33;0"
-    "#7;2;67;67;67#8;2;33;33;33#9;2;33;33;100#10;2;33;100;33#11;2;33;100;100"
-    "#12;2;100;33;33#13;2;100;33;100#14;2;100;100;33#15;2;100;100;100";
+// The sixel colour registers of the palette colours used, in percent.
+std::string sixelPalette(const std::vector<int>& colours) {
+  static const char* const kRegisters[16] = {
+      "0;0;0",     "0;0;67",     "0;67;0",     "0;67;67",    "67;0;0",     "67;0;67",
+      "67;33;0",   "67;67;67",   "33;33;33",   "33;33;100",  "33;100;33",  "33;100;100",
+      "100;33;33", "100;33;100", "100;100;33", "100;100;100"};
+  std::string text;
+  for (int colour : colours) text += "#" + std::to_string(colour) + ";2;" + kRegisters[colour];
+  return text;
+}
 
 struct SixelCase {
   std::string name;
   int scale;
   PixelRect region;  // scaled pixels
+  std::vector<int> colours;  // the registers defined: those the region uses
   std::string body;  // after the header and the palette, before ST
 };
 
@@ -37,20 +44,20 @@ TEST_P(SixelImageTest, EncodesTheRegionInPaletteColours) {
   const int height = c.region.bottom - c.region.top + 1;
   EXPECT_EQ(sixelImage(pixels, c.scale, c.region),
             "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
-                kSixelPalette + c.body + "\x1b\\");
+                sixelPalette(c.colours) + c.body + "\x1b\\");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, SixelImageTest,
     ::testing::Values(
         // Colour 1 sets both rows at x 0 (B = ?+3); 2 the top row at x 1; 15 the bottom row there.
-        SixelCase{"TwoByTwo", 1, {0, 0, 1, 1}, "#1B$#2?@$#15?A"},
+        SixelCase{"TwoByTwo", 1, {0, 0, 1, 1}, {1, 2, 15}, "#1B$#2?@$#15?A"},
         // A region away from the corner starts at its own left edge: red, then black.
-        SixelCase{"OffsetRegion", 1, {2, 0, 3, 0}, "#0?@$#4@"},
+        SixelCase{"OffsetRegion", 1, {2, 0, 3, 0}, {0, 4}, "#0?@$#4@"},
         // Scale 2: every pixel twice across and down; the blue column is rows 0-3 of x 0-1.
-        SixelCase{"ScaledTwice", 2, {0, 0, 3, 3}, "#1NN$#2??BB$#15??KK"},
+        SixelCase{"ScaledTwice", 2, {0, 0, 3, 3}, {1, 2, 15}, "#1NN$#2??BB$#15??KK"},
         // Seven rows need a second band, joined by '-'; runs of four or more are repeated.
-        SixelCase{"SecondBandAndRepeats", 1, {4, 0, 9, 6}, "#0!6~-#0!6@"}),
+        SixelCase{"SecondBandAndRepeats", 1, {4, 0, 9, 6}, {0}, "#0!6~-#0!6@"}),
     [](const ::testing::TestParamInfo<SixelCase>& info) { return info.param.name; });
 
 TEST(KittyImageTest, Base64MatchesTheStandardVectors) {

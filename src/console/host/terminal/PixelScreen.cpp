@@ -1,5 +1,8 @@
 #include "console/host/terminal/PixelScreen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/SixelImage.h"
 #include "console/host/terminal/TerminalSequences.h"
@@ -17,6 +20,7 @@ std::string PixelScreen::show(const Framebuffer& pixels) {
                         {0, 0, placement_.widthPixels - 1, placement_.heightPixels - 1});
   }
   shown_ = true;
+  sent_ = pixels;
   return bytes;
 }
 
@@ -26,17 +30,58 @@ PixelRect PixelScreen::sixelRegionOf(const PixelRect& scaled) const {
           scaled.right, scaled.bottom};
 }
 
-std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& changed) {
-  if (!shown_) return show(pixels);
-  const PixelRect scaled = scaledRectOf(changed, placement_.scale);
-  if (scaled.empty()) return {};
+std::vector<PixelRect> PixelScreen::takeChanges(const Framebuffer& pixels, const PixelRect& area) {
+  std::vector<PixelRect> changes;
+  const PixelRect clipped{std::max(area.left, 0), std::max(area.top, 0),
+                          std::min(area.right, kScreenWidth - 1),
+                          std::min(area.bottom, kScreenHeight - 1)};
+  if (clipped.empty()) return changes;
+  const auto width = static_cast<std::size_t>(clipped.right - clipped.left + 1);
+  for (int bandTop = clipped.top - clipped.top % kGlyphHeight; bandTop <= clipped.bottom;
+       bandTop += kGlyphHeight) {
+    PixelRect band;
+    for (int y = std::max(bandTop, clipped.top);
+         y <= std::min(bandTop + kGlyphHeight - 1, clipped.bottom); ++y) {
+      const std::uint8_t* now = pixels.row(y) + clipped.left;
+      std::uint8_t* sent = sent_.row(y) + clipped.left;
+      if (std::memcmp(now, sent, width) == 0) continue;
+      std::size_t first = 0;
+      while (now[first] == sent[first]) ++first;
+      std::size_t last = width - 1;
+      while (now[last] == sent[last]) --last;
+      std::memcpy(sent + first, now + first, last - first + 1);
+      band = band.united({clipped.left + static_cast<int>(first), y,
+                          clipped.left + static_cast<int>(last), y});
+    }
+    if (band.empty()) continue;
+    // Bands of the same width one below the other go as one.
+    PixelRect* previous = changes.empty() ? nullptr : &changes.back();
+    if (previous != nullptr && previous->left == band.left && previous->right == band.right &&
+        previous->bottom + 1 >= bandTop) {
+      previous->bottom = band.bottom;
+    } else {
+      changes.push_back(band);
+    }
+  }
+  return changes;
+}
+
+std::string PixelScreen::send(const Framebuffer& pixels, const PixelRect& screenRect) const {
+  const PixelRect scaled = scaledRectOf(screenRect, placement_.scale);
   if (protocol_ == PixelProtocol::Kitty) {
     return kittyUpdateImage(pixels, placement_.scale, kImageId, scaled);
   }
   const PixelRect region = sixelRegionOf(scaled);
   return terminal::cursorTo(placement_.row + region.top / placement_.cell.height,
-                  placement_.column + region.left / placement_.cell.width) +
+                            placement_.column + region.left / placement_.cell.width) +
          sixelImage(pixels, placement_.scale, region);
+}
+
+std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& changed) {
+  if (!shown_) return show(pixels);
+  std::string bytes;
+  for (const PixelRect& rect : takeChanges(pixels, changed)) bytes += send(pixels, rect);
+  return bytes;
 }
 
 std::string PixelScreen::remove() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/Geometry.h"
 #include "console/graphics/Framebuffer.h"
@@ -24,7 +25,8 @@ class PixelScreen {
 
   // The whole screen, replacing whatever image stood.
   std::string show(const Framebuffer& pixels);
-  // A rectangle of screen pixels that changed.
+  // A rectangle of screen pixels that may have changed: only the pixels that differ from what
+  // was sent go out, as one tight rectangle per band of 16 rows.
   std::string update(const Framebuffer& pixels, const PixelRect& changed);
   // Takes the image away (kitty); a sixel image goes with the text drawn over it.
   std::string remove();
@@ -34,10 +36,14 @@ class PixelScreen {
   // The sixel band of scaled pixels to send for a change: from the top of the cell row and the
   // left of the cell column it starts in, since a sixel image starts at the cursor's cell.
   PixelRect sixelRegionOf(const PixelRect& scaled) const;
+  // The pixels inside `area` that differ from those sent, band by band; takes them as sent.
+  std::vector<PixelRect> takeChanges(const Framebuffer& pixels, const PixelRect& area);
+  std::string send(const Framebuffer& pixels, const PixelRect& screenRect) const;
 
   PixelProtocol protocol_;
   PixelPlacement placement_;
   bool shown_ = false;
+  Framebuffer sent_;  // the screen as the terminal shows it
 };
 
 }  // namespace keldoran

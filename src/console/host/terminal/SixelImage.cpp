@@ -60,7 +60,16 @@ std::string sixelImage(const Framebuffer& pixels, int scale, const PixelRect& sc
   appendNumber(out, width);
   out += ';';
   appendNumber(out, height);
+  // Only the colours the region uses are defined: the registers are the image's own.
+  std::uint32_t used = 0;
+  for (int y = scaledRegion.top / scale; y <= scaledRegion.bottom / scale; ++y) {
+    const std::uint8_t* row = pixels.row(y);
+    for (int x = scaledRegion.left / scale; x <= scaledRegion.right / scale; ++x) {
+      used |= 1u << (row[x] & 0x0F);
+    }
+  }
   for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
+    if ((used & (1u << colour)) == 0) continue;
     out += '#';
     appendNumber(out, static_cast<int>(colour));
     out += ";2;";
