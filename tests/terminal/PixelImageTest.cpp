@@ -73,6 +73,8 @@ TEST(KittyImageTest, APayloadOverOneChunkIsSplitWithMoreFlags) {
   EXPECT_EQ(command, "\x1b_Ga=T,i=7,m=1;" + std::string(4096, 'A') + "\x1b\\" +
                          "\x1b_Gm=0;" + std::string(904, 'B') + "\x1b\\");
   EXPECT_EQ(kittyCommand("a=T", "QUJD"), "\x1b_Ga=T,m=0;QUJD\x1b\\");
+  EXPECT_EQ(kittyCommand("a=f,i=7", std::string(4100, 'C'), "a=f,i=7"),
+            "\x1b_Ga=f,i=7,m=1;" + std::string(4096, 'C') + "\x1b\\\x1b_Ga=f,i=7,m=0;CCCC\x1b\\");
 }
 
 TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {

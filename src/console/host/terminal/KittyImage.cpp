@@ -1,5 +1,9 @@
 #include "console/host/terminal/KittyImage.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "base/Verify.h"
 #include "console/Palette.h"
 
@@ -44,7 +48,8 @@ std::string base64Of(std::string_view bytes) {
   return out;
 }
 
-std::string kittyCommand(std::string_view keys, std::string_view payload) {
+std::string kittyCommand(std::string_view keys, std::string_view payload,
+                         std::string_view continuationKeys) {
   std::string out;
   out.reserve(payload.size() + (payload.size() / kKittyChunkBytes + 1) * 16 + keys.size());
   std::size_t at = 0;
@@ -52,9 +57,10 @@ std::string kittyCommand(std::string_view keys, std::string_view payload) {
     const std::string_view chunk = payload.substr(at, kKittyChunkBytes);
     at += chunk.size();
     const bool last = at >= payload.size();
+    const std::string_view chunkKeys = out.empty() ? keys : continuationKeys;
     out += kStart;
-    if (out.size() == kStart.size()) {
-      out += keys;
+    if (!chunkKeys.empty()) {
+      out += chunkKeys;
       out += ',';
     }
     out += last ? "m=0" : "m=1";
@@ -83,6 +89,46 @@ std::string rgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledR
   return rgb;
 }
 
+namespace {
+
+// Three RGB bytes are four base64 digits: each palette colour's digits, ready to copy.
+const std::array<std::array<char, 4>, 16>& base64Colours() {
+  static const auto table = [] {
+    std::array<std::array<char, 4>, 16> digits{};
+    for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
+      const Rgb rgb = kPalette[colour];
+      const std::string text = base64Of(std::string{static_cast<char>(rgb.red),
+                                                    static_cast<char>(rgb.green),
+                                                    static_cast<char>(rgb.blue)});
+      std::copy(text.begin(), text.end(), digits[colour].begin());
+    }
+    return digits;
+  }();
+  return table;
+}
+
+// The base64 of rgbOf(), straight from the colour indices.
+std::string base64RgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion) {
+  verifyRegion(scale, scaledRegion);
+  const auto& digits = base64Colours();
+  const int width = scaledRegion.right - scaledRegion.left + 1;
+  std::string text(static_cast<std::size_t>(width) * 4 *
+                       static_cast<std::size_t>(scaledRegion.bottom - scaledRegion.top + 1),
+                   '\0');
+  char* out = text.data();
+  for (int y = scaledRegion.top; y <= scaledRegion.bottom; ++y) {
+    const std::uint8_t* row = pixels.row(y / scale);
+    for (int x = scaledRegion.left; x <= scaledRegion.right; ++x) {
+      const auto& colour = digits[row[scale == 1 ? x : x / scale] & 0x0F];
+      std::memcpy(out, colour.data(), 4);
+      out += 4;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
                            int offsetXPixels, int offsetYPixels) {
   const PixelRect all{0, 0, kScreenWidth * scale - 1, kScreenHeight * scale - 1};
@@ -91,7 +137,7 @@ std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t i
                            ",v=" + std::to_string(all.bottom + 1) +
                            ",X=" + std::to_string(offsetXPixels) +
                            ",Y=" + std::to_string(offsetYPixels);
-  return kittyCommand(keys, base64Of(rgbOf(pixels, scale, all)));
+  return kittyCommand(keys, base64RgbOf(pixels, scale, all));
 }
 
 std::string kittyUpdateImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
@@ -102,7 +148,9 @@ std::string kittyUpdateImage(const Framebuffer& pixels, int scale, std::uint32_t
                            ",y=" + std::to_string(scaledRegion.top) +
                            ",s=" + std::to_string(scaledRegion.right - scaledRegion.left + 1) +
                            ",v=" + std::to_string(scaledRegion.bottom - scaledRegion.top + 1);
-  return kittyCommand(keys, base64Of(rgbOf(pixels, scale, scaledRegion)));
+  // Every piece says it edits a frame; a piece without the action would load a new image.
+  return kittyCommand(keys, base64RgbOf(pixels, scale, scaledRegion),
+                      "a=f,r=1,q=2,i=" + std::to_string(imageId));
 }
 
 std::string kittyDeleteImage(std::uint32_t imageId) {

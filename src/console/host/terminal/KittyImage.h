@@ -12,9 +12,10 @@ namespace keldoran {
 // The kitty graphics protocol's largest piece of base64 payload in one escape sequence.
 inline constexpr std::size_t kKittyChunkBytes = 4096;
 
-// Wraps a payload into kitty graphics commands: the first carries `keys`, every one but the last
-// says m=1, the last m=0.
-std::string kittyCommand(std::string_view keys, std::string_view payload);
+// Wraps a payload into kitty graphics commands: the first carries `keys`, the others
+// `continuationKeys`; every one but the last says m=1, the last m=0.
+std::string kittyCommand(std::string_view keys, std::string_view payload,
+                         std::string_view continuationKeys = {});
 
 std::string base64Of(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "console/host/terminal/SixelImage.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,9 @@ int percentOf(std::uint8_t channel) {
 }
 
 void appendNumber(std::string& out, int value) {
-  out += std::to_string(value);
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
 void appendRun(std::string& out, char sixel, int count) {
@@ -81,13 +84,19 @@ std::string sixelImage(const Framebuffer& pixels, int scale, const PixelRect& sc
   }
 
   std::vector<std::uint8_t> bits(kPalette.size() * static_cast<std::size_t>(width), 0);
+  std::vector<std::uint8_t> scaledLine(static_cast<std::size_t>(width));
   for (int bandTop = 0; bandTop < height; bandTop += kBandRows) {
     std::uint32_t present = 0;
     for (int line = 0; line < kBandRows && bandTop + line < height; ++line) {
       const std::uint8_t* row = pixels.row((scaledRegion.top + bandTop + line) / scale);
+      const std::uint8_t* colours = row + scaledRegion.left;
+      if (scale > 1) {
+        for (int x = 0; x < width; ++x) scaledLine[x] = row[(scaledRegion.left + x) / scale];
+        colours = scaledLine.data();
+      }
       const auto bit = static_cast<std::uint8_t>(1 << line);
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t colour = row[(scaledRegion.left + x) / scale] & 0x0F;
+        const unsigned colour = colours[x] & 0x0Fu;
         bits[colour * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] |= bit;
         present |= 1u << colour;
       }
