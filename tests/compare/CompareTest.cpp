@@ -120,6 +120,9 @@ TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
   const ComparedReport current = parsed("new.json", fullReport(635009, 600000, 400000, 900000));
   EXPECT_EQ(current.display, "terminal (xterm-256color)");
   EXPECT_EQ(current.runs, 3);
+  json kitty = fullReport(635009, 600000, 400000, 900000);
+  kitty["host"]["displayPath"] = "kitty";
+  EXPECT_EQ(parsed("kitty.json", kitty).display, "terminal (xterm-256color), kitty");
   EXPECT_EQ(current.figure(ComparedScore::Cpu)->coefficientOfVariation, 0.012);
   EXPECT_EQ(current.figure(ComparedScore::Overall)->score, 900000);
 }

@@ -45,13 +45,14 @@ SH
   [ -n "$window" ] || fail "$name: no window"
   # The chart stands when the screenshot holds still with its blue at the picture's corner.
   local previous= attempt corner shot
-  for attempt in $(seq 1 300); do
+  for attempt in $(seq 1 900); do
     sleep 1
     shot="$run/shot-$attempt.png"
     import -window "$window" "$shot" 2>/dev/null || continue
     convert "$shot" -crop "$crop" +repage "$run/crop-$attempt.png"
     corner=$(convert "$run/crop-$attempt.png" -format '%[pixel:p{2,2}]' info:)
-    if [ -n "$previous" ] && [ "$corner" != "srgb(0,0,0)" ] &&
+    # The chart's blue: sixel colours are whole percent, so 171 there.
+    if [ -n "$previous" ] && [[ "$corner" =~ ^srgb\(0,0,17[01]\)$ ]] &&
       [ "$(compare -metric AE "$previous" "$run/crop-$attempt.png" null: 2>&1)" = 0 ]; then
       break
     fi

@@ -79,8 +79,16 @@ std::string PixelScreen::send(const Framebuffer& pixels, const PixelRect& screen
 
 std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& changed) {
   if (!shown_) return show(pixels);
+  const std::vector<PixelRect> changes = takeChanges(pixels, changed);
   std::string bytes;
-  for (const PixelRect& rect : takeChanges(pixels, changed)) bytes += send(pixels, rect);
+  if (protocol_ == PixelProtocol::Sixel) {
+    // A terminal keeps each sixel image it was sent and draws them all again: one per present.
+    PixelRect all;
+    for (const PixelRect& rect : changes) all = all.united(rect);
+    if (!all.empty()) bytes = send(pixels, all);
+    return bytes;
+  }
+  for (const PixelRect& rect : changes) bytes += send(pixels, rect);
   return bytes;
 }
 
