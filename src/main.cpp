@@ -101,10 +101,10 @@ int run(int argc, char** argv) {
   if (choice == DisplayChoice::Auto && output != DeviceKind::Terminal) choice = DisplayChoice::None;
   const bool live = choice != DisplayChoice::None && output == DeviceKind::Terminal;
 
-  TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
-                          live ? DeviceKind::Terminal : DeviceKind::Stream,
-                          colourDepthFromEnvironment(),
-                          pixelChoiceOf(values.value("KELDORAN_PIXELS")).value_or(PixelChoice::Auto));
+  TerminalSession session(
+      STDIN_FILENO, input, STDOUT_FILENO, live ? DeviceKind::Terminal : DeviceKind::Stream,
+      colourDepthFromEnvironment(),
+      pixelChoiceOf(values.value("KELDORAN_PIXELS")).value_or(PixelChoice::Auto));
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();

@@ -35,8 +35,8 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
   graphicsScreen();
   screen.pixels().set(5, 5, 12);
   // 80 pixels spare each side: column 9; 60 above and below: row 4.
-  EXPECT_EQ(enterGraphics(), "\x1b[?1049h\x1b[0m\x1b[2J\x1b[4;9H" +
-                                 kittyShowImage(screen.pixels(), 1, kId, 0, 0));
+  EXPECT_EQ(enterGraphics(),
+            "\x1b[?1049h\x1b[0m\x1b[2J\x1b[4;9H" + kittyShowImage(screen.pixels(), 1, kId, 0, 0));
   EXPECT_EQ(display.pixelPathShown(), PixelProtocol::Kitty);
 
   // Only the pixels that differ from those sent go out.
@@ -54,12 +54,11 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
 
   // A diagonal line is one tight rectangle per band of 16 rows, not its bounding box.
   for (int x = 0; x < 64; ++x) screen.pixels().set(x + 100, x + 300, 10);
-  const std::string bands =
-      kittyUpdateImage(screen.pixels(), 1, kId, {100, 300, 103, 303}) +
-          kittyUpdateImage(screen.pixels(), 1, kId, {104, 304, 119, 319}) +
-          kittyUpdateImage(screen.pixels(), 1, kId, {120, 320, 135, 335}) +
-          kittyUpdateImage(screen.pixels(), 1, kId, {136, 336, 151, 351}) +
-          kittyUpdateImage(screen.pixels(), 1, kId, {152, 352, 163, 363});
+  const std::string bands = kittyUpdateImage(screen.pixels(), 1, kId, {100, 300, 103, 303}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {104, 304, 119, 319}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {120, 320, 135, 335}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {136, 336, 151, 351}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {152, 352, 163, 363});
   EXPECT_EQ(present(pixelDamage({100, 300, 163, 363})), bands);
 
   // Leaving the graphics screen deletes the image before the text screen comes back.
@@ -98,7 +97,7 @@ TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForBy
   RecordingSink cellsSink;
   TerminalDisplay cells{cellsSink, {80, 30}, ColourDepth::Ansi16};
   display.usePixels(PixelProtocol::Kitty, {8, 16});  // 640x480 with no row to spare: fits
-  display.resize({80, 29});                         // one row fewer: no longer
+  display.resize({80, 29});                          // one row fewer: no longer
   cells.resize({80, 29});
   screen.reset(DisplayMode::GraphicsMode, 15, 0);
   for (int x = 0; x < 640; ++x) screen.pixels().set(x, x % 480, 10);
@@ -160,23 +159,22 @@ TerminalAnswers said(bool kitty, bool sixel, int registers = 0) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PixelChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"AutoKittyBeforeSixel", PixelChoice::Auto, Multiplexer::None, said(true, true),
-                   true, PixelProtocol::Kitty},
-        ChoiceCase{"AutoSixel", PixelChoice::Auto, Multiplexer::None, said(false, true, 256), true,
-                   PixelProtocol::Sixel},
-        ChoiceCase{"AutoTooFewRegisters", PixelChoice::Auto, Multiplexer::None,
-                   said(false, true, 8), true, std::nullopt},
-        ChoiceCase{"AutoNoAnswer", PixelChoice::Auto, Multiplexer::None, TerminalAnswers{}, true,
-                   std::nullopt},
-        ChoiceCase{"AutoInTmuxNeverAsks", PixelChoice::Auto, Multiplexer::Present,
-                   said(true, true), false, std::nullopt},
-        ChoiceCase{"SixelAskedFor", PixelChoice::Sixel, Multiplexer::None, TerminalAnswers{}, true,
-                   PixelProtocol::Sixel},
-        ChoiceCase{"KittyAskedForInTmux", PixelChoice::Kitty, Multiplexer::Present,
-                   TerminalAnswers{}, true, PixelProtocol::Kitty},
-        ChoiceCase{"Off", PixelChoice::Off, Multiplexer::None, said(true, true), false,
-                   std::nullopt}),
+    ::testing::Values(ChoiceCase{"AutoKittyBeforeSixel", PixelChoice::Auto, Multiplexer::None,
+                                 said(true, true), true, PixelProtocol::Kitty},
+                      ChoiceCase{"AutoSixel", PixelChoice::Auto, Multiplexer::None,
+                                 said(false, true, 256), true, PixelProtocol::Sixel},
+                      ChoiceCase{"AutoTooFewRegisters", PixelChoice::Auto, Multiplexer::None,
+                                 said(false, true, 8), true, std::nullopt},
+                      ChoiceCase{"AutoNoAnswer", PixelChoice::Auto, Multiplexer::None,
+                                 TerminalAnswers{}, true, std::nullopt},
+                      ChoiceCase{"AutoInTmuxNeverAsks", PixelChoice::Auto, Multiplexer::Present,
+                                 said(true, true), false, std::nullopt},
+                      ChoiceCase{"SixelAskedFor", PixelChoice::Sixel, Multiplexer::None,
+                                 TerminalAnswers{}, true, PixelProtocol::Sixel},
+                      ChoiceCase{"KittyAskedForInTmux", PixelChoice::Kitty, Multiplexer::Present,
+                                 TerminalAnswers{}, true, PixelProtocol::Kitty},
+                      ChoiceCase{"Off", PixelChoice::Off, Multiplexer::None, said(true, true),
+                                 false, std::nullopt}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST(PixelChoiceTest, MultiplexersAndSettingWords) {

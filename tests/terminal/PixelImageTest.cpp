@@ -13,8 +13,8 @@ namespace {
 // The sixel colour registers of the palette colours used, in percent.
 std::string sixelPalette(const std::vector<int>& colours) {
   static const char* const kRegisters[16] = {
-      "0;0;0",     "0;0;67",     "0;67;0",     "0;67;67",    "67;0;0",     "67;0;67",
-      "67;33;0",   "67;67;67",   "33;33;33",   "33;33;100",  "33;100;33",  "33;100;100",
+      "0;0;0",     "0;0;67",     "0;67;0",     "0;67;67",    "67;0;0",    "67;0;67",
+      "67;33;0",   "67;67;67",   "33;33;33",   "33;33;100",  "33;100;33", "33;100;100",
       "100;33;33", "100;33;100", "100;100;33", "100;100;100"};
   std::string text;
   for (int colour : colours) text += "#" + std::to_string(colour) + ";2;" + kRegisters[colour];
@@ -24,9 +24,9 @@ std::string sixelPalette(const std::vector<int>& colours) {
 struct SixelCase {
   std::string name;
   int scale;
-  PixelRect region;  // scaled pixels
+  PixelRect region;          // scaled pixels
   std::vector<int> colours;  // the registers defined: those the region uses
-  std::string body;  // after the header and the palette, before ST
+  std::string body;          // after the header and the palette, before ST
 };
 
 class SixelImageTest : public ::testing::TestWithParam<SixelCase> {};
@@ -42,9 +42,9 @@ TEST_P(SixelImageTest, EncodesTheRegionInPaletteColours) {
   const SixelCase& c = GetParam();
   const int width = c.region.right - c.region.left + 1;
   const int height = c.region.bottom - c.region.top + 1;
-  EXPECT_EQ(sixelImage(pixels, c.scale, c.region),
-            "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
-                sixelPalette(c.colours) + c.body + "\x1b\\");
+  EXPECT_EQ(sixelImage(pixels, c.scale, c.region), "\x1bP0;1;0q\"1;1;" + std::to_string(width) +
+                                                       ";" + std::to_string(height) +
+                                                       sixelPalette(c.colours) + c.body + "\x1b\\");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,16 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KittyImageTest, Base64MatchesTheStandardVectors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\x00\x80", 3), "/wCA"}};
+      {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\x00\x80", 3), "/wCA"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(base64Of(bytes), text) << text;
 }
 
 TEST(KittyImageTest, APayloadOverOneChunkIsSplitWithMoreFlags) {
   const std::string payload = std::string(4096, 'A') + std::string(904, 'B');
   const std::string command = kittyCommand("a=T,i=7", payload);
-  EXPECT_EQ(command, "\x1b_Ga=T,i=7,m=1;" + std::string(4096, 'A') + "\x1b\\" +
-                         "\x1b_Gm=0;" + std::string(904, 'B') + "\x1b\\");
+  EXPECT_EQ(command, "\x1b_Ga=T,i=7,m=1;" + std::string(4096, 'A') + "\x1b\\" + "\x1b_Gm=0;" +
+                         std::string(904, 'B') + "\x1b\\");
   EXPECT_EQ(kittyCommand("a=T", "QUJD"), "\x1b_Ga=T,m=0;QUJD\x1b\\");
   EXPECT_EQ(kittyCommand("a=f,i=7", std::string(4100, 'C'), "a=f,i=7"),
             "\x1b_Ga=f,i=7,m=1;" + std::string(4096, 'C') + "\x1b\\\x1b_Ga=f,i=7,m=0;CCCC\x1b\\");
@@ -79,7 +79,7 @@ TEST(KittyImageTest, APayloadOverOneChunkIsSplitWithMoreFlags) {
 
 TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {
   Framebuffer pixels;
-  pixels.set(0, 0, 12);  // light red FF 55 55
+  pixels.set(0, 0, 12);      // light red FF 55 55
   pixels.set(639, 479, 14);  // yellow FF FF 55
   const std::string command = kittyShowImage(pixels, 2, 5, 3, 4);
   EXPECT_EQ(command.rfind("\x1b_Ga=T,f=24,q=2,C=1,i=5,s=1280,v=960,X=3,Y=4,m=1;", 0), 0u);
@@ -134,18 +134,35 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, PixelPlacementTest,
     ::testing::Values(
         // 80x24 of 10x20 = 800x480: scale 1, 80 pixels spare either side = 8 columns.
-        PlacementCase{"KittyExactHeight", PixelProtocol::Kitty, 80, 24, {10, 20},
+        PlacementCase{"KittyExactHeight",
+                      PixelProtocol::Kitty,
+                      80,
+                      24,
+                      {10, 20},
                       PixelPlacement{1, 640, 480, 1, 9, 0, 0, {10, 20}}},
         // A sixel image must end above the last row, so 24 rows of 20 are too few.
         PlacementCase{"SixelNeedsASpareRow", PixelProtocol::Sixel, 80, 24, {10, 20}, std::nullopt},
         // 200x60 of 7x17 = 1400x1020 (sixel 1003 high): scale 2, centred with a pixel remainder.
-        PlacementCase{"KittyOffsetInsideACell", PixelProtocol::Kitty, 200, 60, {7, 17},
+        PlacementCase{"KittyOffsetInsideACell",
+                      PixelProtocol::Kitty,
+                      200,
+                      60,
+                      {7, 17},
                       PixelPlacement{2, 1280, 960, 2, 9, 4, 13, {7, 17}}},
-        PlacementCase{"SixelOnCellCorners", PixelProtocol::Sixel, 200, 60, {7, 17},
+        PlacementCase{"SixelOnCellCorners",
+                      PixelProtocol::Sixel,
+                      200,
+                      60,
+                      {7, 17},
                       PixelPlacement{2, 1280, 960, 2, 9, 0, 0, {7, 17}}},
         // The terminal's largest sixel (xterm: 1000x1000) keeps the scale at 1, centred.
-        PlacementCase{"SixelLargestImage", PixelProtocol::Sixel, 200, 60, {7, 17},
-                      PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}}, PixelSize{1000, 1000}},
+        PlacementCase{"SixelLargestImage",
+                      PixelProtocol::Sixel,
+                      200,
+                      60,
+                      {7, 17},
+                      PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}},
+                      PixelSize{1000, 1000}},
         PlacementCase{"TooSmall", PixelProtocol::Kitty, 80, 24, {8, 16}, std::nullopt},
         PlacementCase{"CellSizeUnknown", PixelProtocol::Kitty, 80, 24, {0, 0}, std::nullopt}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });

@@ -69,9 +69,9 @@ TEST(TerminalAnswersTest, TheKeyboardDecoderSetsAnswersApartFromKeys) {
     decoder.decode(keys, InputEnd::MoreMayFollow);
   }
   decoder.decode(keys, InputEnd::NothingFollows);
-  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()),
-            (std::vector<std::string>{"a", "b", std::string{'\0', 72}, "c",
-                                      std::string{'\0', 82}}));
+  EXPECT_EQ(
+      std::vector<std::string>(keys.begin(), keys.end()),
+      (std::vector<std::string>{"a", "b", std::string{'\0', 72}, "c", std::string{'\0', 82}}));
   const std::string taken = decoder.takeAnswers();
   EXPECT_EQ(taken, "\x1b_Gi=31;OK\x1b\\\x1b[?1;0;16S\x1b[4;480;800t\x1b[?63;4c");
   TerminalAnswers known;

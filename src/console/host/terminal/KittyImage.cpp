@@ -97,9 +97,8 @@ const std::array<std::array<char, 4>, 16>& base64Colours() {
     std::array<std::array<char, 4>, 16> digits{};
     for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
       const Rgb rgb = kPalette[colour];
-      const std::string text = base64Of(std::string{static_cast<char>(rgb.red),
-                                                    static_cast<char>(rgb.green),
-                                                    static_cast<char>(rgb.blue)});
+      const std::string text = base64Of(std::string{
+          static_cast<char>(rgb.red), static_cast<char>(rgb.green), static_cast<char>(rgb.blue)});
       std::copy(text.begin(), text.end(), digits[colour].begin());
     }
     return digits;
@@ -132,11 +131,10 @@ std::string base64RgbOf(const Framebuffer& pixels, int scale, const PixelRect& s
 std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
                            int offsetXPixels, int offsetYPixels) {
   const PixelRect all{0, 0, kScreenWidth * scale - 1, kScreenHeight * scale - 1};
-  const std::string keys = "a=T,f=24,q=2,C=1,i=" + std::to_string(imageId) +
-                           ",s=" + std::to_string(all.right + 1) +
-                           ",v=" + std::to_string(all.bottom + 1) +
-                           ",X=" + std::to_string(offsetXPixels) +
-                           ",Y=" + std::to_string(offsetYPixels);
+  const std::string keys =
+      "a=T,f=24,q=2,C=1,i=" + std::to_string(imageId) + ",s=" + std::to_string(all.right + 1) +
+      ",v=" + std::to_string(all.bottom + 1) + ",X=" + std::to_string(offsetXPixels) +
+      ",Y=" + std::to_string(offsetYPixels);
   return kittyCommand(keys, base64RgbOf(pixels, scale, all));
 }
 

@@ -17,8 +17,8 @@ std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int colum
   const int areaHeight = usableRows * cell.height;
   int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);
   if (largestImage.width > 0 && largestImage.height > 0) {
-    scale = std::min({scale, largestImage.width / kScreenWidth,
-                      largestImage.height / kScreenHeight});
+    scale =
+        std::min({scale, largestImage.width / kScreenWidth, largestImage.height / kScreenHeight});
   }
   if (scale < 1) return std::nullopt;
 

@@ -30,7 +30,7 @@ CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, 
 // corner in a cell (1-based) plus a pixel offset inside that cell.
 struct PixelPlacement {
   int scale = 1;
-  int widthPixels = 0;   // the scaled image
+  int widthPixels = 0;  // the scaled image
   int heightPixels = 0;
   int row = 1;
   int column = 1;

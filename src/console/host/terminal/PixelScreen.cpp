@@ -50,8 +50,8 @@ std::vector<PixelRect> PixelScreen::takeChanges(const Framebuffer& pixels, const
       std::size_t last = width - 1;
       while (now[last] == sent[last]) --last;
       std::memcpy(sent + first, now + first, last - first + 1);
-      band = band.united({clipped.left + static_cast<int>(first), y,
-                          clipped.left + static_cast<int>(last), y});
+      band = band.united(
+          {clipped.left + static_cast<int>(first), y, clipped.left + static_cast<int>(last), y});
     }
     if (band.empty()) continue;
     // Bands of the same width one below the other go as one.

@@ -12,7 +12,7 @@ namespace keldoran {
 namespace {
 
 constexpr int kBandRows = 6;
-constexpr char kSixelZero = '?';  // the sixel character with no bit set
+constexpr char kSixelZero = '?';    // the sixel character with no bit set
 constexpr int kShortestRepeat = 4;  // shorter runs are cheaper written out
 
 int percentOf(std::uint8_t channel) {

@@ -6,10 +6,10 @@ namespace keldoran {
 
 // What a terminal said about showing pixels, from its answers to the capability query.
 struct TerminalAnswers {
-  bool kittyGraphics = false;   // the kitty graphics query was answered OK
+  bool kittyGraphics = false;     // the kitty graphics query was answered OK
   bool deviceAttributes = false;  // DA1 answered: every earlier question has had its answer
-  bool sixel = false;           // DA1 lists attribute 4
-  int colourRegisters = 0;      // XTSMGRAPHICS; 0 when not told
+  bool sixel = false;             // DA1 lists attribute 4
+  int colourRegisters = 0;        // XTSMGRAPHICS; 0 when not told
   int largestSixelWidth = 0;
   int largestSixelHeight = 0;
   int textAreaWidthPixels = 0;  // CSI 14 t; 0 when not told

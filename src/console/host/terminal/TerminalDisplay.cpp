@@ -42,8 +42,8 @@ void TerminalDisplay::resizeCells(CellPixels cell) {
 void TerminalDisplay::placePixels() {
   std::optional<PixelPlacement> placement;
   if (pixelProtocol_) {
-    placement = pixelPlacementOf(*pixelProtocol_, size_.columns, size_.rows, cellPixels_,
-                                 largestImage_);
+    placement =
+        pixelPlacementOf(*pixelProtocol_, size_.columns, size_.rows, cellPixels_, largestImage_);
   }
   if (pixels_ && (!placement || pixels_->placement() != *placement)) {
     // The old image goes, and what it covered with it, before the screen is drawn anew.
@@ -136,8 +136,8 @@ void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& da
   // Printed text is drawn into the pixels too; a scroll moves the whole text window.
   PixelRect changed = damage.pixels.united(pixelsOf(damage.cells));
   if (damage.scrolledRows > 0) {
-    changed = changed.united(pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom,
-                                               kScreenColumns}));
+    changed = changed.united(
+        pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
   }
   if (!changed.empty()) writer_.control(pixels_->update(screen.pixels(), changed));
 }

@@ -44,8 +44,8 @@ std::string restoreBytesFor(TerminalSize size, std::string_view removeImages = {
   std::string bytes(terminal::kCancel);
   bytes += removeImages;
   for (std::string_view part :
-       {terminal::kLeaveAlternateScreen, terminal::kWholeScreenScrolls,
-        terminal::kResetColours, terminal::kAutowrapOn, terminal::kShowCursor}) {
+       {terminal::kLeaveAlternateScreen, terminal::kWholeScreenScrolls, terminal::kResetColours,
+        terminal::kAutowrapOn, terminal::kShowCursor}) {
     bytes += part;
   }
   return bytes + terminal::cursorTo(lastRow, 1) + "\r\n";
@@ -199,13 +199,13 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   const Multiplexer multiplexer = multiplexerFromEnvironment();
   if (rawInput_.active() && output == DeviceKind::Terminal && asksForPixels(pixels, multiplexer)) {
     // A terminal that did not say where its cursor is will not answer this either.
-    const TerminalAnswers answers =
-        askForPixels(outputFd, *keys_, reported ? kCursorQueryTimeout : std::chrono::milliseconds{0});
+    const TerminalAnswers answers = askForPixels(
+        outputFd, *keys_, reported ? kCursorQueryTimeout : std::chrono::milliseconds{0});
     if (const auto protocol = pixelProtocolOf(pixels, multiplexer, answers)) {
       CellPixels cell = cellPixelsOf(outputFd);
       if (!cell.known()) {
-        cell = cellPixelsOf(answers.textAreaWidthPixels, answers.textAreaHeightPixels,
-                            size.columns, size.rows);
+        cell = cellPixelsOf(answers.textAreaWidthPixels, answers.textAreaHeightPixels, size.columns,
+                            size.rows);
       }
       terminalDisplay_->usePixels(*protocol, cell,
                                   {answers.largestSixelWidth, answers.largestSixelHeight});
