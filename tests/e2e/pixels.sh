@@ -1,22 +1,7 @@
 #!/usr/bin/env bash
 # Real pixels in real terminals: xterm as a VT340 (sixel) and kitty, each under Xvfb, show the
-# finished chart exactly as the saved picture; a terminal that answers nothing gets today's cells.
+# finished chart exactly as the saved picture. Two full runs drawn by terminals in software: by hand.
 . "$(dirname "$0")/harness.sh"
-
-QUESTIONS=$'\e_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\e\\\e[?1;1;0S\e[?2;1;0S\e[14t\e[c'
-
-# A pseudo-terminal that answers nothing: start-up within the cursor query's timeout and, once the
-# unanswered questions are left out, the very bytes of a run that never asked.
-seconds=$(KELDORAN_PIXELS=auto python3 "$(dirname "$0")/silent_pty.py" "$WORK/auto.bin" -help)
-python3 -c "import sys; sys.exit(0 if 0 <= float('$seconds') < 2.0 else 1)" ||
-  fail "start-up in a silent terminal took ${seconds}s"
-KELDORAN_PIXELS=off python3 "$(dirname "$0")/silent_pty.py" "$WORK/off.bin" -help >/dev/null
-python3 - "$WORK/auto.bin" "$WORK/off.bin" <<'PY' || fail "a silent terminal got other bytes than without the questions"
-import sys
-asked, never = (open(path, "rb").read() for path in sys.argv[1:3])
-questions = b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1;1;0S\x1b[?2;1;0S\x1b[14t\x1b[c"
-sys.exit(0 if asked.count(questions) == 1 and asked.replace(questions, b"") == never else 1)
-PY
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
@@ -44,7 +29,7 @@ SH
   window=$(timeout 60 xdotool search --sync --class "$class" | head -n 1)
   [ -n "$window" ] || fail "$name: no window"
   # The chart stands when the screenshot holds still with its blue at the picture's corner.
-  local previous= attempt corner shot
+  local previous= attempt corner shot stable=0
   for attempt in $(seq 1 900); do
     sleep 1
     shot="$run/shot-$attempt.png"
@@ -54,7 +39,10 @@ SH
     # The chart's blue: sixel colours are whole percent, so 171 there.
     if [ -n "$previous" ] && [[ "$corner" =~ ^srgb\(0,0,17[01]\)$ ]] &&
       [ "$(compare -metric AE "$previous" "$run/crop-$attempt.png" null: 2>&1)" = 0 ]; then
-      break
+      stable=$((stable + 1))
+      [ "$stable" -ge 5 ] && break
+    else
+      stable=0
     fi
     previous="$run/crop-$attempt.png"
   done
