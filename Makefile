@@ -1,17 +1,28 @@
 # Set-up, build, run, test and bench: thin wrappers around CMake, after installing what is missing.
 PACKAGES := cmake g++ make pkg-config gzip \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libpng-dev libfreetype-dev libsdl2-dev nlohmann-json3-dev xfonts-terminus \
-            tmux xvfb xauth xdotool imagemagick xterm kitty python3
+            libpng-dev libfreetype-dev libsdl2-dev libx11-dev nlohmann-json3-dev xfonts-terminus \
+            tmux xvfb xauth xdotool imagemagick librsvg2-bin xterm kitty python3 \
+            libsqlite3-dev sqlite3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 PREFIX ?= /usr/local
 
-.PHONY: all setup build run test unit-test sanitize-test bench install clean
+.PHONY: all help setup configure program build run test unit-test sanitize-test bench install clean
 
 all: build
+
+help:
+	@echo "make run        installs what is missing, builds only the program, runs the full benchmark"
+	@echo "make program    builds the program, its command interpreter and README.DOC into $(BUILD)/"
+	@echo "make build      builds everything: the program, keldoran-compare, tests and benchmarks"
+	@echo "make test       builds everything, runs every test, then the unit tests under sanitizers"
+	@echo "make bench      builds everything, runs the perf programs with their baselines"
+	@echo "make install    installs into PREFIX ($(PREFIX)), staged under DESTDIR when given"
+	@echo "make setup      installs the missing Debian packages only"
+	@echo "make clean      removes $(BUILD)/ and $(SANITIZE_BUILD)/"
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -22,11 +33,17 @@ setup:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+# Only what a run needs, so a first run does not wait for the tests and benchmarks to compile.
+program: configure
+	cmake --build $(BUILD) -j$(JOBS) --target keldoran
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+run: program
 	./$(BUILD)/keldoran
 
 test: build
@@ -53,7 +70,8 @@ bench: build
 	echo; echo "== All figures"; cat $(BUILD)/bench-figures.txt
 
 # DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
-install: build
+install: configure
+	cmake --build $(BUILD) -j$(JOBS) --target keldoran keldoran-compare
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 clean:

@@ -64,25 +64,6 @@ void diskTest(benchmark::State& state) {
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
-// What the two markers add to the disk test's measured span: the two top scratch directories
-// made and removed with their markers, beside the same without them. Compare the difference
-// with diskTestWithInterpreter, the whole measured script.
-void diskScratchDirectories(benchmark::State& state) {
-  const bool marked = state.range(0) != 0;
-  testing::ScratchDirectory root;
-  Drive drive(root.path(), root.path());
-  for (auto _ : state) {
-    for (const char* name : {"\\~KLDTMP~", "\\~~KDTEMP"}) {
-      verify(!(marked ? drive.makeScratchDirectory(name) : drive.makeDirectory(name)),
-             "the scratch directory is made");
-      verify(!(marked ? drive.removeScratchDirectory(name) : drive.removeDirectory(name)),
-             "the scratch directory is removed");
-    }
-  }
-  state.SetLabel(marked ? "with markers" : "plain (baseline)");
-}
-BENCHMARK(diskScratchDirectories)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
   testing::ScratchDirectory root;

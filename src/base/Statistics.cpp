@@ -30,7 +30,7 @@ Statistics statisticsOf(std::span<const double> values) {
 }
 
 std::string percentText(double fraction) {
-  char text[32];
+  char text[320];  // the largest double in fixed notation, never cut short
   std::snprintf(text, sizeof text, "%.1f%%", fraction * 100.0);
   return text;
 }

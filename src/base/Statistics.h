@@ -14,6 +14,8 @@ struct Statistics {
   double maximum = 0.0;
   // Sample standard deviation over the mean; 0 for fewer than two values or a mean of 0.
   double coefficientOfVariation = 0.0;
+
+  bool operator==(const Statistics&) const = default;
 };
 
 Statistics statisticsOf(std::span<const double> values);

@@ -15,7 +15,7 @@ using enum DiskThen;
 constexpr std::array<DiskStep, 115> kScript{{
     {ChangeDirectory, "\\", NextCellNext},  // 1
     {StartClock, "", Nothing},
-    {MakeScratchDirectory, "~KLDTMP~", Nothing},
+    {MakeDirectory, "~KLDTMP~", Nothing},
     {ChangeDirectory, "~KLDTMP~", Nothing},
     {MakeDirectory, "1", Nothing},
     {MakeDirectory, "2", ClockCellNext},
@@ -101,7 +101,7 @@ constexpr std::array<DiskStep, 115> kScript{{
     {RemoveDirectory, "10", ClockCellNext},
     {RemoveDirectory, "30", ClockCellNext},
     {Shell, "CD\\", Nothing},
-    {MakeScratchDirectory, "~~KDTEMP", Nothing},
+    {MakeDirectory, "~~KDTEMP", Nothing},
     {ChangeDirectory, "~~KDTEMP", Nothing},  // 90
     {Shell, "CD..", ClockCellNext},
     {ChangeDirectory, "~~KDTEMP", Nothing},
@@ -124,9 +124,9 @@ constexpr std::array<DiskStep, 115> kScript{{
     {Shell, "CD..", ClockCellNext},
     {WritePairs, "~~KDTEMP\\TEST3.DAT", Nothing},  // 110
     {DeleteFile, "\\~~KDTEMP\\TEST3.DAT", Nothing},
-    {RemoveScratchDirectory, "~~KDTEMP", Clock},
+    {RemoveDirectory, "~~KDTEMP", Clock},
     {ChangeDirectory, "\\", ClockCell},
-    {RemoveScratchDirectory, "~KLDTMP~", Nothing},
+    {RemoveDirectory, "~KLDTMP~", Nothing},
     {StopClock, "", Nothing},  // 115
 }};
 
@@ -156,8 +156,8 @@ constexpr std::array<std::string_view, 22> kMainTreeEntries{{
 }};
 constexpr std::array<std::string_view, 2> kSecondTreeEntries{{"TEST.DAT", "TEST3.DAT"}};
 constexpr std::array<ScratchTree, 2> kScratchTrees{{
-    {"\\~KLDTMP~", kMainTreeEntries},
-    {"\\~~KDTEMP", kSecondTreeEntries},
+    {"~KLDTMP~", kMainTreeEntries},
+    {"~~KDTEMP", kSecondTreeEntries},
 }};
 
 }  // namespace
@@ -180,12 +180,6 @@ void DiskScriptRunner::run(const DiskStep& step) {
       break;
     case RemoveDirectory:
       console_.removeDirectory(step.argument);
-      break;
-    case MakeScratchDirectory:
-      console_.makeScratchDirectory(step.argument);
-      break;
-    case RemoveScratchDirectory:
-      console_.removeScratchDirectory(step.argument);
       break;
     case Shell:
       console_.runCommand(step.argument);

@@ -12,12 +12,10 @@ enum class DiskOperation {
   ChangeDirectory,
   MakeDirectory,
   RemoveDirectory,
-  MakeScratchDirectory,    // a top scratch directory: made with our marker inside
-  RemoveScratchDirectory,  // its marker removed, then the directory
-  Shell,                   // the argument is a command line for the command interpreter
-  WriteCharacters,         // 3001 random characters, one write each
-  WriteLines,              // 3001 lines of one random character, one write each
-  WritePairs,              // 1501 units of two random characters, one write each
+  Shell,            // the argument is a command line for the command interpreter
+  WriteCharacters,  // 3001 random characters, one write each
+  WriteLines,       // 3001 lines of one random character, one write each
+  WritePairs,       // 1501 units of two random characters, one write each
   DeleteFile,
   StartClock,
   StopClock,
@@ -35,12 +33,7 @@ struct DiskStep {
 // The 115 steps of the disk test, in order.
 std::span<const DiskStep> diskScript();
 
-// A scratch directory of the script in the drive's root, and everything the script makes in it,
-// children before parents.
-struct ScratchTree {
-  std::string_view directory;
-  std::span<const std::string_view> entries;
-};
+// The script's scratch directories in the drive's root, and everything it makes in them.
 std::span<const ScratchTree> scratchTrees();
 
 // Carries out script steps one by one, keeping the progress column and the two clock readings.

@@ -10,10 +10,9 @@ namespace keldoran {
 
 TestResult DiskTest(Console& console, RunMode) {
   setLineNumber(74);
-  // What a run killed outright left behind is tidied; anything not provably ours stays.
-  for (const ScratchTree& tree : scratchTrees()) {
-    console.removeLeftoverScratch(tree.directory, tree.entries);
-  }
+  // Before the frame and the clock: a wait for another run, and the tidy of a killed one's
+  // scratch, lie outside the measured span.
+  console.claimScratch(scratchTrees());
   RepeatedMeasurement measurement(measurementRuleOf(console));
   while (measurement.wantsAnother()) {
     drawFrame(console, FrameVariant::Disk);
@@ -21,6 +20,7 @@ TestResult DiskTest(Console& console, RunMode) {
     for (const DiskStep& step : diskScript()) runner.run(step);
     measurement.add(runner.stopwatch().timing());
   }
+  console.releaseScratch();
   TestResult result;
   result.timing = measurement.result();
   result.score = diskScore(elapsedForScore(result.timing, console.clockKind()));

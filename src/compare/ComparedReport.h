@@ -6,6 +6,9 @@
 #include <string>
 #include <variant>
 
+#include "base/Workload.h"
+#include "report/Report.h"
+
 namespace keldoran {
 
 // The figures of one report that the comparison sets side by side.
@@ -14,10 +17,6 @@ struct ComparedFigure {
   std::optional<double> coefficientOfVariation;  // only with more than one run
 };
 
-enum class ComparedScore { Cpu, Video, Disk, Overall };
-inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
-                                            ComparedScore::Disk, ComparedScore::Overall};
-
 struct ComparedReport {
   std::string name;  // the file as given on the command line
   int formatVersion = 0;
@@ -25,16 +24,16 @@ struct ComparedReport {
   std::string clock;
   std::string display;  // back-end, with the terminal or video driver in brackets
   int runs = 1;
-  std::array<std::optional<ComparedFigure>, 4> figures;  // by ComparedScore
+  std::array<std::optional<ComparedFigure>, kWorkloadCount> workloadFigures;  // by workload
+  std::optional<ComparedFigure> overall;
 
-  const std::optional<ComparedFigure>& figure(ComparedScore score) const {
-    return figures[static_cast<std::size_t>(score)];
+  const std::optional<ComparedFigure>& figure(Workload workload) const {
+    return workloadFigures[indexOf(workload)];
   }
 };
 
-// The report formats this reader understands.
-inline constexpr int kOldestReadableVersion = 1;
-inline constexpr int kNewestReadableVersion = 2;
+// The figures of a report that was read, its text made safe to show on a terminal.
+ComparedReport comparedReportOf(const std::string& name, const Report& report);
 
 // Reads a report file; on failure, what is wrong with it in a few words.
 std::variant<ComparedReport, std::string> readComparedReport(const std::filesystem::path& file);

@@ -15,6 +15,7 @@
 #include "base/ExitStatus.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
+#include "console/drive/ScratchTree.h"
 #include "console/host/Host.h"
 
 namespace keldoran {
@@ -34,7 +35,8 @@ using TickHandler = std::function<void()>;
 // returns.
 using AbortHandler = std::function<void()>;
 
-// Thrown by endProgram, or when a stop signal is honoured, and caught by main, which restores the
+// Thrown by endProgram, or when a stop signal or the loss of the window system is honoured, and
+// caught by main, which restores the
 // host and exits with the status, or ends by the signal when one is given.
 struct ProgramEnd {
   ExitStatus status = ExitStatus::Completed;
@@ -76,6 +78,9 @@ class Console {
   std::string readKey();
   void waitForKeyPress();
   void pauseSeconds(int seconds);
+  // Waits on the host's monotonic clock; keys that come meanwhile wait in the keyboard and do not
+  // end it.
+  void waitSeconds(double seconds);
   float clockSeconds();
   std::string dateText();
   std::string timeText();
@@ -96,6 +101,8 @@ class Console {
   void armAbort(AbortHandler handler);
   [[noreturn]] void raiseError(ErrorCode code);
   static std::string upperCase(std::string_view text);
+  // The standard number format that printNumber writes: sign or blank, digits, one blank.
+  static std::string numberText(double value);
 
   // Graphics; coordinates are rounded to whole pixels, halves to even, and clipped to the screen.
   void drawLine(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});
@@ -116,13 +123,11 @@ class Console {
   std::string readLine();
   bool atEndOfFile();
   void closeAll();
-  // Scratch directories carry a marker naming them ours, so that a run cut short by a kill can be
-  // tidied by the next one: made with the marker inside, and removed marker first.
-  void makeScratchDirectory(std::string_view path);
-  void removeScratchDirectory(std::string_view path);
-  // Removes a scratch directory an earlier, killed run left behind: only when it holds our marker
-  // and nothing but `entries` (paths inside it, children before parents). Never fails.
-  void removeLeftoverScratch(std::string_view path, std::span<const std::string_view> entries);
+  // The drive's scratch is this run's from claimScratch to releaseScratch: another run holding
+  // it is waited for, and what a killed run left of `trees` is tidied first. Whatever ends the
+  // program before the release removes what the run made.
+  void claimScratch(std::span<const ScratchTree> trees);
+  void releaseScratch();
   // Opens the named document in the current directory, else the copy installed with the program.
   void openDocument(std::string_view name);
 
@@ -139,6 +144,7 @@ class Console {
   ClockKind clockKind() const { return settings_.clockKind; }
   double preciseMinimumSeconds() const { return settings_.preciseMinimumSeconds; }
   const Drive& drive() const { return *drive_; }
+  Drive& drive() { return *drive_; }
   // Set when the picture of the graphics screen could not be saved; main reports it at the end.
   const std::string& screenshotError() const { return screenshotError_; }
 
@@ -165,6 +171,7 @@ class Console {
   void collectKeys();
   int resolveColour(std::optional<Colour> colour) const;
   void markPixels(const PixelRect& changed);
+  void markPixels(const PixelRect& changed, const CellSpans& cells);
   // Runs one drawing operation on the graphics screen and presents what it changed.
   void paint(const std::function<PixelRect(Painter&)>& draw);
   void markCell(int row, int column);

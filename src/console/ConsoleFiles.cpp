@@ -61,17 +61,19 @@ void Console::makeDirectory(std::string_view path) {
   changeDrive([&] { return drive_->makeDirectory(path); });
 }
 
-void Console::makeScratchDirectory(std::string_view path) {
-  changeDrive([&] { return drive_->makeScratchDirectory(path); });
+void Console::claimScratch(std::span<const ScratchTree> trees) {
+  // Nothing is held while waiting, so a stop then ends the program at once.
+  if (!drive_->lockScratch(Drive::DriveWait::No)) {
+    host_.display.notice("waiting for another run to finish with the drive " +
+                         drive_->root().string());
+    drive_->lockScratch(Drive::DriveWait::Yes);
+  }
+  changeDrive([&] { return drive_->claimScratch(trees); });
 }
 
-void Console::removeScratchDirectory(std::string_view path) {
-  changeDrive([&] { return drive_->removeScratchDirectory(path); });
-}
-
-void Console::removeLeftoverScratch(std::string_view path,
-                                    std::span<const std::string_view> entries) {
-  drive_->removeLeftoverScratch(path, entries);
+void Console::releaseScratch() {
+  removeScratch();
+  honourStopRequests();
 }
 
 void Console::removeDirectory(std::string_view path) {

@@ -14,6 +14,8 @@ constexpr double kKeyWaitSeconds = 1.0;
 void Console::collectKeys() {
   host_.keys.collectKeys(keys_);
   honourStopRequests();
+  // Between operations, so that a waiting screen follows a change of the terminal's size.
+  if (damage_.empty()) host_.display.refresh(screen_, cursor_);
   // A window closed where no test can abort is the Escape key, once.
   if (!closeHonoured_ && host_.keys.closeRequested()) {
     closeHonoured_ = true;
@@ -69,6 +71,20 @@ void Console::pauseSeconds(int seconds) {
     }
     collectKeys();
     if (keys_.size() > pendingBefore) return;
+  }
+}
+
+void Console::waitSeconds(double seconds) {
+  const double endSeconds = host_.clock.monotonicSeconds() + seconds;
+  while (true) {
+    collectKeys();
+    const double remainingSeconds = endSeconds - host_.clock.monotonicSeconds();
+    if (remainingSeconds <= 0) return;
+    if (host_.keys.waitForInput(remainingSeconds) == InputState::Closed) {
+      // No key can come: sleep out what the wait for input left of the time.
+      const double leftSeconds = endSeconds - host_.clock.monotonicSeconds();
+      if (leftSeconds > 0) host_.clock.sleepSeconds(leftSeconds);
+    }
   }
 }
 

@@ -131,7 +131,7 @@ void Console::printText(std::string_view text, LineEnd lineEnd) {
   present();
 }
 
-void Console::printNumber(double value, LineEnd lineEnd) {
+std::string Console::numberText(double value) {
   std::string text(1, std::signbit(value) && value != 0 ? '-' : ' ');
   const double magnitude = std::fabs(value);
   char digits[64];
@@ -145,7 +145,11 @@ void Console::printNumber(double value, LineEnd lineEnd) {
   }
   text += digits;
   text += ' ';
-  printText(text, lineEnd);
+  return text;
+}
+
+void Console::printNumber(double value, LineEnd lineEnd) {
+  printText(numberText(value), lineEnd);
 }
 
 void Console::printFixed(double value, LineEnd lineEnd) {

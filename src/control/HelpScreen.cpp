@@ -26,7 +26,7 @@ constexpr std::pair<int, const char*> kHelpRows[] = {
 
 }  // namespace
 
-void HelpScreen(Console& console) {
+void HelpScreen(Console& console, ExitStatus status) {
   setLineNumber(999);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
@@ -37,7 +37,7 @@ void HelpScreen(Console& console) {
     if (text != nullptr) console.moveCursor(std::nullopt, column);
     console.printText(text != nullptr ? text : "", LineEnd::End);
   }
-  console.endProgram();
+  console.endProgram(status);
 }
 
 }  // namespace keldoran

@@ -4,7 +4,7 @@
 
 namespace keldoran {
 
-// Prints the command-line help below the command and ends the program.
-[[noreturn]] void HelpScreen(Console& console);
+// Prints the command-line help below the command and ends the program with `status`.
+[[noreturn]] void HelpScreen(Console& console, ExitStatus status = ExitStatus::Completed);
 
 }  // namespace keldoran

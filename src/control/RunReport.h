@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/Program.h"
+#include "report/Report.h"
 
 namespace keldoran {
 
@@ -31,8 +32,8 @@ struct ReportContext {
   std::string compiler;
 };
 
-// Version 2: every run's values with their median, spread and extremes, and what was measured.
-inline constexpr int kReportFormatVersion = 2;
+// What the report of a completed benchmark run holds.
+Report reportOf(const ProgramRecord& record, const ReportContext& context);
 
 // The machine-readable record of a completed benchmark run.
 nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context);
@@ -40,7 +41,7 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
 // What was measured, in one plain line: clock, display path, drive, build and machine.
 std::string measuredText(const ReportContext& context);
 
-// Writes the report through a temporary file and a rename; on failure says why.
+// Writes the report whole (see writeWholeFile); on failure says why.
 std::optional<std::string> writeReport(const nlohmann::json& report,
                                        const std::filesystem::path& path);
 

@@ -2,10 +2,15 @@
 
 #include "base/ErrorCode.h"
 #include "base/Statistics.h"
+#include "base/Workload.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
 namespace {
+
+constexpr std::string_view kMeasuredLabel = "Measured: ";
+constexpr std::string_view kContinuation = "  ";
+constexpr std::string_view kPartSeparator = "; ";
 
 // Scores are whole numbers; every digit is printed, however many there are.
 std::string digitsOf(float score) {
@@ -13,54 +18,90 @@ std::string digitsOf(float score) {
 }
 
 // " (3 runs: median 950, CV 5.3%)" after a score of several runs; nothing after a single run's.
-std::string spreadOf(const ProgramRecord& record, float Scores::*score) {
+template <typename ScoreOf>
+std::string spreadOf(const ProgramRecord& record, ScoreOf scoreOf) {
   if (record.runs.size() < 2) return {};
   std::vector<double> values;
-  for (const RunRecord& run : record.runs) values.push_back(run.scores().*score);
+  for (const RunRecord& run : record.runs) values.push_back(scoreOf(run.scores()));
   return " (" + std::to_string(values.size()) +
          " runs: " + medianAndSpreadText(statisticsOf(values)) + ")";
+}
+
+// The measured line broken after its "; " separators so that each line fits `columns`; a part
+// longer than that stands whole on its own line.
+std::vector<std::string> measuredLines(const std::string& measured, int columns) {
+  std::vector<std::string> lines{std::string(kMeasuredLabel)};
+  const auto width = static_cast<std::size_t>(columns);
+  std::size_t at = 0;
+  while (at < measured.size()) {
+    std::size_t end = measured.find(kPartSeparator, at);
+    end = end == std::string::npos ? measured.size() : end + kPartSeparator.size();
+    std::string part = measured.substr(at, end - at);
+    at = end;
+    std::string& line = lines.back();
+    const bool lineHasPart = line.size() > kMeasuredLabel.size() && line != kContinuation;
+    // The separator's blank may hang past the edge.
+    const std::size_t shownSize = line.size() + part.size() - (part.back() == ' ' ? 1 : 0);
+    if (lineHasPart && shownSize > width) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(std::string(kContinuation));
+    }
+    lines.back() += part;
+  }
+  return lines;
+}
+
+std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryContext& context) {
+  const Scores scores = record.lastScores();
+  const bool several = record.runs.size() >= 2;
+  // A single test's score screen still stands in the terminal; only a spread would be new.
+  const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
+  const auto line = [&](std::string_view label, Workload workload) {
+    return std::string(label) + " " + digitsOf(scores.of(workload)) +
+           spreadOf(record, [workload](const Scores& run) { return run.of(workload); });
+  };
+  if (const std::optional<Workload> alone = aloneWorkloadOf(*record.runMode)) {
+    if (screenShowsScore) return {};
+    return {line(namesOf(*alone).summaryLabel, *alone)};
+  }
+  std::vector<std::string> lines;
+  for (const Workload workload : kWorkloads)
+    lines.push_back(line(namesOf(workload).chartLabel, workload));
+  lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
+                  spreadOf(record, [](const Scores& run) { return run.overall; }));
+  lines.push_back("Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
+  return lines;
 }
 
 }  // namespace
 
 std::vector<std::string> runSummary(const ProgramRecord& record, const SummaryContext& context) {
   if (!record.runMode) return {};
+  // The abort and fatal-error screens still stand in a terminal and say it all.
+  const bool script = context.reader == SummaryReader::Script;
   const std::string program = "KELDORAN " + context.programVersion;
   if (record.failure) {
+    if (!script) return {};
     return {program + ": CRITICAL ERROR! Run-Time error # " +
             std::to_string(errorNumber(record.failure->code)) + " at line # " +
             std::to_string(record.failure->line) + " has occured."};
   }
-  if (!record.benchmarkCompleted) return {program + ": *** Testing Aborted By User ***"};
-
-  std::vector<std::string> lines;
-  if (!context.measured.empty()) lines.push_back("Measured: " + context.measured);
-  lines.push_back(program + " Results (clock: " + context.clockName + ")");
-  const Scores scores = record.lastScores();
-  switch (*record.runMode) {
-    case RunMode::Full:
-      lines.push_back("Processor  Speed: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu));
-      lines.push_back("Video Card Speed: " + digitsOf(scores.video) +
-                      spreadOf(record, &Scores::video));
-      lines.push_back("Hard Disk  Speed: " + digitsOf(scores.disk) +
-                      spreadOf(record, &Scores::disk));
-      lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
-                      spreadOf(record, &Scores::overall));
-      lines.push_back("Advice: " +
-                      std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
-      break;
-    case RunMode::CpuOnly:
-      lines.push_back("CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu));
-      break;
-    case RunMode::VideoOnly:
-      lines.push_back("Video Card Score: " + digitsOf(scores.video) +
-                      spreadOf(record, &Scores::video));
-      break;
-    case RunMode::DiskOnly:
-      lines.push_back("Hard Disk Drive Score: " + digitsOf(scores.disk) +
-                      spreadOf(record, &Scores::disk));
-      break;
+  if (!record.benchmarkCompleted) {
+    if (!script) return {};
+    return {program + ": *** Testing Aborted By User ***"};
   }
+
+  std::vector<std::string> lines{program + " Results (clock: " + context.clockName + ")"};
+  if (!context.measured.empty()) {
+    if (script) {
+      lines.push_back(std::string(kMeasuredLabel) + context.measured);
+    } else {
+      for (std::string& line : measuredLines(context.measured, context.terminalColumns)) {
+        lines.push_back(std::move(line));
+      }
+    }
+  }
+  for (std::string& line : scoreLines(record, context)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -28,19 +28,10 @@ int drawLineColour(Console& console) {
 }
 
 void pause(Console& console, ReadmePace pace) {
-  switch (pace) {
-    case ReadmePace::Press:
-      console.waitForKeyPress();
-      return;
-    case ReadmePace::Slow:
-      busyCount(30000);
-      return;
-    case ReadmePace::Medium:
-      busyCount(15000);
-      return;
-    case ReadmePace::Fast:
-      busyCount(5000);
-      return;
+  if (pace == ReadmePace::Press) {
+    console.waitForKeyPress();
+  } else {
+    console.waitSeconds(pauseSecondsOf(pace));
   }
 }
 
@@ -71,13 +62,19 @@ void pause(Console& console, ReadmePace pace) {
 
 }  // namespace
 
-void busyCount(int steps) {
-  // Volatile, so that the compiler keeps every step of the count.
-  volatile float counter = 0.0f;
-  const float limit = static_cast<float>(steps);
-  do {
-    counter = counter + 1.0f;
-  } while (counter < limit);
+double pauseSecondsOf(ReadmePace pace) {
+  // The old counts' 6 : 3 : 1, measured on the clock so that every machine pages readably.
+  switch (pace) {
+    case ReadmePace::Slow:
+      return 0.6;
+    case ReadmePace::Medium:
+      return 0.3;
+    case ReadmePace::Fast:
+      return 0.1;
+    case ReadmePace::Press:
+      break;
+  }
+  return 0.0;
 }
 
 void ReadmeViewer(Console& console) {

@@ -16,8 +16,8 @@ void showReadmeOptions(Console& console);
 ReadmePace readReadmePace(Console& console);
 [[noreturn]] void viewReadme(Console& console, ReadmePace pace);
 
-// Counts a single-precision counter from 0 up to `steps`, one add and compare per step; the
-// length of the pause follows the speed of the machine and no clock is read.
-void busyCount(int steps);
+// How long the viewer waits after each line once the screen is full; 0 for `Press`, which waits
+// for a key instead.
+double pauseSecondsOf(ReadmePace pace);
 
 }  // namespace keldoran

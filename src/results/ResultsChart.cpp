@@ -1,5 +1,6 @@
 #include "results/ResultsChart.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -169,39 +170,81 @@ void drawAxes(Console& console) {
   console.drawLine(kAxisX, kAxisY, 630, kAxisY, Colour::LightGrey);
 }
 
+// The score rows: a label at column 2 and the number right after it, in the standard format.
+struct ScoreLine {
+  int row = 0;
+  std::string_view label;
+  float score = 0;
+  LineEnd lineEnd = LineEnd::End;
+};
+
+constexpr int kLabelColumn = 2;
+constexpr int kScoreRowsTop = 27;
+constexpr int kVideoRow = 28;
+constexpr int kLastRow = kGraphicsModeRows;
+constexpr int kAdviceColumn = 25;
+constexpr std::string_view kAdviceLabel = "Advice: ";
+
+// One row per workload from row 27 down; the last row ends without a new line, which would scroll.
+std::array<ScoreLine, kWorkloadCount> scoreLinesOf(const Scores& scores) {
+  std::array<ScoreLine, kWorkloadCount> lines{};
+  for (const Workload workload : kWorkloads) {
+    const std::size_t index = indexOf(workload);
+    const LineEnd lineEnd = index + 1 < kWorkloadCount ? LineEnd::End : LineEnd::Continue;
+    lines[index] = {kScoreRowsTop + static_cast<int>(index), namesOf(workload).chartLabel,
+                    scores.of(workload), lineEnd};
+  }
+  return lines;
+}
+
 void printScores(Console& console, const Scores& scores) {
   const std::string blankRow(kScreenColumns, ' ');
-  console.moveCursor(27, 1);
+  console.moveCursor(kScoreRowsTop, 1);
   console.printText(blankRow, LineEnd::End);
   console.printText(blankRow, LineEnd::End);
   console.printText(blankRow);
 
-  struct ScoreLine {
-    int row;
-    std::string_view label;
-    float score;
-    LineEnd lineEnd;
-  };
-  const std::array<ScoreLine, 3> lines = {{
-      {27, "Processor  Speed:", scores.cpu, LineEnd::End},
-      {28, "Video Card Speed:", scores.video, LineEnd::End},
-      {29, "Hard Disk  Speed:", scores.disk, LineEnd::Continue},
-  }};
-  for (const ScoreLine& line : lines) {
+  for (const ScoreLine& line : scoreLinesOf(scores)) {
     console.setColors(Colour::Green);
-    console.moveCursor(line.row, 2);
+    console.moveCursor(line.row, kLabelColumn);
     console.printText(line.label);
     console.setColors(Colour::LightGreen);
     console.printNumber(line.score, line.lineEnd);
   }
 }
 
+struct AdvicePlace {
+  int row = kVideoRow;
+  int column = kAdviceColumn;
+};
+
+// Beside the video score, never over its digits: on the first row from there down where the
+// advice fits after that row's score; the last row holds no score and always has room.
+AdvicePlace advicePlaceFor(const Scores& scores, std::string_view advice) {
+  const int adviceWidth = static_cast<int>(kAdviceLabel.size() + advice.size());
+  for (const ScoreLine& line : scoreLinesOf(scores)) {
+    if (line.row < kVideoRow) continue;
+    const int scoreEnd = kLabelColumn + static_cast<int>(line.label.size() +
+                                                         Console::numberText(line.score).size());
+    const int column = std::max(kAdviceColumn, scoreEnd);
+    if (column + adviceWidth - 1 <= kScreenColumns) return {line.row, column};
+  }
+  return {kLastRow, kAdviceColumn};
+}
+
 void printAdvice(Console& console, const Scores& scores) {
+  const std::string_view advice = AdviceSelector(scores.cpu, scores.video, scores.disk);
+  const AdvicePlace place = advicePlaceFor(scores, advice);
+  if (place.row == kLastRow) {
+    // A black strip like the score rows'; the text ends on this row, for a new line would scroll.
+    console.moveCursor(kLastRow, 1);
+    console.printText(std::string(kScreenColumns, ' '));
+  }
   console.setColors(Colour::Red);
-  console.moveCursor(28, 25);
-  console.printText("Advice: ");
+  console.moveCursor(place.row, place.column);
+  console.printText(kAdviceLabel);
   console.setColors(Colour::LightRed);
-  console.printText(AdviceSelector(scores.cpu, scores.video, scores.disk), LineEnd::End);
+  console.printText(advice, place.row == kLastRow ? LineEnd::Continue : LineEnd::End);
 }
 
 // Only a key pressed once the chart stands ends it: one typed earlier (an Escape meant for the

@@ -14,9 +14,11 @@ allowed() {
     console/host*) echo "base console" ;;
     command) echo "base command console/drive" ;;
     bench | results | docview) echo "base console $1" ;;
-    compare) echo "base compare" ;;
-    control) echo "base console bench results docview control" ;;
-    .) echo "base console bench results docview control" ;;  # main.cpp picks the hosts
+    report) echo "base report" ;;
+    history) echo "base history report" ;;
+    compare) echo "base compare history report" ;;
+    control) echo "base console bench results docview report control" ;;
+    .) echo "base console bench results docview report history control" ;;  # main.cpp picks the hosts
     *) echo "UNKNOWN" ;;
   esac
 }

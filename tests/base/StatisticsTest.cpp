@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/Statistics.h"
@@ -39,7 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Equal values and a mean of zero both give no spread rather than a division by zero.
         StatisticsCase{{7, 7, 7}, 7, 7, 7, 0}, StatisticsCase{{-1, 1}, 0, -1, 1, 0},
         // Negative scores (a run across midnight) still measure the spread against |mean|.
-        StatisticsCase{{-2, -4}, -3, -4, -2, 1.4142135623730951 / 3.0}));
+        StatisticsCase{{-2, -4}, -3, -4, -2, 1.4142135623730951 / 3.0}),
+    [](const ::testing::TestParamInfo<StatisticsCase>& info) {
+      std::string name = "Of";
+      for (const double value : info.param.values) {
+        if (name.size() > 2) name += '_';
+        name += (value < 0 ? "Minus" : "") + std::to_string(std::llround(std::fabs(value)));
+      }
+      return name;
+    });
 
 TEST(StatisticsText, MedianAndCoefficientOfVariationAsPrintedBesideAScore) {
   EXPECT_EQ(medianAndSpreadText(statisticsOf(std::vector<double>{1000, 900, 950})),

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InProcessCommandLauncher.h"
@@ -40,9 +44,8 @@ ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
 std::vector<std::string> unlistedEntries(const fs::path& root) {
   std::set<std::string> listed;
   for (const ScratchTree& tree : scratchTrees()) {
-    const std::string top = std::string(tree.directory.substr(1));
+    const std::string top = std::string(tree.directory);
     listed.insert(top);
-    listed.insert(top + "/" + std::string(Drive::kScratchMarkerName));
     for (std::string_view entry : tree.entries) {
       std::string relative = top + "/" + std::string(entry);
       std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -272,49 +275,97 @@ TEST_F(DiskStop, ClosingTheWindowAbortsTheTestAfterRemovingItsScratch) {
   EXPECT_FALSE(result_);
 }
 
+// Everything under a directory, links not followed, with the content of each file.
+std::map<std::string, std::string> everythingUnder(const fs::path& directory) {
+  std::map<std::string, std::string> found;
+  if (!fs::exists(directory)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string relative = entry.path().lexically_relative(directory).generic_string();
+    if (entry.is_symlink()) {
+      found[relative] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      found[relative] = ScratchDirectory::contentOf(entry.path());
+    } else {
+      found[relative] = entry.is_directory() ? "directory" : "other";
+    }
+  }
+  return found;
+}
+
+TEST_F(DiskStop, LosingTheWindowSystemEndsTheRunAfterRemovingItsScratch) {
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+  int presents = 0;
+  host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+    if (++presents == 30) host.keys.windowSystemLost = true;
+  };
+  ASSERT_TRUE(run(host));
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::WindowLost);
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries());
+  EXPECT_FALSE(stopSignalsHeld());
+  EXPECT_FALSE(result_);
+}
+
 TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> leave;
     bool runCompletes;
   };
-  const auto ourTree = [](const fs::path& root) {
+  const ScratchDirectory elsewhere;
+  const fs::path record = root_.path() / std::string(Drive::kScratchRecordName);
+  // What a run killed before the end of its script leaves: its record and part of its trees.
+  const auto killedRun = [&](const fs::path& root) {
     fs::create_directories(root / "~KLDTMP~" / "30" / "3.1" / "3.2");
     fs::create_directories(root / "~KLDTMP~" / "7");
     std::ofstream(root / "~KLDTMP~" / "TEST6.DAT") << "xyz";
-    std::ofstream(root / "~KLDTMP~" / std::string(Drive::kScratchMarkerName))
-        << Drive::kScratchMarkerText;
     fs::create_directories(root / "~~KDTEMP");
     std::ofstream(root / "~~KDTEMP" / "TEST.DAT") << "x\r\n";
-    std::ofstream(root / "~~KDTEMP" / std::string(Drive::kScratchMarkerName))
-        << Drive::kScratchMarkerText;
+    std::ofstream(record) << Drive::kScratchRecordText << "~KLDTMP~\r\n~~KDTEMP\r\n";
   };
   const Case cases[] = {
-      {"a tree a killed run left", ourTree, true},
-      {"a directory without our marker",
+      {"a tree a killed run left", killedRun, true},
+      {"a record cut short, by a run killed as it wrote it",
+       [&](const fs::path&) { std::ofstream(record) << Drive::kScratchRecordText.substr(0, 5); },
+       true},
+      {"a directory no record names",
        [](const fs::path& root) { fs::create_directories(root / "~KLDTMP~" / "1"); }, false},
-      {"our marker and a file of the user's",
+      {"a record and a file of the user's",
        [&](const fs::path& root) {
-         ourTree(root);
+         killedRun(root);
          std::ofstream(root / "~KLDTMP~" / "30" / "NOTES.TXT") << "mine";
        },
        false},
-      {"a marker with other words",
-       [](const fs::path& root) {
-         fs::create_directories(root / "~KLDTMP~");
-         std::ofstream(root / "~KLDTMP~" / std::string(Drive::kScratchMarkerName)) << "not ours";
+      {"a record and a link out of the drive",
+       [&](const fs::path& root) {
+         killedRun(root);
+         fs::remove_all(root / "~KLDTMP~" / "30");
+         fs::path chain = elsewhere.path();
+         for (int link = 1; link <= 9; ++link)
+           fs::create_directory(chain /= "3." + std::to_string(link));
+         fs::create_directory_symlink(elsewhere.path(), root / "~KLDTMP~" / "30");
+       },
+       false},
+      {"a record and a pipe",
+       [&](const fs::path& root) {
+         killedRun(root);
+         ASSERT_EQ(::mkfifo((root / "~KLDTMP~" / "8").c_str(), 0600), 0);
+       },
+       false},
+      {"a record in other words",
+       [&](const fs::path& root) {
+         killedRun(root);
+         std::ofstream(record) << "my own notes\r\n~KLDTMP~\r\n";
        },
        false},
   };
   for (const Case& c : cases) {
     c.leave(root_.path());
-    const auto scratchEntries = [&] {
-      std::set<std::string> entries;
-      for (const auto& entry : fs::recursive_directory_iterator(root_.path() / "~KLDTMP~"))
-        entries.insert(entry.path().string());
-      return entries;
+    const auto scratchAndElsewhere = [&] {
+      return std::pair(everythingUnder(root_.path() / "~KLDTMP~"),
+                       everythingUnder(elsewhere.path()));
     };
-    const std::set<std::string> before = scratchEntries();
+    const auto before = scratchAndElsewhere();
+    const std::string recordBefore = fs::exists(record) ? ScratchDirectory::contentOf(record) : "";
     MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
     ASSERT_EQ(!run(host), c.runCompletes) << c.what;
     if (c.runCompletes) {
@@ -322,12 +373,59 @@ TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
     } else {
       ASSERT_EQ(host.failures.size(), 1u) << c.what;
       EXPECT_EQ(host.failures[0].first, ErrorCode::PathFileAccessError) << c.what;
-      EXPECT_EQ(scratchEntries(), before) << c.what;
+      EXPECT_EQ(scratchAndElsewhere(), before) << c.what;
+      // A record not in our words is the user's file and stays; ours are tidied with the rest.
+      const bool usersRecord = recordBefore.starts_with("my own");
+      EXPECT_EQ(fs::exists(record), usersRecord) << c.what;
     }
     fs::remove_all(root_.path() / "~KLDTMP~");
     fs::remove_all(root_.path() / "~~KDTEMP");
+    fs::remove(record);
   }
 }
+
+// Every host call of the disk test that changes the drive, made to fail in turn with one errno.
+class DiskFault : public DiskStop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DiskFault, EveryFailingDriveCallLeavesTheDriveAsFoundAndTheNextRunCompletes) {
+  const auto found = everythingUnder(root_.path());
+  int calls = 0;
+  {
+    MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+    host.console().drive().injectFaults([&](Drive::HostCall) { return ++calls, 0; });
+    ASSERT_FALSE(run(host));
+  }
+  // The record's write and removal, 22 directories made and removed, and four files.
+  ASSERT_GE(calls, 3 + 22 + 22 + 4 * 4) << "calls counted";
+  const ErrorCode expected = GetParam() == ENOSPC ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
+  for (int failing = 1; failing <= calls; ++failing) {
+    {
+      MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+      int call = 0;
+      host.console().drive().injectFaults(
+          [&](Drive::HostCall) { return ++call == failing ? GetParam() : 0; });
+      const bool ended = run(host);
+      if (failing < calls) {
+        ASSERT_TRUE(ended) << "call " << failing;
+        ASSERT_EQ(host.failures.size(), 1u) << "call " << failing;
+        EXPECT_EQ(host.failures[0], std::pair(expected, 74)) << "call " << failing;
+        EXPECT_EQ(everythingUnder(root_.path()), found) << "call " << failing;
+      } else {
+        // The last call removes the record once the score is in: the run stands, the next tidies.
+        ASSERT_FALSE(ended);
+        EXPECT_TRUE(fs::exists(root_.path() / std::string(Drive::kScratchRecordName)));
+      }
+    }
+    MemoryHost next(settingsFor(root_.path(), root_.path()), &interpreter_);
+    ASSERT_FALSE(run(next)) << "after call " << failing;
+    ASSERT_EQ(everythingUnder(root_.path()), found) << "after call " << failing;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, DiskFault, ::testing::Values(ENOSPC, EIO),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == ENOSPC ? "DiskFull" : "InputOutput");
+                         });
 
 }  // namespace
 }  // namespace keldoran

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CaseName.h"
 #include "MemoryHost.h"
 #include "bench/ProcessorTest.h"
 #include "bench/RepeatedMeasurement.h"
@@ -48,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{"exactly the minimum", kPreciseOneSecond, {0.5, 0.5, 0.5}, 2, 0.5},
         RepetitionCase{"one long repetition", kPreciseOneSecond, {1.5, 0.1}, 1, 1.5},
         RepetitionCase{
-            "a shorter minimum", {ClockKind::Precise, 0.1}, {0.04, 0.03, 0.05, 0.01}, 3, 0.03}));
+            "a shorter minimum", {ClockKind::Precise, 0.1}, {0.04, 0.03, 0.05, 0.01}, 3, 0.03}),
+    [](const ::testing::TestParamInfo<RepetitionCase>& info) {
+      return testing::caseNameOf(info.param.name);
+    });
 
 TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
   RepeatedMeasurement measurement(kPreciseOneSecond);

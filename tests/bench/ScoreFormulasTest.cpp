@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "CaseName.h"
 #include "bench/ScoreFormulas.h"
 
 namespace keldoran {
@@ -30,7 +34,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TestScoreCase{"video", videoScore, 30.0f, 500.0f},
                       TestScoreCase{"video", videoScore, 16.0f, 937.0f},
                       TestScoreCase{"disk", diskScore, 12.5f, 560.0f},
-                      TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}));
+                      TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}),
+    [](const ::testing::TestParamInfo<TestScoreCase>& info) {
+      return testing::caseNameOf(std::string(info.param.name) + " " +
+                                 testing::decimalText(info.param.elapsedSeconds) + " seconds");
+    });
+
+struct OverallCase {
+  float cpu;
+  float video;
+  float disk;
+  float overall;
+};
+
+class OverallScoreTest : public ::testing::TestWithParam<OverallCase> {};
+
+TEST_P(OverallScoreTest, WeighsTheProcessorByOneAndAHalf) {
+  const OverallCase& c = GetParam();
+  EXPECT_EQ(overallScore(c.cpu, c.video, c.disk), c.overall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, OverallScoreTest,
+    ::testing::Values(OverallCase{1000, 800, 500, 1037}, OverallCase{0, 13, 14, 10},
+                      // 2700 / 2.7 is exactly 1000 once rounded to single precision, not 999.
+                      OverallCase{1000, 700, 500, 1000}, OverallCase{0, 1500, 1200, 1000},
+                      // A negative score counts like any other.
+                      OverallCase{-1, -1, -1, -2}),
+    [](const ::testing::TestParamInfo<OverallCase>& info) {
+      const OverallCase& c = info.param;
+      return testing::caseNameOf("cpu " + std::to_string(std::lround(c.cpu)) + " video " +
+                                 std::to_string(std::lround(c.video)) + " disk " +
+                                 std::to_string(std::lround(c.disk)));
+    });
 
 TEST(ElapsedBetweenReadingsTest, MeasuresTheDifferenceOfTwoReadings) {
   EXPECT_FLOAT_EQ(elapsedBetweenReadings(36000.0f, 36010.5f), 10.5f);
@@ -69,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PreciseElapsedCase{0.0, static_cast<float>(kTickSeconds)},
                       PreciseElapsedCase{0.000001, 0.000001f},
                       PreciseElapsedCase{0.013228, 0.013228f}, PreciseElapsedCase{0.05, 0.05f},
-                      PreciseElapsedCase{2.5, 2.5f}));
+                      PreciseElapsedCase{2.5, 2.5f}),
+    [](const ::testing::TestParamInfo<PreciseElapsedCase>& info) {
+      return testing::caseNameOf("measured " + testing::decimalText(info.param.preciseSeconds) +
+                                 " seconds");
+    });
 
 TEST(PreciseElapsed, ATimeBelowOneTickScoresAboveTheTickCeiling) {
   TestTiming timing;

@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\xB3" + repeat(10, ' ') + "25%" + repeat(10, ' ') + "50%" +
                                     repeat(11, ' ') + "75%" + repeat(9, ' ') + "\xB3",
                                 7},
-                      FrameCase{FrameVariant::Disk, 16, "\xB3" + repeat(49, '\xB0') + "\xB3", 7}));
+                      FrameCase{FrameVariant::Disk, 16, "\xB3" + repeat(49, '\xB0') + "\xB3", 7}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) {
+      return info.param.variant == FrameVariant::Processor ? "Processor" : "Disk";
+    });
 
 TEST(FrameLineNumbers, ProcessorVariantNumbersItsStepsAndDiskVariantKeepsTheTestsNumber) {
   MemoryHost processor;

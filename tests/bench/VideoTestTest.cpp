@@ -145,7 +145,10 @@ TEST_P(VideoEscape, EscapeInTheFirstThreePhasesAbortsAtThatUnit) {
 }
 
 // First and last poll of phase 1, first of phase 2, first and last of phase 3.
-INSTANTIATE_TEST_SUITE_P(FirstAndLastUnits, VideoEscape, ::testing::Values(1, 40, 41, 121, kPolls));
+INSTANTIATE_TEST_SUITE_P(FirstAndLastUnits, VideoEscape, ::testing::Values(1, 40, 41, 121, kPolls),
+    [](const ::testing::TestParamInfo<int>& info) {
+      return "AtPoll" + std::to_string(info.param);
+    });
 
 TEST(BoxUnit, EqualColoursDrawAllSixValuesAgain) {
   // Quarter values land exactly halfway: the corners round to the even integer.

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "compare/CompareTable.h"
 #include "compare/ComparedReport.h"
@@ -18,113 +22,37 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
-json fullReport(double cpu, double video, double disk, double overall) {
-  return {
-      {"formatVersion", 2},
-      {"program", "keldoran"},
-      {"runMode", "full"},
-      {"clock", "precise"},
-      {"runs", 3},
-      {"tests",
-       {{"cpu", {{"score", cpu}, {"values", {cpu, cpu, cpu}}, {"coefficientOfVariation", 0.012}}},
-        {"video",
-         {{"score", video}, {"values", {video, video, video}}, {"coefficientOfVariation", 0.0}}},
-        {"disk",
-         {{"score", disk}, {"values", {disk, disk, disk}}, {"coefficientOfVariation", 0.0}}}}},
-      {"overall", overall},
-      {"overallStatistics", {{"coefficientOfVariation", 0.005}}},
-      {"host", {{"display", "terminal"}, {"displayDetail", "xterm-256color"}}},
-  };
+std::string fullReport(double cpu, double video, double disk, double overall) {
+  return testing::textOf(testing::fullRunReport(cpu, video, disk, overall));
 }
 
-// A version 1 report: one run, the headless display still called "none".
-json versionOneCpuReport() {
-  return {{"formatVersion", 1},
-          {"program", "keldoran"},
-          {"runMode", "cpu"},
-          {"clock", "ticks"},
-          {"tests", {{"cpu", {{"score", 152934}, {"elapsedSeconds", 0.0549}}}}},
-          {"host", {{"display", "none"}}}};
-}
-
-ComparedReport parsed(const std::string& name, const json& document) {
-  auto outcome = parseComparedReport(name, document.dump());
+ComparedReport parsed(const std::string& name, const std::string& text) {
+  auto outcome = parseComparedReport(name, text);
   if (auto* reason = std::get_if<std::string>(&outcome)) ADD_FAILURE() << *reason;
-  return std::get<ComparedReport>(outcome);
+  return std::holds_alternative<ComparedReport>(outcome) ? std::get<ComparedReport>(outcome)
+                                                         : ComparedReport{};
 }
-
-struct RefusedCase {
-  const char* name;
-  std::string text;
-  const char* reason;
-};
-
-class RefusedReport : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedReport, SaysWhatIsWrongInOneLine) {
-  const auto outcome = parseComparedReport("r.json", GetParam().text);
-  ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << GetParam().name;
-  EXPECT_EQ(std::get<std::string>(outcome), GetParam().reason);
-}
-
-json without(json document, const json::json_pointer& pointer) {
-  document[pointer.parent_pointer()].erase(pointer.back());
-  return document;
-}
-
-json with(json document, const json::json_pointer& pointer, json value) {
-  document[pointer] = std::move(value);
-  return document;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedReport,
-    ::testing::Values(
-        RefusedCase{"text", "Hello, world\n", "not a report: not JSON (at byte 1)"},
-        RefusedCase{"empty", "", "not a report: the file is empty"},
-        RefusedCase{"blank", " \n", "not a report: the file is empty"},
-        RefusedCase{"array", "[1, 2]", "not a report: the JSON is not an object"},
-        RefusedCase{"other JSON", R"({"name": "x"})",
-                    "not a keldoran report: no \"program\": \"keldoran\""},
-        RefusedCase{"missing score",
-                    without(fullReport(1, 2, 3, 4), "/tests/video/score"_json_pointer).dump(),
-                    "missing field tests.video.score"},
-        RefusedCase{"missing test",
-                    without(fullReport(1, 2, 3, 4), "/tests/disk"_json_pointer).dump(),
-                    "missing field tests.disk"},
-        RefusedCase{"missing overall",
-                    without(fullReport(1, 2, 3, 4), "/overall"_json_pointer).dump(),
-                    "missing field overall"},
-        RefusedCase{"missing version",
-                    without(fullReport(1, 2, 3, 4), "/formatVersion"_json_pointer).dump(),
-                    "missing field formatVersion"},
-        RefusedCase{"newer version",
-                    with(fullReport(1, 2, 3, 4), "/formatVersion"_json_pointer, 3).dump(),
-                    "unknown report version 3 (this keldoran-compare reads versions 1 to 2)"},
-        RefusedCase{"score as text",
-                    with(fullReport(1, 2, 3, 4), "/tests/cpu/score"_json_pointer, "fast").dump(),
-                    "field tests.cpu.score is not a number"}));
 
 TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
-  const ComparedReport old = parsed("old.json", versionOneCpuReport());
+  const ComparedReport old = parsed("old.json", testing::kVersionOneCpuReportText);
   EXPECT_EQ(old.formatVersion, 1);
   EXPECT_EQ(old.display, "headless");
   EXPECT_EQ(old.runs, 1);
-  ASSERT_TRUE(old.figure(ComparedScore::Cpu));
-  EXPECT_EQ(old.figure(ComparedScore::Cpu)->score, 152934);
-  EXPECT_FALSE(old.figure(ComparedScore::Cpu)->coefficientOfVariation);
-  EXPECT_FALSE(old.figure(ComparedScore::Video));
+  ASSERT_TRUE(old.figure(Workload::Processor));
+  EXPECT_EQ(old.figure(Workload::Processor)->score, 152934);
+  EXPECT_FALSE(old.figure(Workload::Processor)->coefficientOfVariation);
+  EXPECT_FALSE(old.figure(Workload::Video));
 
   const ComparedReport current = parsed("new.json", fullReport(635009, 600000, 400000, 900000));
   EXPECT_EQ(current.display, "terminal (xterm-256color)");
   EXPECT_EQ(current.runs, 3);
-  json kitty = fullReport(635009, 600000, 400000, 900000);
-  kitty["host"]["displayPath"] = "kitty";
-  EXPECT_EQ(parsed("kitty.json", kitty).display, "terminal (xterm-256color), kitty");
-  EXPECT_EQ(current.figure(ComparedScore::Cpu)->coefficientOfVariation, 0.012);
-  EXPECT_EQ(current.figure(ComparedScore::Overall)->score, 900000);
+  Report kitty = testing::fullRunReport(635009, 600000, 400000, 900000);
+  kitty.host.displayPath = "kitty";
+  EXPECT_EQ(parsed("kitty.json", testing::textOf(kitty)).display,
+            "terminal (xterm-256color), kitty");
+  EXPECT_EQ(current.figure(Workload::Processor)->coefficientOfVariation, 0.012);
+  EXPECT_EQ(current.overall->score, 900000);
 }
 
 TEST(CompareTableTest, SetsScoresSideBySideWithTheRatioToTheFirst) {
@@ -148,8 +76,9 @@ TEST(CompareTableTest, SetsScoresSideBySideWithTheRatioToTheFirst) {
 }
 
 TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks) {
-  const std::vector<ComparedReport> reports{parsed("old, first.json", versionOneCpuReport()),
-                                            parsed("b.json", fullReport(305868, 400, 500, 1500))};
+  const std::vector<ComparedReport> reports{
+      parsed("old, first.json", testing::kVersionOneCpuReportText),
+      parsed("b.json", fullReport(305868, 400, 500, 1500))};
   EXPECT_EQ(compareCsv(reports),
             "field,\"old, first.json\",b.json\n"
             "runMode,cpu,full\n"
@@ -170,6 +99,48 @@ TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks)
             "overallRatio,,\n");
 }
 
+TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
+  const std::vector<ComparedReport> reports{parsed("zero.json", fullReport(0, 800, 500, 900)),
+                                            parsed("b.json", fullReport(2000, 400, 500, 1500))};
+  const std::string table = compareTable(reports);
+  const std::size_t cpu = table.find("\nCPU ");
+  ASSERT_NE(cpu, std::string::npos) << table;
+  const std::size_t ratioLine = table.find('\n', cpu + 1) + 1;
+  EXPECT_EQ(table.substr(ratioLine, table.find('\n', ratioLine) - ratioLine),
+            "  ratio to first  n/a (first is 0)           n/a (first is 0)")
+      << table;
+  EXPECT_NE(table.find("  ratio to first  1.00                       0.50"), std::string::npos)
+      << table;
+  const std::string csv = compareCsv(reports);
+  EXPECT_NE(csv.find("\ncpuRatio,,\n"), std::string::npos) << csv;
+}
+
+// A figure as large as a double holds is printed whole, not cut to the width of a small buffer.
+TEST(CompareTableTest, HugeFiguresArePrintedWhole) {
+  Report huge = testing::fullRunReport(1e300, 1, 1, 1);
+  huge.test(Workload::Processor)->statistics.coefficientOfVariation = 1e300;
+  const std::vector<ComparedReport> reports{parsed("a.json", fullReport(1, 1, 1, 1)),
+                                            parsed("b.json", testing::textOf(huge))};
+  const std::string table = compareTable(reports);
+  const std::size_t cpu = table.find("\nCPU ");
+  ASSERT_NE(cpu, std::string::npos) << table;
+  const std::string cpuLine = table.substr(cpu + 1, table.find('\n', cpu + 1) - cpu - 1);
+  const std::size_t ratioStart = table.find('\n', cpu + 1) + 1;
+  const std::string ratioLine = table.substr(ratioStart, table.find('\n', ratioStart) - ratioStart);
+  const std::string percent = cpuLine.substr(cpuLine.rfind("(CV ") + 4);
+  EXPECT_DOUBLE_EQ(std::strtod(percent.c_str(), nullptr), 1e302) << cpuLine;
+  EXPECT_DOUBLE_EQ(std::strtod(ratioLine.substr(ratioLine.rfind(' ')).c_str(), nullptr), 1e300)
+      << ratioLine;
+}
+
+// A hang fails by the timeout, unbounded memory by the limit (not under the sanitizers, whose
+// shadow memory needs more address space).
+const std::string kMemoryLimit = KELDORAN_COMPARE_MEMORY_LIMIT_KIB > 0
+                                     ? "ulimit -v " +
+                                           std::to_string(KELDORAN_COMPARE_MEMORY_LIMIT_KIB) +
+                                           " && "
+                                     : "";
+
 // The installed program on real files: a table on success, one line per bad file and status 1.
 class CompareProgram : public ::testing::Test {
  protected:
@@ -179,8 +150,8 @@ class CompareProgram : public ::testing::Test {
 
   // Runs the program in the work directory; standard error goes to the output after a "--" line.
   std::pair<int, std::string> run(const std::string& arguments) {
-    const std::string command = "cd '" + work_.string() + "' && '" KELDORAN_COMPARE_BINARY "' " +
-                                arguments +
+    const std::string command = "cd '" + work_.string() + "' && " + kMemoryLimit +
+                                "timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments +
                                 " 2>errors; status=$?; echo --; cat errors; exit $status";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
@@ -195,9 +166,92 @@ class CompareProgram : public ::testing::Test {
   fs::path work_ = scratch_.path();
 };
 
+// Malformed, huge, special and hostile inputs: each one line on standard error and status 1.
+struct HostileCase {
+  const char* name;
+  std::string argument;                       // the file as given to the program
+  std::function<void(const fs::path&)> make;  // makes it in the work directory
+  std::string reason;
+};
+
+class HostileInput : public CompareProgram, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileInput, IsOneLineAndStatusOne) {
+  if (GetParam().make) GetParam().make(work_);
+  const auto [status, output] = run("'" + GetParam().argument + "'");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(output,
+            "--\nkeldoran-compare: " + GetParam().argument + ": " + GetParam().reason + "\n");
+}
+
+std::function<void(const fs::path&)> file(const std::string& name, std::string text) {
+  return [=](const fs::path& work) { std::ofstream(work / name, std::ios::binary) << text; };
+}
+
+std::string withNumberText(const std::string& key, const std::string& number) {
+  std::string text = nlohmann::json::parse(fullReport(1, 2, 3, 4)).dump();
+  const std::string field = "\"" + key + "\":";
+  const std::size_t start = text.find(field) + field.size();
+  return text.replace(start, text.find_first_of(",}", start) - start, number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileInput,
+    ::testing::Values(
+        HostileCase{"NumberBeyondDouble", "huge.json",
+                    file("huge.json", withNumberText("overall", "1e400")),
+                    "not a report: a number too large to read"},
+        HostileCase{"RunsBeyondInteger", "runs.json",
+                    file("runs.json", withNumberText("runs", "1e300")),
+                    "field runs is not a whole number from 1 to 2147483647"},
+        HostileCase{
+            "VersionThatWrapsToTwo", "v.json",
+            file("v.json", withNumberText("formatVersion", "-1099511627774")),
+            "unknown report version -1099511627774 (this keldoran-compare reads versions 1 to 2)"},
+        HostileCase{"EndlessDevice", "/dev/zero", nullptr,
+                    "cannot read: a device, not a regular file"},
+        HostileCase{
+            "Fifo", "fifo.json",
+            [](const fs::path& work) { ASSERT_EQ(mkfifo((work / "fifo.json").c_str(), 0600), 0); },
+            "cannot read: a FIFO, not a regular file"},
+        HostileCase{"Directory", "reports",
+                    [](const fs::path& work) { fs::create_directory(work / "reports"); },
+                    "cannot read: a directory"},
+        HostileCase{
+            "LinkLoop", "loop.json",
+            [](const fs::path& work) { fs::create_symlink("loop.json", work / "loop.json"); },
+            "cannot read: Too many levels of symbolic links"},
+        HostileCase{"LargerThanAnyReport", "big.json",
+                    file("big.json", "[" + std::string(2 << 20, ' ') + "]"),
+                    "cannot read: larger than 1 MiB, too large for a report"},
+        HostileCase{"DeepNesting", "deep.json",
+                    file("deep.json", std::string(500000, '[') + std::string(500000, ']')),
+                    "not a report: nested too deep"},
+        HostileCase{"Picture", "shot.png",
+                    file("shot.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+                    "not a report: not JSON (at byte 1)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CompareProgram, TextFromAReportReachesTheTerminalWithItsControlsMadeVisible) {
+  nlohmann::json hostile = nlohmann::json::parse(fullReport(1000, 800, 500, 1037));
+  hostile["host"]["displayDetail"] = "\x1b]0;owned\x07\x1b[2J";
+  hostile["clock"] =
+      "\xc2\x9b"
+      "31mred";
+  write("hostile.json", hostile.dump());
+  for (const std::string options : {"", "--csv "}) {
+    const auto [status, output] = run(options + "hostile.json");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.find_first_of("\x1b\x07"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\xc2\x9b"), std::string::npos) << output;
+    EXPECT_NE(output.find("terminal (\\x1b]0;owned\\x07\\x1b[2J)"), std::string::npos) << output;
+    EXPECT_NE(output.find("\\u009b31mred"), std::string::npos) << output;
+  }
+}
+
 TEST_F(CompareProgram, TwoReportsGiveBothColumnsAndTheRatio) {
-  write("a.json", fullReport(1000, 800, 500, 1037).dump());
-  write("b.json", fullReport(3000, 800, 500, 2148).dump());
+  write("a.json", fullReport(1000, 800, 500, 1037));
+  write("b.json", fullReport(3000, 800, 500, 2148));
   const auto [status, output] = run("a.json b.json");
   EXPECT_EQ(status, 0);
   EXPECT_NE(output.find("a.json"), std::string::npos) << output;
@@ -210,10 +264,12 @@ TEST_F(CompareProgram, TwoReportsGiveBothColumnsAndTheRatio) {
 }
 
 TEST_F(CompareProgram, EachBadFileIsOneLineNamingItAndTheStatusIsNotZero) {
-  write("a.json", fullReport(1000, 800, 500, 1037).dump());
+  write("a.json", fullReport(1000, 800, 500, 1037));
   write("notes.txt", "measured on Tuesday\n");
   write("empty.json", "");
-  write("partial.json", without(fullReport(1, 2, 3, 4), "/tests/cpu/score"_json_pointer).dump());
+  nlohmann::json partial = nlohmann::json::parse(fullReport(1, 2, 3, 4));
+  partial["tests"]["cpu"].erase("score");
+  write("partial.json", partial.dump());
   const auto [status, output] = run("a.json notes.txt empty.json partial.json missing.json");
   EXPECT_NE(status, 0);
   EXPECT_EQ(output,

@@ -46,18 +46,36 @@ class ProgramRuns : public ::testing::Test {
   std::function<void()> onProgress;
 };
 
+// A mistyped word shows the same help as -help, but a script sees that it ran nothing.
+TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
+  const std::pair<std::string, ExitStatus> cases[] = {
+      {"-help", ExitStatus::Completed},    {"-?", ExitStatus::Completed},
+      {"--cpu", ExitStatus::UnknownOption}, {"cpu", ExitStatus::UnknownOption},
+      {"-cpuu", ExitStatus::UnknownOption}, {"-cpu extra", ExitStatus::UnknownOption},
+  };
+  for (const auto& [commandLine, status] : cases) {
+    record_ = {};
+    start(commandLine, {});
+    EXPECT_EQ(host_->lastEnd.status, status) << commandLine;
+    EXPECT_EQ(exitCodeOf(host_->lastEnd.status), status == ExitStatus::Completed ? 0 : 2);
+    EXPECT_NE(host_->row(2).find("Command Line Help"), std::string::npos) << commandLine;
+    EXPECT_FALSE(record_.runMode) << commandLine;
+    EXPECT_TRUE(record_.runs.empty()) << commandLine;
+  }
+}
+
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
   start("-cpu", {3, ProgressLine::Shown});
   ASSERT_EQ(record_.runs.size(), 3u);
   EXPECT_TRUE(record_.benchmarkCompleted);
   for (const RunRecord& run : record_.runs) {
-    ASSERT_TRUE(run.cpu);
-    EXPECT_EQ(run.cpu->outcome, TestOutcome::Completed);
-    EXPECT_FALSE(run.video);
+    ASSERT_TRUE(run.test(Workload::Processor));
+    EXPECT_EQ(run.test(Workload::Processor)->outcome, TestOutcome::Completed);
+    EXPECT_FALSE(run.test(Workload::Video));
     EXPECT_FALSE(run.overall);
   }
   const auto scoreOf = [&](int run) {
-    return std::to_string(static_cast<long>(record_.runs[run].cpu->score));
+    return std::to_string(static_cast<long>(record_.runs[run].test(Workload::Processor)->score));
   };
   ASSERT_EQ(progress_.size(), 2u);
   EXPECT_EQ(trimmed(progress_[0]), "Run 1 of 3: CPU " + scoreOf(0));
@@ -75,8 +93,8 @@ TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplet
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
   start("-cpu", {3, ProgressLine::Shown});
   ASSERT_EQ(record_.runs.size(), 2u);
-  EXPECT_EQ(record_.runs[0].cpu->outcome, TestOutcome::Completed);
-  EXPECT_EQ(record_.runs[1].cpu->outcome, TestOutcome::Aborted);
+  EXPECT_EQ(record_.runs[0].test(Workload::Processor)->outcome, TestOutcome::Completed);
+  EXPECT_EQ(record_.runs[1].test(Workload::Processor)->outcome, TestOutcome::Aborted);
   EXPECT_FALSE(record_.benchmarkCompleted);
   EXPECT_EQ(host_->row(1).substr(0, 31), "*** Testing Aborted By User ***");
 }
@@ -85,8 +103,8 @@ TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   std::filesystem::create_directory(drive_.path() / "~KLDTMP~");
   start("-hdisk", {2, ProgressLine::Hidden});
   ASSERT_EQ(record_.runs.size(), 1u);
-  ASSERT_TRUE(record_.runs[0].disk);
-  EXPECT_EQ(record_.runs[0].disk->outcome, TestOutcome::Failed);
+  ASSERT_TRUE(record_.runs[0].test(Workload::Disk));
+  EXPECT_EQ(record_.runs[0].test(Workload::Disk)->outcome, TestOutcome::Failed);
   EXPECT_FALSE(record_.benchmarkCompleted);
 }
 

@@ -6,6 +6,7 @@
 #include "ScratchDirectory.h"
 #include "base/Version.h"
 #include "control/RunReport.h"
+#include "report/ReportFile.h"
 
 namespace keldoran {
 namespace {
@@ -137,6 +138,25 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("missing"), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+}
+
+// What the program writes for a full and a single-test run, the reader gives back whole.
+TEST(RunReport, TheWrittenFileReadsBackAsTheReportOfTheRun) {
+  const testing::ScratchDirectory scratch;
+  ProgramRecord severalRuns = fullRun();
+  severalRuns.runs.push_back({completed(801, 8.3f, 8.3999, 3), completed(799, 18.7f, 18.7),
+                              completed(500, 14.0f, 14.0), 927});
+  ProgramRecord video;
+  video.runMode = RunMode::VideoOnly;
+  video.runs.push_back({std::nullopt, completed(523724, 0.1f, 0.0912), std::nullopt, std::nullopt});
+  for (const auto& [record, clock] :
+       {std::pair{severalRuns, ClockKind::Precise}, std::pair{video, ClockKind::Ticks}}) {
+    const auto path = scratch.path() / "r.json";
+    ASSERT_FALSE(writeReport(runReport(record, context(clock)), path));
+    const auto read = readReportFile(path);
+    ASSERT_TRUE(std::holds_alternative<Report>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<Report>(read), reportOf(record, context(clock)));
+  }
 }
 
 }  // namespace

@@ -16,6 +16,26 @@ const std::string kRightArrow{'\0', 'M'};
 const std::string kDownArrow{'\0', 'P'};
 const std::string kF1{'\0', ';'};
 
+// Keys as a case name: a letter as itself, others by name, a two-character key by its scan code.
+std::string keysName(const std::vector<std::string>& keys) {
+  std::string name;
+  for (const std::string& key : keys) {
+    if (!name.empty()) name += '_';
+    if (key == kEscape) {
+      name += "Escape";
+    } else if (key == " ") {
+      name += "Space";
+    } else if (key == "\r") {
+      name += "Enter";
+    } else if (key.size() == 2 && key[0] == '\0') {
+      name += "Scan" + std::to_string(static_cast<int>(key[1]));
+    } else {
+      name += key;
+    }
+  }
+  return name;
+}
+
 // The rows a line takes on an 80-column screen: an empty line takes one blank row.
 std::vector<std::string> rowsOfLines(const std::vector<std::string>& lines) {
   std::vector<std::string> rows;
@@ -135,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                ReadmePace::Slow,
                                0},
                       // The choice ends the loop; what follows stays in the keyboard.
-                      PaceCase{{"m", "f", "p"}, ReadmePace::Medium, 2}));
+                      PaceCase{{"m", "f", "p"}, ReadmePace::Medium, 2}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return keysName(info.param.keys); });
 
 TEST(ReadmeViewerPaceKey, ClosedInputWhileWaitingForThePaceEndsTheProgramCleanly) {
   ViewerRig rig;
@@ -235,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{
                           {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",    "m",
                            "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", kEscape},
-                          24}));
+                          24}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) {
+      return keysName(info.param.keysAfterPace);
+    });
 
 struct LengthCase {
   int lines;
@@ -269,24 +293,61 @@ TEST_P(ReadmeViewerLength, UpToTwentyTwoLinesNothingWaits) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadmeViewerLength,
                          ::testing::Values(LengthCase{0, true}, LengthCase{1, true},
-                                           LengthCase{22, true}, LengthCase{23, false}));
+                                           LengthCase{22, true}, LengthCase{23, false}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                           return std::to_string(info.param.lines) + "Lines";
+                         });
 
-TEST(ReadmeViewerPaging, CountedPacesReadNoClock) {
-  auto readingsFor = [](int lines, const char* pace) {
-    ViewerRig rig;
-    rig.writeDocument(numberedLines(lines));
-    rig.keys.typeAhead(pace);
-    rig.clock.stepPerReading = 1.0;
-    const double seconds = rig.clock.seconds;
-    const double monotonic = rig.clock.monotonic;
-    EXPECT_TRUE(rig.run());
-    EXPECT_EQ(rig.row(1), "*** Completed.");
-    return (rig.clock.seconds - seconds) + (rig.clock.monotonic - monotonic);
-  };
-  for (const char* pace : {"S", "M", "F"}) {
-    // 38 pauses add no clock reading and no sleep to a document that has none.
-    EXPECT_EQ(readingsFor(60, pace), readingsFor(22, pace)) << pace;
+struct TimedPaceCase {
+  std::string name;
+  std::string key;
+  double pauseSeconds;
+};
+
+class ReadmeViewerTimedPace : public ::testing::TestWithParam<TimedPaceCase> {};
+
+TEST_P(ReadmeViewerTimedPace, FromTheTwentyThirdLineEachLineWaitsItsTimeOnTheClock) {
+  ViewerRig rig;
+  rig.writeDocument(numberedLines(30));
+  rig.keys.typeAhead(GetParam().key);
+  const double start = rig.clock.seconds;
+  const double pause = GetParam().pauseSeconds;
+
+  EXPECT_TRUE(rig.run());
+  EXPECT_EQ(rig.row(1), "*** Completed.");
+  for (int line = 1; line <= 23; ++line) {
+    ASSERT_TRUE(rig.wasShown(lineName(line))) << line;
+    EXPECT_EQ(rig.firstShown.at(lineName(line)), start) << line;
   }
+  for (int line = 24; line <= 30; ++line) {
+    ASSERT_TRUE(rig.wasShown(lineName(line))) << line;
+    EXPECT_NEAR(rig.firstShown.at(lineName(line)), start + (line - 23) * pause, 1e-6) << line;
+  }
+  // The last line is followed by its pause too, then the completion.
+  EXPECT_NEAR(rig.clock.seconds, start + 8 * pause, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, ReadmeViewerTimedPace,
+                         ::testing::Values(TimedPaceCase{"Slow", "S", 0.6},
+                                           TimedPaceCase{"Medium", "m", 0.3},
+                                           TimedPaceCase{"Fast", "F", 0.1}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ReadmeViewerPaging, KeysTypedDuringATimedPauseWaitForTheNextLine) {
+  ViewerRig rig;
+  rig.writeDocument(numberedLines(40));
+  const double start = rig.clock.seconds;
+  rig.keys.typeAhead("S");
+  rig.keys.typeAt(start + 1.4, "x");          // during the third pause, 1.2 s to 1.8 s
+  rig.keys.typeAt(start + 2.5, kEscape);      // during the fifth, 2.4 s to 3.0 s
+
+  EXPECT_TRUE(rig.run());
+  ASSERT_TRUE(rig.wasShown(lineName(26)));
+  EXPECT_NEAR(rig.firstShown.at(lineName(26)), start + 1.8, 1e-6) << "a key shortens no pause";
+  EXPECT_TRUE(rig.wasShown(lineName(27)));
+  EXPECT_FALSE(rig.wasShown(lineName(28))) << "the line read with the Escape is not shown";
+  EXPECT_EQ(rig.row(1), "*** Aborted by user.");
+  EXPECT_NEAR(rig.clock.seconds, start + 3.0, 1e-6);
 }
 
 TEST(ReadmeViewerPaging, ReadsTheDocumentOfTheCurrentDirectory) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,7 @@ TEST_F(DriveTest, RefusalsCarryTheirOperationsErrorCodes) {
 TEST_F(DriveTest, RemovingWhatTheRunMadeLeavesWhatWasThereBefore) {
   ASSERT_FALSE(drive_.holdsCreated());
   ASSERT_FALSE(drive_.makeDirectory("\\NEW"));
-  ASSERT_FALSE(drive_.makeScratchDirectory("\\NEW\\SUB"));
+  ASSERT_FALSE(drive_.makeDirectory("\\NEW\\SUB"));
   ASSERT_FALSE(drive_.openForWriting("\\F.TXT"));  // there before: emptied, not made
   ASSERT_FALSE(drive_.closeAll());
   ASSERT_FALSE(drive_.openForWriting("\\C\\MADE.TXT"));
@@ -187,15 +188,53 @@ TEST_F(DriveTest, RemovingWhatTheRunMadeLeavesWhatWasThereBefore) {
 }
 
 TEST_F(DriveTest, WhatTheRunRemovedItselfIsNoLongerItsToRemove) {
-  ASSERT_FALSE(drive_.makeScratchDirectory("\\S"));
-  EXPECT_EQ(contentsOf(root() / "S" / std::string(Drive::kScratchMarkerName)),
-            Drive::kScratchMarkerText);
-  ASSERT_FALSE(drive_.removeScratchDirectory("\\S"));
+  ASSERT_FALSE(drive_.makeDirectory("\\S"));
+  ASSERT_FALSE(drive_.removeDirectory("\\S"));
   EXPECT_FALSE(drive_.holdsCreated());
   // Someone else makes the same name afterwards: it is theirs.
   fs::create_directory(root() / "S");
   drive_.removeCreated();
   EXPECT_TRUE(fs::exists(root() / "S"));
+}
+
+TEST_F(DriveTest, OneDriveAtATimeHoldsTheScratchAndTheLockLeavesNothing) {
+  Drive other(root(), root());
+  ASSERT_TRUE(drive_.lockScratch(Drive::DriveWait::No));
+  EXPECT_FALSE(other.lockScratch(Drive::DriveWait::No));
+  drive_.removeCreated();
+  EXPECT_TRUE(other.lockScratch(Drive::DriveWait::No));
+  EXPECT_FALSE(drive_.lockScratch(Drive::DriveWait::No));
+  other.removeCreated();
+  EXPECT_EQ(ScratchDirectory::entries(root()),
+            (std::set<std::string>{"A", "C", "D", "E", "F.TXT"}));
+}
+
+TEST_F(DriveTest, TheRecordNamesWhatTheRunWillMakeAndStaysWhileSomethingOfItStays) {
+  const fs::path record = root() / std::string(Drive::kScratchRecordName);
+  const std::string_view entries[] = {"SUB"};
+  const ScratchTree trees[] = {{"NEW", entries}, {"C", entries}};  // C was there before
+  ASSERT_TRUE(drive_.lockScratch(Drive::DriveWait::No));
+  ASSERT_EQ(drive_.claimScratch(trees), std::nullopt);
+  EXPECT_EQ(contentsOf(record), std::string(Drive::kScratchRecordText) + "NEW\r\n");
+  ASSERT_FALSE(drive_.makeDirectory("\\NEW"));
+  ASSERT_FALSE(drive_.makeDirectory("\\NEW\\SUB"));
+  writeHostFile(root() / "NEW" / "THEIRS.TXT", "theirs");
+  drive_.removeCreated();
+  EXPECT_FALSE(fs::exists(root() / "NEW" / "SUB"));
+  ASSERT_TRUE(fs::exists(record)) << "names NEW, which could not be removed";
+
+  // The next run tidies NEW only once it holds nothing but what the run makes.
+  for (const bool usersFileThere : {true, false}) {
+    if (!usersFileThere) fs::remove(root() / "NEW" / "THEIRS.TXT");
+    writeHostFile(record, std::string(Drive::kScratchRecordText) + "NEW\r\n");
+    Drive next(root(), root());
+    ASSERT_TRUE(next.lockScratch(Drive::DriveWait::No));
+    ASSERT_EQ(next.claimScratch(trees), std::nullopt);
+    EXPECT_EQ(fs::exists(root() / "NEW" / "THEIRS.TXT"), usersFileThere);
+    EXPECT_EQ(fs::exists(root() / "NEW"), usersFileThere);
+    next.removeCreated();
+    EXPECT_FALSE(fs::exists(record));
+  }
 }
 
 TEST_F(DriveTest, WrittenBytesReachTheDiskWhenTheBufferFillsOrTheFileCloses) {

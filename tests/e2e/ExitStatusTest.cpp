@@ -42,7 +42,11 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
   const Case cases[] = {
       {"completed run", "", "-cpu", "", 0, "*** CPU Score:"},
       {"help", "", "-help", "", 0, "Command Line Help"},
-      {"unknown option", "", "-nonsense", "", 0, "Command Line Help"},
+      {"help by question mark", "", "-?", "", 0, "Command Line Help"},
+      {"unknown option", "", "-nonsense", "", 2, "Command Line Help"},
+      {"two minus signs", "", "--cpu", "", 2, "Command Line Help"},
+      {"no leading character", "", "cpu", "", 2, "Command Line Help"},
+      {"a letter too many", "", "-cpuu", "", 2, "Command Line Help"},
       {"escape during a test", "", "-cpu", "\x1b", 0, "*** Testing Aborted By User ***"},
       {"version", "", "--version", "", 0, "keldoran " KELDORAN_VERSION "\n"},
   };

@@ -32,6 +32,13 @@ run_on_clear_screen() {
   type_line "$1; echo \"EXIT=\$?\""
 }
 
+# The shell printed 1 to 40 before the program: all of them are in the scrollback, in order.
+expect_earlier_lines_kept() {
+  local kept
+  kept=$(tmux -L "$SOCKET" capture-pane -p -S - -t e2e | grep -E '^[0-9]+$' | head -n 40 | tr '\n' ' ')
+  expect_equal "$kept" "$(seq 1 40 | tr '\n' ' ')" "the shell's lines in the scrollback ($1)"
+}
+
 # Which figures a line of the report holds.
 report_score() { jq -r "$1" "$WORK/report.json"; }
 
@@ -48,9 +55,10 @@ for rows in 24 25; do
   open_pane 80 "$rows"
   type_line 'stty -g > before.stty'
   chart_unread
-  type_line "clear; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
+  type_line "clear; seq 1 40; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
   wait_for_chart
   chart=$(screen)
+  [ "$rows" = 24 ] && chart24=$chart
   chart_read
   for text in "KELDORAN $VERSION Results" '^ Processor  Speed: [0-9]+' '^ Video Card Speed: [0-9]+' \
               '^ Hard Disk  Speed: [0-9]+' '^ Overall Speed' '^ Your Computer' 'Advice: [A-Z]' \
@@ -58,15 +66,21 @@ for rows in 24 25; do
     echo "$chart" | grep -Eq -- "$text" || fail "80x$rows chart lacks '$text': $chart"
   done
   wait_for_text '^EXIT=0' 20
-  # The summary closes the program's output, right above the shell's next line.
-  summary=$(screen | grep -B6 '^EXIT=0' | head -n 6)
-  expected="KELDORAN $VERSION Results (clock: ticks)
-Processor  Speed: $(report_score .tests.cpu.score)
+  # The summary closes the program's output, right above the shell's next line: the heading,
+  # what was measured in lines that fit the terminal, then the scores.
+  summary=$(tmux -L "$SOCKET" capture-pane -p -J -t e2e | sed -n '/^KELDORAN .* Results/,/^EXIT=0/p' | sed '$d')
+  expect_equal "$(echo "$summary" | head -n 1)" "KELDORAN $VERSION Results (clock: ticks)" "heading in 80x$rows"
+  expected="Processor  Speed: $(report_score .tests.cpu.score)
 Video Card Speed: $(report_score .tests.video.score)
 Hard Disk  Speed: $(report_score .tests.disk.score)
 Overall Speed: $(report_score .overall)
 Advice: $(report_score .advice)"
-  expect_equal "$summary" "$expected" "summary in 80x$rows"
+  expect_equal "$(echo "$summary" | tail -n 5)" "$expected" "scores in 80x$rows"
+  measured=$(echo "$summary" | sed '1d' | head -n -5)
+  expect_equal "$(echo "$measured" | sed '1!s/^  / /' | tr -d '\n')" "Measured: $(report_score .measured)" \
+    "measured lines in 80x$rows"
+  echo "$summary" | awk 'length > 80 { exit 1 }' || fail "a summary line wider than 80 columns: $summary"
+  expect_earlier_lines_kept "full run in 80x$rows"
   screen | grep -q 'smaller than' && fail "a notice although nothing was lost in 80x$rows"
   expect_terminal_given_back "normal end in 80x$rows"
 done
@@ -81,8 +95,21 @@ row 6 | grep -q '^ Pentium 90 PCI ' || fail "row 6: $(row 6)"
 row 22 | grep -q '^ Your Computer ' || fail "row 22: $(row 22)"
 row 25 | grep -Eq '^ +0     200' || fail "row 25: $(row 25)"
 row 27 | grep -Eq '^ Processor  Speed: [0-9]+' || fail "row 27: $(row 27)"
+# Made smaller while the chart waits: drawn again at once, folded as a chart drawn in 80x24 is.
+text_rows() { grep -nE '^ (Pentium 90|Your Computer|Overall Speed|Processor|Hard Disk)|^ +0     200' | cut -d: -f1 | tr '\n' ' '; }
+tmux -L "$SOCKET" resize-window -t e2e -x 80 -y 24
+sleep 1.5
+expect_equal "$(screen | text_rows)" "$(echo "$chart24" | text_rows)" "text rows of the chart made smaller"
 chart_read
 wait_for_text '^EXIT=0' 20
+
+# A single test: the score screen stays above the summary and is not said again.
+open_pane 80 25
+run_in_pane "clear; seq 1 40; KELDORAN_DRIVE=$WORK/drive $KELDORAN -cpu" 60
+expect_earlier_lines_kept "-cpu"
+expect_equal "$(screen | grep -c 'CPU Score')" 1 "score lines after -cpu"
+expect_equal "$(screen | grep -A1 '^\*\*\* CPU Score' | tail -n 1)" "KELDORAN $VERSION Results (clock: ticks)" \
+  "heading below the score screen"
 
 # Help from the bottom row of a full terminal: the shell's lines scroll up and stay.
 open_pane 80 24
@@ -110,15 +137,33 @@ type_line 'stty -g > before.stty'
 run_on_clear_screen "$RUN"
 press Escape
 wait_for_text '^EXIT=' 30
-expect_screen_has '^KELDORAN [0-9.]+: \*\*\* Testing Aborted By User \*\*\*$'
+expect_equal "$(row 1 | sed 's/ *$//')" '*** Testing Aborted By User ***' "abort screen"
+expect_equal "$(screen | grep -c 'Aborted')" 1 "abort said once"
 expect_terminal_given_back "Escape"
 
 mkdir -p "$WORK/drive/~KLDTMP~"
 run_on_clear_screen "$RUN"
 wait_for_text '^EXIT=' 120
-expect_screen_has '^KELDORAN [0-9.]+: CRITICAL ERROR! Run-Time error # 75 at line # 74 has occured\.$'
+expect_equal "$(row 2 | sed 's/ *$//')" 'Run-Time error # 75 at line # 74 has occured.' "fatal-error screen"
+expect_equal "$(screen | grep -c 'Run-Time error')" 1 "error said once"
 expect_terminal_given_back "fatal error"
 rmdir "$WORK/drive/~KLDTMP~"
+
+# Ctrl+Z at the chart gives the terminal back while the program is stopped; fg takes it again
+# and shows the chart anew, and a key ends the run as ever.
+run_on_clear_screen "$RUN"
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 120
+sleep 0.5
+press C-z
+wait_for_text 'Stopped' 10
+expect_terminal_given_back "Ctrl+Z"
+type_line 'clear; fg; echo "EXIT=$?"'
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 10
+flags=$(tmux -L "$SOCKET" display-message -p -t e2e '#{cursor_flag} #{wrap_flag} #{alternate_on}')
+expect_equal "$flags" "0 0 1" "cursor hidden, no autowrap, alternate screen after fg"
+press x
+wait_for_text '^EXIT=0' 20
+expect_terminal_given_back "Ctrl+Z and fg"
 
 run_on_clear_screen "$RUN"
 sleep 0.5

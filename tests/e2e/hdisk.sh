@@ -36,7 +36,36 @@ mkdir "$WORK/alone"
 cp "$KELDORAN" "$WORK/alone/keldoran"
 output=$(KELDORAN_DRIVE=$drive "$WORK/alone/keldoran" -hdisk </dev/null | cat)
 echo "$output" | grep -q '^Run-Time error # 5 at line # 74 has occured.$' || fail "no interpreter: $output"
-rm -rf "$drive/~KLDTMP~" "$drive/~~KDTEMP"
+expect_equal "$(cd "$drive" && find . | sort)" "$before" "drive contents after error 5"
+
+# A file of the user's where the second tree goes: error 75 late in the script, and what the run
+# made before it is removed all the same.
+echo mine > "$drive/~~KDTEMP"
+output=$(KELDORAN_DRIVE=$drive "$KELDORAN" -hdisk </dev/null | cat)
+echo "$output" | grep -q '^Run-Time error # 75 at line # 74 has occured.$' || fail "file in the way: $output"
+expect_equal "$(cat "$drive/~~KDTEMP")" mine "the user's file"
+rm "$drive/~~KDTEMP"
+expect_equal "$(cd "$drive" && find . | sort)" "$before" "drive contents after error 75"
+
+# Runs started together on one drive take it in turn: each completes with its own score and
+# nothing is left. The drive is held for a moment first, so that every run waits and says so.
+for count in 2 4; do
+  flock "$drive" sleep 1 &
+  sleep 0.3
+  for run in $(seq "$count"); do
+    (cd "$drive" && KELDORAN_DRIVE=$drive "$KELDORAN" -hdisk </dev/null >"$WORK/out.$run" 2>"$WORK/err.$run"
+     echo $? >"$WORK/status.$run") &
+  done
+  wait
+  for run in $(seq "$count"); do
+    expect_equal "$(cat "$WORK/status.$run")" 0 "status of run $run of $count"
+    grep -Eq '^\*\*\* Hard Disk Drive Score: [0-9]+$' "$WORK/out.$run" ||
+      fail "run $run of $count: $(cat "$WORK/out.$run" "$WORK/err.$run")"
+    grep -q "^keldoran: waiting for another run to finish with the drive $drive\$" "$WORK/err.$run" ||
+      fail "run $run of $count did not say that it waited: $(cat "$WORK/err.$run")"
+  done
+  expect_equal "$(cd "$drive" && find . | sort)" "$before" "drive contents after $count runs together"
+done
 
 # A read-only drive gives 70 and a full one 61; mounting needs root.
 if [ "$(id -u)" = 0 ] && mkdir "$WORK/small" && mount -t tmpfs -o size=4k tmpfs "$WORK/small" 2>/dev/null; then

@@ -21,7 +21,9 @@ for option in "-help" "/?" "-xyz" "CPU" "--cpu" "'-cpu '"; do
   open_pane 80 25
   type_line "echo above-the-help"
   run_in_pane "$KELDORAN $option" 20
-  [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS for $option"
+  # The same help for all; a word the program does not know ends with status 2.
+  case $option in -help|/?) expected_status=0 ;; *) expected_status=2 ;; esac
+  [ "$EXIT_STATUS" = "$expected_status" ] || fail "exit status $EXIT_STATUS for $option"
   command_row=$(screen | grep -n "keldoran $option" | head -n 1 | cut -d: -f1)
   [ -n "$command_row" ] || fail "command line of $option not on screen"
   actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 13))p" | sed 's/ *$//')

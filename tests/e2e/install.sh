@@ -18,8 +18,9 @@ installed=$stage/usr/bin/keldoran
 expect_equal "$("$installed" --version)" "keldoran ${VERSION:?}" "--version"
 mkdir "$WORK/empty"
 cd "$WORK/empty" || fail "cd"
-output=$(printf f | "$installed" -doc | cat)
-echo "$output" | grep -q '^\*\*\* Completed\.$' || fail "installed viewer: $output"
+# Escape typed ahead is read with the first line, so the document was found and opened.
+output=$(printf 'f\033' | "$installed" -doc | cat)
+echo "$output" | grep -q '^\*\*\* Aborted by user\.$' || fail "installed viewer: $output"
 output=$("$installed" -hdisk </dev/null | cat)
 echo "$output" | grep -Eq '^\*\*\* Hard Disk Drive Score: [0-9]+$' || fail "installed helper: $output"
 expect_equal "$(ls -A "$WORK/empty")" "" "the empty directory after the runs"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AdviceCase{1100, 200, 100, kVideo3}, AdviceCase{1100, 850, 200, kDisk2},
                       AdviceCase{1100, 850, 300, kDisk1},
                       // Scores across midnight are -1: the slowest there is.
-                      AdviceCase{-1, -1, -1, kCpu3}, AdviceCase{1100, 900, -1, kDisk2}));
+                      AdviceCase{-1, -1, -1, kCpu3}, AdviceCase{1100, 900, -1, kDisk2}),
+    testing::PrintedCaseName{});
 
 // A score on a bound takes the level of the range above it, never a milder one than a faster
 // score would get; the video gap from 500 to 600 belongs to the range above it too.
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AdviceCase{1200, 800, 600, kAllClear}, AdviceCase{1200, 900, 249, kDisk2},
                       AdviceCase{1200, 900, 250, kDisk1}, AdviceCase{1200, 900, 500, kAllClear},
                       // Equal levels: the processor before the video card before the disk.
-                      AdviceCase{400, 300, 100, kCpu2}, AdviceCase{1200, 500, 250, kVideo1}));
+                      AdviceCase{400, 300, 100, kCpu2}, AdviceCase{1200, 500, 250, kVideo1}),
+    testing::PrintedCaseName{});
 
 TEST(AdviceSelectorLengthTest, EveryTextFitsBehindTheAdviceLabel) {
   const float scores[] = {-1, 100, 299, 300, 450, 500, 550, 650, 750, 800, 999, 1000, 5000};

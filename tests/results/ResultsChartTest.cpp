@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "MemoryHost.h"
 #include "base/LineNumber.h"
 #include "base/Version.h"
+#include "results/AdviceSelector.h"
 #include "results/ResultsChart.h"
 #include "results/ScoreScreens.h"
 
@@ -125,15 +127,70 @@ TEST_F(ResultsChartTest, EveryTextStandsReadableAtItsRowAndColumnInItsColour) {
   EXPECT_EQ(chart().cell(28, 33).foreground, 12);
 }
 
-TEST_F(ResultsChartTest,
-       ALongVideoScoreLosesItsLastDigitToTheAdviceAndTheLongestAdviceFillsTheRow) {
-  showChart({500, 123456, 100, 46000});
+struct AdviceRowCase {
+  std::string name;
+  Scores scores;
+  int adviceRow;
+  int adviceColumn;
+};
 
-  EXPECT_EQ(chart().rowText(28).substr(1, 31), "Video Card Speed: 12345Advice: ");
-  EXPECT_EQ(chart().rowText(28).substr(32), "You need a faster CPU for improved performances.");
-  // Ending the line at column 80 of row 28 scrolls nothing.
+class ChartAdviceTest : public ResultsChartTest,
+                        public ::testing::WithParamInterface<AdviceRowCase> {};
+
+// Every score shows whole, and the advice never writes over a digit or the blank after it.
+TEST_P(ChartAdviceTest, TheWholeScoreShowsAndTheAdviceStandsAfterItWhole) {
+  const AdviceRowCase& param = GetParam();
+  showChart(param.scores);
+
+  const std::array<std::pair<int, float>, 3> scoreRows = {
+      {{27, param.scores.cpu}, {28, param.scores.video}, {29, param.scores.disk}}};
+  for (const auto& [row, score] : scoreRows) {
+    const std::string digits = std::to_string(static_cast<long long>(score));
+    EXPECT_EQ(chart().rowText(row).substr(18, digits.size() + 2), " " + digits + " ")
+        << "row " << row << "\n" << screenText(chart());
+  }
+  const std::string advice =
+      "Advice: " + std::string(AdviceSelector(param.scores.cpu, param.scores.video,
+                                              param.scores.disk));
+  EXPECT_EQ(chart().rowText(param.adviceRow).substr(param.adviceColumn - 1),
+            advice + std::string(81 - param.adviceColumn - advice.size(), ' '))
+      << screenText(chart());
+  EXPECT_EQ(chart().cell(param.adviceRow, param.adviceColumn).foreground, 4);
+  EXPECT_EQ(chart().cell(param.adviceRow, param.adviceColumn + 8).foreground, 12);
+  // Nothing scrolled: the title and the label rows stand where they were drawn.
+  EXPECT_EQ(chart().rowText(3).substr(27, kResultsTitle.size()), kResultsTitle);
+  EXPECT_EQ(chart().rowText(29).substr(1, 17), "Hard Disk  Speed:");
+}
+
+// 44 characters of advice when all is well, 48 for "You need a faster CPU ...".
+INSTANTIATE_TEST_SUITE_P(
+    Digits, ChartAdviceTest,
+    ::testing::Values(
+        AdviceRowCase{"OneDigit", {1200, 9, 600, 0}, 28, 25},
+        AdviceRowCase{"TwoDigits", {1200, 99, 600, 0}, 28, 25},
+        AdviceRowCase{"ThreeDigits", {1200, 900, 600, 0}, 28, 25},
+        AdviceRowCase{"FourDigits", {1200, 9999, 600, 0}, 28, 25},
+        AdviceRowCase{"FiveDigits", {1200, 13039, 600, 0}, 28, 26},
+        AdviceRowCase{"SixDigits", {1200, 273097, 600, 0}, 28, 27},
+        AdviceRowCase{"SevenDigits", {1200, 1234567, 600, 0}, 28, 28},
+        AdviceRowCase{"SevenDigitsEverywhere", {7654321, 1234567, 3456789, 0}, 28, 28},
+        AdviceRowCase{"LongestAdviceBesideFourDigits", {500, 1234, 600, 0}, 28, 25},
+        // Past column 80 beside the video score: the row below, after the disk score.
+        AdviceRowCase{"LongestAdviceBesideFiveDigits", {500, 12345, 600, 0}, 29, 25},
+        AdviceRowCase{"LongestAdviceBesideSevenDigits", {500, 1234567, 600, 0}, 29, 25},
+        // No room after either score: the last row, on a black strip of its own.
+        AdviceRowCase{"LongestAdviceBesideTwoLongScores", {500, 123456, 12345, 0}, 30, 25}),
+    [](const ::testing::TestParamInfo<AdviceRowCase>& info) { return info.param.name; });
+
+TEST_F(ResultsChartTest, AdviceOnTheLastRowLeavesTheChartUnscrolledOnABlackStrip) {
+  showChart({500, 123456, 12345, 46000});
+
+  EXPECT_EQ(chart().rowText(28).substr(1, 26), "Video Card Speed: 123456  ");
+  EXPECT_EQ(chart().rowText(29).substr(1, 26), "Hard Disk  Speed: 12345   ");
+  EXPECT_EQ(chart().rowText(30).substr(24),
+            "Advice: You need a faster CPU for improved performances.");
   EXPECT_EQ(chart().rowText(3).substr(27, 21), kResultsTitle);
-  EXPECT_EQ(chart().rowText(29).substr(1, 22), "Hard Disk  Speed: 100 ");
+  for (int x : {0, 100, 190}) EXPECT_EQ(pixel(x, 470), 0) << x;
 }
 
 TEST_F(ResultsChartTest, NegativeScoresPrintTheirSignWhereTheBlankWould) {
@@ -245,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{2, 131, 132},
                       // The last box (133) ends one pixel beyond the outline (132).
                       BarCase{6, 133, 132}, BarCase{1037, 389, 390}, BarCase{2000, 630, 631},
-                      BarCase{2032, 638, 639}));
+                      BarCase{2032, 638, 639}),
+    testing::PrintedCaseName{});
 
 // Presents of a whole chart for an overall score; the key wait ends with the closed input.
 std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Screen& shown) {
@@ -292,7 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond the 16-bit range of the old coordinates.
                       PresentsCase{200000, 509}, PresentsCase{1e9f, 509},
                       // Past 2^24 a single-precision step counter would stop counting.
-                      PresentsCase{3e38f, 509}));
+                      PresentsCase{3e38f, 509}),
+    [](const ::testing::TestParamInfo<PresentsCase>& info) {
+      return testing::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
+    });
 
 TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
   host.keys.closedWhenEmpty = false;
@@ -332,8 +393,8 @@ TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {
   EXPECT_EQ(console().screen().mode(), DisplayMode::GraphicsMode);
 }
 
-TEST_F(ResultsChartTest, FinishingAFullRunComputesTheOverallScoreAndEndsOnTheChart) {
-  scores = {1000, 800, 500, 0};
+TEST_F(ResultsChartTest, FinishingAFullRunEndsOnTheChartOfItsOverallScore) {
+  scores = {1000, 800, 500, 1037};
   // A narrow window left by the caller must not keep the chart from writing rows 27 to 29.
   console().setTextWindow(3, 10);
   setLineNumber(74);
@@ -341,7 +402,6 @@ TEST_F(ResultsChartTest, FinishingAFullRunComputesTheOverallScoreAndEndsOnTheCha
   ASSERT_TRUE(host.runProgram([&] { finishFullRun(console(), scores); }));
 
   EXPECT_TRUE(failures.empty());
-  EXPECT_EQ(scores.overall, 1037.0f);
   EXPECT_EQ(lineNumber(), 75);
   EXPECT_EQ(rightmost(kBarProbeY, 3), 390);
   EXPECT_EQ(chart().rowText(29).substr(1, 22), "Hard Disk  Speed: 500 ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "MemoryHost.h"
 #include "base/LineNumber.h"
 #include "results/ScoreScreens.h"
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         SingleScoreCase{RunMode::DiskOnly, {0, 0, 560, 0}, "*** Hard Disk Drive Score:", " 560 "},
         // A negative score puts its minus sign right after the colon.
         SingleScoreCase{RunMode::DiskOnly, {0, 0, -1, 0}, "*** Hard Disk Drive Score:", "-1 "},
-        SingleScoreCase{RunMode::CpuOnly, {0, 5, 5, 0}, "*** CPU Score:", " 0 "}));
+        SingleScoreCase{RunMode::CpuOnly, {0, 5, 5, 0}, "*** CPU Score:", " 0 "}),
+    testing::PrintedCaseName{});
 
 TEST(VideoScoreScreenTest, LeavesTheGraphicsScreenForTheTextScreenFirst) {
   testing::MemoryHost host;

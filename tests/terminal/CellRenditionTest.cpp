@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "console/Screen.h"
@@ -161,6 +163,102 @@ TEST(CellRenditionTest, TextDrawnOverShowsAsPixels) {
   const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
   EXPECT_NE(shown.glyph, U'H');
   EXPECT_TRUE(shown.foreground == 14 || shown.background == 14) << "the ink stays visible";
+}
+
+CellLines cellLines(const Screen& screen) {
+  CellLines lines{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      lines[y] |= std::uint64_t{screen.pixels().at(kLeft + x, kTop + y)} << (8 * x);
+    }
+  }
+  return lines;
+}
+
+// The rule spelled out pixel by pixel: the commonest colour is the background (the lower index
+// on a tie); a half shows its commonest other colour when that covers a line's worth of pixels.
+TerminalCell countedRendition(const Screen& screen) {
+  std::array<std::array<int, 16>, 2> halves{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) ++halves[y / 8][screen.pixels().at(kLeft + x, kTop + y)];
+  }
+  std::uint8_t background = 0;
+  for (std::uint8_t colour = 1; colour < 16; ++colour) {
+    if (halves[0][colour] + halves[1][colour] >
+        halves[0][background] + halves[1][background]) {
+      background = colour;
+    }
+  }
+  std::array<std::uint8_t, 2> shown{background, background};
+  for (std::size_t half = 0; half < 2; ++half) {
+    int best = 0;
+    for (std::uint8_t colour = 0; colour < 16; ++colour) {
+      if (colour != background && halves[half][colour] > best) {
+        best = halves[half][colour];
+        if (best >= kLineWorthPixels) shown[half] = colour;
+      }
+    }
+  }
+  if (shown[0] == shown[1]) return {U' ', kAnyColour, shown[0]};
+  return {kUpperHalfBlock, shown[0], shown[1]};
+}
+
+// Cells of one, two and three colours in random places, sparse and dense, as lines and fills
+// leave them: the rendition is always what counting every pixel gives.
+TEST(CellRenditionTest, AgreesWithCountingEveryPixel) {
+  std::mt19937 random(1234);
+  for (int trial = 0; trial < 20000; ++trial) {
+    Screen screen;
+    screen.reset(DisplayMode::GraphicsMode, 15, 0);
+    const int colourCount = 1 + trial % 3;
+    std::array<std::uint8_t, 3> colours{};
+    for (std::uint8_t& colour : colours) colour = static_cast<std::uint8_t>(random() % 16);
+    const unsigned density = random() % 64;
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      for (int x = 0; x < kGlyphWidth; ++x) {
+        const bool other = random() % 64 < density;
+        std::uint8_t colour = colours[0];
+        if (other && colourCount > 1) colour = colours[colourCount == 3 ? 1 + random() % 2 : 1];
+        screen.pixels().set(kLeft + x, kTop + y, colour);
+      }
+    }
+    const TerminalCell expected = countedRendition(screen);
+    ASSERT_EQ(halfBlockRendition(CellColourCounts::of(cellLines(screen))), expected)
+        << "trial " << trial << ", from the colour counts";
+    const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
+    ASSERT_EQ(shown, expected) << "trial " << trial << ": glyph " << static_cast<int>(shown.glyph)
+                               << " " << static_cast<int>(shown.foreground) << "/"
+                               << static_cast<int>(shown.background) << ", counted "
+                               << static_cast<int>(expected.glyph) << " "
+                               << static_cast<int>(expected.foreground) << "/"
+                               << static_cast<int>(expected.background);
+  }
+}
+
+// Counts kept up to date through changes of a few pixels, of whole lines and of the whole cell
+// stay what counting the changed cell afresh gives.
+TEST(CellColourCountsTest, ChangesKeepTheCountsOfTheNewPixels) {
+  std::mt19937 random(99);
+  CellLines lines{};
+  CellColourCounts counts = CellColourCounts::of(lines);
+  ASSERT_EQ(counts, CellColourCounts::ofOneColour(0));
+  for (int trial = 0; trial < 20000; ++trial) {
+    CellLines changed = lines;
+    unsigned changedLines = 0;
+    const unsigned pixels = 1 + random() % (trial % 4 == 0 ? 128 : 12);
+    const auto colour = static_cast<std::uint64_t>(random() % 16);
+    for (unsigned pixel = 0; pixel < pixels; ++pixel) {
+      const unsigned line = random() % kGlyphHeight;
+      const unsigned shift = 8 * (random() % kGlyphWidth);
+      const std::uint64_t now = (changed[line] & ~(std::uint64_t{0xFF} << shift)) |
+                                (trial % 3 == 0 ? colour : random() % 16) << shift;
+      if (now != changed[line]) changedLines |= 1u << line;
+      changed[line] = now;
+    }
+    counts.change(lines, changed, changedLines);
+    lines = changed;
+    ASSERT_EQ(counts, CellColourCounts::of(lines)) << "trial " << trial;
+  }
 }
 
 }  // namespace

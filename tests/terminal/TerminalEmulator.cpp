@@ -185,6 +185,11 @@ void TerminalEmulator::csi(std::string_view parameters, char final) {
     case 'S':
       scrollUp(scrollTop_, scrollBottom_, std::max(first, 1));
       break;
+    case 'K':
+      if (first != 2) unexpected_ += "erase in line " + std::to_string(first) + "; ";
+      std::fill_n(grid().begin() + (cursorRow_ - 1) * columns_, columns_,
+                  Cell{U' ', foreground_, background_});
+      break;
     case 'J':
       if (first != 2) unexpected_ += "erase " + std::to_string(first) + "; ";
       grid().assign(grid().size(), Cell{U' ', foreground_, background_});
@@ -248,7 +253,10 @@ void TerminalEmulator::lineFeed() {
 void TerminalEmulator::scrollUp(int top, int bottom, int lines) {
   Grid& cells = grid();
   for (int line = 0; line < lines; ++line) {
-    if (top == 1 && !alternate_) ++linesScrolledOffTop_;
+    if (top == 1 && !alternate_) {
+      ++linesScrolledOffTop_;
+      scrollback_.push_back(rowText(1));
+    }
     for (int row = top; row < bottom; ++row) {
       std::copy_n(cells.begin() + row * columns_, columns_, cells.begin() + (row - 1) * columns_);
     }

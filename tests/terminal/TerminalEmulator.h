@@ -31,6 +31,8 @@ class TerminalEmulator {
   bool autowrap() const { return autowrap_; }
   bool cursorVisible() const { return cursorVisible_; }
   int linesScrolledOffTop() const { return linesScrolledOffTop_; }
+  // The rows that went off the top of the normal screen, oldest first, as UTF-8.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
   // Control bytes other than escape sequences and the moves CR, LF and BS seen so far.
   int rawControls() const { return rawControls_; }
   const std::string& unexpected() const { return unexpected_; }
@@ -65,6 +67,7 @@ class TerminalEmulator {
   bool autowrap_ = true;
   bool cursorVisible_ = true;
   int linesScrolledOffTop_ = 0;
+  std::vector<std::string> scrollback_;
   int rawControls_ = 0;
   std::string unexpected_;
   std::string partial_;  // an escape sequence or UTF-8 character split between feeds

@@ -7,54 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <set>
 #include <system_error>
 
 #include "base/Verify.h"
 #include "base/WriteAll.h"
+#include "console/drive/HostErrors.h"
 
 namespace keldoran {
 
 namespace {
-
-// A refusal by the host for an operation on a name; notFound is that operation's own kind.
-ErrorCode refusalOf(int error, ErrorCode notFound) {
-  switch (error) {
-    case EEXIST:
-    case ENOTEMPTY:
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBUSY:
-    case ETXTBSY:
-      return ErrorCode::PathFileAccessError;
-    case EROFS:
-      return ErrorCode::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return ErrorCode::DiskFull;
-    case EMFILE:
-    case ENFILE:
-      return ErrorCode::TooManyFiles;
-    case EIO:
-      return ErrorCode::DeviceIoError;
-    default:
-      return notFound;
-  }
-}
-
-// A failure while moving bytes to or from an open file.
-ErrorCode transferFailureOf(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return ErrorCode::DiskFull;
-    case EROFS:
-      return ErrorCode::PermissionDenied;
-    default:
-      return ErrorCode::DeviceIoError;
-  }
-}
 
 bool startsWith(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
   return prefix.size() <= names.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
@@ -80,6 +41,7 @@ Drive::Drive(std::filesystem::path root, const std::filesystem::path& startDirec
 }
 
 Drive::~Drive() {
+  if (scratchLockFd_ >= 0) ::close(scratchLockFd_);
   if (fd_ < 0) return;
   if (openMode_ == OpenMode::Writing) flushWrites();
   ::close(fd_);
@@ -138,7 +100,8 @@ Drive::Result Drive::makeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
   std::string made = hostPath(*names);
-  if (::mkdir(made.c_str(), 0777) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::MakeDirectory) || ::mkdir(made.c_str(), 0777) != 0)
+    return refusalOf(errno, ErrorCode::PathNotFound);
   created_.push_back(std::move(made));
   return std::nullopt;
 }
@@ -149,7 +112,8 @@ Drive::Result Drive::removeDirectory(std::string_view path) {
   // The root and the directories holding the current one stay, as on the old system.
   if (names->empty() || startsWith(current_, *names)) return ErrorCode::PathFileAccessError;
   const std::string removed = hostPath(*names);
-  if (::rmdir(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::RemoveDirectory) || ::rmdir(removed.c_str()) != 0)
+    return refusalOf(errno, ErrorCode::PathNotFound);
   forgetCreated(removed);
   return std::nullopt;
 }
@@ -158,7 +122,8 @@ Drive::Result Drive::deleteFile(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
   const std::string removed = hostPath(*names);
-  if (::unlink(removed.c_str()) != 0) return refusalOf(errno, ErrorCode::FileNotFound);
+  if (faulted(HostCall::Unlink) || ::unlink(removed.c_str()) != 0)
+    return refusalOf(errno, ErrorCode::FileNotFound);
   forgetCreated(removed);
   return std::nullopt;
 }
@@ -168,101 +133,15 @@ void Drive::forgetCreated(const std::string& hostPath) {
   if (found != created_.rend()) created_.erase(std::next(found).base());
 }
 
-Drive::Result Drive::makeScratchDirectory(std::string_view path) {
-  if (Result failure = makeDirectory(path)) return failure;
-  const std::string marker = created_.back() + "/" + std::string(kScratchMarkerName);
-  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
-  created_.push_back(marker);
-  Result failure;
-  if (!writeAll(fd, kScratchMarkerText)) failure = transferFailureOf(errno);
-  if (::close(fd) != 0 && !failure && errno != EINTR) failure = transferFailureOf(errno);
-  return failure;
-}
-
-Drive::Result Drive::removeScratchDirectory(std::string_view path) {
-  std::optional<Names> names = resolve(path);
-  if (!names) return ErrorCode::PathNotFound;
-  const std::string marker = hostPath(*names) + "/" + std::string(kScratchMarkerName);
-  if (::unlink(marker.c_str()) == 0) forgetCreated(marker);
-  return removeDirectory(path);
-}
-
-bool Drive::removeLeftoverScratch(std::string_view path,
-                                  std::span<const std::string_view> entries) {
-  namespace fs = std::filesystem;
-  std::optional<Names> names = resolve(path);
-  if (!names || names->empty()) return false;
-  const fs::path directory = hostPath(*names);
-  std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(directory, error))) return !fs::exists(directory, error);
-
-  // Ours only when the marker says so and nothing but what a run of ours makes is inside.
-  const fs::path marker = directory / kScratchMarkerName;
-  if (!fs::is_regular_file(fs::symlink_status(marker, error))) return false;
-  const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string text(kScratchMarkerText.size() + 1, '\0');
-  const ssize_t got = ::read(fd, text.data(), text.size());
-  ::close(fd);
-  if (got != static_cast<ssize_t>(kScratchMarkerText.size()) ||
-      text.substr(0, kScratchMarkerText.size()) != kScratchMarkerText) {
-    return false;
-  }
-  // The entries as host paths below the directory.
-  std::vector<std::string> relatives;
-  for (std::string_view entry : entries) {
-    std::string& relative = relatives.emplace_back(entry);
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-  }
-  std::set<std::string> known(relatives.begin(), relatives.end());
-  known.emplace(kScratchMarkerName);
-  for (fs::recursive_directory_iterator walk(directory, error), end; !error && walk != end;
-       walk.increment(error)) {
-    if (!known.contains(walk->path().lexically_relative(directory).generic_string())) return false;
-  }
-  if (error) return false;
-
-  for (const std::string& relative : relatives) {
-    const fs::path inside = directory / relative;
-    if (fs::is_directory(fs::symlink_status(inside, error))) {
-      ::rmdir(inside.c_str());
-    } else {
-      ::unlink(inside.c_str());
-    }
-  }
-  ::unlink(marker.c_str());
-  return ::rmdir(directory.c_str()) == 0;
-}
-
-void Drive::removeCreated() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-    openMode_ = OpenMode::None;
-    writeBuffer_.clear();
-  }
-  while (!created_.empty()) {
-    const std::string& path = created_.back();
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0) {
-      if (S_ISDIR(status.st_mode)) {
-        ::rmdir(path.c_str());
-      } else {
-        ::unlink(path.c_str());
-      }
-    }
-    created_.pop_back();
-  }
-}
-
 Drive::Result Drive::openForWriting(std::string_view path) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
   std::string file = hostPath(*names);
   // Made here, it is this run's to remove; one that was there is only emptied.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = faulted(HostCall::Open)
+               ? -1
+               : ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
     created_.push_back(std::move(file));
   } else if (errno == EEXIST) {
@@ -285,7 +164,7 @@ Drive::Result Drive::writeText(std::string_view text) {
 
 Drive::Result Drive::flushWrites() {
   Result failure;
-  if (!writeAll(fd_, writeBuffer_)) failure = transferFailureOf(errno);
+  if (faulted(HostCall::Write) || !writeAll(fd_, writeBuffer_)) failure = transferFailureOf(errno);
   // What the disk did not take is lost, as the old buffer's was.
   writeBuffer_.clear();
   return failure;
@@ -378,7 +257,9 @@ Drive::Result Drive::closeAll() {
   if (fd_ < 0) return std::nullopt;
   Result failure;
   if (openMode_ == OpenMode::Writing) failure = flushWrites();
-  if (::close(fd_) != 0 && !failure && errno != EINTR) failure = transferFailureOf(errno);
+  const bool closeFaulted = faulted(HostCall::Close);
+  if ((::close(fd_) != 0 || closeFaulted) && !failure && errno != EINTR)
+    failure = transferFailureOf(errno);
   fd_ = -1;
   openMode_ = OpenMode::None;
   return failure;

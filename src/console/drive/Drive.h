@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/ErrorCode.h"
+#include "console/drive/ScratchTree.h"
 
 namespace keldoran {
 
@@ -22,9 +24,15 @@ class Drive {
 
   // Bytes kept in memory before they go to the disk, like the old file buffer.
   static constexpr std::size_t kFileBufferBytes = 4096;
-  // The file inside a scratch directory that says a run of this program made it.
-  static constexpr std::string_view kScratchMarkerName = "KELDORAN.TAG";
-  static constexpr std::string_view kScratchMarkerText = "keldoran scratch directory\r\n";
+  // The record in the root naming the scratch directories of the run holding the drive, so that
+  // the next run can tidy what a killed one left; its first line says a run of ours wrote it.
+  static constexpr std::string_view kScratchRecordName = "KELDORAN.TAG";
+  static constexpr std::string_view kScratchRecordText = "keldoran scratch directories\r\n";
+
+  // The host calls that change the drive, each of which a test may make fail.
+  enum class HostCall { MakeDirectory, RemoveDirectory, Unlink, Open, Write, Close };
+  // The errno a host call is to fail with, or 0 to let it run.
+  using FaultInjector = std::function<int(HostCall)>;
 
   // The current directory starts at startDirectory when that lies inside root, else at the root.
   Drive(std::filesystem::path root, const std::filesystem::path& startDirectory);
@@ -50,20 +58,23 @@ class Drive {
   // Writes out what is buffered and closes the open file, if any.
   Result closeAll();
 
-  // As makeDirectory, then the marker is written inside the new directory.
-  Result makeScratchDirectory(std::string_view path);
-  // Deletes the marker, if there, then as removeDirectory.
-  Result removeScratchDirectory(std::string_view path);
-  // Removes a scratch directory left by an earlier run when it holds our marker and nothing but
-  // `entries` (relative paths in the old form, children before parents); else touches nothing.
-  // True when the directory is gone.
-  bool removeLeftoverScratch(std::string_view path, std::span<const std::string_view> entries);
+  // Takes the drive's scratch for this run until removeCreated: another run of ours holding it
+  // is waited for with DriveWait::Yes, else false is returned. Dies with the process.
+  enum class DriveWait { No, Yes };
+  bool lockScratch(DriveWait wait);
+  // Under the lock: removes the trees a dead run's record names, each only when it holds nothing
+  // but its entries and no link, then records those of `trees` that do not exist now.
+  Result claimScratch(std::span<const ScratchTree> trees);
 
-  // True while something this run made on the drive still exists.
-  bool holdsCreated() const { return !created_.empty(); }
+  // True while something this run made on the drive, its record included, still exists.
+  bool holdsCreated() const { return !created_.empty() || recordWritten_; }
   // Closes the open file and removes what this run made and still exists, newest first; what
-  // cannot be removed (a directory someone else has put a file into) stays.
+  // cannot be removed (a directory someone else has put a file into) stays, and so does the
+  // record naming it. Then the scratch lock is given up.
   void removeCreated();
+
+  // For tests: every host call that changes the drive asks the injector first.
+  void injectFaults(FaultInjector injector) { faults_ = std::move(injector); }
 
   // Opens a host file outside the drive for reading, as openForReading does.
   Result openHostFileForReading(const std::filesystem::path& path);
@@ -85,6 +96,11 @@ class Drive {
   Result fillReadBuffer();
   Result openPathForReading(const std::string& hostPath, const Names* names);
   void forgetCreated(const std::string& hostPath);
+  // Sets errno and says true when the injector fails this call.
+  bool faulted(HostCall call) const;
+  bool removeLeftover(const ScratchTree& tree) const;
+  Result writeRecord(std::span<const ScratchTree> trees);
+  std::string recordPath() const;
 
   std::filesystem::path root_;
   std::string rootText_;
@@ -98,6 +114,10 @@ class Drive {
   std::size_t readEnd_ = 0;
   // Host paths of the directories and files this run made that still exist, oldest first.
   std::vector<std::string> created_;
+  int scratchLockFd_ = -1;
+  bool scratchLocked_ = false;
+  bool recordWritten_ = false;
+  FaultInjector faults_;
 };
 
 }  // namespace keldoran

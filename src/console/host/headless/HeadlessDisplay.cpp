@@ -33,4 +33,8 @@ void HeadlessDisplay::finish(const Screen& finalScreen, const Screen&, TextPosit
   writeAll(outputFd_, text);  // a closed pipe: nobody is reading the screen
 }
 
+void HeadlessDisplay::notice(std::string_view line) {
+  writeAll(noticeFd_, "keldoran: " + std::string(line) + "\n");
+}
+
 }  // namespace keldoran

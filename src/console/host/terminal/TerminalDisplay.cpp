@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/Verify.h"
 #include "console/host/terminal/CellRendition.h"
@@ -66,6 +67,49 @@ void TerminalDisplay::resize(TerminalSize size) {
   redrawAll_ = true;
 }
 
+void TerminalDisplay::keepEarlierLines(TextPosition cursor) {
+  earlierLinesEnd_ = cursor;
+}
+
+bool TerminalDisplay::overwritesEarlierLines(const Screen& screen, const CellRect& cells) const {
+  if (cells.empty() || mode_ != DisplayMode::TextMode) return false;
+  const int lastRow = std::min({cells.lastRow, earlierLinesEnd_.row, size_.rows});
+  for (int row = cells.firstRow; row <= lastRow; ++row) {
+    const int end = row < earlierLinesEnd_.row ? kScreenColumns : earlierLinesEnd_.column - 1;
+    for (int column = cells.firstColumn; column <= std::min(cells.lastColumn, end); ++column) {
+      if (screen.cell(row, column).holdsText) return true;
+    }
+  }
+  return false;
+}
+
+void TerminalDisplay::pushEarlierLines() {
+  int rows = earlierLinesEnd_.row - (earlierLinesEnd_.column == 1 ? 1 : 0);
+  // The program's own lines below them up to its last printed character.
+  const auto printed = [](const TerminalCell& cell) { return cell.known() && cell.glyph != U' '; };
+  for (int row = kTextModeRows; row > rows; --row) {
+    const TerminalCell* line = shown_.data() + index(row, 1);
+    if (std::any_of(line, line + kScreenColumns, printed)) {
+      rows = row;
+      break;
+    }
+  }
+  rows = std::min(rows, size_.rows);
+  earlierLinesEnd_ = {};
+  if (rows <= 0) return;
+  // The rows that come in at the bottom are blank in the terminal's own colours.
+  writer_.control(terminal::kResetColours);
+  writer_.moveTo(size_.rows, 1);
+  writer_.control(std::string(static_cast<std::size_t>(rows), '\n'));
+  shown_.fill(TerminalCell{});
+}
+
+void TerminalDisplay::retake(TerminalSize size) {
+  resize(size);
+  writer_.forgetColours();
+  retaken_ = true;
+}
+
 void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition) {
   writer_.clear();
   const DisplayMode mode = screen.mode();
@@ -86,17 +130,32 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     switchMode(mode);
     forced = all;
   } else if (damage.wholeScreen || redrawAll_) {
+    if (retaken_ && mode == DisplayMode::GraphicsMode) {
+      writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
     forced = all;
   } else if (damage.scrolledRows > 0) {
     forced = scroll(damage, rows);
   }
   redrawAll_ = false;
+  retaken_ = false;
   if (refold(screen, damage)) forced = all;
 
-  redraw(screen, intersect(forced, all), Recompute::Always);
   CellRect damaged = damage.cells;
   if (mode == DisplayMode::GraphicsMode) damaged = damaged.united(cellsOf(damage.pixels));
-  redraw(screen, intersect(damaged, all), Recompute::IfChanged);
+  if (earlierLinesEnd_ != TextPosition{} &&
+      overwritesEarlierLines(screen, intersect(forced.united(damaged), all))) {
+    pushEarlierLines();
+    forced = all;
+  }
+  redraw(screen, intersect(forced, all), Recompute::Always);
+  if (mode == DisplayMode::GraphicsMode) {
+    redrawGraphics(screen, damage);
+  } else {
+    redraw(screen, intersect(damaged, all), Recompute::IfChanged);
+  }
 
   if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
 }
@@ -170,6 +229,9 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
     Cell* windowCells = keptCells_.data() + index(top, 1);
     std::copy(windowCells + lines * kScreenColumns,
               windowCells + (bottom - top + 1) * kScreenColumns, windowCells);
+    const auto windowCounts = keptCounts_.begin() + static_cast<std::ptrdiff_t>(index(top, 1));
+    std::copy(windowCounts + lines * kScreenColumns,
+              windowCounts + (bottom - top + 1) * kScreenColumns, windowCounts);
   }
 
   // Rows shown one to one, one below the other, can move in the terminal; folded ones are redrawn.
@@ -191,6 +253,11 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
   const int visibleBottom = std::min(lastShown + shift, size_.rows);
   if (terminalTop <= visibleBottom && lines < visibleBottom - terminalTop + 1) {
     writer_.scrollUp(terminalTop, visibleBottom, lines);
+    if (terminalTop == 1 && mode_ == DisplayMode::TextMode) {
+      // The shell's lines went up with the program's.
+      earlierLinesEnd_.row -= lines;
+      if (earlierLinesEnd_.row < 1) earlierLinesEnd_ = {};
+    }
     TerminalCell* window = shown_.data() + index(terminalTop, 1);
     std::copy(window + lines * kScreenColumns,
               window + (visibleBottom - terminalTop + 1) * kScreenColumns, window);
@@ -222,22 +289,47 @@ void TerminalDisplay::redraw(const Screen& screen, const CellRect& cells, Recomp
   }
 }
 
+void TerminalDisplay::redrawGraphics(const Screen& screen, const ScreenDamage& damage) {
+  // Only the cells under the changed pixels: a long diagonal line crosses few of its box's cells.
+  const CellSpans pixelCells =
+      damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels)) : damage.pixelCells;
+  for (int row = 1; row <= kGraphicsModeRows; ++row) {
+    CellSpans::Span columns = pixelCells.row(row);
+    if (!damage.cells.empty() && row >= damage.cells.firstRow && row <= damage.cells.lastRow) {
+      columns.firstColumn = std::min(columns.firstColumn, damage.cells.firstColumn);
+      columns.lastColumn = std::max(columns.lastColumn, damage.cells.lastColumn);
+    }
+    columns.firstColumn = std::max(columns.firstColumn, 1);
+    columns.lastColumn = std::min(columns.lastColumn, kScreenColumns);
+    if (!columns.empty()) {
+      redrawGraphicsRow(screen, row, columns.firstColumn, columns.lastColumn, Recompute::IfChanged);
+    }
+  }
+}
+
 void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int firstColumn,
                                         int lastColumn, Recompute recompute) {
-  std::array<std::uint8_t, kScreenColumns + 1> changed{};
-  takePixels(screen, row, firstColumn, lastColumn, changed);
-  if (recompute == Recompute::Always) changed.fill(1);
   const int terminalRow = fold_.terminalRowOf[row];
   const FoldedRow folded = terminalRow != 0 ? fold_.rows[terminalRow - 1] : FoldedRow{};
+  // Wide stretches, as scrolled text leaves them, are mostly as kept: eight cells are compared
+  // at once before each is looked at.
+  constexpr int kCellsAtOnce = 8;
+  bool blockAsKept = false;
   for (int column = firstColumn; column <= lastColumn; ++column) {
     const std::size_t at = index(row, column);
     const Cell& cell = screen.cell(row, column);
-    if (changed[column] == 0 && keptCells_[at] == cell) continue;
+    if ((column - firstColumn) % kCellsAtOnce == 0) {
+      blockAsKept = column + kCellsAtOnce - 1 <= lastColumn &&
+                    pixelsAsKept(screen, row, column, kCellsAtOnce);
+    }
+    const bool pixelsChanged = !blockAsKept && keepPixels(screen, row, column);
+    if (!pixelsChanged && recompute == Recompute::IfChanged && keptCells_[at] == cell) continue;
     keptCells_[at] = cell;
     if (!visible(terminalRow, column)) {
       if (column > size_.columns) noteLost();
     } else if (folded.lower == 0) {
-      show(terminalRow, column, graphicsRendition(screen, row, column));
+      const std::optional<TerminalCell> printed = printedRendition(screen, row, column);
+      show(terminalRow, column, printed ? *printed : halfBlockRendition(keptCounts_[at]));
     } else {
       show(terminalRow, column, mergedRendition(screen, folded, column));
     }
@@ -251,34 +343,35 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
   shown = cell;
 }
 
-void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
-                                 std::array<std::uint8_t, kScreenColumns + 1>& changed) {
-  static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  // Pixel line by pixel line, so memory is read in order; four cells at a time where they agree.
-  constexpr int kCellsAtOnce = 4;
-  constexpr std::size_t kBytesAtOnce = kCellsAtOnce * kGlyphWidth;
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    const int y = (row - 1) * kGlyphHeight + line;
-    const std::uint8_t* now = screen.pixels().row(y);
-    std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int column = firstColumn; column <= lastColumn;) {
-      const int x = (column - 1) * kGlyphWidth;
-      if (column + kCellsAtOnce - 1 <= lastColumn &&
-          std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
-        column += kCellsAtOnce;
-        continue;
-      }
-      std::uint64_t a = 0;
-      std::uint64_t b = 0;
-      std::memcpy(&a, now + x, sizeof a);
-      std::memcpy(&b, kept + x, sizeof b);
-      if (a != b) {
-        changed[column] = 1;
-        std::memcpy(kept + x, &a, sizeof a);
-      }
-      ++column;
-    }
+bool TerminalDisplay::pixelsAsKept(const Screen& screen, int row, int column, int cells) const {
+  const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
+                              static_cast<std::size_t>((column - 1) * kGlyphWidth);
+  const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
+  const std::uint8_t* kept = keptPixels_.data() + topLeft;
+  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
+    if (std::memcmp(now, kept, static_cast<std::size_t>(cells) * kGlyphWidth) != 0) return false;
   }
+  return true;
+}
+
+bool TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
+  const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
+                              static_cast<std::size_t>((column - 1) * kGlyphWidth);
+  const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
+  std::uint8_t* kept = keptPixels_.data() + topLeft;
+  CellLines before;  // every element is read in just below
+  CellLines after;   // every element is read in just below
+  unsigned changedLines = 0;
+  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
+    std::memcpy(&after[line], now, sizeof after[line]);
+    std::memcpy(&before[line], kept, sizeof before[line]);
+    if (after[line] == before[line]) continue;
+    changedLines |= 1u << line;
+    std::memcpy(kept, &after[line], sizeof after[line]);
+  }
+  if (changedLines == 0) return false;
+  keptCounts_[index(row, column)].change(before, after, changedLines);
+  return true;
 }
 
 void TerminalDisplay::noteLost() {
@@ -314,14 +407,18 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   }
   writer_.control(terminal::kWholeScreenScrolls);
   writer_.control(terminal::kResetColours);
+  const int lastRow = std::min(size_.rows, kTextModeRows);
   if (finalScreen.mode() != screen.mode()) {
     // The way back from the graphics screen clears the text screen: in the terminal's own
-    // colours, with what follows at its top.
-    writer_.control(terminal::kCursorHome);
-    writer_.control(terminal::kEraseBelow);
+    // colours, with what follows at its top, and the shell's lines kept in the scrollback.
+    // Row by row: some terminals keep a whole-screen erase in the scrollback, here only blanks.
+    if (earlierLinesEnd_ != TextPosition{}) pushEarlierLines();
+    for (int row = 1; row <= lastRow; ++row) {
+      writer_.moveTo(row, 1);
+      writer_.control(terminal::kEraseLine);
+    }
     cursor = {1, 1};
   }
-  const int lastRow = std::min(size_.rows, kTextModeRows);
   writer_.moveTo(std::clamp(cursor.row, 1, lastRow), std::clamp(cursor.column, 1, size_.columns));
   // The shell's prompt starts a line of its own, below the program's last line even when the
   // cursor stands below the terminal's last row.

@@ -51,6 +51,11 @@ std::string restoreBytesFor(TerminalSize size, std::string_view removeImages = {
   return bytes + terminal::cursorTo(lastRow, 1) + "\r\n";
 }
 
+// The program's output settings: no autowrap, no cursor.
+std::string setUpBytes() {
+  return std::string(terminal::kAutowrapOff) + std::string(terminal::kHideCursor);
+}
+
 // Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
 // cursor is, through the controlling terminal or else the output. What else it sends is the
 // shell's, not keys for the program.
@@ -134,25 +139,57 @@ TerminalSize terminalSizeOf(int fd) {
 // back.
 class TerminalSession::SessionDisplay : public Display {
  public:
-  SessionDisplay(TerminalDisplay& display, int outputFd) : display_(display), outputFd_(outputFd) {}
+  // `removeImages` takes the program's images off the terminal on every way out.
+  SessionDisplay(TerminalDisplay& display, int outputFd, std::string removeImages)
+      : display_(display), outputFd_(outputFd), removeImages_(std::move(removeImages)) {}
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
-    if (terminalResized != 0) {
-      terminalResized = 0;
-      display_.resizeCells(cellPixelsOf(outputFd_));
-      display_.resize(terminalSizeOf(outputFd_));
-    }
+    takeChanges();
     display_.present(screen, damage, cursor);
   }
 
+  void refresh(const Screen& screen, TextPosition cursor) override {
+    if (takeChanges()) display_.present(screen, ScreenDamage{}, cursor);
+  }
+
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
+    takeChanges();
     display_.finish(finalScreen, screen, cursor);
+    finished_ = true;
     releaseTerminalOutput();
+  }
+
+  // Beside a live screen, only a standard error that leads elsewhere can take a line.
+  void notice(std::string_view line) override {
+    if (::isatty(STDERR_FILENO) == 0) {
+      writeAll(STDERR_FILENO, "keldoran: " + std::string(line) + "\n");
+    }
+  }
+
+ private:
+  // A new size, or the terminal taken again after a stop; true when there was either.
+  bool takeChanges() {
+    const bool retaken = takeTerminalRetaken();
+    if (terminalResized == 0 && !retaken) return false;
+    terminalResized = 0;
+    const TerminalSize size = terminalSizeOf(outputFd_);
+    // The way back puts the cursor below the screen on the terminal as it is now.
+    if (!finished_)
+      holdTerminalOutput(outputFd_, restoreBytesFor(size, removeImages_), setUpBytes());
+    display_.resizeCells(cellPixelsOf(outputFd_));
+    if (retaken) {
+      display_.retake(size);
+    } else {
+      display_.resize(size);
+    }
+    return true;
   }
 
  private:
   TerminalDisplay& display_;
   int outputFd_;
+  std::string removeImages_;
+  bool finished_ = false;
 };
 
 TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
@@ -164,11 +201,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   const TerminalSize size =
       output == DeviceKind::Terminal ? terminalSizeOf(outputFd) : TerminalSize{};
   if (input == DeviceKind::Terminal && rawInput_.enter(inputFd)) {
-    holdTerminalInput(inputFd, rawInput_.savedSettings());
+    holdTerminalInput(inputFd, rawInput_.savedSettings(),
+                      RawInputMode::rawSettingsOf(rawInput_.savedSettings()));
   }
   // A pipe or file gets the plain final screen only, never a terminal's control sequences.
   if (output == DeviceKind::Terminal) {
-    holdTerminalOutput(outputFd, restoreBytesFor(size));
+    holdTerminalOutput(outputFd, restoreBytesFor(size), setUpBytes());
     watchResizes();
   }
   restoreTerminalOnSignals();
@@ -187,15 +225,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (placement.linesToScroll > 0) {
     start = terminal::cursorTo(size.rows, 1) + std::string(placement.linesToScroll, '\n');
   }
-  if (output == DeviceKind::Terminal) {
-    start += terminal::kAutowrapOff;
-    start += terminal::kHideCursor;
-    writeAll(outputFd, start);
-  }
+  if (output == DeviceKind::Terminal) writeAll(outputFd, start + setUpBytes());
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
-
+  if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
+  std::string removeImages;
   const Multiplexer multiplexer = multiplexerFromEnvironment();
   if (rawInput_.active() && output == DeviceKind::Terminal && asksForPixels(pixels, multiplexer)) {
     // A terminal that did not say where its cursor is will not answer this either.
@@ -210,12 +245,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
       terminalDisplay_->usePixels(*protocol, cell,
                                   {answers.largestSixelWidth, answers.largestSixelHeight});
       if (*protocol == PixelProtocol::Kitty) {
-        holdTerminalOutput(outputFd,
-                           restoreBytesFor(size, kittyDeleteImage(PixelScreen::kImageId)));
+        removeImages = kittyDeleteImage(PixelScreen::kImageId);
+        holdTerminalOutput(outputFd, restoreBytesFor(size, removeImages), setUpBytes());
       }
     }
   }
-  display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd);
+  display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd, removeImages);
 }
 
 TerminalSession::~TerminalSession() {

@@ -205,21 +205,22 @@ void TerminalWriter::moveTo(int row, int column) {
   column_ = column;
 }
 
-void TerminalWriter::appendColour(std::uint8_t colour, int ansiBase, int brightBase,
-                                  int trueColourSelector) {
+TerminalWriter::TerminalWriter(ColourDepth depth) : depth_(depth) {
+  for (std::uint8_t colour = 0; colour < foregroundParameters_.size(); ++colour) {
+    foregroundParameters_[colour] = colourParameters(colour, 30, 90, 38);
+    backgroundParameters_[colour] = colourParameters(colour, 40, 100, 48);
+  }
+}
+
+std::string TerminalWriter::colourParameters(std::uint8_t colour, int ansiBase, int brightBase,
+                                             int trueColourSelector) const {
   if (depth_ == ColourDepth::TrueColour) {
     const Rgb& rgb = kPalette[colour & 0x0F];
-    appendNumber(trueColourSelector);
-    bytes_ += ";2;";
-    appendNumber(rgb.red);
-    bytes_ += ';';
-    appendNumber(rgb.green);
-    bytes_ += ';';
-    appendNumber(rgb.blue);
-  } else {
-    const int base = (colour & 0x08) != 0 ? brightBase : ansiBase;
-    appendNumber(base + kAnsiOfPalette[colour & 0x07]);
+    return std::to_string(trueColourSelector) + ";2;" + std::to_string(rgb.red) + ';' +
+           std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
   }
+  const int base = (colour & 0x08) != 0 ? brightBase : ansiBase;
+  return std::to_string(base + kAnsiOfPalette[colour & 0x07]);
 }
 
 void TerminalWriter::setColours(std::uint8_t foreground, std::uint8_t background) {
@@ -228,12 +229,12 @@ void TerminalWriter::setColours(std::uint8_t foreground, std::uint8_t background
   if (!newForeground && !newBackground) return;
   bytes_ += terminal::kIntroducer;
   if (newForeground) {
-    appendColour(foreground, 30, 90, 38);
+    bytes_ += foregroundParameters_[foreground & 0x0F];
     foreground_ = foreground;
   }
   if (newBackground) {
     if (newForeground) bytes_ += ';';
-    appendColour(background, 40, 100, 48);
+    bytes_ += backgroundParameters_[background & 0x0F];
     background_ = background;
   }
   bytes_ += terminal::kColours;

@@ -16,7 +16,7 @@ enum class ColourDepth { Ansi16, TrueColour };
 // would change nothing and each move takes the fewest bytes.
 class TerminalWriter {
  public:
-  explicit TerminalWriter(ColourDepth depth) : depth_(depth) {}
+  explicit TerminalWriter(ColourDepth depth);
 
   // The terminal's width; what it showed is no longer known.
   void setColumns(int columns);
@@ -50,7 +50,9 @@ class TerminalWriter {
   };
 
   void appendNumber(int value);
-  void appendColour(std::uint8_t colour, int ansiBase, int brightBase, int trueColourSelector);
+  // The parameters that select each palette colour, worked out once: video sends them all the time.
+  std::string colourParameters(std::uint8_t colour, int ansiBase, int brightBase,
+                               int trueColourSelector) const;
   // The cheapest way along a row from column `from` to `to`.
   Move alongRow(int row, int from, int to) const;
   void appendAlongRow(const Move& move, int row, int from, int to);
@@ -66,6 +68,8 @@ class TerminalWriter {
   std::uint8_t foreground_ = kAnyColour;  // kAnyColour: not known
   std::uint8_t background_ = kAnyColour;
   std::string bytes_;
+  std::array<std::string, 16> foregroundParameters_;
+  std::array<std::string, 16> backgroundParameters_;
   std::array<TerminalCell, kRememberedRows * kRememberedColumns> written_{};
 };
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/RunMode.h"
+#include "base/Statistics.h"
+#include "base/Workload.h"
+
+namespace keldoran {
+
+// Version 2: every run's values with their median, spread and extremes, and what was measured.
+inline constexpr int kReportFormatVersion = 2;
+// Version 1: one run, no statistics; still read.
+inline constexpr int kOldestReadableReportVersion = 1;
+
+// The run mode of a full run; a test run alone goes by its workload's report key, which is also
+// its key under "tests".
+inline constexpr std::string_view kFullRunModeKey = "full";
+
+constexpr std::string_view reportKeyOf(Workload workload) {
+  return namesOf(workload).reportKey;
+}
+
+constexpr std::string_view reportKeyOf(RunMode mode) {
+  const std::optional<Workload> alone = aloneWorkloadOf(mode);
+  return alone ? reportKeyOf(*alone) : kFullRunModeKey;
+}
+
+// One test's figures over the runs; the times and repetitions are the last run's.
+struct ReportedTest {
+  double score = 0.0;           // the median of the runs' values
+  Statistics statistics;        // version 1 has none: no values
+  double elapsedSeconds = 0.0;  // by the run's clock
+  double tickClockSeconds = 0.0;
+  double preciseSeconds = 0.0;
+  int repetitions = 1;
+  std::string clock;
+
+  bool operator==(const ReportedTest&) const = default;
+};
+
+// Where the run was measured.
+struct ReportedHost {
+  std::string processorModel;
+  unsigned coreCount = 0;
+  std::string operatingSystem;
+  std::string kernel;
+  std::string display;                 // "headless", "terminal" or "window"
+  std::string displayDetail;           // the terminal's TERM, or the window's video driver
+  std::optional<int> terminalColumns;  // both or neither: the terminal's size when live
+  std::optional<int> terminalRows;
+  std::string driveFileSystem;
+  std::string driveDevice;
+  std::string displayPath;  // "kitty" or "sixel" when a terminal showed pixels; empty for cells
+
+  bool operator==(const ReportedHost&) const = default;
+};
+
+// Everything a report holds, as written and as read back.
+struct Report {
+  int formatVersion = kReportFormatVersion;
+  std::string programVersion;
+  std::string runMode;                          // "full", "cpu", "video" or "disk"
+  std::string clock;                            // "precise" or "ticks"
+  std::optional<double> preciseMinimumSeconds;  // only with the precise clock
+  int runs = 1;
+  std::string dateTime;                              // ISO 8601, local time
+  std::array<std::optional<ReportedTest>, kWorkloadCount> tests;  // by workload
+  std::optional<double> overall;                     // full runs: the median of the runs
+  std::optional<Statistics> overallStatistics;       // full runs since version 2
+  std::optional<std::string> advice;                 // full runs
+  std::string measured;  // what the figures were measured with, in one line
+  ReportedHost host;
+  std::string buildType;
+  std::string compiler;
+
+  std::optional<ReportedTest>& test(Workload workload) { return tests[indexOf(workload)]; }
+  const std::optional<ReportedTest>& test(Workload workload) const {
+    return tests[indexOf(workload)];
+  }
+  bool operator==(const Report&) const = default;
+};
+
+}  // namespace keldoran

@@ -1,0 +1,218 @@
+#include "report/ReportReader.h"
+
+#include <climits>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "report/VisibleText.h"
+
+namespace keldoran {
+namespace {
+
+using nlohmann::json;
+
+// A report nests four deep; anything far deeper is not one, and is refused before it costs memory.
+constexpr int kDeepestNesting = 16;
+
+// Why a report cannot be read, as the one line says it.
+struct Refusal {
+  std::string what;
+};
+
+// One JSON object of the report, named by its dotted path for the refusal lines.
+class Fields {
+ public:
+  Fields(const json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+  std::string nameOf(const std::string& key) const {
+    return path_.empty() ? key : path_ + "." + key;
+  }
+
+  bool has(const char* key) const { return object_.is_object() && object_.contains(key); }
+
+  const json& required(const char* key) const {
+    if (!has(key)) throw Refusal{"missing field " + nameOf(key)};
+    return object_.at(key);
+  }
+
+  Fields object(const char* key) const {
+    const json& value = required(key);
+    if (!value.is_object()) throw Refusal{"field " + nameOf(key) + " is not an object"};
+    return {value, nameOf(key)};
+  }
+
+  std::string text(const char* key) const {
+    const json& value = required(key);
+    if (!value.is_string()) throw Refusal{"field " + nameOf(key) + " is not text"};
+    return value.get<std::string>();
+  }
+
+  double number(const char* key) const { return numberOf(required(key), nameOf(key)); }
+
+  // A whole number in the text (not 3.0, not 1e300), from `minimum` to `maximum`.
+  long long wholeNumber(const char* key, long long minimum, long long maximum) const {
+    const json& value = required(key);
+    const std::string range = std::to_string(minimum) + " to " + std::to_string(maximum);
+    const auto refuse = [&] {
+      return Refusal{"field " + nameOf(key) + " is not a whole number from " + range};
+    };
+    if (!value.is_number_integer()) throw refuse();
+    // Parsed non-negative numbers are held unsigned: check the top before reading one as signed.
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(maximum))
+      throw refuse();
+    const auto number = value.get<std::int64_t>();
+    if (number < minimum || number > maximum) throw refuse();
+    return number;
+  }
+
+  // Reads a field only when it is there: older versions, and hand-made reports, lack some.
+  template <typename Read>
+  void ifPresent(const char* key, Read read) const {
+    if (has(key)) read(key);
+  }
+
+  static double numberOf(const json& value, const std::string& name) {
+    if (!value.is_number()) throw Refusal{"field " + name + " is not a number"};
+    return value.get<double>();
+  }
+
+ private:
+  const json& object_;
+  std::string path_;
+};
+
+Statistics statisticsFrom(const Fields& entry, Statistics statistics = {}) {
+  entry.ifPresent("values", [&](const char* key) {
+    const json& values = entry.required(key);
+    if (!values.is_array()) throw Refusal{"field " + entry.nameOf(key) + " is not a list"};
+    statistics.values.clear();
+    for (const json& value : values)
+      statistics.values.push_back(Fields::numberOf(value, entry.nameOf(key)));
+  });
+  entry.ifPresent("median", [&](const char* key) { statistics.median = entry.number(key); });
+  entry.ifPresent("minimum", [&](const char* key) { statistics.minimum = entry.number(key); });
+  entry.ifPresent("maximum", [&](const char* key) { statistics.maximum = entry.number(key); });
+  entry.ifPresent("coefficientOfVariation",
+                  [&](const char* key) { statistics.coefficientOfVariation = entry.number(key); });
+  return statistics;
+}
+
+ReportedTest testFrom(const Fields& entry) {
+  ReportedTest test;
+  test.score = entry.number("score");
+  test.statistics = statisticsFrom(entry);
+  entry.ifPresent("elapsedSeconds",
+                  [&](const char* key) { test.elapsedSeconds = entry.number(key); });
+  entry.ifPresent("tickClockSeconds",
+                  [&](const char* key) { test.tickClockSeconds = entry.number(key); });
+  entry.ifPresent("preciseSeconds",
+                  [&](const char* key) { test.preciseSeconds = entry.number(key); });
+  entry.ifPresent("repetitions", [&](const char* key) {
+    test.repetitions = static_cast<int>(entry.wholeNumber(key, 0, INT_MAX));
+  });
+  entry.ifPresent("clock", [&](const char* key) { test.clock = entry.text(key); });
+  return test;
+}
+
+ReportedHost hostFrom(const Fields& fields) {
+  ReportedHost host;
+  host.display = fields.text("display");
+  if (host.display == "none") host.display = "headless";  // as version 1 named it
+  const auto text = [&](std::string& into) {
+    return [&](const char* key) { into = fields.text(key); };
+  };
+  fields.ifPresent("processorModel", text(host.processorModel));
+  fields.ifPresent("coreCount", [&](const char* key) {
+    host.coreCount = static_cast<unsigned>(fields.wholeNumber(key, 0, UINT_MAX));
+  });
+  fields.ifPresent("operatingSystem", text(host.operatingSystem));
+  fields.ifPresent("kernel", text(host.kernel));
+  fields.ifPresent("displayDetail", text(host.displayDetail));
+  fields.ifPresent("displayPath", text(host.displayPath));
+  fields.ifPresent("driveFileSystem", text(host.driveFileSystem));
+  fields.ifPresent("driveDevice", text(host.driveDevice));
+  if (fields.has("terminal") && !fields.required("terminal").is_null()) {
+    const Fields terminal = fields.object("terminal");
+    host.terminalColumns = static_cast<int>(terminal.wholeNumber("columns", 0, INT_MAX));
+    host.terminalRows = static_cast<int>(terminal.wholeNumber("rows", 0, INT_MAX));
+  }
+  return host;
+}
+
+Report reportFrom(const json& document) {
+  if (!document.is_object()) throw Refusal{"not a report: the JSON is not an object"};
+  if (!document.contains("program") || document["program"] != "keldoran")
+    throw Refusal{"not a keldoran report: no \"program\": \"keldoran\""};
+  const Fields fields(document, "");
+  Report report;
+  const json& version = fields.required("formatVersion");
+  if (!version.is_number_integer()) throw Refusal{"field formatVersion is not a whole number"};
+  const bool readable = !version.is_number_unsigned() || version.get<std::uint64_t>() <= INT_MAX;
+  if (!readable || version.get<std::int64_t>() < kOldestReadableReportVersion ||
+      version.get<std::int64_t>() > kReportFormatVersion) {
+    throw Refusal{"unknown report version " + version.dump() +
+                  " (this keldoran-compare reads versions " +
+                  std::to_string(kOldestReadableReportVersion) + " to " +
+                  std::to_string(kReportFormatVersion) + ")"};
+  }
+  report.formatVersion = version.get<int>();
+  report.runMode = fields.text("runMode");
+  report.clock = fields.text("clock");
+  report.host = hostFrom(fields.object("host"));
+  fields.ifPresent("runs", [&](const char* key) {
+    report.runs = static_cast<int>(fields.wholeNumber(key, 1, INT_MAX));
+  });
+  fields.ifPresent("programVersion",
+                   [&](const char* key) { report.programVersion = fields.text(key); });
+  fields.ifPresent("dateTime", [&](const char* key) { report.dateTime = fields.text(key); });
+  fields.ifPresent("measured", [&](const char* key) { report.measured = fields.text(key); });
+  fields.ifPresent("preciseMinimumSeconds",
+                   [&](const char* key) { report.preciseMinimumSeconds = fields.number(key); });
+  fields.ifPresent("build", [&](const char* key) {
+    const Fields build = fields.object(key);
+    build.ifPresent("type", [&](const char* name) { report.buildType = build.text(name); });
+    build.ifPresent("compiler", [&](const char* name) { report.compiler = build.text(name); });
+  });
+
+  const Fields tests = fields.object("tests");
+  const bool full = report.runMode == kFullRunModeKey;
+  bool known = full;
+  for (const Workload workload : kWorkloads) {
+    const std::string key(reportKeyOf(workload));
+    if (!full && report.runMode != key) continue;
+    known = true;
+    report.test(workload) = testFrom(tests.object(key.c_str()));
+  }
+  if (!known) throw Refusal{"unknown run mode \"" + visibleText(report.runMode) + "\""};
+  if (full) {
+    report.overall = fields.number("overall");
+    fields.ifPresent("overallStatistics", [&](const char* key) {
+      report.overallStatistics = statisticsFrom(fields.object(key));
+    });
+    fields.ifPresent("advice", [&](const char* key) { report.advice = fields.text(key); });
+  }
+  return report;
+}
+
+}  // namespace
+
+std::variant<Report, std::string> parseReport(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return std::string("not a report: the file is empty");
+  const json::parser_callback_t refuseDeepNesting = [](int depth, json::parse_event_t, json&) {
+    if (depth > kDeepestNesting) throw Refusal{"not a report: nested too deep"};
+    return true;
+  };
+  try {
+    return reportFrom(json::parse(text, refuseDeepNesting));
+  } catch (const Refusal& refusal) {
+    return refusal.what;
+  } catch (const json::parse_error& error) {
+    return "not a report: not JSON (at byte " + std::to_string(error.byte) + ")";
+  } catch (const json::out_of_range&) {
+    return std::string("not a report: a number too large to read");
+  }
+}
+
+}  // namespace keldoran

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ReportSamples.h"
+#include "report/ReportReader.h"
+#include "report/VisibleText.h"
+
+namespace keldoran {
+namespace {
+
+using nlohmann::json;
+using testing::fullRunReport;
+using testing::textOf;
+
+Report readBack(const std::string& text) {
+  auto outcome = parseReport(text);
+  if (auto* reason = std::get_if<std::string>(&outcome)) ADD_FAILURE() << *reason << "\n" << text;
+  return std::holds_alternative<Report>(outcome) ? std::get<Report>(outcome) : Report{};
+}
+
+Report singleTestReport(Workload kind) {
+  Report report = fullRunReport(1, 2, 3, 4);
+  report.runMode = reportKeyOf(namesOf(kind).aloneMode);
+  report.clock = "ticks";
+  report.preciseMinimumSeconds.reset();
+  report.runs = 1;
+  for (const Workload other : kWorkloads) {
+    if (other != kind) report.test(other).reset();
+  }
+  report.test(kind)->statistics = Statistics{{152934}, 152934, 152934, 152934, 0.0};
+  report.test(kind)->score = 152934;
+  report.test(kind)->elapsedSeconds = 0.0549;  // a time, not a whole number: stays a fraction
+  report.test(kind)->clock = "ticks";
+  report.overall.reset();
+  report.overallStatistics.reset();
+  report.advice.reset();
+  report.host.display = "headless";
+  report.host.displayDetail.clear();
+  report.host.terminalColumns.reset();
+  report.host.terminalRows.reset();
+  return report;
+}
+
+struct RoundTripCase {
+  std::string name;
+  Report report;
+};
+
+class ReportRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ReportRoundTrip, WhatIsWrittenReadsBackWhole) {
+  const std::string text = textOf(GetParam().report);
+  EXPECT_EQ(readBack(text), GetParam().report) << text;
+}
+
+Report halvedMedians() {
+  Report report = fullRunReport(1000, 800, 500, 1037);
+  report.runs = 2;
+  report.test(Workload::Processor)->statistics = {{1000, 1001}, 1000.5, 1000, 1001, 0.0007};
+  report.test(Workload::Processor)->score = 1000.5;
+  report.overallStatistics = Statistics{{1037, 1038}, 1037.5, 1037, 1038, 0.0006};
+  report.overall = 1037.5;
+  return report;
+}
+
+// Every workload run alone, so that each report key reads back as the run mode it was written as.
+std::vector<RoundTripCase> roundTripCases() {
+  std::vector<RoundTripCase> cases{
+      {"FullRunOfThree", fullRunReport(1175811, 523724, 480505, 1029373)},
+      {"MediansBetweenTwoRuns", halvedMedians()}};
+  for (const Workload workload : kWorkloads)
+    cases.push_back(
+        {std::string(namesOf(workload).shortName) + "Alone", singleTestReport(workload)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTripCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Every version the reader claims has a report as the program of that version wrote it; a new
+// version must keep a sample of the one before.
+TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteIt) {
+  const std::map<int, std::string> writtenBy{
+      {1, testing::kVersionOneCpuReportText},
+      {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
+  for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
+    ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
+    EXPECT_EQ(readBack(writtenBy.at(version)).formatVersion, version);
+  }
+}
+
+TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHeadless) {
+  const Report report = readBack(testing::kVersionOneCpuReportText);
+  EXPECT_EQ(report.runMode, "cpu");
+  EXPECT_EQ(report.runs, 1);
+  EXPECT_EQ(report.host.display, "headless");
+  EXPECT_FALSE(report.host.terminalColumns);
+  ASSERT_TRUE(report.test(Workload::Processor));
+  EXPECT_EQ(report.test(Workload::Processor)->score, 152934);
+  EXPECT_DOUBLE_EQ(report.test(Workload::Processor)->preciseSeconds, 0.054171);
+  EXPECT_TRUE(report.test(Workload::Processor)->statistics.values.empty());
+  EXPECT_FALSE(report.test(Workload::Video));
+  EXPECT_FALSE(report.overall);
+}
+
+// Refusals: one line each, saying what is wrong, for broken, foreign and hostile documents.
+struct RefusedCase {
+  const char* name;
+  std::string text;
+  std::string reason;
+};
+
+class RefusedReport : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedReport, SaysWhatIsWrongInOneLine) {
+  const auto outcome = parseReport(GetParam().text);
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_EQ(std::get<std::string>(outcome), GetParam().reason);
+}
+
+json written() {
+  return json::parse(textOf(fullRunReport(1, 2, 3, 4)));
+}
+
+std::string without(const json::json_pointer& pointer) {
+  json document = written();
+  document[pointer.parent_pointer()].erase(pointer.back());
+  return document.dump();
+}
+
+std::string with(const json::json_pointer& pointer, const json& value) {
+  json document = written();
+  document[pointer] = value;
+  return document.dump();
+}
+
+// The written report with one number's text replaced, for numbers that JSON values cannot hold.
+std::string withNumberText(const std::string& key, const std::string& number) {
+  std::string text = written().dump();
+  const std::string field = "\"" + key + "\":";
+  const std::size_t start = text.find(field) + field.size();
+  return text.replace(start, text.find_first_of(",}", start) - start, number);
+}
+
+const std::string kReadsOneToTwo = " (this keldoran-compare reads versions 1 to 2)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RefusedReport,
+    ::testing::Values(
+        RefusedCase{"Text", "Hello, world\n", "not a report: not JSON (at byte 1)"},
+        RefusedCase{"Empty", "", "not a report: the file is empty"},
+        RefusedCase{"Blank", " \n", "not a report: the file is empty"},
+        RefusedCase{"Nul", std::string("{\0}", 3), "not a report: not JSON (at byte 2)"},
+        RefusedCase{"Array", "[1, 2]", "not a report: the JSON is not an object"},
+        RefusedCase{"OtherJson", R"({"name": "x"})",
+                    "not a keldoran report: no \"program\": \"keldoran\""},
+        RefusedCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'),
+                    "not a report: nested too deep"},
+        RefusedCase{"MissingScore", without("/tests/video/score"_json_pointer),
+                    "missing field tests.video.score"},
+        RefusedCase{"MissingTest", without("/tests/disk"_json_pointer), "missing field tests.disk"},
+        RefusedCase{"MissingOverall", without("/overall"_json_pointer), "missing field overall"},
+        RefusedCase{"MissingVersion", without("/formatVersion"_json_pointer),
+                    "missing field formatVersion"},
+        RefusedCase{"NewerVersion", with("/formatVersion"_json_pointer, 3),
+                    "unknown report version 3" + kReadsOneToTwo},
+        RefusedCase{"VersionThatWrapsToTwo", with("/formatVersion"_json_pointer, -1099511627774LL),
+                    "unknown report version -1099511627774" + kReadsOneToTwo},
+        RefusedCase{"VersionBeyondSignedRange",
+                    with("/formatVersion"_json_pointer, 18446744073709551615ULL),
+                    "unknown report version 18446744073709551615" + kReadsOneToTwo},
+        RefusedCase{"VersionAsFraction", withNumberText("formatVersion", "2.0"),
+                    "field formatVersion is not a whole number"},
+        RefusedCase{"NumberBeyondDouble", withNumberText("overall", "1e400"),
+                    "not a report: a number too large to read"},
+        RefusedCase{"RunsBeyondInteger", withNumberText("runs", "1e300"),
+                    "field runs is not a whole number from 1 to 2147483647"},
+        RefusedCase{"RunsBeyondInt", with("/runs"_json_pointer, 4294967298LL),
+                    "field runs is not a whole number from 1 to 2147483647"},
+        RefusedCase{"NoRuns", with("/runs"_json_pointer, 0),
+                    "field runs is not a whole number from 1 to 2147483647"},
+        RefusedCase{"NegativeCores", with("/host/coreCount"_json_pointer, -2),
+                    "field host.coreCount is not a whole number from 0 to 4294967295"},
+        RefusedCase{"TerminalAsText", with("/host/terminal"_json_pointer, "80x25"),
+                    "field host.terminal is not an object"},
+        RefusedCase{"ScoreAsText", with("/tests/cpu/score"_json_pointer, "fast"),
+                    "field tests.cpu.score is not a number"},
+        RefusedCase{"ValuesAsNumber", with("/tests/cpu/values"_json_pointer, 3),
+                    "field tests.cpu.values is not a list"},
+        RefusedCase{"RunModeWithEscapes",
+                    with("/runMode"_json_pointer,
+                         "\x1b[2J\xc2\x9b"
+                         "31m"),
+                    "unknown run mode \"\\x1b[2J\\u009b31m\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisibleTextTest, ControlCharactersAreShownAsEscapesAndTheRestIsKept) {
+  EXPECT_EQ(visibleText("xterm-256color"), "xterm-256color");
+  EXPECT_EQ(visibleText("Caf\xc3\xa9 \xe2\x94\x80"), "Caf\xc3\xa9 \xe2\x94\x80");
+  EXPECT_EQ(visibleText(std::string("a\0b\tc\x7f", 6)), "a\\x00b\\x09c\\x7f");
+  EXPECT_EQ(visibleText("\x1b]0;title\x07"), "\\x1b]0;title\\x07");
+  EXPECT_EQ(visibleText("\xc2\x9b"
+                        "2J\xc2\xa0"),
+            "\\u009b2J\xc2\xa0");
+}
+
+}  // namespace
+}  // namespace keldoran
