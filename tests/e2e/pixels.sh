@@ -1,25 +1,52 @@
 #!/usr/bin/env bash
-# Real pixels in real terminals: xterm as a VT340 (sixel) and kitty, each under Xvfb, show the
-# finished chart exactly as the saved picture. Two full runs drawn by terminals in software: by hand.
-. "$(dirname "$0")/harness.sh"
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+# Real pixels in real terminals: xterm as a VT340 (sixel) and kitty, each under Xvfb. A full run
+# in each; whenever the program saves its picture (the video test's last phase, the chart) the
+# terminal window must show exactly that picture.
+for program in xvfb-run xterm kitty xdotool import convert identify python3; do
+  if ! command -v "$program" >/dev/null; then
+    echo "SKIP: $program is not installed (make installs it)"
+    exit 77
+  fi
+done
+if [ -z "${PIXELS_UNDER_XVFB:-}" ]; then
+  exec env PIXELS_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
+. "$(dirname "$0")/harness.sh"
+COMPARE_PICTURE="$(dirname "$0")/picture_in_window.py"
 
-# Runs the full benchmark in a terminal window started by the given command; when the chart
-# stands, compares the picture's place in the window with the saved chart, scaled 1, allowing
-# `fuzz` per colour channel (sixel colours are given in whole percent).
-chart_in_terminal() {
-  local name=$1 class=$2 crop=$3 fuzz=$4
-  shift 4
+# True while the process is blocked opening the picture's named pipe for writing.
+waits_at_pipe() {
+  [ "$(cat "/proc/$1/wchan" 2>/dev/null)" = wait_for_partner ]
+}
+
+# Screenshots the window until two in a row are the same: the terminal has drawn all it got.
+settled_shot() {
+  local window=$1 into=$2 attempt
+  local previous="$into.previous.png"
+  import -window "$window" "$previous" 2>/dev/null
+  for attempt in $(seq 1 120); do
+    sleep 0.5
+    import -window "$window" "$into" 2>/dev/null || continue
+    [ "$(compare -metric AE "$previous" "$into" null: 2>&1)" = 0 ] && return 0
+    cp "$into" "$previous"
+  done
+  fail "the window never held still"
+}
+
+# Runs the full benchmark in a terminal window that the given command opens; `scale` is the whole
+# factor the picture stands in the window at.
+pictures_in_terminal() {
+  local name=$1 class=$2 scale=$3
+  shift 3
   local run="$WORK/$name"
   mkdir -p "$run/drive"
+  mkfifo "$run/picture"
   cat >"$run/inner.sh" <<SH
 #!/usr/bin/env bash
 cd "$run"
-KELDORAN_DISPLAY=terminal KELDORAN_DRIVE="$run/drive" KELDORAN_SCREENSHOT="$run/chart.png" \\
-  KELDORAN_REPORT="$run/report.json" "$KELDORAN" 2>"$run/stderr"
+KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$name KELDORAN_DRIVE="$run/drive" \\
+  KELDORAN_SCREENSHOT="$run/picture" KELDORAN_REPORT="$run/report.json" \\
+  sh -c 'echo \$\$ >"$run/pid"; exec "$KELDORAN"' 2>"$run/stderr"
 echo "\$?" >"$run/status"
 SH
   chmod +x "$run/inner.sh"
@@ -28,42 +55,45 @@ SH
   local window
   window=$(timeout 60 xdotool search --sync --class "$class" | head -n 1)
   [ -n "$window" ] || fail "$name: no window"
-  # The chart stands when the screenshot holds still with its blue at the picture's corner.
-  local previous= attempt corner shot stable=0
-  for attempt in $(seq 1 900); do
-    sleep 1
-    shot="$run/shot-$attempt.png"
-    import -window "$window" "$shot" 2>/dev/null || continue
-    convert "$shot" -crop "$crop" +repage "$run/crop-$attempt.png"
-    corner=$(convert "$run/crop-$attempt.png" -format '%[pixel:p{2,2}]' info:)
-    # The chart's blue: sixel colours are whole percent, so 171 there.
-    if [ -n "$previous" ] && [[ "$corner" =~ ^srgb\(0,0,17[01]\)$ ]] &&
-      [ "$(compare -metric AE "$previous" "$run/crop-$attempt.png" null: 2>&1)" = 0 ]; then
-      stable=$((stable + 1))
-      [ "$stable" -ge 5 ] && break
-    else
-      stable=0
+  for attempt in $(seq 1 600); do [ -s "$run/pid" ] && break; sleep 0.1; done
+  local pid
+  pid=$(cat "$run/pid")
+  [ -n "$pid" ] || fail "$name: the program did not start"
+
+  # Each picture: the window while the program waits to save it, then the picture itself.
+  local pictures=0 waited=0 keyed=0
+  while [ ! -s "$run/status" ]; do
+    if waits_at_pipe "$pid"; then
+      pictures=$((pictures + 1))
+      settled_shot "$window" "$run/window-$pictures.png"
+      cat "$run/picture" >"$run/picture-$pictures.png"
+      # PIXELS_KEEP: a directory to keep the screenshots in, to look at them.
+      [ -z "${PIXELS_KEEP:-}" ] || cp "$run/window-$pictures.png" "$PIXELS_KEEP/$name-window-$pictures.png" \
+        && cp "$run/picture-$pictures.png" "$PIXELS_KEEP/$name-picture-$pictures.png" 2>/dev/null
+      python3 "$COMPARE_PICTURE" "$run/window-$pictures.png" "$run/picture-$pictures.png" "$scale" \
+        >"$run/compared-$pictures" || fail "$name, picture $pictures: $(cat "$run/compared-$pictures")"
+      echo "$name, picture $pictures: $(cat "$run/compared-$pictures")"
+      continue
     fi
-    previous="$run/crop-$attempt.png"
+    # After the video test's picture, keys until the chart takes one; earlier ones it ignores.
+    if [ "$pictures" -ge 1 ] && [ $((waited % 20)) = 19 ]; then
+      xdotool windowfocus --sync "$window" key x 2>/dev/null
+      keyed=$((keyed + 1))
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -ge 6000 ] && fail "$name: no end within ten minutes ($pictures pictures)"
   done
-  cp "$shot" "$WORK/$name-window.png"
-  xdotool windowfocus --sync "$window" key x 2>/dev/null
-  for attempt in $(seq 1 100); do [ -s "$run/status" ] && break; sleep 0.2; done
   kill "$terminal" 2>/dev/null
   wait "$terminal" 2>/dev/null
-  expect_equal "$(cat "$run/status" 2>/dev/null)" 0 "$name: exit status"
-  [ -s "$run/chart.png" ] || fail "$name: no picture of the chart saved"
-  expect_equal "$(compare -metric AE -fuzz "$fuzz" "$run/crop-$attempt.png" "$run/chart.png" null: 2>&1)" 0 \
-    "$name: pixels differing between the terminal and the saved chart"
+  expect_equal "$(cat "$run/status")" 0 "$name: exit status ($(cat "$run/stderr"))"
+  [ "$pictures" -ge 2 ] || fail "$name: $pictures pictures saved, not the video test's and the chart's"
   grep -q "\"displayPath\": \"$name\"" "$run/report.json" || fail "$name: the report names no $name path"
 }
 
-# xterm: 80x30 cells of 10x20 and a 2-pixel border; a sixel image keeps a row free below it, so
-# the picture stands at column 9, row 3.
-chart_in_terminal sixel kldxterm 640x480+82+42 1% \
+pictures_in_terminal sixel kldxterm 1 \
   xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
-# kitty: 900x700 pixels, 100x35 cells of 9x20; centred to the pixel, no border.
-chart_in_terminal kitty kldkitty 640x480+130+110 0 \
+pictures_in_terminal kitty kldkitty 1 \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
 echo "PASS pixels"

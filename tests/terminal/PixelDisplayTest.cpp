@@ -73,18 +73,23 @@ TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {
   // 29 rows of 20 leave 100 spare: 40 above (two rows), so the image starts at row 3.
   EXPECT_EQ(enterGraphics(), "\x1b[?1049h\x1b[0m\x1b[2J\x1b[3;9H" +
                                  sixelImage(screen.pixels(), 1, {0, 0, 639, 479}));
+  const Framebuffer shown = screen.pixels();
   screen.pixels().set(105, 50, 4);
-  // y 50 is in the image's third cell row (40..59), x 105 in its eleventh column (100..109).
-  EXPECT_EQ(present(pixelDamage({105, 50, 105, 50})),
-            "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}));
+  // y 50 is in the image's third cell row (40..59), x 105 in its eleventh column (100..109);
+  // only the changed pixel is set, the terminal keeps the others.
+  const std::string changed = present(pixelDamage({105, 50, 105, 50}));
+  EXPECT_EQ(changed, "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}, &shown));
+  EXPECT_NE(changed, "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}));
 
   // A scrolled text window is looked at whole; only what differs is sent.
+  const Framebuffer beforeScroll = screen.pixels();
   screen.pixels().set(7, 400, 4);
   ScreenDamage scrolled;
   scrolled.scrolledRows = 1;
   scrolled.scrollTop = 1;
   scrolled.scrollBottom = 30;
-  EXPECT_EQ(present(scrolled), "\x1b[23;9H" + sixelImage(screen.pixels(), 1, {0, 400, 7, 400}));
+  EXPECT_EQ(present(scrolled),
+            "\x1b[23;9H" + sixelImage(screen.pixels(), 1, {0, 400, 7, 400}, &beforeScroll));
 
   // A sixel image goes with the alternate screen; nothing to delete.
   std::string finished;

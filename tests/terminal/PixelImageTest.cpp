@@ -5,6 +5,7 @@
 
 #include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/PixelLayout.h"
+#include "console/host/terminal/RowDifference.h"
 #include "console/host/terminal/SixelImage.h"
 
 namespace keldoran::test {
@@ -59,6 +60,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Seven rows need a second band, joined by '-'; runs of four or more are repeated.
         SixelCase{"SecondBandAndRepeats", 1, {4, 0, 9, 6}, {0}, "#0!6~-#0!6@"}),
     [](const ::testing::TestParamInfo<SixelCase>& info) { return info.param.name; });
+
+TEST(SixelImageTest, PixelsAsShownAreLeftUnsetAndTheirColoursUndefined) {
+  Framebuffer shown;
+  shown.set(1, 0, 2);
+  Framebuffer pixels = shown;
+  pixels.set(3, 1, 4);  // the one change: red at x 3 of the second row
+  // Green at x 1 is as shown: neither set nor defined; red's line starts after three empty sixels.
+  EXPECT_EQ(sixelImage(pixels, 1, {0, 0, 4, 1}, &shown),
+            "\x1bP0;1;0q\"1;1;5;2" + sixelPalette({4}) + "#4???A\x1b\\");
+  // Nothing changed: an image of no colours, which sets no pixel.
+  EXPECT_EQ(sixelImage(shown, 1, {0, 0, 4, 1}, &shown), "\x1bP0;1;0q\"1;1;5;2\x1b\\");
+}
+
+// Rows of 21 pixels: two whole words of eight and a tail of five.
+TEST(RowDifferenceTest, FindsTheFirstAndLastDifferingPixelInWordsAndTail) {
+  const std::pair<std::vector<std::size_t>, std::optional<std::pair<std::size_t, std::size_t>>>
+      cases[] = {{{}, std::nullopt},   {{0}, {{0, 0}}},      {{20}, {{20, 20}}},
+                 {{7, 8}, {{7, 8}}},   {{3, 17}, {{3, 17}}}, {{16, 18}, {{16, 18}}},
+                 {{0, 20}, {{0, 20}}}, {{9}, {{9, 9}}}};
+  for (const auto& [changed, expected] : cases) {
+    std::vector<std::uint8_t> before(21, 3);
+    std::vector<std::uint8_t> now = before;
+    for (std::size_t at : changed) now[at] = 12;
+    const auto stretch = differingStretch(now.data(), before.data(), now.size());
+    ASSERT_EQ(stretch.has_value(), expected.has_value()) << changed.size();
+    if (stretch)
+      EXPECT_EQ(std::make_pair(stretch->first, stretch->last), *expected) << changed.front();
+  }
+}
 
 TEST(KittyImageTest, Base64MatchesTheStandardVectors) {
   const std::pair<std::string, std::string> cases[] = {

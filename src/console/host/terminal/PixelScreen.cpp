@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/host/terminal/KittyImage.h"
+#include "console/host/terminal/RowDifference.h"
 #include "console/host/terminal/SixelImage.h"
 #include "console/host/terminal/TerminalSequences.h"
 
@@ -30,7 +31,8 @@ PixelRect PixelScreen::sixelRegionOf(const PixelRect& scaled) const {
           scaled.right, scaled.bottom};
 }
 
-std::vector<PixelRect> PixelScreen::takeChanges(const Framebuffer& pixels, const PixelRect& area) {
+std::vector<PixelRect> PixelScreen::changesIn(const Framebuffer& pixels,
+                                              const PixelRect& area) const {
   std::vector<PixelRect> changes;
   const PixelRect clipped{std::max(area.left, 0), std::max(area.top, 0),
                           std::min(area.right, kScreenWidth - 1),
@@ -43,13 +45,11 @@ std::vector<PixelRect> PixelScreen::takeChanges(const Framebuffer& pixels, const
     for (int y = std::max(bandTop, clipped.top);
          y <= std::min(bandTop + kGlyphHeight - 1, clipped.bottom); ++y) {
       const std::uint8_t* now = pixels.row(y) + clipped.left;
-      std::uint8_t* sent = sent_.row(y) + clipped.left;
-      if (std::memcmp(now, sent, width) == 0) continue;
-      std::size_t first = 0;
-      while (now[first] == sent[first]) ++first;
-      std::size_t last = width - 1;
-      while (now[last] == sent[last]) --last;
-      std::memcpy(sent + first, now + first, last - first + 1);
+      const std::uint8_t* sent = sent_.row(y) + clipped.left;
+      const auto stretch = differingStretch(now, sent, width);
+      if (!stretch) continue;
+      const std::size_t first = stretch->first;
+      const std::size_t last = stretch->last;
       band = band.united(
           {clipped.left + static_cast<int>(first), y, clipped.left + static_cast<int>(last), y});
     }
@@ -66,6 +66,12 @@ std::vector<PixelRect> PixelScreen::takeChanges(const Framebuffer& pixels, const
   return changes;
 }
 
+void PixelScreen::keepSent(const Framebuffer& pixels, const PixelRect& rect) {
+  const auto width = static_cast<std::size_t>(rect.right - rect.left + 1);
+  for (int y = rect.top; y <= rect.bottom; ++y)
+    std::memcpy(sent_.row(y) + rect.left, pixels.row(y) + rect.left, width);
+}
+
 std::string PixelScreen::send(const Framebuffer& pixels, const PixelRect& screenRect) const {
   const PixelRect scaled = scaledRectOf(screenRect, placement_.scale);
   if (protocol_ == PixelProtocol::Kitty) {
@@ -74,21 +80,28 @@ std::string PixelScreen::send(const Framebuffer& pixels, const PixelRect& screen
   const PixelRect region = sixelRegionOf(scaled);
   return terminal::cursorTo(placement_.row + region.top / placement_.cell.height,
                             placement_.column + region.left / placement_.cell.width) +
-         sixelImage(pixels, placement_.scale, region);
+         sixelImage(pixels, placement_.scale, region, &sent_);
 }
 
 std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& changed) {
   if (!shown_) return show(pixels);
-  const std::vector<PixelRect> changes = takeChanges(pixels, changed);
+  const std::vector<PixelRect> changes = changesIn(pixels, changed);
   std::string bytes;
   if (protocol_ == PixelProtocol::Sixel) {
-    // A terminal keeps each sixel image it was sent and draws them all again: one per present.
+    // A terminal keeps each sixel image it was sent and draws them all again: one per present,
+    // in which only the changed pixels are set.
     PixelRect all;
     for (const PixelRect& rect : changes) all = all.united(rect);
-    if (!all.empty()) bytes = send(pixels, all);
+    if (!all.empty()) {
+      bytes = send(pixels, all);
+      keepSent(pixels, all);
+    }
     return bytes;
   }
-  for (const PixelRect& rect : changes) bytes += send(pixels, rect);
+  for (const PixelRect& rect : changes) {
+    bytes += send(pixels, rect);
+    keepSent(pixels, rect);
+  }
   return bytes;
 }
 

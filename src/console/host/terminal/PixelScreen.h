@@ -36,8 +36,9 @@ class PixelScreen {
   // The sixel band of scaled pixels to send for a change: from the top of the cell row and the
   // left of the cell column it starts in, since a sixel image starts at the cursor's cell.
   PixelRect sixelRegionOf(const PixelRect& scaled) const;
-  // The pixels inside `area` that differ from those sent, band by band; takes them as sent.
-  std::vector<PixelRect> takeChanges(const Framebuffer& pixels, const PixelRect& area);
+  // The pixels inside `area` that differ from those sent, band by band.
+  std::vector<PixelRect> changesIn(const Framebuffer& pixels, const PixelRect& area) const;
+  void keepSent(const Framebuffer& pixels, const PixelRect& rect);
   std::string send(const Framebuffer& pixels, const PixelRect& screenRect) const;
 
   PixelProtocol protocol_;
