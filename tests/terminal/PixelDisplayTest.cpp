@@ -132,8 +132,16 @@ TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackTo
   terminal.feed("\x1b[?1049h" + cells);
   EXPECT_NE(terminal.cell(30, 60).glyph, U' ');  // the bottom line, in the last cell shown
 
+  // Back to pixels: the cells shown go before the image comes.
   display.resize({80, 30});
-  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[4;9H\x1b_Ga=T", 0), 0u);
+  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[0m\x1b[2J\x1b[4;9H\x1b_Ga=T", 0), 0u);
+
+  // Given back for a stop and taken again: on the alternate screen, the image anew.
+  display.retake({80, 30});
+  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[?1049h\x1b[0m\x1b[2J" + kittyDeleteImage(kId) +
+                                              "\x1b[4;9H\x1b_Ga=T",
+                                          0),
+            0u);
 }
 
 struct ChoiceCase {

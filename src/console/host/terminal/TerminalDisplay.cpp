@@ -118,8 +118,16 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
 
   if (mode == DisplayMode::GraphicsMode && pixels_) {
     const bool whole = mode != mode_ || damage.wholeScreen || redrawAll_;
-    if (mode != mode_) switchMode(mode);
+    if (mode != mode_) {
+      switchMode(mode);
+    } else if (redrawAll_) {
+      // Resized or retaken: cells or an image of another size may stand there.
+      if (retaken_) writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
     redrawAll_ = false;
+    retaken_ = false;
     presentPixels(screen, damage, whole);
     if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
     return;
