@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -107,14 +108,36 @@ TEST(KittyImageTest, APayloadOverOneChunkIsSplitWithMoreFlags) {
             "\x1b_Ga=f,i=7,m=1;" + std::string(4096, 'C') + "\x1b\\\x1b_Ga=f,i=7,m=0;CCCC\x1b\\");
 }
 
+// The bytes a kitty payload carries: base64, then zlib's inflate.
+std::string inflatedPayload(const std::string& base64) {
+  static const std::string kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string packed;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char digit : base64) {
+    if (digit == '=') break;
+    bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(digit));
+    if ((count += 6) >= 8) packed += static_cast<char>(bits >> (count -= 8) & 0xFF);
+  }
+  std::string bytes(std::size_t{1280} * 960 * 3, '\0');
+  uLongf size = bytes.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
+                       reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+            Z_OK);
+  bytes.resize(size);
+  return bytes;
+}
+
 TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {
   Framebuffer pixels;
   pixels.set(0, 0, 12);      // light red FF 55 55
   pixels.set(639, 479, 14);  // yellow FF FF 55
+  for (int x = 0; x < 640; ++x) pixels.set(x, 200, static_cast<std::uint8_t>(x % 16));
   const std::string command = kittyShowImage(pixels, 2, 5, 3, 4);
-  EXPECT_EQ(command.rfind("\x1b_Ga=T,f=24,q=2,C=1,i=5,s=1280,v=960,X=3,Y=4,m=1;", 0), 0u);
+  EXPECT_EQ(command.rfind("\x1b_Ga=T,f=24,o=z,q=2,C=1,i=5,s=1280,v=960,X=3,Y=4,m=", 0), 0u);
 
-  // Joined again, the chunks give the scaled RGB bytes; only the last says m=0.
+  // Joined again, the chunks give the scaled RGB bytes deflated; only the last says m=0.
   std::string joined;
   std::size_t chunks = 0;
   for (std::size_t at = 0; (at = command.find("\x1b_G", at)) != std::string::npos; ++chunks) {
@@ -126,9 +149,9 @@ TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {
     joined += command.substr(data, end - data);
     at = end;
   }
-  EXPECT_EQ(chunks, (std::size_t{1280} * 960 * 4 + kKittyChunkBytes - 1) / kKittyChunkBytes);
+  EXPECT_GT(chunks, 1u);
   const std::string rgb = rgbOf(pixels, 2, {0, 0, 1279, 959});
-  EXPECT_EQ(joined, base64Of(rgb));
+  EXPECT_EQ(inflatedPayload(joined), rgb);
   EXPECT_EQ(rgb.substr(0, 6), "\xff\x55\x55\xff\x55\x55");
   EXPECT_EQ(rgb.substr(1280 * 3, 3), "\xff\x55\x55");  // the second scaled row repeats the first
   EXPECT_EQ(rgb.substr(rgb.size() - 3), "\xff\xff\x55");
@@ -138,6 +161,7 @@ TEST(KittyImageTest, AnUpdateSendsOnlyItsRectangleIntoFrameOne) {
   Framebuffer pixels;
   pixels.set(10, 20, 9);
   const std::string command = kittyUpdateImage(pixels, 1, 5, {10, 20, 11, 20});
+  // Small: plain RGB, cheaper than deflating it.
   EXPECT_EQ(command, "\x1b_Ga=f,r=1,f=24,q=2,i=5,x=10,y=20,s=2,v=1,m=0;" +
                          base64Of("\x55\x55\xff" + std::string(3, '\0')) + "\x1b\\");
   EXPECT_EQ(kittyDeleteImage(5), "\x1b_Ga=d,d=I,q=2,i=5\x1b\\");

@@ -23,6 +23,7 @@ std::string base64Of(std::string_view bytes);
 // `scaledRegion` is in scaled pixels.
 std::string rgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion);
 
+// The pixels go as RGB, deflated by zlib (o=z) when large.
 // Sends the whole scaled screen as image `id` and places it at the cursor, the pixel offsets
 // inside the cursor's cell, leaving the cursor where it is; the terminal answers nothing.
 std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
