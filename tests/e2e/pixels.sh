@@ -91,9 +91,57 @@ SH
   grep -q "\"displayPath\": \"$name\"" "$run/report.json" || fail "$name: the report names no $name path"
 }
 
+# Pixels of the palette's strong colours in a screenshot; a terminal's own text and background
+# are greys (kitty's) or black on white (xterm's).
+coloured_pixels() {
+  convert "$1" -colorspace HSL -channel G -separate +channel -threshold 40% -format '%[fx:int(mean*w*h)]' info:
+}
+
+# Ctrl+C in the video test: the program ends, and the terminal shows no image of it.
+no_image_after_interrupt() {
+  local name=$1 class=$2
+  shift 2
+  local run="$WORK/$name-interrupted"
+  mkdir -p "$run/drive"
+  cat >"$run/inner.sh" <<SH
+#!/usr/bin/env bash
+cd "$run"
+trap true INT  # the program's Ctrl+C, not the window's end; the program gets the default
+KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$name KELDORAN_DRIVE="$run/drive" "$KELDORAN" -video
+echo "\$?" >"$run/status"
+exec sleep 600
+SH
+  chmod +x "$run/inner.sh"
+  "$@" "$run/inner.sh" >"$run/terminal.log" 2>&1 &
+  local terminal=$! window attempt
+  window=$(timeout 60 xdotool search --sync --class "$class" | head -n 1)
+  [ -n "$window" ] || fail "$name: no window"
+  # The video test draws its colours into the window.
+  for attempt in $(seq 1 600); do
+    import -window "$window" "$run/during.png" 2>/dev/null &&
+      [ "$(coloured_pixels "$run/during.png")" -gt 1000 ] && break
+    sleep 0.2
+  done
+  [ "$attempt" -lt 600 ] || fail "$name: the video test never showed its colours"
+  xdotool windowfocus --sync "$window" key ctrl+c 2>/dev/null
+  for attempt in $(seq 1 600); do [ -s "$run/status" ] && break; sleep 0.1; done
+  [ -s "$run/status" ] || fail "$name: Ctrl+C did not end the program"
+  settled_shot "$window" "$run/after.png"
+  [ -z "${PIXELS_KEEP:-}" ] || cp "$run/after.png" "$PIXELS_KEEP/$name-after-interrupt.png"
+  expect_equal "$(coloured_pixels "$run/after.png")" 0 "$name: coloured pixels left after Ctrl+C"
+  kill "$terminal" 2>/dev/null
+  wait "$terminal" 2>/dev/null
+  echo "$name: no image left after Ctrl+C"
+}
+
 pictures_in_terminal sixel kldxterm 1 \
   xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
 pictures_in_terminal kitty kldkitty 1 \
+  env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
+  -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
+no_image_after_interrupt sixel kldxterm \
+  xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
+no_image_after_interrupt kitty kldkitty \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
 echo "PASS pixels"
