@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/StopSignal.h"
+#include "base/UpperCase.h"
 #include "base/Verify.h"
 #include "console/drive/Drive.h"
 #include "console/graphics/PngWriter.h"
@@ -16,8 +17,8 @@ Console::Console(Host host, ConsoleSettings settings)
                 static_cast<std::uint8_t>(background_));
   cursor_.row = std::clamp(settings_.startCursor.row, 1, kTextModeRows);
   cursor_.column = std::clamp(settings_.startCursor.column, 1, kScreenColumns);
-  if (settings_.driveRoot.empty()) settings_.driveRoot = std::filesystem::current_path();
-  if (settings_.startDirectory.empty()) settings_.startDirectory = std::filesystem::current_path();
+  verify(!settings_.driveRoot.empty(), "the drive's root is chosen by the run's configuration");
+  if (settings_.startDirectory.empty()) settings_.startDirectory = settings_.driveRoot;
   drive_ = std::make_unique<Drive>(settings_.driveRoot, settings_.startDirectory);
 }
 
@@ -86,14 +87,6 @@ void Console::honourStopRequests() {
 void Console::removeScratch() {
   drive_->removeCreated();
   holdStopSignals(false);
-}
-
-std::string Console::upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& character : upper) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
-  return upper;
 }
 
 std::string Console::commandTail() const {

@@ -11,7 +11,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 struct RepetitionCase {
   const char* name;
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{
             "a shorter minimum", {ClockKind::Precise, 0.1}, {0.04, 0.03, 0.05, 0.01}, 3, 0.03}),
     [](const ::testing::TestParamInfo<RepetitionCase>& info) {
-      return testing::caseNameOf(info.param.name);
+      return test::caseNameOf(info.param.name);
     });
 
 TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
@@ -67,13 +67,11 @@ TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
 
 // The processor test on a clock that moves 50 µs per reading: 7,296 readings a repetition.
 TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured) {
-  ConsoleSettings settings;
-  settings.clockKind = ClockKind::Precise;
-  settings.preciseMinimumSeconds = 1.0;
-  MemoryHost host(settings);
+  MemoryHost host;
   host.clock.stepPerReading = 0.00005;
   TestResult result;
-  ASSERT_FALSE(host.runProgram([&] { result = ProcessorTest(host.console(), RunMode::CpuOnly); }));
+  ASSERT_FALSE(
+      host.runProgram([&] { result = runProcessorTest(host.console(), kPreciseOneSecond); }));
 
   EXPECT_EQ(result.timing.repetitions, 3);  // 0.3648 s each: two fall short of one second
   EXPECT_NEAR(result.timing.preciseSeconds, 7296 * 0.00005, 1e-6);

@@ -27,19 +27,19 @@ ProgramRecord fullRun() {
 ReportContext context(ClockKind clock) {
   ReportContext context;
   context.programVersion = kProgramVersion;
-  context.clockKind = clock;
+  context.measurement.clock = clock;
   context.localDateTime = "2026-12-12T13:16:18+0000";
-  context.processorModel = "Test CPU";
-  context.coreCount = 2;
+  context.host.processorModel = "Test CPU";
+  context.host.coreCount = 2;
   context.displayBackEnd = "terminal";
   context.displayDetail = "xterm-256color";
-  context.driveDevice = "/dev/vda1";
+  context.host.driveDevice = "/dev/vda1";
   context.buildType = "RelWithDebInfo";
   context.compiler = "GNU 12.2.0";
-  context.kernel = "Linux 6.1.0";
+  context.host.kernel = "Linux 6.1.0";
   context.terminalColumns = 80;
   context.terminalRows = 30;
-  context.driveFileSystem = "tmpfs";
+  context.host.driveFileSystem = "tmpfs";
   return context;
 }
 
@@ -127,7 +127,7 @@ TEST(RunReport, SaysPlainlyWhatWasMeasured) {
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {
-  const testing::ScratchDirectory scratch;
+  const test::ScratchDirectory scratch;
   const auto& directory = scratch.path();
   const auto path = directory / "r.json";
   std::ofstream(path) << "old";
@@ -142,7 +142,7 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
 
 // What the program writes for a full and a single-test run, the reader gives back whole.
 TEST(RunReport, TheWrittenFileReadsBackAsTheReportOfTheRun) {
-  const testing::ScratchDirectory scratch;
+  const test::ScratchDirectory scratch;
   ProgramRecord severalRuns = fullRun();
   severalRuns.runs.push_back({completed(801, 8.3f, 8.3999, 3), completed(799, 18.7f, 18.7),
                               completed(500, 14.0f, 14.0), 927});

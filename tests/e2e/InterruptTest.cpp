@@ -228,7 +228,7 @@ class InterruptTest : public ::testing::Test {
     return output;
   }
 
-  keldoran::testing::ScratchDirectory work_;
+  keldoran::test::ScratchDirectory work_;
   fs::path drive_ = work_.path() / "drive";
 };
 
@@ -324,7 +324,7 @@ TEST_F(InterruptTest, AStopSignalAtTheResultsChartKeepsTheSummaryAndTheReport) {
     ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2)) << "the chart never stood";
     const int status = run.signalAndWait(signalNumber);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-    EXPECT_NE(keldoran::testing::ScratchDirectory::contentOf(report).find("\"overall\""),
+    EXPECT_NE(keldoran::test::ScratchDirectory::contentOf(report).find("\"overall\""),
               std::string::npos);
     const std::string& output = run.output();
     EXPECT_NE(output.find("Overall Speed:", output.rfind("\x1b[?25h")), std::string::npos)
