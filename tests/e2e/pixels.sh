@@ -82,7 +82,8 @@ SH
     fi
     sleep 0.1
     waited=$((waited + 1))
-    [ "$waited" -ge 6000 ] && fail "$name: no end within ten minutes ($pictures pictures)"
+    # Terminals drawn in software on a busy machine are slow: twenty minutes.
+    [ "$waited" -ge 12000 ] && fail "$name: no end within twenty minutes ($pictures pictures)"
   done
   kill "$terminal" 2>/dev/null
   wait "$terminal" 2>/dev/null

@@ -49,19 +49,16 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
   // Text printed on the graphics screen is in its pixels: its cells are looked at as pixels.
   screen.pixels().set(17, 20, 14);
   screen.pixels().set(30, 25, 14);
-  // Two pixels rows apart: each alone costs less than the rectangle between them.
   EXPECT_EQ(present(cellsDamage(2, 3, 2, 4)),
-            kittyUpdateImage(screen.pixels(), 1, kId, {17, 20, 17, 20}) +
-                kittyUpdateImage(screen.pixels(), 1, kId, {30, 25, 30, 25}));
+            kittyUpdateImage(screen.pixels(), 1, kId, {17, 20, 30, 25}));
 
-  // A diagonal line is a few squares along it, not its bounding box: a ninth row would add more
-  // pixels to a square of eight than a command of its own costs.
+  // A diagonal line is one tight rectangle per band of 16 rows, not its bounding box.
   for (int x = 0; x < 64; ++x) screen.pixels().set(x + 100, x + 300, 10);
-  std::string bands;
-  for (int square = 0; square < 8; ++square) {
-    const int at = 8 * square;
-    bands += kittyUpdateImage(screen.pixels(), 1, kId, {100 + at, 300 + at, 107 + at, 307 + at});
-  }
+  const std::string bands = kittyUpdateImage(screen.pixels(), 1, kId, {100, 300, 103, 303}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {104, 304, 119, 319}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {120, 320, 135, 335}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {136, 336, 151, 351}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {152, 352, 163, 363});
   EXPECT_EQ(present(pixelDamage({100, 300, 163, 363})), bands);
 
   // Leaving the graphics screen deletes the image before the text screen comes back.

@@ -39,25 +39,29 @@ std::vector<PixelRect> PixelScreen::changesIn(const Framebuffer& pixels,
                           std::min(area.bottom, kScreenHeight - 1)};
   if (clipped.empty()) return changes;
   const auto width = static_cast<std::size_t>(clipped.right - clipped.left + 1);
-  const auto areaOf = [](const PixelRect& rect) {
-    return (rect.right - rect.left + 1) * (rect.bottom - rect.top + 1);
-  };
-  for (int y = clipped.top; y <= clipped.bottom; ++y) {
-    const auto stretch =
-        differingStretch(pixels.row(y) + clipped.left, sent_.row(y) + clipped.left, width);
-    if (!stretch) continue;
-    const PixelRect row{clipped.left + static_cast<int>(stretch->first), y,
-                        clipped.left + static_cast<int>(stretch->last), y};
-    // A row joins the rectangle above it when the pixels that adds cost less than a command.
-    PixelRect* previous = changes.empty() ? nullptr : &changes.back();
-    if (previous != nullptr && previous->bottom == y - 1) {
-      const PixelRect joined = previous->united(row);
-      if (areaOf(joined) <= areaOf(*previous) + areaOf(row) + kCommandPixels) {
-        *previous = joined;
-        continue;
-      }
+  for (int bandTop = clipped.top - clipped.top % kGlyphHeight; bandTop <= clipped.bottom;
+       bandTop += kGlyphHeight) {
+    PixelRect band;
+    for (int y = std::max(bandTop, clipped.top);
+         y <= std::min(bandTop + kGlyphHeight - 1, clipped.bottom); ++y) {
+      const std::uint8_t* now = pixels.row(y) + clipped.left;
+      const std::uint8_t* sent = sent_.row(y) + clipped.left;
+      const auto stretch = differingStretch(now, sent, width);
+      if (!stretch) continue;
+      const std::size_t first = stretch->first;
+      const std::size_t last = stretch->last;
+      band = band.united(
+          {clipped.left + static_cast<int>(first), y, clipped.left + static_cast<int>(last), y});
     }
-    changes.push_back(row);
+    if (band.empty()) continue;
+    // Bands of the same width one below the other go as one.
+    PixelRect* previous = changes.empty() ? nullptr : &changes.back();
+    if (previous != nullptr && previous->left == band.left && previous->right == band.right &&
+        previous->bottom + 1 >= bandTop) {
+      previous->bottom = band.bottom;
+    } else {
+      changes.push_back(band);
+    }
   }
   return changes;
 }

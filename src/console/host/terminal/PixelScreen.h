@@ -26,7 +26,7 @@ class PixelScreen {
   // The whole screen, replacing whatever image stood.
   std::string show(const Framebuffer& pixels);
   // A rectangle of screen pixels that may have changed: only the pixels that differ from what
-  // was sent go out, in a few tight rectangles.
+  // was sent go out, as one tight rectangle per band of 16 rows.
   std::string update(const Framebuffer& pixels, const PixelRect& changed);
   // Takes the image away (kitty); a sixel image goes with the text drawn over it.
   std::string remove();
@@ -36,10 +36,7 @@ class PixelScreen {
   // The sixel band of scaled pixels to send for a change: from the top of the cell row and the
   // left of the cell column it starts in, since a sixel image starts at the cursor's cell.
   PixelRect sixelRegionOf(const PixelRect& scaled) const;
-  // What one more command costs, in pixels sent (about 56 bytes, four a pixel).
-  static constexpr int kCommandPixels = 14;
-  // The pixels inside `area` that differ from those sent: rows of them joined into rectangles
-  // while that sends less.
+  // The pixels inside `area` that differ from those sent, band by band.
   std::vector<PixelRect> changesIn(const Framebuffer& pixels, const PixelRect& area) const;
   void keepSent(const Framebuffer& pixels, const PixelRect& rect);
   std::string send(const Framebuffer& pixels, const PixelRect& screenRect) const;
