@@ -86,9 +86,10 @@ int run(int argc, char** argv) {
   const DisplayPlan plan = displayPlanOf(configuration.display, output, windowSystem);
   const bool live = plan.text == TextScreens::Live;
 
-  TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
-                          live ? DeviceKind::Terminal : DeviceKind::Stream,
-                          colourDepthFromEnvironment());
+  TerminalSession session(
+      STDIN_FILENO, input, STDOUT_FILENO, live ? DeviceKind::Terminal : DeviceKind::Stream,
+      colourDepthFromEnvironment(),
+      pixelChoiceOf(nameOf(configuration.pixels)).value_or(PixelChoice::Auto));
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();
@@ -147,6 +148,9 @@ int run(int argc, char** argv) {
     context.host = describeHost(configuration.drive);
     context.displayBackEnd = displayName;
     context.displayDetail = displayDetail;
+    if (const auto pixels = session.pixelPathShown(); pixels && displayName == "terminal") {
+      context.displayPath = pixelProtocolName(*pixels);
+    }
     if (live) {
       const TerminalSize size = terminalSizeOf(STDOUT_FILENO);
       context.terminalColumns = size.columns;

@@ -122,6 +122,25 @@ void videoTestOnPty(benchmark::State& state) {
 }
 BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The same video test drawn as real pixels into the pseudo-terminal (cells of 10x20 pixels, so
+// the picture fits at scale 1), beside the cells above.
+void videoTestOnPtyAsPixels(benchmark::State& state, PixelProtocol protocol) {
+  DrainedPty pty;
+  FdOutputSink sink(pty.slave());
+  measureVideoPerOperation(state, [&sink, protocol] {
+    auto display =
+        std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
+    display->usePixels(protocol, CellPixels{10, 20});
+    return display;
+  });
+}
+BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, kitty, PixelProtocol::Kitty)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, sixel, PixelProtocol::Sixel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 // The same video test on a display that shows nothing: the drawing alone.
 void videoTestPerOperationBaseline(benchmark::State& state) {
   measureVideoPerOperation(state, [] { return std::make_unique<NullDisplay>(); });

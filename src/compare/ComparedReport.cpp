@@ -24,6 +24,8 @@ ComparedReport comparedReportOf(const std::string& name, const Report& report) {
   compared.display = visibleText(report.host.display);
   if (!report.host.displayDetail.empty())
     compared.display += " (" + visibleText(report.host.displayDetail) + ")";
+  // Pixels and cells cost the video test differently, so the path belongs to the display.
+  if (!report.host.displayPath.empty()) compared.display += ", " + visibleText(report.host.displayPath);
   compared.runs = report.runs;
   for (const Workload workload : kWorkloads) {
     const auto& test = report.test(workload);

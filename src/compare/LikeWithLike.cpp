@@ -13,9 +13,12 @@ struct Facet {
   std::function<std::string(const Report&)> valueOf;
 };
 
+// Cells, sixel and kitty cost the video test differently: the path is part of the display.
 std::string displayOf(const Report& report) {
-  if (report.host.displayDetail.empty()) return report.host.display;
-  return report.host.display + " (" + report.host.displayDetail + ")";
+  std::string display = report.host.display;
+  if (!report.host.displayDetail.empty()) display += " (" + report.host.displayDetail + ")";
+  if (!report.host.displayPath.empty()) display += ", " + report.host.displayPath;
+  return display;
 }
 
 std::string secondsOf(const Report& report) {

@@ -19,6 +19,20 @@ std::string_view nameOf(DisplaySetting display) {
   return "auto";
 }
 
+std::string_view nameOf(PixelSetting pixels) {
+  switch (pixels) {
+    case PixelSetting::Auto:
+      return "auto";
+    case PixelSetting::Kitty:
+      return "kitty";
+    case PixelSetting::Sixel:
+      return "sixel";
+    case PixelSetting::Off:
+      return "off";
+  }
+  return "auto";
+}
+
 std::variant<RunConfiguration, std::string> readRunConfiguration(
     const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory) {
   RunConfiguration configuration;

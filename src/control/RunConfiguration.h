@@ -15,6 +15,11 @@ enum class DisplaySetting { Auto, Terminal, Window, None };
 
 std::string_view nameOf(DisplaySetting display);
 
+// How a terminal may show the graphics screen: the best it answers, a protocol, or cells.
+enum class PixelSetting { Auto, Kitty, Sixel, Off };
+
+std::string_view nameOf(PixelSetting pixels);
+
 // The run's configuration, read once from the KELDORAN_* settings, typed.
 struct RunConfiguration {
   std::filesystem::path startDirectory;  // where the program was started
@@ -25,6 +30,7 @@ struct RunConfiguration {
   std::filesystem::path screenshotPath;  // empty: no picture of the graphics screen
   std::filesystem::path reportPath;      // empty: no report
   std::string history;                   // "off", a SQLite file, or empty for the default file
+  PixelSetting pixels = PixelSetting::Auto;
 };
 
 // The value of a variable of the environment, or nullptr when unset.

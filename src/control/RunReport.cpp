@@ -52,6 +52,7 @@ std::string measuredText(const ReportContext& context) {
   }
   text += "; display " + context.displayBackEnd;
   if (!context.displayDetail.empty()) text += " (" + context.displayDetail + ")";
+  if (!context.displayPath.empty()) text += ", " + context.displayPath;
   const HostDescription& host = context.host;
   text += "; drive " + (host.driveFileSystem.empty() ? "?" : host.driveFileSystem);
   if (!host.driveDevice.empty()) text += " on " + host.driveDevice;
@@ -75,7 +76,7 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   report.host = {
       host.processorModel,    host.coreCount,        host.operatingSystem,    host.kernel,
       context.displayBackEnd, context.displayDetail, context.terminalColumns, context.terminalRows,
-      host.driveFileSystem,   host.driveDevice};
+      host.driveFileSystem,   host.driveDevice,      context.displayPath};
   report.buildType = context.buildType;
   report.compiler = context.compiler;
   if (context.measurement.clock == ClockKind::Precise)

@@ -21,6 +21,7 @@ struct ReportContext {
   std::string
       displayBackEnd;  // "headless", "terminal" or "window": what the video test drew through
   std::string displayDetail;  // the terminal's TERM, or the window's video driver
+  std::string displayPath;    // how a terminal showed pixels: "kitty", "sixel", or "" for cells
   std::optional<int> terminalColumns;
   std::optional<int> terminalRows;
   std::string buildType;

@@ -12,6 +12,8 @@ namespace {
 constexpr DisplaySetting kDisplaySettings[] = {DisplaySetting::Auto, DisplaySetting::Terminal,
                                                DisplaySetting::Window, DisplaySetting::None};
 constexpr ClockKind kClockKinds[] = {ClockKind::Ticks, ClockKind::Precise};
+constexpr PixelSetting kPixelSettings[] = {PixelSetting::Auto, PixelSetting::Kitty,
+                                           PixelSetting::Sixel, PixelSetting::Off};
 
 // The words a setting of this kind accepts, as a refusal lists them.
 template <typename Word, std::size_t kCount>
@@ -69,6 +71,10 @@ bool parseMinimumSeconds(std::string_view value, RunConfiguration& configuration
   return seconds.has_value();
 }
 
+bool parsePixels(std::string_view value, RunConfiguration& configuration) {
+  return parseWord(value, kPixelSettings, configuration.pixels);
+}
+
 // "off", or a file to record into: a directory cannot be one.
 bool parseHistory(std::string_view value, RunConfiguration& configuration) {
   std::error_code error;
@@ -115,6 +121,11 @@ std::vector<SettingRow> makeRows() {
        "the SQLite file every completed benchmark run is recorded in (not a directory), or `off` "
        "for none",
        "`$XDG_DATA_HOME/keldoran/history.db`, else `~/.local/share/keldoran/history.db`"},
+      {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelSettings),
+       "`auto`, `kitty`, `sixel` or `off`: how a terminal shows the graphics screen; `kitty` and "
+       "`sixel` use that protocol without asking, `off` keeps half-block cells",
+       "the terminal is asked at start-up and the best it answers is used (kitty, then sixel), "
+       "else cells; never inside tmux or screen"},
   };
 }
 

@@ -55,6 +55,7 @@ struct ReportedHost {
   std::optional<int> terminalRows;
   std::string driveFileSystem;
   std::string driveDevice;
+  std::string displayPath;  // "kitty" or "sixel" when a terminal showed pixels; empty for cells
 
   bool operator==(const ReportedHost&) const = default;
 };

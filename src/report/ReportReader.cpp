@@ -129,6 +129,7 @@ ReportedHost hostFrom(const Fields& fields) {
   fields.ifPresent("operatingSystem", text(host.operatingSystem));
   fields.ifPresent("kernel", text(host.kernel));
   fields.ifPresent("displayDetail", text(host.displayDetail));
+  fields.ifPresent("displayPath", text(host.displayPath));
   fields.ifPresent("driveFileSystem", text(host.driveFileSystem));
   fields.ifPresent("driveDevice", text(host.driveDevice));
   if (fields.has("terminal") && !fields.required("terminal").is_null()) {

@@ -66,6 +66,7 @@ json reportJson(const Report& report) {
         {"kernel", host.kernel},
         {"display", host.display},
         {"displayDetail", host.displayDetail},
+        {"displayPath", host.displayPath},
         {"terminal", terminal},
         {"driveFileSystem", host.driveFileSystem},
         {"driveDevice", host.driveDevice}}},

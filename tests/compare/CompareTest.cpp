@@ -47,6 +47,10 @@ TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
   const ComparedReport current = parsed("new.json", fullReport(635009, 600000, 400000, 900000));
   EXPECT_EQ(current.display, "terminal (xterm-256color)");
   EXPECT_EQ(current.runs, 3);
+  Report kitty = test::fullRunReport(635009, 600000, 400000, 900000);
+  kitty.host.displayPath = "kitty";
+  EXPECT_EQ(parsed("kitty.json", test::textOf(kitty)).display,
+            "terminal (xterm-256color), kitty");
   EXPECT_EQ(current.figure(Workload::Processor)->coefficientOfVariation, 0.012);
   EXPECT_EQ(current.overall->score, 900000);
 }

@@ -72,6 +72,20 @@ TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
                 "program version differs: a.json 4.00, b.json (not recorded)"}));
 }
 
+// The video test costs otherwise through cells, sixel and kitty: each path is unlike the others.
+TEST(LikeWithLike, NamesTheTerminalsDisplayPath) {
+  std::vector<NamedReport> reports{{"cells.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"sixel.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"kitty.json", test::fullRunReport(1, 1, 1, 1)}};
+  reports[1].report.host.displayPath = "sixel";
+  reports[2].report.host.displayPath = "kitty";
+  EXPECT_EQ(measuredDifferences(reports),
+            (std::vector<std::string>{
+                "display differs: cells.json terminal (xterm-256color), sixel.json terminal "
+                "(xterm-256color), sixel, kitty.json terminal (xterm-256color), kitty"}));
+  EXPECT_TRUE(measuredDifferences(std::span(reports).last(1)).empty());
+}
+
 // The program itself on real files, one format at a time.
 class VerdictProgram : public ::testing::Test {
  protected:

@@ -116,6 +116,14 @@ TEST(RunReport, SaysPlainlyWhatWasMeasured) {
   headless.displayDetail.clear();
   EXPECT_EQ(measuredText(headless).rfind("tick clock; display headless; drive tmpfs", 0), 0u)
       << measuredText(headless);
+
+  // Real pixels in a terminal cost the video test otherwise than cells: the path is named.
+  ReportContext sixel = context(ClockKind::Ticks);
+  sixel.displayPath = "sixel";
+  EXPECT_EQ(measuredText(sixel).rfind("tick clock; display terminal (xterm-256color), sixel; ", 0),
+            0u)
+      << measuredText(sixel);
+  EXPECT_EQ(runReport(fullRun(), sixel)["host"]["displayPath"], "sixel");
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {

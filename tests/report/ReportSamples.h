@@ -43,7 +43,8 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
                  80,
                  30,
                  "tmpfs",
-                 "/dev/vda1"};
+                 "/dev/vda1",
+                 ""};
   report.buildType = "RelWithDebInfo";
   report.compiler = "GNU 12.2.0";
   return report;

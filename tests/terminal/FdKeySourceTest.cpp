@@ -11,6 +11,7 @@
 
 #include "console/host/terminal/FdKeySource.h"
 #include "console/host/terminal/RawInputMode.h"
+#include "console/host/terminal/TerminalSession.h"
 
 namespace keldoran::test {
 namespace {
@@ -126,6 +127,37 @@ TEST_F(PtyTest, ATerminalsLoneEscapeIsEscapeAfterAShortWaitAndSequencesAreKeys) 
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   writeAll(master, "6~\x1bOQ");
   EXPECT_EQ(collectAtLeast(source, 2), (Keys{std::string{'\0', 81}, std::string{'\0', 60}}));
+}
+
+TEST_F(PtyTest, ThePixelQuestionsAnswersAreReadAmongKeysWithoutEatingThem) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  FdKeySource source(slave, DeviceKind::Terminal);
+  writeAll(master, "x\x1b_Gi=31;OK\x1b\\y\x1b[?62;4;22cz");
+  const TerminalAnswers answers = askForPixels(slave, source, std::chrono::seconds(5));
+  EXPECT_TRUE(answers.kittyGraphics);
+  EXPECT_TRUE(answers.sixel);
+
+  // The questions went to the terminal.
+  std::string asked(256, '\0');
+  const ssize_t got = ::read(master, asked.data(), asked.size());
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(asked.substr(0, static_cast<std::size_t>(got)), kPixelCapabilityQuery);
+
+  // An answer that comes too late is no key either (its final S would read as F4).
+  writeAll(master, "\x1b[?1;0;16Sq");
+  EXPECT_EQ(collectAtLeast(source, 4), (Keys{"x", "y", "z", "q"}));
+}
+
+TEST_F(PtyTest, ATerminalThatAnswersNothingKeepsItsKeysAndEndsTheWait) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  FdKeySource source(slave, DeviceKind::Terminal);
+  writeAll(master, "ab");
+  const TerminalAnswers answers = askForPixels(slave, source, std::chrono::milliseconds(20));
+  EXPECT_FALSE(answers.deviceAttributes);
+  EXPECT_FALSE(answers.kittyGraphics);
+  EXPECT_EQ(collectAtLeast(source, 2), (Keys{"a", "b"}));
 }
 
 TEST_F(PtyTest, RawModeKeepsKeysTypedBeforeItAndStopsEchoButNotCtrlC) {

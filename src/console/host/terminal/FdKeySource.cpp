@@ -63,8 +63,23 @@ void FdKeySource::decode(bool drained) {
   decoder_.decode(ready_, waitForMore ? InputEnd::MoreMayFollow : InputEnd::NothingFollows);
 }
 
+std::string FdKeySource::readAnswers(bool (*complete)(std::string_view answers),
+                                     std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::string answers;
+  for (;;) {
+    decode(readAvailable());
+    answers += decoder_.takeAnswers();
+    if (complete(answers) || closed_) return answers;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return answers;
+    readable(fd_, static_cast<int>(left.count()));
+  }
+}
+
 void FdKeySource::collectKeys(std::deque<std::string>& buffer) {
   decode(readAvailable());
+  decoder_.takeAnswers();  // answers that came too late for their question
   while (!ready_.empty()) {
     buffer.push_back(std::move(ready_.front()));
     ready_.pop_front();

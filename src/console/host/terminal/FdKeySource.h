@@ -26,6 +26,11 @@ class FdKeySource : public KeySource {
   InputState waitForInput(double timeoutSeconds) override;
   void wakeAlsoOn(int fd) override { alsoFd_ = fd; }
 
+  // Reads input until the terminal's answers so far are `complete` or `timeout` has passed; keys
+  // typed meanwhile stay for collectKeys. Gives every answer read, whole sequences in order.
+  std::string readAnswers(bool (*complete)(std::string_view answers),
+                          std::chrono::milliseconds timeout);
+
  private:
   using Clock = std::chrono::steady_clock;
 

@@ -8,6 +8,7 @@
 
 #include "console/Cp437.h"
 #include "console/KeyCodes.h"
+#include "console/host/terminal/TerminalAnswers.h"
 
 namespace keldoran {
 namespace {
@@ -137,9 +138,18 @@ void KeyDecoder::decode(std::deque<std::string>& keys, InputEnd end) {
   pending_.erase(0, at);
 }
 
-KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::string>& keys) const {
+KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::string>& keys) {
   const std::string_view rest = std::string_view(pending_).substr(at);
   if (rest.size() < 2) return Step::Incomplete;
+
+  // An application string (the kitty graphics answer) runs to ESC \; none of it is a key.
+  if (rest[1] == '_') {
+    const std::size_t end = rest.find("\x1b\\", 2);
+    if (end == std::string_view::npos) return Step::Incomplete;
+    answers_ += rest.substr(0, end + 2);
+    at += end + 2;
+    return Step::Decoded;
+  }
 
   if (rest[1] == 'O') {
     if (rest.size() < 3) return Step::Incomplete;
@@ -166,6 +176,11 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::size_t& at, std::deque<std::strin
       // Not a sequence after all: the ESC stands alone.
       keys.emplace_back(1, kEscape);
       at += 1;
+      return Step::Decoded;
+    }
+    if (isTerminalAnswer(rest.substr(0, next + 1))) {
+      answers_ += rest.substr(0, next + 1);
+      at += next + 1;
       return Step::Decoded;
     }
     const std::string_view parameters = rest.substr(2, next - 2);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace keldoran {
 
@@ -26,13 +27,17 @@ class KeyDecoder {
   // Bytes of an unfinished sequence are waiting.
   bool hasPartial() const { return !pending_.empty(); }
 
+  // The terminal's answers to queries found among the keys, whole sequences in order; taken once.
+  std::string takeAnswers() { return std::exchange(answers_, {}); }
+
  private:
   enum class Step { Decoded, Incomplete };
 
-  Step decodeEscape(std::size_t& at, std::deque<std::string>& keys) const;
+  Step decodeEscape(std::size_t& at, std::deque<std::string>& keys);
   Step decodeUtf8(std::size_t& at, std::deque<std::string>& keys) const;
 
   std::string pending_;
+  std::string answers_;
   bool afterCarriageReturn_ = false;
 };
 

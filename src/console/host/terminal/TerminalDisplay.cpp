@@ -29,8 +29,38 @@ TerminalDisplay::TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDept
   writer_.setColumns(size_.columns);
 }
 
+void TerminalDisplay::usePixels(PixelProtocol protocol, CellPixels cell, PixelSize largestImage) {
+  pixelProtocol_ = protocol;
+  cellPixels_ = cell;
+  largestImage_ = largestImage;
+  placePixels();
+}
+
+void TerminalDisplay::resizeCells(CellPixels cell) {
+  if (cell.known()) cellPixels_ = cell;
+}
+
+void TerminalDisplay::placePixels() {
+  std::optional<PixelPlacement> placement;
+  if (pixelProtocol_) {
+    placement =
+        pixelPlacementOf(*pixelProtocol_, size_.columns, size_.rows, cellPixels_, largestImage_);
+  }
+  if (pixels_ && (!placement || pixels_->placement() != *placement)) {
+    // The old image goes, and what it covered with it, before the screen is drawn anew.
+    if (mode_ == DisplayMode::GraphicsMode) {
+      std::string bytes = pixels_->remove();
+      bytes += terminal::kEraseScreen;
+      sink_.write(bytes);
+    }
+    pixels_.reset();
+  }
+  if (placement && !pixels_) pixels_.emplace(*pixelProtocol_, *placement);
+}
+
 void TerminalDisplay::resize(TerminalSize size) {
   size_ = size;
+  placePixels();
   writer_.setColumns(size_.columns);
   writer_.forgetCursor();
   shown_.fill(TerminalCell{});
@@ -85,6 +115,23 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
   const DisplayMode mode = screen.mode();
   const int rows = rowsOf(mode);
   const CellRect all{1, 1, rows, kScreenColumns};
+
+  if (mode == DisplayMode::GraphicsMode && pixels_) {
+    const bool whole = mode != mode_ || damage.wholeScreen || redrawAll_;
+    if (mode != mode_) {
+      switchMode(mode);
+    } else if (redrawAll_) {
+      // Resized or retaken: cells or an image of another size may stand there.
+      if (retaken_) writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
+    redrawAll_ = false;
+    retaken_ = false;
+    presentPixels(screen, damage, whole);
+    if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+    return;
+  }
 
   CellRect forced;
   if (mode != mode_) {
@@ -147,7 +194,23 @@ bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
   return true;
 }
 
+void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole) {
+  pixelPathShown_ = pixels_->protocol();
+  if (whole || !pixels_->shown()) {
+    writer_.control(pixels_->show(screen.pixels()));
+    return;
+  }
+  // Printed text is drawn into the pixels too; a scroll moves the whole text window.
+  PixelRect changed = damage.pixels.united(pixelsOf(damage.cells));
+  if (damage.scrolledRows > 0) {
+    changed = changed.united(
+        pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
+  }
+  if (!changed.empty()) writer_.control(pixels_->update(screen.pixels(), changed));
+}
+
 void TerminalDisplay::switchMode(DisplayMode mode) {
+  if (mode_ == DisplayMode::GraphicsMode && pixels_) writer_.control(pixels_->remove());
   noteTextFoldedAway();
   if (mode == DisplayMode::GraphicsMode) {
     writer_.control(terminal::kEnterAlternateScreen);
@@ -346,6 +409,7 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   writer_.clear();
   noteTextFoldedAway();
   if (mode_ == DisplayMode::GraphicsMode) {
+    if (pixels_) writer_.control(pixels_->remove());
     writer_.control(terminal::kLeaveAlternateScreen);
     mode_ = DisplayMode::TextMode;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "console/host/Display.h"
 #include "console/host/terminal/CellColourCounts.h"
 #include "console/host/terminal/OutputSink.h"
+#include "console/host/terminal/PixelScreen.h"
 #include "console/host/terminal/RowFolding.h"
 #include "console/host/terminal/TerminalCell.h"
 #include "console/host/terminal/TerminalWriter.h"
@@ -42,6 +44,14 @@ class TerminalDisplay : public Display {
   // them first pushes them, and what the program printed below them, into the scrollback.
   void keepEarlierLines(TextPosition cursor);
 
+  // Shows the graphics screen as real pixels by `protocol` wherever the terminal's pixel area
+  // holds it; else, and on every other screen, cells as before.
+  void usePixels(PixelProtocol protocol, CellPixels cell, PixelSize largestImage = {});
+  // The cell's pixel size after a resize, when the terminal tells it.
+  void resizeCells(CellPixels cell);
+  // The protocol the graphics screen was last shown by; none when by cells or not at all.
+  std::optional<PixelProtocol> pixelPathShown() const { return pixelPathShown_; }
+
   // Which terminal row shows each screen row now.
   const RowFold& rowFold() const { return fold_; }
 
@@ -64,6 +74,9 @@ class TerminalDisplay : public Display {
   bool overwritesEarlierLines(const Screen& screen, const CellRect& cells) const;
   // Scrolls every row in use off the terminal's top, as its own scrolling would.
   void pushEarlierLines();
+  // Where pixels can be shown at the terminal's size now: the pixel screen, else none.
+  void placePixels();
+  void presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   // The cells of the graphics screen that the damage names, row by row.
@@ -104,6 +117,11 @@ class TerminalDisplay : public Display {
   RowKinds rowKinds_;
   // The shell's lines are the terminal's cells before this position; {1, 1}: none are left.
   TextPosition earlierLinesEnd_;
+  std::optional<PixelProtocol> pixelProtocol_;
+  CellPixels cellPixels_;
+  PixelSize largestImage_;
+  std::optional<PixelScreen> pixels_;
+  std::optional<PixelProtocol> pixelPathShown_;
 };
 
 }  // namespace keldoran

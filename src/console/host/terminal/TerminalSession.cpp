@@ -15,6 +15,7 @@
 #include "base/Verify.h"
 #include "base/WriteAll.h"
 #include "console/host/terminal/CursorQuery.h"
+#include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/TerminalRestore.h"
 #include "console/host/terminal/TerminalSequences.h"
 
@@ -38,12 +39,13 @@ void watchResizes() {
 
 // Undoes the program's output settings from wherever a run was cut short: cancels a half-sent
 // sequence, leaves the alternate screen, and puts the cursor on a fresh line below the screen.
-std::string restoreBytesFor(TerminalSize size) {
+std::string restoreBytesFor(TerminalSize size, std::string_view removeImages = {}) {
   const int lastRow = std::clamp(size.rows, 1, kTextModeRows);
-  std::string bytes;
+  std::string bytes(terminal::kCancel);
+  bytes += removeImages;
   for (std::string_view part :
-       {terminal::kCancel, terminal::kLeaveAlternateScreen, terminal::kWholeScreenScrolls,
-        terminal::kResetColours, terminal::kAutowrapOn, terminal::kShowCursor}) {
+       {terminal::kLeaveAlternateScreen, terminal::kWholeScreenScrolls, terminal::kResetColours,
+        terminal::kAutowrapOn, terminal::kShowCursor}) {
     bytes += part;
   }
   return bytes + terminal::cursorTo(lastRow, 1) + "\r\n";
@@ -101,6 +103,28 @@ ColourDepth colourDepthFromEnvironment() {
   return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour : ColourDepth::Ansi16;
 }
 
+CellPixels cellPixelsOf(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return cellPixelsOf(size.ws_xpixel, size.ws_ypixel, size.ws_col, size.ws_row);
+}
+
+Multiplexer multiplexerFromEnvironment() {
+  return multiplexerOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+}
+
+TerminalAnswers askForPixels(int outputFd, FdKeySource& keys, std::chrono::milliseconds timeout) {
+  TerminalAnswers answers;
+  if (!writeAll(outputFd, kPixelCapabilityQuery)) return answers;
+  const auto answered = [](std::string_view soFar) {
+    TerminalAnswers known;
+    takeTerminalAnswers(soFar, known);
+    return known.deviceAttributes;
+  };
+  takeTerminalAnswers(keys.readAnswers(answered, timeout), answers);
+  return answers;
+}
+
 DeviceKind deviceKindOf(int fd) {
   return ::isatty(fd) ? DeviceKind::Terminal : DeviceKind::Stream;
 }
@@ -115,7 +139,9 @@ TerminalSize terminalSizeOf(int fd) {
 // back.
 class TerminalSession::SessionDisplay : public Display {
  public:
-  SessionDisplay(TerminalDisplay& display, int outputFd) : display_(display), outputFd_(outputFd) {}
+  // `removeImages` takes the program's images off the terminal on every way out.
+  SessionDisplay(TerminalDisplay& display, int outputFd, std::string removeImages)
+      : display_(display), outputFd_(outputFd), removeImages_(std::move(removeImages)) {}
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
     takeChanges();
@@ -148,7 +174,9 @@ class TerminalSession::SessionDisplay : public Display {
     terminalResized = 0;
     const TerminalSize size = terminalSizeOf(outputFd_);
     // The way back puts the cursor below the screen on the terminal as it is now.
-    if (!finished_) holdTerminalOutput(outputFd_, restoreBytesFor(size), setUpBytes());
+    if (!finished_)
+      holdTerminalOutput(outputFd_, restoreBytesFor(size, removeImages_), setUpBytes());
+    display_.resizeCells(cellPixelsOf(outputFd_));
     if (retaken) {
       display_.retake(size);
     } else {
@@ -160,11 +188,12 @@ class TerminalSession::SessionDisplay : public Display {
  private:
   TerminalDisplay& display_;
   int outputFd_;
+  std::string removeImages_;
   bool finished_ = false;
 };
 
 TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
-                                 ColourDepth colours)
+                                 ColourDepth colours, PixelChoice pixels)
     : sink_(outputFd) {
   verify(!sessionOpen, "one terminal session at a time");
   sessionOpen = true;
@@ -201,12 +230,36 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
   if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
-  display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd);
+  std::string removeImages;
+  const Multiplexer multiplexer = multiplexerFromEnvironment();
+  if (rawInput_.active() && output == DeviceKind::Terminal && asksForPixels(pixels, multiplexer)) {
+    // A terminal that did not say where its cursor is will not answer this either.
+    const TerminalAnswers answers = askForPixels(
+        outputFd, *keys_, reported ? kCursorQueryTimeout : std::chrono::milliseconds{0});
+    if (const auto protocol = pixelProtocolOf(pixels, multiplexer, answers)) {
+      CellPixels cell = cellPixelsOf(outputFd);
+      if (!cell.known()) {
+        cell = cellPixelsOf(answers.textAreaWidthPixels, answers.textAreaHeightPixels, size.columns,
+                            size.rows);
+      }
+      terminalDisplay_->usePixels(*protocol, cell,
+                                  {answers.largestSixelWidth, answers.largestSixelHeight});
+      if (*protocol == PixelProtocol::Kitty) {
+        removeImages = kittyDeleteImage(PixelScreen::kImageId);
+        holdTerminalOutput(outputFd, restoreBytesFor(size, removeImages), setUpBytes());
+      }
+    }
+  }
+  display_ = std::make_unique<SessionDisplay>(*terminalDisplay_, outputFd, removeImages);
 }
 
 TerminalSession::~TerminalSession() {
   restore();
   sessionOpen = false;
+}
+
+std::optional<PixelProtocol> TerminalSession::pixelPathShown() const {
+  return terminalDisplay_->pixelPathShown();
 }
 
 Display& TerminalSession::display() {

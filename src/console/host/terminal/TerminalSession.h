@@ -9,6 +9,7 @@
 #include "console/host/terminal/DeviceKind.h"
 #include "console/host/terminal/FdKeySource.h"
 #include "console/host/terminal/FdOutputSink.h"
+#include "console/host/terminal/PixelChoice.h"
 #include "console/host/terminal/RawInputMode.h"
 #include "console/host/terminal/TerminalDisplay.h"
 
@@ -30,6 +31,10 @@ ColourDepth colourDepthFromEnvironment();
 DeviceKind deviceKindOf(int fd);
 // The terminal's size; 80x25 when it cannot tell.
 TerminalSize terminalSizeOf(int fd);
+// The pixel size of the terminal's cells; unknown when it does not tell.
+CellPixels cellPixelsOf(int fd);
+// Whether TERM, TMUX or STY say a terminal multiplexer stands in between.
+Multiplexer multiplexerFromEnvironment();
 
 // The terminal while the program owns it: raw input, the display, the keys and the way back.
 // Signals that end the program restore the terminal first. One session at a time.
@@ -37,8 +42,9 @@ class TerminalSession {
  public:
   static constexpr std::chrono::milliseconds kCursorQueryTimeout{200};
 
+  // `pixels`: whether to ask the terminal for real pixels and show the graphics screen by them.
   TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
-                  ColourDepth colours);
+                  ColourDepth colours, PixelChoice pixels = PixelChoice::Off);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -46,6 +52,8 @@ class TerminalSession {
   Display& display();
   KeySource& keys() { return *keys_; }
   TextPosition startCursor() const { return startCursor_; }
+  // The protocol the graphics screen was last shown by; none when by cells.
+  std::optional<PixelProtocol> pixelPathShown() const;
 
   // Echo, line editing, cursor, colours, autowrap and the normal screen come back. Idempotent.
   void restore();
@@ -60,5 +68,9 @@ class TerminalSession {
   std::unique_ptr<TerminalDisplay> terminalDisplay_;
   std::unique_ptr<SessionDisplay> display_;
 };
+
+// Asks the terminal what it can show, through the keyboard's reader so that keys typed meanwhile
+// stay keys; waits for the answer to DA1 at most `timeout`.
+TerminalAnswers askForPixels(int outputFd, FdKeySource& keys, std::chrono::milliseconds timeout);
 
 }  // namespace keldoran

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/host/terminal/PixelLayout.h"
+#include "console/host/terminal/TerminalAnswers.h"
+
+namespace keldoran {
+
+// KELDORAN_PIXELS: how the graphics screen may be shown in a terminal.
+enum class PixelChoice { Auto, Kitty, Sixel, Off };
+
+// The setting's words; anything else is none.
+std::optional<PixelChoice> pixelChoiceOf(std::string_view word);
+
+// Whether a terminal multiplexer stands between the program and the terminal (tmux, screen): it
+// would pass neither the questions nor the pictures on.
+enum class Multiplexer { None, Present };
+Multiplexer multiplexerOf(const char* term, const char* tmux, const char* sty);
+
+// Whether the terminal is to be asked at all; a multiplexer in auto keeps today's cells exactly.
+bool asksForPixels(PixelChoice choice, Multiplexer multiplexer);
+
+// The protocol to show pixels by: in auto the best the terminal said it has, else the one asked
+// for; none means cells.
+std::optional<PixelProtocol> pixelProtocolOf(PixelChoice choice, Multiplexer multiplexer,
+                                             const TerminalAnswers& answers);
+
+// The name of the path in the report's display facts.
+std::string_view pixelProtocolName(PixelProtocol protocol);
+
+}  // namespace keldoran

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include "console/Geometry.h"
+
+namespace keldoran {
+
+// The protocols by which a terminal shows real pixels.
+enum class PixelProtocol { Kitty, Sixel };
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// The size of one terminal cell in the terminal's own pixels.
+struct CellPixels {
+  int width = 0;
+  int height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  bool operator==(const CellPixels&) const = default;
+};
+
+// The cell size from a whole area's pixels and its cells; unknown when either is 0.
+CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, int rows);
+
+// Where the graphics screen stands as pixels: scaled by a whole factor, centred, its top-left
+// corner in a cell (1-based) plus a pixel offset inside that cell.
+struct PixelPlacement {
+  int scale = 1;
+  int widthPixels = 0;  // the scaled image
+  int heightPixels = 0;
+  int row = 1;
+  int column = 1;
+  int offsetXPixels = 0;  // from the cell's left edge
+  int offsetYPixels = 0;
+  CellPixels cell;
+  bool operator==(const PixelPlacement&) const = default;
+};
+
+// The largest whole scale that fits the terminal, or none when 640x480 does not fit at scale 1.
+// Sixel images start at a cell's corner and must end above the last row, lest the terminal
+// scroll; kitty images take any pixel offset and never scroll.
+// `largestImage`: the largest image the terminal takes, when it said so (0 when not).
+std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int columns, int rows,
+                                               CellPixels cell, PixelSize largestImage = {});
+
+// The scaled pixels a changed screen rectangle covers, clipped to the scaled image.
+PixelRect scaledRectOf(const PixelRect& screenPixels, int scale);
+
+}  // namespace keldoran

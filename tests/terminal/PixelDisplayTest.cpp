@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DisplayHarness.h"
+#include "console/host/terminal/KittyImage.h"
+#include "console/host/terminal/PixelChoice.h"
+#include "console/host/terminal/SixelImage.h"
+
+namespace keldoran::test {
+namespace {
+
+constexpr std::uint32_t kId = PixelScreen::kImageId;
+
+// A terminal display in a terminal of 80x30 cells of 10x20 pixels: 800x600, room for scale 1.
+class PixelDisplayTest : public ::testing::Test {
+ protected:
+  std::string present(const ScreenDamage& damage) {
+    sink.writes.clear();
+    display.present(screen, damage, {});
+    std::string bytes;
+    for (const std::string& write : sink.writes) bytes += write;
+    return bytes;
+  }
+  void graphicsScreen() { screen.reset(DisplayMode::GraphicsMode, 15, 0); }
+  std::string enterGraphics() { return present(wholeScreenDamage()); }
+
+  RecordingSink sink;
+  TerminalDisplay display{sink, {80, 30}, ColourDepth::Ansi16};
+  Screen screen;
+};
+
+TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectangle) {
+  display.usePixels(PixelProtocol::Kitty, {10, 20});
+  graphicsScreen();
+  screen.pixels().set(5, 5, 12);
+  // 80 pixels spare each side: column 9; 60 above and below: row 4.
+  EXPECT_EQ(enterGraphics(),
+            "\x1b[?1049h\x1b[0m\x1b[2J\x1b[4;9H" + kittyShowImage(screen.pixels(), 1, kId, 0, 0));
+  EXPECT_EQ(display.pixelPathShown(), PixelProtocol::Kitty);
+
+  // Only the pixels that differ from those sent go out.
+  screen.pixels().set(300, 200, 14);
+  EXPECT_EQ(present(pixelDamage({290, 190, 310, 210})),
+            kittyUpdateImage(screen.pixels(), 1, kId, {300, 200, 300, 200}));
+  EXPECT_EQ(present(pixelDamage({290, 190, 310, 210})), "");
+  EXPECT_EQ(present(ScreenDamage{}), "");
+
+  // Text printed on the graphics screen is in its pixels: its cells are looked at as pixels.
+  screen.pixels().set(17, 20, 14);
+  screen.pixels().set(30, 25, 14);
+  EXPECT_EQ(present(cellsDamage(2, 3, 2, 4)),
+            kittyUpdateImage(screen.pixels(), 1, kId, {17, 20, 30, 25}));
+
+  // A diagonal line is one tight rectangle per band of 16 rows, not its bounding box.
+  for (int x = 0; x < 64; ++x) screen.pixels().set(x + 100, x + 300, 10);
+  const std::string bands = kittyUpdateImage(screen.pixels(), 1, kId, {100, 300, 103, 303}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {104, 304, 119, 319}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {120, 320, 135, 335}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {136, 336, 151, 351}) +
+                            kittyUpdateImage(screen.pixels(), 1, kId, {152, 352, 163, 363});
+  EXPECT_EQ(present(pixelDamage({100, 300, 163, 363})), bands);
+
+  // Leaving the graphics screen deletes the image before the text screen comes back.
+  screen.reset(DisplayMode::TextMode, 7, 0);
+  const std::string back = present(wholeScreenDamage());
+  EXPECT_EQ(back.rfind(kittyDeleteImage(kId) + "\x1b[?1049l", 0), 0u);
+}
+
+TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {
+  display.usePixels(PixelProtocol::Sixel, {10, 20});
+  graphicsScreen();
+  // 29 rows of 20 leave 100 spare: 40 above (two rows), so the image starts at row 3.
+  EXPECT_EQ(enterGraphics(), "\x1b[?1049h\x1b[0m\x1b[2J\x1b[3;9H" +
+                                 sixelImage(screen.pixels(), 1, {0, 0, 639, 479}));
+  const Framebuffer shown = screen.pixels();
+  screen.pixels().set(105, 50, 4);
+  // y 50 is in the image's third cell row (40..59), x 105 in its eleventh column (100..109);
+  // only the changed pixel is set, the terminal keeps the others.
+  const std::string changed = present(pixelDamage({105, 50, 105, 50}));
+  EXPECT_EQ(changed, "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}, &shown));
+  EXPECT_NE(changed, "\x1b[5;19H" + sixelImage(screen.pixels(), 1, {100, 40, 105, 50}));
+
+  // A scrolled text window is looked at whole; only what differs is sent.
+  const Framebuffer beforeScroll = screen.pixels();
+  screen.pixels().set(7, 400, 4);
+  ScreenDamage scrolled;
+  scrolled.scrolledRows = 1;
+  scrolled.scrollTop = 1;
+  scrolled.scrollBottom = 30;
+  EXPECT_EQ(present(scrolled),
+            "\x1b[23;9H" + sixelImage(screen.pixels(), 1, {0, 400, 7, 400}, &beforeScroll));
+
+  // A sixel image goes with the alternate screen; nothing to delete.
+  std::string finished;
+  sink.writes.clear();
+  display.finish(screen, screen, {1, 1});
+  EXPECT_EQ(sink.writes.at(0).rfind("\x1b[?1049l", 0), 0u);
+}
+
+TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForByte) {
+  RecordingSink cellsSink;
+  TerminalDisplay cells{cellsSink, {80, 30}, ColourDepth::Ansi16};
+  display.usePixels(PixelProtocol::Kitty, {8, 16});  // 640x480 with no row to spare: fits
+  display.resize({80, 29});                          // one row fewer: no longer
+  cells.resize({80, 29});
+  screen.reset(DisplayMode::GraphicsMode, 15, 0);
+  for (int x = 0; x < 640; ++x) screen.pixels().set(x, x % 480, 10);
+  const ScreenDamage damages[] = {wholeScreenDamage(), pixelDamage({0, 0, 639, 479})};
+  for (const ScreenDamage& damage : damages) {
+    sink.writes.clear();
+    display.present(screen, damage, {});
+    cells.present(screen, damage, {});
+    EXPECT_EQ(sink.writes, cellsSink.writes);
+    cellsSink.writes.clear();
+  }
+  EXPECT_EQ(display.pixelPathShown(), std::nullopt);
+}
+
+TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackToCells) {
+  display.usePixels(PixelProtocol::Kitty, {10, 20});
+  graphicsScreen();
+  for (int x = 0; x < 640; ++x) screen.pixels().set(x, 479, 14);
+  enterGraphics();
+  sink.writes.clear();
+  display.resize({60, 30});  // 600 pixels wide: too narrow
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], kittyDeleteImage(kId) + "\x1b[2J");
+  const std::string cells = present(pixelDamage({0, 0, 639, 479}));
+  EXPECT_EQ(cells.find("\x1b_G"), std::string::npos);
+  TerminalEmulator terminal(60, 30);
+  terminal.feed("\x1b[?1049h" + cells);
+  EXPECT_NE(terminal.cell(30, 60).glyph, U' ');  // the bottom line, in the last cell shown
+
+  // Back to pixels: the cells shown go before the image comes.
+  display.resize({80, 30});
+  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[0m\x1b[2J\x1b[4;9H\x1b_Ga=T", 0), 0u);
+
+  // Given back for a stop and taken again: on the alternate screen, the image anew.
+  display.retake({80, 30});
+  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[?1049h\x1b[0m\x1b[2J" + kittyDeleteImage(kId) +
+                                              "\x1b[4;9H\x1b_Ga=T",
+                                          0),
+            0u);
+}
+
+struct ChoiceCase {
+  std::string name;
+  PixelChoice choice;
+  Multiplexer multiplexer;
+  TerminalAnswers answers;
+  bool asks;
+  std::optional<PixelProtocol> expected;
+};
+
+class PixelChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(PixelChoiceTest, PicksTheBestTheTerminalSaidElseCells) {
+  const ChoiceCase& c = GetParam();
+  EXPECT_EQ(asksForPixels(c.choice, c.multiplexer), c.asks);
+  EXPECT_EQ(pixelProtocolOf(c.choice, c.multiplexer, c.answers), c.expected);
+}
+
+TerminalAnswers said(bool kitty, bool sixel, int registers = 0) {
+  TerminalAnswers answers;
+  answers.kittyGraphics = kitty;
+  answers.sixel = sixel;
+  answers.deviceAttributes = true;
+  answers.colourRegisters = registers;
+  return answers;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PixelChoiceTest,
+    ::testing::Values(ChoiceCase{"AutoKittyBeforeSixel", PixelChoice::Auto, Multiplexer::None,
+                                 said(true, true), true, PixelProtocol::Kitty},
+                      ChoiceCase{"AutoSixel", PixelChoice::Auto, Multiplexer::None,
+                                 said(false, true, 256), true, PixelProtocol::Sixel},
+                      ChoiceCase{"AutoTooFewRegisters", PixelChoice::Auto, Multiplexer::None,
+                                 said(false, true, 8), true, std::nullopt},
+                      ChoiceCase{"AutoNoAnswer", PixelChoice::Auto, Multiplexer::None,
+                                 TerminalAnswers{}, true, std::nullopt},
+                      ChoiceCase{"AutoInTmuxNeverAsks", PixelChoice::Auto, Multiplexer::Present,
+                                 said(true, true), false, std::nullopt},
+                      ChoiceCase{"SixelAskedFor", PixelChoice::Sixel, Multiplexer::None,
+                                 TerminalAnswers{}, true, PixelProtocol::Sixel},
+                      ChoiceCase{"KittyAskedForInTmux", PixelChoice::Kitty, Multiplexer::Present,
+                                 TerminalAnswers{}, true, PixelProtocol::Kitty},
+                      ChoiceCase{"Off", PixelChoice::Off, Multiplexer::None, said(true, true),
+                                 false, std::nullopt}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST(PixelChoiceTest, MultiplexersAndSettingWords) {
+  EXPECT_EQ(multiplexerOf("screen-256color", nullptr, nullptr), Multiplexer::Present);
+  EXPECT_EQ(multiplexerOf("xterm", "/tmp/tmux-0/default,1,0", nullptr), Multiplexer::Present);
+  EXPECT_EQ(multiplexerOf("xterm", nullptr, "1234.pts-0"), Multiplexer::Present);
+  EXPECT_EQ(multiplexerOf("xterm-kitty", "", nullptr), Multiplexer::None);
+  EXPECT_EQ(multiplexerOf(nullptr, nullptr, nullptr), Multiplexer::None);
+  EXPECT_EQ(pixelChoiceOf("sixel"), PixelChoice::Sixel);
+  EXPECT_EQ(pixelChoiceOf("Sixel"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace keldoran::test
