@@ -203,7 +203,7 @@ int run(int argc, char** argv) {
       status = exitCodeOf(ExitStatus::OutputNotWritten);
   }
   if (record.benchmarkCompleted && !reportPath.empty()) {
-    if (const auto error = writeReport(runReport(record, context), reportPath)) {
+    if (const auto error = writeReport(reportOf(record, context), reportPath)) {
       complain(*error);
       if (status == exitCodeOf(ExitStatus::Completed))
         status = exitCodeOf(ExitStatus::OutputNotWritten);

@@ -146,7 +146,7 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
 
 std::optional<std::string> RunHistory::record(const Report& report, const std::string& host) {
   sqlite3* db = database(connection_);
-  const std::string text = reportJson(report).dump();  // compact: a history holds many
+  const std::string text = compactReportText(report);
   Statement insert(db,
                    "INSERT OR IGNORE INTO runs(host, dateTime, runMode, clock, display, cpu, "
                    "video, disk, overall, digest, report) VALUES(?,?,?,?,?,?,?,?,?,?,?);");
