@@ -284,13 +284,23 @@ bool TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
                               static_cast<std::size_t>((column - 1) * kGlyphWidth);
   const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
   CellLines& kept = keptPixels_[index(row, column)];
-  CellLines after;  // every element is read in just below
+  const auto lineNow = [now](int line) {
+    std::uint64_t pixels;  // read in just below
+    std::memcpy(&pixels, now + static_cast<std::ptrdiff_t>(line) * kScreenWidth, sizeof pixels);
+    return pixels;
+  };
+  // Most cells named by the damage did not change: one pass without branches settles those.
+  std::uint64_t differing = 0;
+#pragma GCC unroll 16
+  for (int line = 0; line < kGlyphHeight; ++line) differing |= lineNow(line) ^ kept[line];
+  if (differing == 0) return false;
+  CellLines after;  // every element is set just below
   unsigned changedLines = 0;
-  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth) {
-    std::memcpy(&after[line], now, sizeof after[line]);
+#pragma GCC unroll 16
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    after[line] = lineNow(line);
     changedLines |= static_cast<unsigned>(after[line] != kept[line]) << line;
   }
-  if (changedLines == 0) return false;
   keptCounts_[index(row, column)].change(kept, after, changedLines);
   kept = after;
   return true;
