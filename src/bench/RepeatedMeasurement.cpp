@@ -4,10 +4,6 @@
 
 namespace keldoran {
 
-MeasurementRule measurementRuleOf(const Console& console) {
-  return {console.clockKind(), console.preciseMinimumSeconds()};
-}
-
 bool RepeatedMeasurement::wantsAnother() const {
   if (repetitions_ == 0) return true;
   if (rule_.clock == ClockKind::Ticks) return false;

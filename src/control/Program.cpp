@@ -51,10 +51,13 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
 }
 
 // Each workload's test, in the order of a full run.
-using WorkloadTest = TestResult (*)(Console&, RunMode);
+using WorkloadTest = TestResult (*)(Console&, RunMode, const MeasurementRule&);
 constexpr std::array<std::pair<Workload, WorkloadTest>, kWorkloadCount> kWorkloadTests{{
     {Workload::Processor, ProcessorTest},
-    {Workload::Video, [](Console& console, RunMode mode) { return VideoTest(console, mode); }},
+    {Workload::Video,
+     [](Console& console, RunMode mode, const MeasurementRule& rule) {
+       return VideoTest(console, mode, rule);
+     }},
     {Workload::Disk, DiskTest},
 }};
 static_assert([] {
@@ -63,10 +66,11 @@ static_assert([] {
   return true;
 }());
 
-void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
+void runTests(Console& console, RunMode mode, const MeasurementRule& rule, RunRecord& run,
+              RunningTest& running) {
   for (const auto& [workload, test] : kWorkloadTests) {
     if (runsWorkload(mode, workload))
-      runTest(run.test(workload), running, [&] { return test(console, mode); });
+      runTest(run.test(workload), running, [&] { return test(console, mode, rule); });
   }
   if (mode == RunMode::Full) {
     const Scores scores = run.scores();
@@ -93,7 +97,7 @@ void showProgress(Console& console, const std::string& text) {
   record.runs.reserve(static_cast<std::size_t>(runCount));
   for (int run = 1; run <= runCount; ++run) {
     RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, current, running);
+    runTests(console, mode, options.measurement, current, running);
     if (run < runCount && options.progress == ProgressLine::Shown)
       showProgress(console, progressText(run, runCount, current));
   }

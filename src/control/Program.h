@@ -7,6 +7,7 @@
 
 #include "base/ErrorCode.h"
 #include "base/Workload.h"
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
 #include "results/Scores.h"
@@ -49,6 +50,7 @@ struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
   ProgressLine progress =
       ProgressLine::Hidden;  // a line and a second's pause after each earlier run
+  MeasurementRule measurement;  // how each test times its work
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:

@@ -65,7 +65,7 @@ TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
 }
 
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
-  start("-cpu", {3, ProgressLine::Shown});
+  start("-cpu", {3, ProgressLine::Shown, {}});
   ASSERT_EQ(record_.runs.size(), 3u);
   EXPECT_TRUE(record_.benchmarkCompleted);
   for (const RunRecord& run : record_.runs) {
@@ -84,14 +84,14 @@ TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLa
 }
 
 TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) {
-  start("-cpu", {2, ProgressLine::Hidden});
+  start("-cpu", {2, ProgressLine::Hidden, {}});
   EXPECT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
 }
 
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
-  start("-cpu", {3, ProgressLine::Shown});
+  start("-cpu", {3, ProgressLine::Shown, {}});
   ASSERT_EQ(record_.runs.size(), 2u);
   EXPECT_EQ(record_.runs[0].test(Workload::Processor)->outcome, TestOutcome::Completed);
   EXPECT_EQ(record_.runs[1].test(Workload::Processor)->outcome, TestOutcome::Aborted);
@@ -101,7 +101,7 @@ TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplet
 
 TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   std::filesystem::create_directory(drive_.path() / "~KLDTMP~");
-  start("-hdisk", {2, ProgressLine::Hidden});
+  start("-hdisk", {2, ProgressLine::Hidden, {}});
   ASSERT_EQ(record_.runs.size(), 1u);
   ASSERT_TRUE(record_.runs[0].test(Workload::Disk));
   EXPECT_EQ(record_.runs[0].test(Workload::Disk)->outcome, TestOutcome::Failed);

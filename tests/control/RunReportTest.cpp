@@ -28,19 +28,19 @@ ProgramRecord fullRun() {
 ReportContext context(ClockKind clock) {
   ReportContext context;
   context.programVersion = kProgramVersion;
-  context.clockKind = clock;
+  context.measurement.clock = clock;
   context.localDateTime = "2026-12-12T13:16:18+0000";
-  context.processorModel = "Test CPU";
-  context.coreCount = 2;
+  context.host.processorModel = "Test CPU";
+  context.host.coreCount = 2;
   context.displayBackEnd = "terminal";
   context.displayDetail = "xterm-256color";
-  context.driveDevice = "/dev/vda1";
+  context.host.driveDevice = "/dev/vda1";
   context.buildType = "RelWithDebInfo";
   context.compiler = "GNU 12.2.0";
-  context.kernel = "Linux 6.1.0";
+  context.host.kernel = "Linux 6.1.0";
   context.terminalColumns = 80;
   context.terminalRows = 30;
-  context.driveFileSystem = "tmpfs";
+  context.host.driveFileSystem = "tmpfs";
   return context;
 }
 
