@@ -36,8 +36,7 @@ struct RunRecord {
 struct ProgramRecord {
   std::optional<RunMode> runMode;
   std::vector<RunRecord> runs;
-  bool benchmarkCompleted = false;    // every test of every run stored its score
-  TestResult* runningTest = nullptr;  // the test under way, which a failure marks failed
+  bool benchmarkCompleted = false;  // every test of every run stored its score
   std::optional<ProgramFailure> failure;
 
   // The scores of the last run, the one whose screens were shown.

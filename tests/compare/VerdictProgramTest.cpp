@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A full run whose every score took these values, one per run.
 Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& others) {
-  Report report = testing::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
+  Report report = test::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
   report.runs = static_cast<int>(cpu.size());
   report.test(Workload::Processor)->statistics = statisticsOf(cpu);
   for (const Workload kind : {Workload::Video, Workload::Disk})
@@ -59,8 +59,8 @@ TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
 }
 
 TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
-  std::vector<NamedReport> reports{{"a.json", testing::fullRunReport(1, 1, 1, 1)},
-                                   {"b.json", testing::fullRunReport(1, 1, 1, 1)}};
+  std::vector<NamedReport> reports{{"a.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", test::fullRunReport(1, 1, 1, 1)}};
   EXPECT_TRUE(measuredDifferences(reports).empty());
   reports[1].report.clock = "ticks";
   reports[1].report.host.driveFileSystem = "ext4";
@@ -76,16 +76,16 @@ TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
 class VerdictProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch_.writeFile("base.json", testing::textOf(reportOfRuns(kSteady, kSteady)));
-    scratch_.writeFile("cand.json", testing::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
+    scratch_.writeFile("base.json", test::textOf(reportOfRuns(kSteady, kSteady)));
+    scratch_.writeFile("cand.json", test::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
   }
 
-  testing::ShellOutcome run(const std::string& arguments) {
-    return testing::runShell(scratch_.path(),
+  test::ShellOutcome run(const std::string& arguments) {
+    return test::runShell(scratch_.path(),
                              "timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
   }
 
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
 };
 
 TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
@@ -120,7 +120,7 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
   Report other = reportOfRuns(kSteady, kSteady);
   other.host.display = "window";
   other.host.displayDetail = "x11|wayland";
-  scratch_.writeFile("window.json", testing::textOf(other));
+  scratch_.writeFile("window.json", test::textOf(other));
   const auto outcome = run("--markdown base.json cand.json window.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   const std::vector<std::string> lines = linesOf(outcome.output);
@@ -163,7 +163,7 @@ TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
 TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {
   Report ticks = reportOfRuns(kSteady, kSteady);
   ticks.clock = "ticks";
-  scratch_.writeFile("ticks.json", testing::textOf(ticks));
+  scratch_.writeFile("ticks.json", test::textOf(ticks));
   EXPECT_EQ(run("--strict base.json cand.json").exitStatus, 0);
   const auto outcome = run("--strict base.json ticks.json");
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -205,13 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
   const auto outcome = run("--svg chart.svg base.json cand.json");
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-  const std::string svg = testing::ScratchDirectory::contentOf(scratch_.path() / "chart.svg");
+  const std::string svg = test::ScratchDirectory::contentOf(scratch_.path() / "chart.svg");
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_EQ(svg.find("href"), std::string::npos) << "self-contained";
   EXPECT_NE(svg.find("cand.json"), std::string::npos);
   EXPECT_NE(svg.find("<path d=\"M"), std::string::npos) << "error bars";
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "compare-chart.png";
-  const auto render = testing::runShell(
+  const auto render = test::runShell(
       scratch_.path(), "rsvg-convert -o '" + png.string() + "' chart.svg && echo rendered");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);

@@ -14,8 +14,8 @@ namespace keldoran {
 namespace {
 
 using nlohmann::json;
-using testing::fullRunReport;
-using testing::textOf;
+using test::fullRunReport;
+using test::textOf;
 
 Report readBack(const std::string& text) {
   auto outcome = parseReport(text);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTrip
 // version must keep a sample of the one before.
 TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteIt) {
   const std::map<int, std::string> writtenBy{
-      {1, testing::kVersionOneCpuReportText},
+      {1, test::kVersionOneCpuReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
@@ -95,7 +95,7 @@ TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteIt) {
 }
 
 TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHeadless) {
-  const Report report = readBack(testing::kVersionOneCpuReportText);
+  const Report report = readBack(test::kVersionOneCpuReportText);
   EXPECT_EQ(report.runMode, "cpu");
   EXPECT_EQ(report.runs, 1);
   EXPECT_EQ(report.host.display, "headless");
