@@ -53,13 +53,13 @@ void PrintTo(const VideoBytesCase& videoCase, std::ostream* out) {
 class VideoBytesTest : public ::testing::TestWithParam<VideoBytesCase> {};
 
 TEST_P(VideoBytesTest, TheTerminalReceivesTheSameBytesForTheSameDrawing) {
-  testing::MemoryHost host;
+  MemoryHost host;
   DigestingSink sink;
   TerminalDisplay terminal(sink, GetParam().size, GetParam().colours);
   host.display.onPresent = [&terminal](const Screen& screen, const ScreenDamage& damage) {
     terminal.present(screen, damage, {});
   };
-  ASSERT_FALSE(host.runProgram([&] { VideoTest(host.console(), RunMode::VideoOnly); }));
+  ASSERT_FALSE(host.runProgram([&] { runVideoTest(host.console(), RunMode::VideoOnly); }));
   EXPECT_EQ(sink.steps, GetParam().expected);
 }
 
