@@ -53,23 +53,6 @@ void store(const PackedCounts& counts, std::array<std::uint8_t, 16>& half) {
   std::memcpy(half.data() + sizeof counts.low, &counts.high, sizeof counts.high);
 }
 
-// What one pixel adds to the counters, by its colour.
-constexpr std::array<PackedCounts, 16> kPixelCounts = [] {
-  std::array<PackedCounts, 16> table{};
-  for (unsigned colour = 0; colour < 16; ++colour) {
-    (colour < 8 ? table[colour].low : table[colour].high) = std::uint64_t{1} << (8 * (colour % 8));
-  }
-  return table;
-}();
-
-// High bit of each byte set where that byte is not zero; every byte must be below 0x80.
-constexpr std::uint64_t nonZeroBytes(std::uint64_t bytes) {
-  return (bytes + 0x7F7F7F7F7F7F7F7FULL) & 0x8080808080808080ULL;
-}
-
-// Changing more pixels than this one by one costs more than counting the cell afresh.
-constexpr int kPixelsWorthRecounting = 24;
-
 }  // namespace
 
 CellColourCounts CellColourCounts::ofOneColour(std::uint8_t colour) {

@@ -172,8 +172,10 @@ std::pair<std::uint8_t, unsigned> commonest(__m128i counts) {
 
 TerminalCell halfBlockRendition(const CellColourCounts& counts) {
   // All sixteen colours at once: the same choice as the counting loop below.
-  const __m128i upperCounts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[0].data()));
-  const __m128i lowerCounts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[1].data()));
+  const __m128i upperCounts =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[0].data()));
+  const __m128i lowerCounts =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[1].data()));
   const std::uint8_t background = commonest(_mm_add_epi8(upperCounts, lowerCounts)).first;
   const __m128i colours = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m128i isBackground =
