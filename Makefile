@@ -33,8 +33,10 @@ setup:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
 
+# Line tables and functions (-g1) are what a profile or a backtrace reads, and compile faster than -g.
 configure: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 # Only what a run needs, so a first run does not wait for the tests and benchmarks to compile.
 program: configure

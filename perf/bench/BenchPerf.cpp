@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
       {{"terminal bytes per processor-test pass", reporter.get("processorTestBytes/bytesPerPass"),
         reporter.get("processorTestBytes/minimalBytesPerPass"), 1.2, "B"},
        {"video into a pty, per drawing operation", reporter.get("videoTestOnPty/us_per_operation"),
-        reporter.get("videoTestPerOperationBaseline/us_per_operation"), 0, "us", 15.0},
+        reporter.get("videoTestPerOperationBaseline/us_per_operation"), 0, "us", 12.0},
        {"video as kitty pixels into a pty, against cells",
         reporter.get("videoTestOnPtyAsPixels/kitty/us_per_operation"),
         reporter.get("videoTestOnPty/us_per_operation"), 2.0, "us"},

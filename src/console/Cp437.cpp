@@ -33,21 +33,25 @@ char32_t unicodeOfCp437(std::uint8_t code) {
 }
 
 void appendUtf8(std::string& out, char32_t codePoint) {
+  // Encoded here and appended once: the terminal sends a glyph for every cell it draws.
+  char bytes[4];
+  std::size_t count = 0;
   if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
+    bytes[count++] = static_cast<char>(codePoint);
   } else if (codePoint < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    bytes[count++] = static_cast<char>(0xC0 | (codePoint >> 6));
+    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
   } else if (codePoint < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    bytes[count++] = static_cast<char>(0xE0 | (codePoint >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    bytes[count++] = static_cast<char>(0xF0 | (codePoint >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
   }
+  out.append(bytes, count);
 }
 
 std::string utf8OfCp437(std::string_view cp437) {

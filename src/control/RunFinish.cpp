@@ -29,7 +29,7 @@ FinishedRun finishRun(const ProgramRecord& record, const ProgramEnding& ending,
     finished.complaints.push_back("the window system went away; the program ended there");
   if (!ending.screenshotError.empty()) outputNotWritten(finished, ending.screenshotError);
   if (record.benchmarkCompleted && !ending.reportPath.empty()) {
-    if (const auto error = writeReport(runReport(record, context), ending.reportPath))
+    if (const auto error = writeReport(reportOf(record, context), ending.reportPath))
       outputNotWritten(finished, *error);
   }
   if (record.benchmarkCompleted) {

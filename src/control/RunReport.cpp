@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "base/Statistics.h"
 #include "base/WholeFile.h"
@@ -96,9 +97,8 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
   return reportJson(reportOf(record, context));
 }
 
-std::optional<std::string> writeReport(const nlohmann::json& report,
-                                       const std::filesystem::path& path) {
-  if (const auto reason = writeWholeFile(path, reportText(report)))
+std::optional<std::string> writeReport(const Report& report, const std::filesystem::path& path) {
+  if (const auto reason = writeWholeFile(path, reportFileText(report)))
     return "cannot write the report to " + path.string() + ": " + *reason;
   return std::nullopt;
 }

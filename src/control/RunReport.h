@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -38,7 +38,6 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
 std::string measuredText(const ReportContext& context);
 
 // Writes the report whole (see writeWholeFile); on failure says why.
-std::optional<std::string> writeReport(const nlohmann::json& report,
-                                       const std::filesystem::path& path);
+std::optional<std::string> writeReport(const Report& report, const std::filesystem::path& path);
 
 }  // namespace keldoran

@@ -1,6 +1,7 @@
 #include "report/ReportWriter.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace keldoran {
@@ -85,6 +86,14 @@ json reportJson(const Report& report) {
 
 std::string reportText(const nlohmann::json& document) {
   return document.dump(2) + '\n';
+}
+
+std::string reportFileText(const Report& report) {
+  return reportText(reportJson(report));
+}
+
+std::string compactReportText(const Report& report) {
+  return reportJson(report).dump();
 }
 
 }  // namespace keldoran

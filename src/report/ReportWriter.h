@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "report/Report.h"
@@ -12,5 +12,10 @@ nlohmann::json reportJson(const Report& report);
 
 // The document as the bytes of a report file.
 std::string reportText(const nlohmann::json& document);
+
+// The report as the bytes of a report file, for includers that do not compile the JSON library.
+std::string reportFileText(const Report& report);
+// The report in one line, as the history keeps it: a history holds many.
+std::string compactReportText(const Report& report);
 
 }  // namespace keldoran

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "ScratchDirectory.h"
 #include "base/Version.h"
@@ -131,7 +132,7 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
   const auto& directory = scratch.path();
   const auto path = directory / "r.json";
   std::ofstream(path) << "old";
-  EXPECT_FALSE(writeReport(runReport(fullRun(), context(ClockKind::Ticks)), path));
+  EXPECT_FALSE(writeReport(reportOf(fullRun(), context(ClockKind::Ticks)), path));
   std::ifstream written(path);
   EXPECT_EQ(nlohmann::json::parse(written)["overall"], 926);
   const auto failure = writeReport({}, directory / "missing" / "r.json");
@@ -152,7 +153,7 @@ TEST(RunReport, TheWrittenFileReadsBackAsTheReportOfTheRun) {
   for (const auto& [record, clock] :
        {std::pair{severalRuns, ClockKind::Precise}, std::pair{video, ClockKind::Ticks}}) {
     const auto path = scratch.path() / "r.json";
-    ASSERT_FALSE(writeReport(runReport(record, context(clock)), path));
+    ASSERT_FALSE(writeReport(reportOf(record, context(clock)), path));
     const auto read = readReportFile(path);
     ASSERT_TRUE(std::holds_alternative<Report>(read)) << std::get<std::string>(read);
     EXPECT_EQ(std::get<Report>(read), reportOf(record, context(clock)));

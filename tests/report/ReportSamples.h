@@ -51,7 +51,7 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
 }
 
 inline std::string textOf(const Report& report) {
-  return reportText(reportJson(report));
+  return reportFileText(report);
 }
 
 // A version 1 report of a CPU test alone, as the program of that version wrote it: one run, no

@@ -32,6 +32,7 @@ PackedCounts countsOfLine(std::uint64_t line) {
   const std::uint64_t nibbles = line & 0x0F0F0F0F0F0F0F0FULL;
   std::uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFULL;
   PackedCounts counts;
+#pragma GCC unroll 4
   for (int pair = 0; pair < kGlyphWidth / 2; ++pair, pairs >>= 16) {
     const PackedCounts& add = kPairCounts[pairs & 0xFF];
     counts.low += add.low;
@@ -52,23 +53,6 @@ void store(const PackedCounts& counts, std::array<std::uint8_t, 16>& half) {
   std::memcpy(half.data() + sizeof counts.low, &counts.high, sizeof counts.high);
 }
 
-// What one pixel adds to the counters, by its colour.
-constexpr std::array<PackedCounts, 16> kPixelCounts = [] {
-  std::array<PackedCounts, 16> table{};
-  for (unsigned colour = 0; colour < 16; ++colour) {
-    (colour < 8 ? table[colour].low : table[colour].high) = std::uint64_t{1} << (8 * (colour % 8));
-  }
-  return table;
-}();
-
-// High bit of each byte set where that byte is not zero; every byte must be below 0x80.
-constexpr std::uint64_t nonZeroBytes(std::uint64_t bytes) {
-  return (bytes + 0x7F7F7F7F7F7F7F7FULL) & 0x8080808080808080ULL;
-}
-
-// Changing more pixels than this one by one costs more than counting the cell afresh.
-constexpr int kPixelsWorthRecounting = 24;
-
 }  // namespace
 
 CellColourCounts CellColourCounts::ofOneColour(std::uint8_t colour) {
@@ -82,12 +66,14 @@ CellColourCounts CellColourCounts::of(const CellLines& lines) {
   // Most cells are one colour: settle those without counting.
   std::uint64_t difference = 0;
   const std::uint64_t first = kOnes * (lines[0] & 0xFF);
+#pragma GCC unroll 16
   for (const std::uint64_t line : lines) difference |= line ^ first;
   if (difference == 0) return ofOneColour(static_cast<std::uint8_t>(lines[0] & 0x0F));
 
   CellColourCounts counts;
   for (std::size_t half = 0; half < 2; ++half) {
     PackedCounts packed;
+#pragma GCC unroll 8
     for (int line = 0; line < kGlyphHeight / 2; ++line) {
       const PackedCounts add = countsOfLine(lines[half * kGlyphHeight / 2 + line]);
       packed.low += add.low;
@@ -100,24 +86,21 @@ CellColourCounts CellColourCounts::of(const CellLines& lines) {
 
 void CellColourCounts::change(const CellLines& before, const CellLines& after,
                               unsigned changedLines) {
+  // Past half the lines, counting the cell afresh reads fewer pixels.
+  if (std::popcount(changedLines) > kGlyphHeight / 2) {
+    *this = of(after);
+    return;
+  }
   std::array<PackedCounts, 2> packed{load(halves[0]), load(halves[1])};
-  int budget = kPixelsWorthRecounting;
   for (unsigned lines = changedLines; lines != 0; lines &= lines - 1) {
     const int line = std::countr_zero(lines);
     PackedCounts& half = packed[line < kGlyphHeight / 2 ? 0 : 1];
-    const std::uint64_t differing = (before[line] ^ after[line]) & 0x0F0F0F0F0F0F0F0FULL;
-    for (std::uint64_t bytes = nonZeroBytes(differing); bytes != 0; bytes &= bytes - 1) {
-      if (--budget < 0) {
-        *this = of(after);
-        return;
-      }
-      const int shift = std::countr_zero(bytes) - 7;
-      // The new pixel is added before the old is taken off, so no counter goes below 0.
-      const PackedCounts& added = kPixelCounts[(after[line] >> shift) & 0x0F];
-      const PackedCounts& removed = kPixelCounts[(before[line] >> shift) & 0x0F];
-      half.low = half.low + added.low - removed.low;
-      half.high = half.high + added.high - removed.high;
-    }
+    // The new line is added before the old is taken off, so no counter goes below 0; the pixels
+    // the two share cancel out.
+    const PackedCounts added = countsOfLine(after[line]);
+    const PackedCounts removed = countsOfLine(before[line]);
+    half.low = half.low + added.low - removed.low;
+    half.high = half.high + added.high - removed.high;
   }
   store(packed[0], halves[0]);
   store(packed[1], halves[1]);

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/Cp437.h"
 #include "console/graphics/Font.h"
@@ -147,6 +152,47 @@ std::optional<TerminalCell> printedRendition(const Screen& screen, int row, int 
   return printedRendition(cell, cellLines(screen, row, column));
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// The lowest colour among those of the largest count, and that count.
+std::pair<std::uint8_t, unsigned> commonest(__m128i counts) {
+  __m128i largest = _mm_max_epu8(counts, _mm_srli_si128(counts, 8));
+  largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 4));
+  largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 2));
+  largest = _mm_max_epu8(largest, _mm_srli_si128(largest, 1));
+  const auto count = static_cast<unsigned>(_mm_cvtsi128_si32(largest) & 0xFF);
+  const int ofLargest =
+      _mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_set1_epi8(static_cast<char>(count))));
+  return {static_cast<std::uint8_t>(std::countr_zero(static_cast<unsigned>(ofLargest))), count};
+}
+
+}  // namespace
+
+TerminalCell halfBlockRendition(const CellColourCounts& counts) {
+  // All sixteen colours at once: the same choice as the counting loop below.
+  const __m128i upperCounts =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[0].data()));
+  const __m128i lowerCounts =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[1].data()));
+  const std::uint8_t background = commonest(_mm_add_epi8(upperCounts, lowerCounts)).first;
+  const __m128i colours = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i isBackground =
+      _mm_cmpeq_epi8(colours, _mm_set1_epi8(static_cast<char>(background)));
+  // A half shows its commonest other colour when it covers a line.
+  const auto halfColour = [&](__m128i half) {
+    const auto [colour, count] = commonest(_mm_andnot_si128(isBackground, half));
+    return count >= kLineWorthPixels ? colour : background;
+  };
+  const std::uint8_t upper = halfColour(upperCounts);
+  const std::uint8_t lower = halfColour(lowerCounts);
+  if (upper == lower) return {U' ', kAnyColour, upper};
+  return {kUpperHalfBlock, upper, lower};
+}
+
+#else
+
 TerminalCell halfBlockRendition(const CellColourCounts& counts) {
   // Each colour's count with its index folded in below it, so that the largest key is the most
   // frequent colour and, on a tie, the lower index.
@@ -180,6 +226,8 @@ TerminalCell halfBlockRendition(const CellColourCounts& counts) {
   if (upper == lower) return {U' ', kAnyColour, upper};
   return {kUpperHalfBlock, upper, lower};
 }
+
+#endif
 
 TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
   // The cell's pixels are read once; everything below works on this copy.

@@ -230,10 +230,9 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
   const int lines = std::min(damage.scrolledRows, bottom - top + 1);
 
   if (mode_ == DisplayMode::GraphicsMode) {
-    const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * kGlyphHeight;
-    std::uint8_t* windowPixels = keptPixels_.data() + static_cast<std::size_t>(top - 1) * rowBytes;
-    std::memmove(windowPixels, windowPixels + lines * rowBytes,
-                 static_cast<std::size_t>(bottom - top + 1 - lines) * rowBytes);
+    const auto windowPixels = keptPixels_.begin() + static_cast<std::ptrdiff_t>(index(top, 1));
+    std::copy(windowPixels + lines * kScreenColumns,
+              windowPixels + (bottom - top + 1) * kScreenColumns, windowPixels);
     Cell* windowCells = keptCells_.data() + index(top, 1);
     std::copy(windowCells + lines * kScreenColumns,
               windowCells + (bottom - top + 1) * kScreenColumns, windowCells);
@@ -319,18 +318,10 @@ void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int first
                                         int lastColumn, Recompute recompute) {
   const int terminalRow = fold_.terminalRowOf[row];
   const FoldedRow folded = terminalRow != 0 ? fold_.rows[terminalRow - 1] : FoldedRow{};
-  // Wide stretches, as scrolled text leaves them, are mostly as kept: eight cells are compared
-  // at once before each is looked at.
-  constexpr int kCellsAtOnce = 8;
-  bool blockAsKept = false;
   for (int column = firstColumn; column <= lastColumn; ++column) {
     const std::size_t at = index(row, column);
     const Cell& cell = screen.cell(row, column);
-    if ((column - firstColumn) % kCellsAtOnce == 0) {
-      blockAsKept = column + kCellsAtOnce - 1 <= lastColumn &&
-                    pixelsAsKept(screen, row, column, kCellsAtOnce);
-    }
-    const bool pixelsChanged = !blockAsKept && keepPixels(screen, row, column);
+    const bool pixelsChanged = keepPixels(screen, row, column);
     if (!pixelsChanged && recompute == Recompute::IfChanged && keptCells_[at] == cell) continue;
     keptCells_[at] = cell;
     if (!visible(terminalRow, column)) {
@@ -351,34 +342,30 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
   shown = cell;
 }
 
-bool TerminalDisplay::pixelsAsKept(const Screen& screen, int row, int column, int cells) const {
-  const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
-                              static_cast<std::size_t>((column - 1) * kGlyphWidth);
-  const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
-  const std::uint8_t* kept = keptPixels_.data() + topLeft;
-  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
-    if (std::memcmp(now, kept, static_cast<std::size_t>(cells) * kGlyphWidth) != 0) return false;
-  }
-  return true;
-}
-
 bool TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
   const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
                               static_cast<std::size_t>((column - 1) * kGlyphWidth);
   const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
-  std::uint8_t* kept = keptPixels_.data() + topLeft;
-  CellLines before;  // every element is read in just below
-  CellLines after;   // every element is read in just below
+  CellLines& kept = keptPixels_[index(row, column)];
+  const auto lineNow = [now](int line) {
+    std::uint64_t pixels;  // read in just below
+    std::memcpy(&pixels, now + static_cast<std::ptrdiff_t>(line) * kScreenWidth, sizeof pixels);
+    return pixels;
+  };
+  // Most cells named by the damage did not change: one pass without branches settles those.
+  std::uint64_t differing = 0;
+#pragma GCC unroll 16
+  for (int line = 0; line < kGlyphHeight; ++line) differing |= lineNow(line) ^ kept[line];
+  if (differing == 0) return false;
+  CellLines after;  // every element is set just below
   unsigned changedLines = 0;
-  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
-    std::memcpy(&after[line], now, sizeof after[line]);
-    std::memcpy(&before[line], kept, sizeof before[line]);
-    if (after[line] == before[line]) continue;
-    changedLines |= 1u << line;
-    std::memcpy(kept, &after[line], sizeof after[line]);
+#pragma GCC unroll 16
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    after[line] = lineNow(line);
+    changedLines |= static_cast<unsigned>(after[line] != kept[line]) << line;
   }
-  if (changedLines == 0) return false;
-  keptCounts_[index(row, column)].change(before, after, changedLines);
+  keptCounts_[index(row, column)].change(kept, after, changedLines);
+  kept = after;
   return true;
 }
 

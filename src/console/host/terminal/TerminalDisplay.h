@@ -84,8 +84,6 @@ class TerminalDisplay : public Display {
   void redrawGraphicsRow(const Screen& screen, int row, int firstColumn, int lastColumn,
                          Recompute recompute);
   void show(int row, int column, const TerminalCell& cell);
-  // True when `cells` cells from row, column have the pixels kept for them.
-  bool pixelsAsKept(const Screen& screen, int row, int column, int cells) const;
   // Keeps the cell's pixels and their colour counts; true when its pixels changed.
   bool keepPixels(const Screen& screen, int row, int column);
   // Something printed or drawn could not be shown; said once when the program ends.
@@ -103,8 +101,9 @@ class TerminalDisplay : public Display {
   std::array<TerminalCell, kScreenColumns * kGraphicsModeRows> shown_{};
   // Graphics mode: the cells and pixels from which shown_ was last computed.
   std::array<Cell, kScreenColumns * kGraphicsModeRows> keptCells_{};
-  std::vector<std::uint8_t> keptPixels_ =
-      std::vector<std::uint8_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  // Each cell's 128 pixels together, so that comparing a cell reads two cache lines, not sixteen.
+  std::vector<CellLines> keptPixels_ =
+      std::vector<CellLines>(static_cast<std::size_t>(kScreenColumns) * kGraphicsModeRows);
   // The colours of each cell's kept pixels.
   std::vector<CellColourCounts> keptCounts_ =
       std::vector<CellColourCounts>(static_cast<std::size_t>(kScreenColumns) * kGraphicsModeRows,

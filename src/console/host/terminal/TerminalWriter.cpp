@@ -206,9 +206,18 @@ void TerminalWriter::moveTo(int row, int column) {
 }
 
 TerminalWriter::TerminalWriter(ColourDepth depth) : depth_(depth) {
-  for (std::uint8_t colour = 0; colour < foregroundParameters_.size(); ++colour) {
-    foregroundParameters_[colour] = colourParameters(colour, 30, 90, 38);
-    backgroundParameters_[colour] = colourParameters(colour, 40, 100, 48);
+  for (std::size_t foreground = 0; foreground <= 16; ++foreground) {
+    for (std::size_t background = 0; background <= 16; ++background) {
+      if (foreground == 0 && background == 0) continue;
+      std::string& sequence = colourSequences_[foreground][background];
+      sequence = terminal::kIntroducer;
+      if (foreground != 0)
+        sequence += colourParameters(static_cast<std::uint8_t>(foreground - 1), 30, 90, 38);
+      if (foreground != 0 && background != 0) sequence += ';';
+      if (background != 0)
+        sequence += colourParameters(static_cast<std::uint8_t>(background - 1), 40, 100, 48);
+      sequence += terminal::kColours;
+    }
   }
 }
 
@@ -227,17 +236,10 @@ void TerminalWriter::setColours(std::uint8_t foreground, std::uint8_t background
   const bool newForeground = foreground != kAnyColour && foreground != foreground_;
   const bool newBackground = background != kAnyColour && background != background_;
   if (!newForeground && !newBackground) return;
-  bytes_ += terminal::kIntroducer;
-  if (newForeground) {
-    bytes_ += foregroundParameters_[foreground & 0x0F];
-    foreground_ = foreground;
-  }
-  if (newBackground) {
-    if (newForeground) bytes_ += ';';
-    bytes_ += backgroundParameters_[background & 0x0F];
-    background_ = background;
-  }
-  bytes_ += terminal::kColours;
+  bytes_ += colourSequences_[newForeground ? (foreground & 0x0F) + 1u : 0u]
+                            [newBackground ? (background & 0x0F) + 1u : 0u];
+  if (newForeground) foreground_ = foreground;
+  if (newBackground) background_ = background;
 }
 
 void TerminalWriter::scrollUp(int top, int bottom, int lines) {

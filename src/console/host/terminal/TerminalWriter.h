@@ -50,7 +50,7 @@ class TerminalWriter {
   };
 
   void appendNumber(int value);
-  // The parameters that select each palette colour, worked out once: video sends them all the time.
+  // The parameters that select a palette colour; worked out once for every sequence.
   std::string colourParameters(std::uint8_t colour, int ansiBase, int brightBase,
                                int trueColourSelector) const;
   // The cheapest way along a row from column `from` to `to`.
@@ -68,8 +68,8 @@ class TerminalWriter {
   std::uint8_t foreground_ = kAnyColour;  // kAnyColour: not known
   std::uint8_t background_ = kAnyColour;
   std::string bytes_;
-  std::array<std::string, 16> foregroundParameters_;
-  std::array<std::string, 16> backgroundParameters_;
+  // Whole colour sequences, by foreground and background each plus one, 0 for one left unchanged.
+  std::array<std::array<std::string, 17>, 17> colourSequences_;
   std::array<TerminalCell, kRememberedRows * kRememberedColumns> written_{};
 };
 
