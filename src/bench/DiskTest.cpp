@@ -23,6 +23,7 @@ TestResult DiskTest(Console& console, RunMode) {
   console.releaseScratch();
   TestResult result;
   result.timing = measurement.result();
+  result.samples = measurement.samples();
   result.score = diskScore(elapsedForScore(result.timing, console.clockKind()));
   return result;
 }

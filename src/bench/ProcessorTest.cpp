@@ -108,6 +108,7 @@ TestResult ProcessorTest(Console& console, RunMode) {
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;
   result.timing = measurement.result();
+  result.samples = measurement.samples();
   result.score = cpuScore(elapsedForScore(result.timing, console.clockKind()));
   return result;
 }

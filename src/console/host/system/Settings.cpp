@@ -16,7 +16,11 @@ bool anyValue(std::string_view) {
 }
 
 bool isRunCount(std::string_view value) {
-  return runCountSetting(value).has_value();
+  return isAutomaticRunsSetting(value) || runCountSetting(value).has_value();
+}
+
+bool isMaximumSeconds(std::string_view value) {
+  return maximumSecondsSetting(value).has_value();
 }
 
 bool isMinimumSeconds(std::string_view value) {
@@ -28,13 +32,14 @@ bool isDirectory(std::string_view value) {
   return std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
 }
 
-constexpr std::array<SettingRow, 7> kRows{{
+constexpr std::array<SettingRow, 8> kRows{{
     {"KELDORAN_DISPLAY", "auto", "auto, terminal, window, none", nullptr},
     {"KELDORAN_CLOCK", "ticks", "ticks, precise", nullptr},
     {"KELDORAN_DRIVE", "", "the path of an existing directory", isDirectory},
     {"KELDORAN_SCREENSHOT", "", "the path of a PNG file to write", anyValue},
     {"KELDORAN_REPORT", "", "the path of a JSON file to write", anyValue},
-    {"KELDORAN_RUNS", "1", "a whole number from 1 to 1000", isRunCount},
+    {"KELDORAN_RUNS", "1", "a whole number from 1 to 1000, or auto", isRunCount},
+    {"KELDORAN_MAX_SECONDS", "300", "whole seconds from 1 to 86400", isMaximumSeconds},
     {"KELDORAN_MIN_SECONDS", "1", "seconds above 0 and at most 3600, such as 1 or 0.5",
      isMinimumSeconds},
 }};
