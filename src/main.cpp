@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "base/ExitStatus.h"
+#include "base/SourceRevision.h"
 #include "base/Version.h"
 #include "base/WriteAll.h"
 #include "console/Console.h"
@@ -20,6 +21,7 @@
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
 #include "console/host/system/InstallLayout.h"
+#include "console/host/system/MachineStateReader.h"
 #include "console/host/system/RunSettings.h"
 #include "console/host/system/Settings.h"
 #include "console/host/system/SystemClock.h"
@@ -27,6 +29,8 @@
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
 #include "control/Program.h"
+#include "control/RunFigures.h"
+#include "control/RunPlan.h"
 #include "control/RunReport.h"
 #include "control/RunSummary.h"
 
@@ -91,7 +95,9 @@ int run(int argc, char** argv) {
       values.value("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
   const std::string& reportPath = values.value("KELDORAN_REPORT");
   // The table has accepted both, so they parse.
+  const bool automaticRuns = isAutomaticRunsSetting(values.value("KELDORAN_RUNS"));
   const int runCount = runCountSetting(values.value("KELDORAN_RUNS")).value_or(1);
+  const int maximumSeconds = maximumSecondsSetting(values.value("KELDORAN_MAX_SECONDS")).value_or(300);
   const double minimumSeconds =
       minimumSecondsSetting(values.value("KELDORAN_MIN_SECONDS")).value_or(1.0);
 
@@ -140,9 +146,12 @@ int run(int argc, char** argv) {
   settings.preciseMinimumSeconds = minimumSeconds;
   ProgramOptions options;
   options.runs = runCount;
+  if (automaticRuns) options.automatic = AutomaticRuns{0.01, 5, static_cast<double>(maximumSeconds)};
   options.progress = live ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
+  // Read before the first screen and after the last: never inside a timed span.
+  const MachineState machineAtStart = readMachineState("/", std::time(nullptr));
   ProgramRecord record;
   ProgramEnd end;
   try {
@@ -151,6 +160,7 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd& ending) {
     end = ending;
   }
+  const MachineState machineAtEnd = readMachineState("/", std::time(nullptr));
   session.restore();
   if (end.signalNumber != 0) {
     endBySignal(end.signalNumber);
@@ -178,12 +188,24 @@ int run(int argc, char** argv) {
     context.driveDevice = host.driveDevice;
     context.buildType = kBuildType;
     context.compiler = kCompiler;
+    if (*kSourceRevision != '\0') context.sourceRevision = kSourceRevision;
+    context.machineAtStart = machineAtStart;
+    context.machineAtEnd = machineAtEnd;
   }
   // Below the program's last screen, or after the headless screen text: what the run gave. A
   // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   SummaryContext summary{kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
                          record.benchmarkCompleted ? measuredText(context) : ""};
+  if (record.benchmarkCompleted) {
+    summary.runsLine = automaticRunsText(record, options);
+    context.targetMet = record.targetMet;
+    for (const ScoreFigure& figure : scoreFiguresOf(record, clockKind))
+      summary.warnings.insert(summary.warnings.end(), figure.warnings.begin(),
+                              figure.warnings.end());
+    for (std::string& warning : machineWarningsOf(context))
+      summary.warnings.push_back(std::move(warning));
+  }
   if (live) {
     summary.reader = SummaryReader::Terminal;
     summary.terminalColumns = terminalSizeOf(STDOUT_FILENO).columns;

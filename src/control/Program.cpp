@@ -1,5 +1,6 @@
 #include "control/Program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "control/FatalErrorScreen.h"
 #include "control/HelpScreen.h"
 #include "control/OptionWord.h"
+#include "control/RunPlan.h"
 #include "docview/ReadmeViewer.h"
 #include "results/OverallScore.h"
 #include "results/ScoreScreens.h"
@@ -71,14 +73,19 @@ void showProgress(Console& console, const std::string& text) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
-  const int runCount = options.runs < 1 ? 1 : options.runs;
-  record.runs.reserve(static_cast<std::size_t>(runCount));
-  for (int run = 1; run <= runCount; ++run) {
-    RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, current, running);
-    if (run < runCount && options.progress == ProgressLine::Shown)
-      showProgress(console, progressText(run, runCount, current));
+  const double startSeconds = console.preciseSeconds();
+  const RunPlan plan(options, console.clockKind(), startSeconds);
+  // Runs stay where they are: the test under way is pointed at while the record grows.
+  record.runs.reserve(
+      static_cast<std::size_t>(options.automatic ? kMostAutomaticRuns : std::max(1, options.runs)));
+  while (plan.wantsAnother(record, console.preciseSeconds())) {
+    runTests(console, mode, record.runs.emplace_back(), running);
+    record.runsSeconds = console.preciseSeconds() - startSeconds;
+    if (options.progress == ProgressLine::Shown &&
+        plan.wantsAnother(record, console.preciseSeconds()))
+      showProgress(console, plan.progressText(record));
   }
+  record.targetMet = plan.targetMet(record);
   record.benchmarkCompleted = true;
   console.armAbort({});
   Scores scores = record.lastScores();

@@ -34,6 +34,8 @@ struct ProgramRecord {
   bool benchmarkCompleted = false;    // every test of every run stored its score
   TestResult* runningTest = nullptr;  // the test under way, which a failure marks failed
   std::optional<ProgramFailure> failure;
+  std::optional<bool> targetMet;  // automatic runs: every interval came within the target
+  double runsSeconds = 0.0;       // from the first run's start to the last one's end
 
   // The scores of the last run, the one whose screens were shown.
   Scores lastScores() const { return runs.empty() ? Scores{} : runs.back().scores(); }
@@ -41,10 +43,21 @@ struct ProgramRecord {
 
 enum class ProgressLine { Hidden, Shown };
 
+// The most runs automatic repetition takes, as many as a fixed count may ask for.
+inline constexpr int kMostAutomaticRuns = 1000;
+
+// Runs repeated until every score's interval lies within the target of its median.
+struct AutomaticRuns {
+  double targetFraction = 0.01;
+  int minimumRuns = 5;
+  double maximumSeconds = 300.0;  // no run starts that the last one's length would carry past it
+};
+
 struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
   ProgressLine progress =
       ProgressLine::Hidden;  // a line and a second's pause after each earlier run
+  std::optional<AutomaticRuns> automatic;  // in place of the fixed count
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "base/Statistics.h"
+#include "control/RunFigures.h"
 #include "report/ReportWriter.h"
 #include "results/AdviceSelector.h"
 
@@ -60,10 +61,20 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, TestSlot s
   test.elapsedSeconds = clock == ClockKind::Precise ? last.preciseSeconds : test.tickClockSeconds;
   test.repetitions = last.repetitions;
   test.clock = nameOf(clock);
+  for (const RunRecord& run : record.runs) {
+    const TestSamples& samples = (run.*slot)->samples;
+    test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
+                            samples.processorSeconds, samples.phaseSeconds});
+  }
   return test;
 }
 
 }  // namespace
+
+std::vector<std::string> machineWarningsOf(const ReportContext& context) {
+  if (!context.machineAtStart || !context.machineAtEnd) return {};
+  return machineWarnings(*context.machineAtStart, *context.machineAtEnd, context.coreCount);
+}
 
 std::string measuredText(const ReportContext& context) {
   std::string text = context.clockKind == ClockKind::Precise ? "precise clock" : "tick clock";
@@ -95,6 +106,21 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
       {ReportedTestKind::Disk, &RunRecord::disk}};
   for (const auto& [kind, slot] : slots)
     report.test(kind) = reportedTest(record, slot, context.clockKind);
+  for (const ScoreFigure& figure : scoreFiguresOf(record, context.clockKind)) {
+    if (figure.kind == FigureKind::Overall) {
+      report.overallInterval = figure.interval;
+      continue;
+    }
+    std::optional<ReportedTest>& test = report.test(static_cast<ReportedTestKind>(figure.kind));
+    if (!test) continue;
+    test->interval = figure.interval;
+    test->warnings = figure.warnings;
+  }
+  report.sourceRevision = context.sourceRevision;
+  report.machineAtStart = context.machineAtStart;
+  report.machineAtEnd = context.machineAtEnd;
+  report.warnings = machineWarningsOf(context);
+  report.targetMet = context.targetMet;
   report.measured = measuredText(context);
   report.host = {context.processorModel,  context.coreCount,      context.operatingSystem,
                  context.kernel,          context.displayBackEnd, context.displayDetail,

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/Program.h"
 #include "report/Report.h"
@@ -29,7 +30,14 @@ struct ReportContext {
   std::string driveDevice;
   std::string buildType;
   std::string compiler;
+  std::optional<std::string> sourceRevision;  // the build's, when it was built from a checkout
+  std::optional<MachineState> machineAtStart;
+  std::optional<MachineState> machineAtEnd;
+  std::optional<bool> targetMet;  // automatic runs: every interval came within the target
 };
+
+// What the machine's state at the start and the end says against the figures, one line each.
+std::vector<std::string> machineWarningsOf(const ReportContext& context);
 
 // What the report of a completed benchmark run holds.
 Report reportOf(const ProgramRecord& record, const ReportContext& context);

@@ -1,7 +1,10 @@
 #include "control/RunSummary.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "base/ErrorCode.h"
-#include "base/Statistics.h"
+#include "base/MedianInterval.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -16,13 +19,28 @@ std::string digitsOf(float score) {
   return std::to_string(static_cast<long long>(score));
 }
 
-// " (3 runs: median 950, CV 5.3%)" after a score of several runs; nothing after a single run's.
-std::string spreadOf(const ProgramRecord& record, float Scores::*score) {
-  if (record.runs.size() < 2) return {};
+// A whole score with its thousands grouped, "1,032,956"; a median between two runs keeps its half.
+std::string groupedOf(double score) {
+  const bool half = score != std::floor(score);
+  std::string digits = std::to_string(static_cast<long long>(std::fabs(std::trunc(score))));
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return (score < 0 ? "-" : "") + digits + (half ? ".5" : "");
+}
+
+// One score as the summary gives it: of one run, its digits; of several, the median with the
+// half-width of its interval and the last run beside it:
+// "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)".
+std::string figureOf(const ProgramRecord& record, float Scores::*score) {
+  if (record.runs.size() < 2) return digitsOf(record.lastScores().*score);
   std::vector<double> values;
   for (const RunRecord& run : record.runs) values.push_back(run.scores().*score);
-  return " (" + std::to_string(values.size()) +
-         " runs: " + medianAndSpreadText(statisticsOf(values)) + ")";
+  const MedianInterval interval = medianIntervalOf(values);
+  char halfWidth[32];
+  std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval.halfWidthFraction() * 100.0);
+  return groupedOf(interval.median) + " \u00b1 " + halfWidth + " % (median of " +
+         std::to_string(values.size()) +
+         " runs; last run " + groupedOf(record.lastScores().*score) + ")";
 }
 
 // The measured line broken after its "; " separators so that each line fits `columns`; a part
@@ -56,20 +74,20 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
   const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
   switch (*record.runMode) {
     case RunMode::Full:
-      return {"Processor  Speed: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu),
-              "Video Card Speed: " + digitsOf(scores.video) + spreadOf(record, &Scores::video),
-              "Hard Disk  Speed: " + digitsOf(scores.disk) + spreadOf(record, &Scores::disk),
-              "Overall Speed: " + digitsOf(scores.overall) + spreadOf(record, &Scores::overall),
+      return {"Processor  Speed: " + figureOf(record, &Scores::cpu),
+              "Video Card Speed: " + figureOf(record, &Scores::video),
+              "Hard Disk  Speed: " + figureOf(record, &Scores::disk),
+              "Overall Speed: " + figureOf(record, &Scores::overall),
               "Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk))};
     case RunMode::CpuOnly:
       if (screenShowsScore) return {};
-      return {"CPU Score: " + digitsOf(scores.cpu) + spreadOf(record, &Scores::cpu)};
+      return {"CPU Score: " + figureOf(record, &Scores::cpu)};
     case RunMode::VideoOnly:
       if (screenShowsScore) return {};
-      return {"Video Card Score: " + digitsOf(scores.video) + spreadOf(record, &Scores::video)};
+      return {"Video Card Score: " + figureOf(record, &Scores::video)};
     case RunMode::DiskOnly:
       if (screenShowsScore) return {};
-      return {"Hard Disk Drive Score: " + digitsOf(scores.disk) + spreadOf(record, &Scores::disk)};
+      return {"Hard Disk Drive Score: " + figureOf(record, &Scores::disk)};
   }
   return {};
 }
@@ -103,6 +121,8 @@ std::vector<std::string> runSummary(const ProgramRecord& record, const SummaryCo
     }
   }
   for (std::string& line : scoreLines(record, context)) lines.push_back(std::move(line));
+  if (!context.runsLine.empty()) lines.push_back(context.runsLine);
+  for (const std::string& warning : context.warnings) lines.push_back("Warning: " + warning);
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include "MemoryHost.h"
 #include "ScratchDirectory.h"
 #include "control/Program.h"
+#include "control/RunPlan.h"
 
 namespace keldoran {
 namespace {
@@ -87,6 +88,42 @@ TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) 
   start("-cpu", {2, ProgressLine::Hidden});
   EXPECT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
+  EXPECT_FALSE(record_.targetMet);  // a fixed count has no target
+}
+
+// Automatic runs judged on given scores and times: at least five, then until every interval is
+// within 1 % of its median, and no run started that the average run would carry past the cap.
+ProgramRecord cpuRuns(std::vector<float> scores) {
+  ProgramRecord record;
+  record.runMode = RunMode::CpuOnly;
+  for (const float score : scores) {
+    RunRecord& run = record.runs.emplace_back();
+    run.cpu = TestResult{TestOutcome::Completed, score, {0.01f, 0.01, 1}, {}};
+  }
+  return record;
+}
+
+TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
+  const ProgramOptions options{1, ProgressLine::Hidden, AutomaticRuns{0.01, 5, 300.0}};
+  const RunPlan plan(options, ClockKind::Precise, 1000.0);
+  const std::vector<float> agreeing{1000, 1002, 999, 1001, 1000};
+  const std::vector<float> spread{1000, 1100, 900, 1050, 950};
+
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns({}), 1000.0));
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns({1000, 1000, 1000, 1000}), 1010.0));  // fewer than five
+  EXPECT_FALSE(plan.wantsAnother(cpuRuns(agreeing), 1010.0));
+  EXPECT_EQ(plan.targetMet(cpuRuns(agreeing)), true);
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1010.0));
+  EXPECT_EQ(plan.targetMet(cpuRuns(spread)), false);
+  // Five runs in 250 s: a sixth would end near 300 s, still allowed; in 251 s it would not be.
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1250.0));
+  EXPECT_FALSE(plan.wantsAnother(cpuRuns(spread), 1251.0));
+  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: Processor \u00b1 10.0 %");
+
+  const RunPlan fixed(ProgramOptions{3, ProgressLine::Hidden, std::nullopt}, ClockKind::Precise, 0);
+  EXPECT_TRUE(fixed.wantsAnother(cpuRuns({1000, 1000}), 1e6));
+  EXPECT_FALSE(fixed.wantsAnother(cpuRuns({1000, 1000, 1000}), 0.0));
+  EXPECT_FALSE(fixed.targetMet(cpuRuns({1000, 1000, 1000})));
 }
 
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
