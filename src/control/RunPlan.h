@@ -20,7 +20,7 @@ class RunPlan {
   std::optional<bool> targetMet(const ProgramRecord& record) const;
 
   // The line shown between runs: "Run 1 of 3: CPU 635009", or with automatic runs
-  // "Run 3: CPU 1,032,956 ± 1.4 %".
+  // "Run 3: Processor ± 1.4 %", the sign in the screen's own character set.
   std::string progressText(const ProgramRecord& record) const;
 
  private:

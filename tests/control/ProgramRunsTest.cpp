@@ -118,7 +118,7 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
   // Five runs in 250 s: a sixth would end near 300 s, still allowed; in 251 s it would not be.
   EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1250.0));
   EXPECT_FALSE(plan.wantsAnother(cpuRuns(spread), 1251.0));
-  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: Processor \u00b1 10.0 %");
+  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: Processor \xF1 10.0 %");
 
   const RunPlan fixed(ProgramOptions{3, ProgressLine::Hidden, std::nullopt}, ClockKind::Precise, 0);
   EXPECT_TRUE(fixed.wantsAnother(cpuRuns({1000, 1000}), 1e6));
