@@ -1,8 +1,9 @@
 # Set-up, build, run, test and bench: thin wrappers around CMake, after installing what is missing.
 PACKAGES := cmake g++ make pkg-config gzip \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            libpng-dev libfreetype-dev libsdl2-dev nlohmann-json3-dev xfonts-terminus \
-            tmux xvfb xauth xdotool imagemagick
+            libpng-dev libfreetype-dev libsdl2-dev libx11-dev nlohmann-json3-dev xfonts-terminus \
+            tmux xvfb xauth xdotool imagemagick librsvg2-bin \
+            libsqlite3-dev sqlite3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build

@@ -14,6 +14,7 @@
 
 #include "base/ExitStatus.h"
 #include "base/SourceRevision.h"
+#include "base/StopSignal.h"
 #include "base/Version.h"
 #include "base/WriteAll.h"
 #include "console/Console.h"
@@ -33,6 +34,7 @@
 #include "control/RunPlan.h"
 #include "control/RunReport.h"
 #include "control/RunSummary.h"
+#include "history/RunHistory.h"
 
 namespace keldoran {
 namespace {
@@ -75,6 +77,9 @@ void complain(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
+  // A reader that has gone (`keldoran | head -n 1`, `| true`) must cost neither the summary's
+  // other readers nor the report: writes to it fail instead of ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("keldoran %s\n", kProgramVersion);
     return exitCodeOf(ExitStatus::Completed);
@@ -162,7 +167,8 @@ int run(int argc, char** argv) {
   }
   const MachineState machineAtEnd = readMachineState("/", std::time(nullptr));
   session.restore();
-  if (end.signalNumber != 0) {
+  // A stop before the scores were final loses nothing worth keeping: end by it now.
+  if (end.signalNumber != 0 && !record.benchmarkCompleted) {
     endBySignal(end.signalNumber);
     return exitCodeOfSignal(end.signalNumber);
   }
@@ -192,9 +198,7 @@ int run(int argc, char** argv) {
     context.machineAtStart = machineAtStart;
     context.machineAtEnd = machineAtEnd;
   }
-  // Below the program's last screen, or after the headless screen text: what the run gave. A
-  // reader that has already gone (`keldoran | head -n 1`) must not end the program by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  // Below the program's last screen, or after the headless screen text: what the run gave.
   SummaryContext summary{kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
                          record.benchmarkCompleted ? measuredText(context) : ""};
   if (record.benchmarkCompleted) {
@@ -213,6 +217,8 @@ int run(int argc, char** argv) {
   writeAll(STDOUT_FILENO, summaryText(runSummary(record, summary)));
 
   int status = exitCodeOf(end.status);
+  if (end.status == ExitStatus::WindowLost)
+    complain("the window system went away; the program ended there");
   if (!console.screenshotError().empty()) {
     complain(console.screenshotError());
     if (status == exitCodeOf(ExitStatus::Completed))
@@ -224,6 +230,20 @@ int run(int argc, char** argv) {
       if (status == exitCodeOf(ExitStatus::Completed))
         status = exitCodeOf(ExitStatus::OutputNotWritten);
     }
+  }
+  if (record.benchmarkCompleted) {
+    if (const auto error = recordInHistory(reportOf(record, context),
+                                           values.value("KELDORAN_HISTORY"), std::getenv)) {
+      complain(*error);
+      if (status == exitCodeOf(ExitStatus::Completed))
+        status = exitCodeOf(ExitStatus::OutputNotWritten);
+    }
+  }
+  // A stop after the scores were final ends the program once they are kept.
+  const int stopSignal = end.signalNumber != 0 ? end.signalNumber : takeStopSignal();
+  if (stopSignal != 0) {
+    endBySignal(stopSignal);
+    return exitCodeOfSignal(stopSignal);
   }
   return status;
 }

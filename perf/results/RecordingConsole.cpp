@@ -72,11 +72,15 @@ void RecordingConsole::printText(std::string_view text, LineEnd lineEnd) {
   if (lineEnd == LineEnd::End) newLine();
 }
 
-void RecordingConsole::printNumber(double value, LineEnd lineEnd) {
+std::string RecordingConsole::numberText(double value) {
   verify(value == std::floor(value) && std::fabs(value) < 1e15, "scores are whole numbers");
   char text[32];
   std::snprintf(text, sizeof text, "%c%.0f ", value < 0 ? '-' : ' ', std::fabs(value));
-  printText(text, lineEnd);
+  return text;
+}
+
+void RecordingConsole::printNumber(double value, LineEnd lineEnd) {
+  printText(numberText(value), lineEnd);
 }
 
 std::string RecordingConsole::readKey() {

@@ -10,7 +10,8 @@ enum class ExitStatus : int {
   Failed = 1,            // the fatal-error screen, or the viewer could not read its document
   BadSetting = 2,        // a KELDORAN_* setting holds a value the program does not know
   UnknownOption = 2,     // the option word is none the program knows; the help was shown
-  OutputNotWritten = 3,  // the run completed, but its report or screenshot could not be written
+  OutputNotWritten = 3,  // the run completed, but its report, screenshot or history record was not written
+  WindowLost = 4,        // the window system went away (the window destroyed, the server gone)
 };
 
 constexpr int exitCodeOf(ExitStatus status) {

@@ -2,10 +2,15 @@
 
 namespace keldoran {
 
-// The stop signals (SIGINT, SIGTERM, SIGHUP) while the program holds them: the handler only
-// records the signal, and the program ends itself at its next operation, once it has removed
-// what it made on the drive. Outside a hold they end the program at once.
+// The stop signals: every asynchronous signal whose default action ends the program (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and the like). While the program holds them
+// the handler only records the signal, and the program ends itself at its next operation, once it
+// has removed what it made on the drive or kept the results it has. Outside a hold they end the
+// program at once.
+bool isStopSignal(int signalNumber);
 void holdStopSignals(bool held);
+// Held from the moment a run's scores are final, so that a stop keeps its summary and report.
+void holdStopSignalsForResults(bool held);
 // Both async-signal-safe.
 bool stopSignalsHeld();
 void recordStopSignal(int signalNumber);

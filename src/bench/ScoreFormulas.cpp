@@ -30,4 +30,11 @@ float diskScore(float elapsedSeconds) {
   return static_cast<float>(std::floor(7000.0 / static_cast<double>(elapsedSeconds)));
 }
 
+float overallScore(float cpu, float video, float disk) {
+  const double sum =
+      (static_cast<double>(video) + static_cast<double>(disk)) + static_cast<double>(cpu) * 1.5;
+  const float quotient = static_cast<float>(sum / static_cast<double>(2.7f));
+  return std::floor(quotient);
+}
+
 }  // namespace keldoran

@@ -20,4 +20,7 @@ float cpuScore(float elapsedSeconds);
 float videoScore(float elapsedSeconds);
 float diskScore(float elapsedSeconds);
 
+// floor(((video + disk) + cpu × 1.5) ÷ 2.7), the quotient rounded to single precision first.
+float overallScore(float cpu, float video, float disk);
+
 }  // namespace keldoran

@@ -3,39 +3,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/Statistics.h"
+#include "base/Workload.h"
 
 namespace keldoran {
 namespace {
 
-const char* labelOf(ComparedScore score) {
-  switch (score) {
-    case ComparedScore::Cpu:
-      return "CPU";
-    case ComparedScore::Video:
-      return "Video";
-    case ComparedScore::Disk:
-      return "Disk";
-    case ComparedScore::Overall:
-      return "Overall";
-  }
-  return "?";
-}
+// A figure the reports may hold: its row's label, its CSV name and which score it is.
+struct ComparedRow {
+  std::string_view label;
+  std::string_view csvName;
+  std::optional<Workload> workload;  // none: the overall score
 
-const char* csvNameOf(ComparedScore score) {
-  switch (score) {
-    case ComparedScore::Cpu:
-      return "cpu";
-    case ComparedScore::Video:
-      return "video";
-    case ComparedScore::Disk:
-      return "disk";
-    case ComparedScore::Overall:
-      return "overall";
+  const std::optional<ComparedFigure>& of(const ComparedReport& report) const {
+    return workload ? report.figure(*workload) : report.overall;
   }
-  return "?";
+};
+
+// Each workload's score in the order of a full run, then the overall.
+std::vector<ComparedRow> comparedScores() {
+  std::vector<ComparedRow> scores;
+  for (const Workload workload : kWorkloads)
+    scores.push_back({namesOf(workload).shortName, reportKeyOf(workload), workload});
+  scores.push_back({"Overall", "overall", std::nullopt});
+  return scores;
 }
 
 std::string numberText(double value) {
@@ -52,9 +47,9 @@ std::string ratioText(double value) {
 
 // The ratio cell: empty or "-" without both figures; a first score of 0 has no ratio to it.
 std::string ratioCell(std::span<const ComparedReport> reports, std::size_t index,
-                      ComparedScore score, bool forCsv) {
-  const auto& first = reports.front().figure(score);
-  const auto& mine = reports[index].figure(score);
+                      const ComparedRow& score, bool forCsv) {
+  const auto& first = score.of(reports.front());
+  const auto& mine = score.of(reports[index]);
   if (!first || !mine) return forCsv ? "" : "-";
   if (first->score == 0.0) return forCsv ? "" : "n/a (first is 0)";
   return ratioText(mine->score / first->score);
@@ -77,13 +72,14 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
   add(forCsv ? "clock" : "Clock", [&](std::size_t i) { return reports[i].clock; });
   add(forCsv ? "display" : "Display", [&](std::size_t i) { return reports[i].display; });
   add(forCsv ? "runs" : "Runs", [&](std::size_t i) { return std::to_string(reports[i].runs); });
-  for (const ComparedScore score : kComparedScores) {
-    const bool anyHasIt = std::any_of(reports.begin(), reports.end(),
-                                      [&](const ComparedReport& r) { return r.figure(score); });
+  for (const ComparedRow& score : comparedScores()) {
+    const bool anyHasIt = std::any_of(reports.begin(), reports.end(), [&](const ComparedReport& r) {
+      return score.of(r).has_value();
+    });
     if (!anyHasIt) continue;
     const std::string missing = forCsv ? "" : "-";
     const auto scoreCell = [&](std::size_t i) {
-      const auto& figure = reports[i].figure(score);
+      const auto& figure = score.of(reports[i]);
       if (!figure) return missing;
       std::string cell = numberText(figure->score);
       if (!forCsv && figure->coefficientOfVariation)
@@ -92,17 +88,17 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
     };
     const auto ratio = [&](std::size_t i) { return ratioCell(reports, i, score, forCsv); };
     if (forCsv) {
-      const std::string name = csvNameOf(score);
+      const std::string name(score.csvName);
       add(name, scoreCell);
       add(name + "CV", [&](std::size_t i) {
-        const auto& figure = reports[i].figure(score);
+        const auto& figure = score.of(reports[i]);
         return figure && figure->coefficientOfVariation
                    ? numberText(*figure->coefficientOfVariation)
                    : std::string();
       });
       add(name + "Ratio", ratio);
     } else {
-      add(labelOf(score), scoreCell);
+      add(std::string(score.label), scoreCell);
       add("  ratio to first", ratio);
     }
   }

@@ -25,23 +25,19 @@ ComparedReport comparedReportOf(const std::string& name, const Report& report) {
   if (!report.host.displayDetail.empty())
     compared.display += " (" + visibleText(report.host.displayDetail) + ")";
   compared.runs = report.runs;
-  const std::pair<ReportedTestKind, ComparedScore> scores[] = {
-      {ReportedTestKind::Cpu, ComparedScore::Cpu},
-      {ReportedTestKind::Video, ComparedScore::Video},
-      {ReportedTestKind::Disk, ComparedScore::Disk}};
-  for (const auto& [kind, score] : scores) {
-    const auto& test = report.test(kind);
+  for (const Workload workload : kWorkloads) {
+    const auto& test = report.test(workload);
     if (!test) continue;
     ComparedFigure figure{test->score, std::nullopt};
     if (test->statistics.values.size() > 1)
       figure.coefficientOfVariation = test->statistics.coefficientOfVariation;
-    compared.figures[static_cast<std::size_t>(score)] = figure;
+    compared.workloadFigures[indexOf(workload)] = figure;
   }
   if (report.overall) {
     ComparedFigure overall{*report.overall, std::nullopt};
     if (report.runs > 1 && report.overallStatistics)
       overall.coefficientOfVariation = report.overallStatistics->coefficientOfVariation;
-    compared.figures[static_cast<std::size_t>(ComparedScore::Overall)] = overall;
+    compared.overall = overall;
   }
   return compared;
 }

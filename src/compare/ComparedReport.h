@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "base/Workload.h"
 #include "report/Report.h"
 
 namespace keldoran {
@@ -16,10 +17,6 @@ struct ComparedFigure {
   std::optional<double> coefficientOfVariation;  // only with more than one run
 };
 
-enum class ComparedScore { Cpu, Video, Disk, Overall };
-inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
-                                            ComparedScore::Disk, ComparedScore::Overall};
-
 struct ComparedReport {
   std::string name;  // the file as given on the command line
   int formatVersion = 0;
@@ -27,10 +24,11 @@ struct ComparedReport {
   std::string clock;
   std::string display;  // back-end, with the terminal or video driver in brackets
   int runs = 1;
-  std::array<std::optional<ComparedFigure>, 4> figures;  // by ComparedScore
+  std::array<std::optional<ComparedFigure>, kWorkloadCount> workloadFigures;  // by workload
+  std::optional<ComparedFigure> overall;
 
-  const std::optional<ComparedFigure>& figure(ComparedScore score) const {
-    return figures[static_cast<std::size_t>(score)];
+  const std::optional<ComparedFigure>& figure(Workload workload) const {
+    return workloadFigures[indexOf(workload)];
   }
 };
 

@@ -37,7 +37,12 @@ void Console::markCell(int row, int column) {
 }
 
 void Console::markPixels(const PixelRect& changed) {
+  markPixels(changed, CellSpans(cellsOf(changed)));
+}
+
+void Console::markPixels(const PixelRect& changed, const CellSpans& cells) {
   damage_.pixels = damage_.pixels.united(changed);
+  damage_.pixelCells.add(cells);
 }
 
 void Console::fail(ErrorCode code) {
@@ -64,6 +69,10 @@ void Console::honourStopRequests() {
   if (const int signalNumber = takeStopSignal()) {
     removeScratch();
     throw ProgramEnd{ExitStatus::Completed, signalNumber};
+  }
+  if (host_.keys.hostLost()) {
+    removeScratch();
+    throw ProgramEnd{ExitStatus::WindowLost};
   }
   if (abort_ && !closeHonoured_ && host_.keys.closeRequested()) {
     closeHonoured_ = true;
@@ -95,9 +104,9 @@ std::string Console::commandTail() const {
 
 void Console::saveScreenshot() {
   if (settings_.screenshotPath.empty()) return;
-  if (!writePng(screen_.pixels(), settings_.screenshotPath)) {
-    screenshotError_ =
-        "could not save the picture of the graphics screen to " + settings_.screenshotPath.string();
+  if (const auto reason = writePng(screen_.pixels(), settings_.screenshotPath)) {
+    screenshotError_ = "could not save the picture of the graphics screen to " +
+                       settings_.screenshotPath.string() + ": " + *reason;
   }
 }
 

@@ -35,7 +35,8 @@ using TickHandler = std::function<void()>;
 // returns.
 using AbortHandler = std::function<void()>;
 
-// Thrown by endProgram, or when a stop signal is honoured, and caught by main, which restores the
+// Thrown by endProgram, or when a stop signal or the loss of the window system is honoured, and
+// caught by main, which restores the
 // host and exits with the status, or ends by the signal when one is given.
 struct ProgramEnd {
   ExitStatus status = ExitStatus::Completed;
@@ -172,6 +173,7 @@ class Console {
   void collectKeys();
   int resolveColour(std::optional<Colour> colour) const;
   void markPixels(const PixelRect& changed);
+  void markPixels(const PixelRect& changed, const CellSpans& cells);
   // Runs one drawing operation on the graphics screen and presents what it changed.
   void paint(const std::function<PixelRect(Painter&)>& draw);
   void markCell(int row, int column);

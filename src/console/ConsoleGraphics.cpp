@@ -24,7 +24,8 @@ int Console::resolveColour(std::optional<Colour> colour) const {
 void Console::paint(const std::function<PixelRect(Painter&)>& draw) {
   if (screen_.mode() != DisplayMode::GraphicsMode) fail(ErrorCode::IllegalFunctionCall);
   Painter painter(screen_.pixels());
-  markPixels(draw(painter));
+  const PixelRect changed = draw(painter);
+  markPixels(changed, painter.changedCells());
   present();
 }
 

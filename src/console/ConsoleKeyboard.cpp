@@ -14,6 +14,8 @@ constexpr double kKeyWaitSeconds = 1.0;
 void Console::collectKeys() {
   host_.keys.collectKeys(keys_);
   honourStopRequests();
+  // Between operations, so that a waiting screen follows a change of the terminal's size.
+  if (damage_.empty()) host_.display.refresh(screen_, cursor_);
   // A window closed where no test can abort is the Escape key, once.
   if (!closeHonoured_ && host_.keys.closeRequested()) {
     closeHonoured_ = true;

@@ -3,19 +3,18 @@
 #include <array>
 #include <utility>
 
+#include "base/Workload.h"
 #include "console/Console.h"
 
 namespace keldoran {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ProgramAction>, 7> kOptionTable = {{
-    {"CPU", ProgramAction::CpuOnly},
-    {"VIDEO", ProgramAction::VideoOnly},
-    {"HDISK", ProgramAction::DiskOnly},
-    {"HELP", ProgramAction::Help},
-    {"?", ProgramAction::Help},
-    {"DOC", ProgramAction::Doc},
-    {"", ProgramAction::Full},
+// The rest of the option table, after the words that run one workload alone.
+constexpr std::array<std::pair<std::string_view, ProgramAction>, 4> kOtherOptions = {{
+    {"HELP", SideCommand::Help},
+    {"?", SideCommand::Help},
+    {"DOC", SideCommand::Doc},
+    {"", RunMode::Full},
 }};
 
 }  // namespace
@@ -26,10 +25,13 @@ std::string optionWordOf(std::string_view commandTail) {
 }
 
 ProgramAction actionFor(std::string_view optionWord) {
-  for (const auto& [word, action] : kOptionTable) {
+  for (const WorkloadNames& names : kWorkloadNames) {
+    if (names.optionWord == optionWord) return names.aloneMode;
+  }
+  for (const auto& [word, action] : kOtherOptions) {
     if (word == optionWord) return action;
   }
-  return ProgramAction::Unknown;
+  return SideCommand::Unknown;
 }
 
 }  // namespace keldoran

@@ -1,20 +1,24 @@
 #include "control/Program.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "base/LineNumber.h"
+#include "base/StopSignal.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
+#include "bench/ScoreFormulas.h"
 #include "bench/VideoTest.h"
 #include "control/FatalErrorScreen.h"
 #include "control/HelpScreen.h"
 #include "control/OptionWord.h"
 #include "control/RunPlan.h"
 #include "docview/ReadmeViewer.h"
-#include "results/OverallScore.h"
 #include "results/ScoreScreens.h"
 
 namespace keldoran {
@@ -48,14 +52,28 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
   runningTest = nullptr;
 }
 
+// Each workload's test, in the order of a full run.
+using WorkloadTest = TestResult (*)(Console&, RunMode);
+constexpr std::array<std::pair<Workload, WorkloadTest>, kWorkloadCount> kWorkloadTests{{
+    {Workload::Processor, ProcessorTest},
+    {Workload::Video, [](Console& console, RunMode mode) { return VideoTest(console, mode); }},
+    {Workload::Disk, DiskTest},
+}};
+static_assert([] {
+  for (std::size_t i = 0; i < kWorkloadCount; ++i)
+    if (kWorkloadTests[i].first != kWorkloads[i]) return false;
+  return true;
+}());
+
 void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
-  if (mode == RunMode::Full || mode == RunMode::CpuOnly)
-    runTest(run.cpu, running, [&] { return ProcessorTest(console, mode); });
-  if (mode == RunMode::Full || mode == RunMode::VideoOnly)
-    runTest(run.video, running, [&] { return VideoTest(console, mode); });
-  if (mode == RunMode::Full || mode == RunMode::DiskOnly)
-    runTest(run.disk, running, [&] { return DiskTest(console, mode); });
-  if (mode == RunMode::Full) run.overall = overallScore(run.scores());
+  for (const auto& [workload, test] : kWorkloadTests) {
+    if (runsWorkload(mode, workload))
+      runTest(run.test(workload), running, [&] { return test(console, mode); });
+  }
+  if (mode == RunMode::Full) {
+    const Scores scores = run.scores();
+    run.overall = overallScore(scores.cpu, scores.video, scores.disk);
+  }
 }
 
 void showProgress(Console& console, const std::string& text) {
@@ -87,8 +105,10 @@ void showProgress(Console& console, const std::string& text) {
   }
   record.targetMet = plan.targetMet(record);
   record.benchmarkCompleted = true;
+  // From here a stop keeps the run: the program ends itself after its summary and report.
+  holdStopSignalsForResults(true);
   console.armAbort({});
-  Scores scores = record.lastScores();
+  const Scores scores = record.lastScores();
   if (mode == RunMode::Full) finishFullRun(console, scores);
   showSingleScore(console, mode, scores);
 }
@@ -97,21 +117,20 @@ void showProgress(Console& console, const std::string& text) {
 
 Scores RunRecord::scores() const {
   Scores scores;
-  if (cpu) scores.cpu = cpu->score;
-  if (video) scores.video = video->score;
-  if (disk) scores.disk = disk->score;
+  for (const Workload workload : kWorkloads) {
+    if (const auto& result = test(workload)) scores.of(workload) = result->score;
+  }
   if (overall) scores.overall = *overall;
   return scores;
 }
 
 std::string progressText(int run, int runCount, const RunRecord& record) {
   std::string text = "Run " + std::to_string(run) + " of " + std::to_string(runCount) + ":";
-  const auto add = [&](const char* name, const std::optional<TestResult>& result) {
-    if (result) text += std::string(" ") + name + " " + std::to_string(std::lround(result->score));
-  };
-  add("CPU", record.cpu);
-  add("Video", record.video);
-  add("Disk", record.disk);
+  for (const Workload workload : kWorkloads) {
+    if (const auto& result = record.test(workload))
+      text += " " + std::string(namesOf(workload).shortName) + " " +
+              std::to_string(std::lround(result->score));
+  }
   if (record.overall) text += " Overall " + std::to_string(std::lround(*record.overall));
   return text;
 }
@@ -124,20 +143,15 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
     record.failure = ProgramFailure{code, lineNumber()};
     FatalErrorScreen(console, code);
   });
-  switch (actionFor(optionWordOf(console.commandTail()))) {
-    case ProgramAction::CpuOnly:
-      runBenchmark(console, record, RunMode::CpuOnly, options, running);
-    case ProgramAction::VideoOnly:
-      runBenchmark(console, record, RunMode::VideoOnly, options, running);
-    case ProgramAction::DiskOnly:
-      runBenchmark(console, record, RunMode::DiskOnly, options, running);
-    case ProgramAction::Doc:
+  const ProgramAction action = actionFor(optionWordOf(console.commandTail()));
+  if (const RunMode* mode = std::get_if<RunMode>(&action))
+    runBenchmark(console, record, *mode, options, running);
+  switch (std::get<SideCommand>(action)) {
+    case SideCommand::Doc:
       ReadmeViewer(console);
-    case ProgramAction::Full:
-      runBenchmark(console, record, RunMode::Full, options, running);
-    case ProgramAction::Unknown:
+    case SideCommand::Unknown:
       HelpScreen(console, ExitStatus::UnknownOption);
-    case ProgramAction::Help:
+    case SideCommand::Help:
       break;
   }
   HelpScreen(console);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "base/ErrorCode.h"
+#include "base/Workload.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
 #include "results/Scores.h"
@@ -19,11 +21,13 @@ struct ProgramFailure {
 
 // One run of the selected benchmark: what each test it ran handed back, and a full run's overall.
 struct RunRecord {
-  std::optional<TestResult> cpu;
-  std::optional<TestResult> video;
-  std::optional<TestResult> disk;
+  std::array<std::optional<TestResult>, kWorkloadCount> tests;  // by workload
   std::optional<float> overall;
 
+  std::optional<TestResult>& test(Workload workload) { return tests[indexOf(workload)]; }
+  const std::optional<TestResult>& test(Workload workload) const {
+    return tests[indexOf(workload)];
+  }
   Scores scores() const;
 };
 

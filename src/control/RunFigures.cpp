@@ -1,53 +1,34 @@
 #include "control/RunFigures.h"
 
 namespace keldoran {
-namespace {
 
-using TestSlot = std::optional<TestResult> RunRecord::*;
-
-TestSlot slotOf(FigureKind kind) {
-  switch (kind) {
-    case FigureKind::Cpu:
-      return &RunRecord::cpu;
-    case FigureKind::Video:
-      return &RunRecord::video;
-    case FigureKind::Disk:
-      return &RunRecord::disk;
-    case FigureKind::Overall:
-      break;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-const char* figureNameOf(FigureKind kind) {
-  switch (kind) {
-    case FigureKind::Cpu:
+const char* figureNameOf(std::optional<Workload> workload) {
+  if (!workload) return "Overall";
+  switch (*workload) {
+    case Workload::Processor:
       return "Processor";
-    case FigureKind::Video:
+    case Workload::Video:
       return "Video Card";
-    case FigureKind::Disk:
+    case Workload::Disk:
       return "Hard Disk";
-    case FigureKind::Overall:
-      return "Overall";
   }
   return "";
 }
 
-TestFigures testFiguresOf(const ProgramRecord& record, FigureKind kind, ClockKind clock) {
+TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> workload,
+                          ClockKind clock) {
   TestFigures figures;
-  figures.name = figureNameOf(kind);
-  figures.onTickClock = clock == ClockKind::Ticks;
-  const TestSlot slot = slotOf(kind);
+  figures.name = figureNameOf(workload);
+  // The overall score is a sum of the tests': they carry the tick warning, it does not repeat it.
+  figures.onTickClock = workload && clock == ClockKind::Ticks;
   double wallSeconds = 0.0;
   double processorSeconds = 0.0;
   for (const RunRecord& run : record.runs) {
-    if (slot == nullptr) {
+    if (!workload) {
       if (run.overall) figures.scores.push_back(*run.overall);
       continue;
     }
-    const std::optional<TestResult>& result = run.*slot;
+    const std::optional<TestResult>& result = run.test(*workload);
     if (!result || result->outcome != TestOutcome::Completed) continue;
     figures.scores.push_back(result->score);
     figures.elapsedSeconds.push_back(clock == ClockKind::Precise
@@ -58,25 +39,25 @@ TestFigures testFiguresOf(const ProgramRecord& record, FigureKind kind, ClockKin
   }
   // Only the processor test is the program's own work alone: the others wait on the display, the
   // disk and the command interpreter's processes by design.
-  if (kind == FigureKind::Cpu && wallSeconds > 0.0) {
+  if (workload == Workload::Processor && wallSeconds > 0.0) {
     figures.wallSeconds = wallSeconds;
     figures.processorSeconds = processorSeconds;
   }
-  if (kind == FigureKind::Overall) figures.onTickClock = false;
   return figures;
 }
 
 std::vector<ScoreFigure> scoreFiguresOf(const ProgramRecord& record, ClockKind clock) {
   std::vector<ScoreFigure> figures;
   if (!record.runMode || record.runs.empty()) return figures;
-  for (const FigureKind kind :
-       {FigureKind::Cpu, FigureKind::Video, FigureKind::Disk, FigureKind::Overall}) {
-    if (kind == FigureKind::Overall && *record.runMode != RunMode::Full) continue;
-    if (kind != FigureKind::Overall && !(record.runs.back().*slotOf(kind))) continue;
-    const TestFigures test = testFiguresOf(record, kind, clock);
+  std::vector<std::optional<Workload>> held;
+  for (const Workload workload : kWorkloads)
+    if (record.runs.back().test(workload)) held.emplace_back(workload);
+  if (*record.runMode == RunMode::Full) held.emplace_back(std::nullopt);
+  for (const std::optional<Workload>& workload : held) {
+    const TestFigures test = testFiguresOf(record, workload, clock);
     if (test.scores.empty()) continue;
     ScoreFigure figure;
-    figure.kind = kind;
+    figure.workload = workload;
     figure.scores = test.scores;
     if (test.scores.size() >= 2) figure.interval = medianIntervalOf(test.scores);
     figure.warnings = testWarnings(test);

@@ -58,7 +58,7 @@ std::string RunPlan::progressText(const ProgramRecord& record) const {
                                   record.runs.back());
   std::string text = "Run " + std::to_string(record.runs.size()) + ":";
   for (const ScoreFigure& figure : scoreFiguresOf(record, clock_)) {
-    text += std::string(" ") + figureNameOf(figure.kind) + " ";
+    text += std::string(" ") + figureNameOf(figure.workload) + " ";
     // The line is drawn on the old screen, whose character set has its own plus-minus sign.
     text += figure.interval ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
                             : std::to_string(std::lround(figure.scores.back()));

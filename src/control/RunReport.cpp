@@ -1,35 +1,18 @@
 #include "control/RunReport.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 #include "base/Statistics.h"
+#include "base/WholeFile.h"
 #include "control/RunFigures.h"
 #include "report/ReportWriter.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
 namespace {
-
-const char* nameOf(RunMode mode) {
-  switch (mode) {
-    case RunMode::Full:
-      return "full";
-    case RunMode::CpuOnly:
-      return "cpu";
-    case RunMode::VideoOnly:
-      return "video";
-    case RunMode::DiskOnly:
-      return "disk";
-  }
-  return "unknown";
-}
 
 const char* nameOf(ClockKind clock) {
   return clock == ClockKind::Precise ? "precise" : "ticks";
@@ -42,17 +25,15 @@ double decimalOf(float value) {
   return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
-using TestSlot = std::optional<TestResult> RunRecord::*;
-
-std::optional<ReportedTest> reportedTest(const ProgramRecord& record, TestSlot slot,
+std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload workload,
                                          ClockKind clock) {
   std::vector<double> scores;
   for (const RunRecord& run : record.runs) {
-    if (!(run.*slot)) return std::nullopt;
-    scores.push_back((run.*slot)->score);
+    if (!run.test(workload)) return std::nullopt;
+    scores.push_back(run.test(workload)->score);
   }
   if (scores.empty()) return std::nullopt;
-  const TestTiming& last = (record.runs.back().*slot)->timing;
+  const TestTiming& last = record.runs.back().test(workload)->timing;
   ReportedTest test;
   test.statistics = statisticsOf(scores);
   test.score = test.statistics.median;
@@ -62,7 +43,7 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, TestSlot s
   test.repetitions = last.repetitions;
   test.clock = nameOf(clock);
   for (const RunRecord& run : record.runs) {
-    const TestSamples& samples = (run.*slot)->samples;
+    const TestSamples& samples = run.test(workload)->samples;
     test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
                             samples.processorSeconds, samples.phaseSeconds});
   }
@@ -96,22 +77,18 @@ std::string measuredText(const ReportContext& context) {
 Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   Report report;
   report.programVersion = context.programVersion;
-  report.runMode = record.runMode ? nameOf(*record.runMode) : "none";
+  report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
   report.clock = nameOf(context.clockKind);
   report.runs = static_cast<int>(record.runs.size());
   report.dateTime = context.localDateTime;
-  const std::pair<ReportedTestKind, TestSlot> slots[] = {
-      {ReportedTestKind::Cpu, &RunRecord::cpu},
-      {ReportedTestKind::Video, &RunRecord::video},
-      {ReportedTestKind::Disk, &RunRecord::disk}};
-  for (const auto& [kind, slot] : slots)
-    report.test(kind) = reportedTest(record, slot, context.clockKind);
+  for (const Workload workload : kWorkloads)
+    report.test(workload) = reportedTest(record, workload, context.clockKind);
   for (const ScoreFigure& figure : scoreFiguresOf(record, context.clockKind)) {
-    if (figure.kind == FigureKind::Overall) {
+    if (!figure.workload) {
       report.overallInterval = figure.interval;
       continue;
     }
-    std::optional<ReportedTest>& test = report.test(static_cast<ReportedTestKind>(figure.kind));
+    std::optional<ReportedTest>& test = report.test(*figure.workload);
     if (!test) continue;
     test->interval = figure.interval;
     test->warnings = figure.warnings;
@@ -147,28 +124,8 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
 
 std::optional<std::string> writeReport(const nlohmann::json& report,
                                        const std::filesystem::path& path) {
-  const std::filesystem::path temporary =
-      path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
-  const std::string cannotWrite = "cannot write the report to " + path.string() + ": ";
-  {
-    std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-    if (!output) return cannotWrite + std::strerror(errno);
-    output << reportText(report);
-    output.flush();
-    if (!output) {
-      const int error = errno;
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return cannotWrite + std::strerror(error);
-    }
-  }
-  std::error_code renameError;
-  std::filesystem::rename(temporary, path, renameError);
-  if (renameError) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return cannotWrite + renameError.message();
-  }
+  if (const auto reason = writeWholeFile(path, reportText(report)))
+    return "cannot write the report to " + path.string() + ": " + *reason;
   return std::nullopt;
 }
 

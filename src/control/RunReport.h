@@ -48,7 +48,7 @@ nlohmann::json runReport(const ProgramRecord& record, const ReportContext& conte
 // What was measured, in one plain line: clock, display path, drive, build and machine.
 std::string measuredText(const ReportContext& context);
 
-// Writes the report through a temporary file and a rename; on failure says why.
+// Writes the report whole (see writeWholeFile); on failure says why.
 std::optional<std::string> writeReport(const nlohmann::json& report,
                                        const std::filesystem::path& path);
 

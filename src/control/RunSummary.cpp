@@ -5,6 +5,7 @@
 
 #include "base/ErrorCode.h"
 #include "base/MedianInterval.h"
+#include "base/Workload.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -31,16 +32,17 @@ std::string groupedOf(double score) {
 // One score as the summary gives it: of one run, its digits; of several, the median with the
 // half-width of its interval and the last run beside it:
 // "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)".
-std::string figureOf(const ProgramRecord& record, float Scores::*score) {
-  if (record.runs.size() < 2) return digitsOf(record.lastScores().*score);
+template <typename ScoreOf>
+std::string figureOf(const ProgramRecord& record, ScoreOf scoreOf) {
+  if (record.runs.size() < 2) return digitsOf(scoreOf(record.lastScores()));
   std::vector<double> values;
-  for (const RunRecord& run : record.runs) values.push_back(run.scores().*score);
+  for (const RunRecord& run : record.runs) values.push_back(scoreOf(run.scores()));
   const MedianInterval interval = medianIntervalOf(values);
   char halfWidth[32];
   std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval.halfWidthFraction() * 100.0);
   return groupedOf(interval.median) + " \u00b1 " + halfWidth + " % (median of " +
          std::to_string(values.size()) +
-         " runs; last run " + groupedOf(record.lastScores().*score) + ")";
+         " runs; last run " + groupedOf(scoreOf(record.lastScores())) + ")";
 }
 
 // The measured line broken after its "; " separators so that each line fits `columns`; a part
@@ -72,24 +74,21 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
   const bool several = record.runs.size() >= 2;
   // A single test's score screen still stands in the terminal; only a spread would be new.
   const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
-  switch (*record.runMode) {
-    case RunMode::Full:
-      return {"Processor  Speed: " + figureOf(record, &Scores::cpu),
-              "Video Card Speed: " + figureOf(record, &Scores::video),
-              "Hard Disk  Speed: " + figureOf(record, &Scores::disk),
-              "Overall Speed: " + figureOf(record, &Scores::overall),
-              "Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk))};
-    case RunMode::CpuOnly:
-      if (screenShowsScore) return {};
-      return {"CPU Score: " + figureOf(record, &Scores::cpu)};
-    case RunMode::VideoOnly:
-      if (screenShowsScore) return {};
-      return {"Video Card Score: " + figureOf(record, &Scores::video)};
-    case RunMode::DiskOnly:
-      if (screenShowsScore) return {};
-      return {"Hard Disk Drive Score: " + figureOf(record, &Scores::disk)};
+  const auto line = [&](std::string_view label, Workload workload) {
+    return std::string(label) + " " +
+           figureOf(record, [workload](const Scores& run) { return run.of(workload); });
+  };
+  if (const std::optional<Workload> alone = aloneWorkloadOf(*record.runMode)) {
+    if (screenShowsScore) return {};
+    return {line(namesOf(*alone).summaryLabel, *alone)};
   }
-  return {};
+  std::vector<std::string> lines;
+  for (const Workload workload : kWorkloads)
+    lines.push_back(line(namesOf(workload).chartLabel, workload));
+  lines.push_back("Overall Speed: " +
+                  figureOf(record, [](const Scores& run) { return run.overall; }));
+  lines.push_back("Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
+  return lines;
 }
 
 }  // namespace

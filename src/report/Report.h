@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/MachineState.h"
 #include "base/MedianInterval.h"
+#include "base/RunMode.h"
 #include "base/Statistics.h"
+#include "base/Workload.h"
 
 namespace keldoran {
 
@@ -19,14 +22,17 @@ inline constexpr int kReportFormatVersion = 3;
 // Version 1: one run, no statistics; still read.
 inline constexpr int kOldestReadableReportVersion = 1;
 
-// The tests a report may hold, in the order of a full run, and their keys under "tests".
-enum class ReportedTestKind { Cpu, Video, Disk };
-inline constexpr std::array kReportedTestKinds{ReportedTestKind::Cpu, ReportedTestKind::Video,
-                                               ReportedTestKind::Disk};
-inline constexpr std::array<const char*, 3> kReportedTestKeys{"cpu", "video", "disk"};
+// The run mode of a full run; a test run alone goes by its workload's report key, which is also
+// its key under "tests".
+inline constexpr std::string_view kFullRunModeKey = "full";
 
-inline const char* keyOf(ReportedTestKind kind) {
-  return kReportedTestKeys[static_cast<std::size_t>(kind)];
+constexpr std::string_view reportKeyOf(Workload workload) {
+  return namesOf(workload).reportKey;
+}
+
+constexpr std::string_view reportKeyOf(RunMode mode) {
+  const std::optional<Workload> alone = aloneWorkloadOf(mode);
+  return alone ? reportKeyOf(*alone) : kFullRunModeKey;
 }
 
 // One run of a test: each timed repetition, and what the processor gave it.
@@ -80,7 +86,7 @@ struct Report {
   std::optional<double> preciseMinimumSeconds;  // only with the precise clock
   int runs = 1;
   std::string dateTime;                              // ISO 8601, local time
-  std::array<std::optional<ReportedTest>, 3> tests;  // by ReportedTestKind
+  std::array<std::optional<ReportedTest>, kWorkloadCount> tests;  // by workload
   std::optional<double> overall;                     // full runs: the median of the runs
   std::optional<Statistics> overallStatistics;       // full runs since version 2
   std::optional<MedianInterval> overallInterval;     // full runs of two runs or more, version 3
@@ -96,11 +102,9 @@ struct Report {
   // Automatic runs: whether every score's interval came within the target before the time ran out.
   std::optional<bool> targetMet;
 
-  std::optional<ReportedTest>& test(ReportedTestKind kind) {
-    return tests[static_cast<std::size_t>(kind)];
-  }
-  const std::optional<ReportedTest>& test(ReportedTestKind kind) const {
-    return tests[static_cast<std::size_t>(kind)];
+  std::optional<ReportedTest>& test(Workload workload) { return tests[indexOf(workload)]; }
+  const std::optional<ReportedTest>& test(Workload workload) const {
+    return tests[indexOf(workload)];
   }
   bool operator==(const Report&) const = default;
 };

@@ -271,12 +271,13 @@ Report reportFrom(const json& document) {
   });
 
   const Fields tests = fields.object("tests");
-  const bool full = report.runMode == "full";
+  const bool full = report.runMode == kFullRunModeKey;
   bool known = full;
-  for (const ReportedTestKind kind : kReportedTestKinds) {
-    if (!full && report.runMode != keyOf(kind)) continue;
+  for (const Workload workload : kWorkloads) {
+    const std::string key(reportKeyOf(workload));
+    if (!full && report.runMode != key) continue;
     known = true;
-    report.test(kind) = testFrom(tests.object(keyOf(kind)));
+    report.test(workload) = testFrom(tests.object(key.c_str()));
   }
   if (!known) throw Refusal{"unknown run mode \"" + visibleText(report.runMode) + "\""};
   if (full) {

@@ -1,6 +1,7 @@
 #include "report/ReportWriter.h"
 
 #include <cmath>
+#include <string>
 
 namespace keldoran {
 namespace {
@@ -87,8 +88,9 @@ json testEntry(const ReportedTest& test) {
 
 json reportJson(const Report& report) {
   json tests = json::object();
-  for (const ReportedTestKind kind : kReportedTestKinds) {
-    if (const auto& test = report.test(kind)) tests[keyOf(kind)] = testEntry(*test);
+  for (const Workload workload : kWorkloads) {
+    if (const auto& test = report.test(workload))
+      tests[std::string(reportKeyOf(workload))] = testEntry(*test);
   }
   const ReportedHost& host = report.host;
   json terminal = nullptr;

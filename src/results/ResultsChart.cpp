@@ -172,10 +172,10 @@ void drawAxes(Console& console) {
 
 // The score rows: a label at column 2 and the number right after it, in the standard format.
 struct ScoreLine {
-  int row;
+  int row = 0;
   std::string_view label;
-  float score;
-  LineEnd lineEnd;
+  float score = 0;
+  LineEnd lineEnd = LineEnd::End;
 };
 
 constexpr int kLabelColumn = 2;
@@ -185,12 +185,16 @@ constexpr int kLastRow = kGraphicsModeRows;
 constexpr int kAdviceColumn = 25;
 constexpr std::string_view kAdviceLabel = "Advice: ";
 
-std::array<ScoreLine, 3> scoreLinesOf(const Scores& scores) {
-  return {{
-      {27, "Processor  Speed:", scores.cpu, LineEnd::End},
-      {28, "Video Card Speed:", scores.video, LineEnd::End},
-      {29, "Hard Disk  Speed:", scores.disk, LineEnd::Continue},
-  }};
+// One row per workload from row 27 down; the last row ends without a new line, which would scroll.
+std::array<ScoreLine, kWorkloadCount> scoreLinesOf(const Scores& scores) {
+  std::array<ScoreLine, kWorkloadCount> lines{};
+  for (const Workload workload : kWorkloads) {
+    const std::size_t index = indexOf(workload);
+    const LineEnd lineEnd = index + 1 < kWorkloadCount ? LineEnd::End : LineEnd::Continue;
+    lines[index] = {kScoreRowsTop + static_cast<int>(index), namesOf(workload).chartLabel,
+                    scores.of(workload), lineEnd};
+  }
+  return lines;
 }
 
 void printScores(Console& console, const Scores& scores) {

@@ -8,7 +8,7 @@ namespace keldoran {
 // Ends a single-test run on the one-line score screen of its mode.
 [[noreturn]] void showSingleScore(Console& console, RunMode mode, const Scores& scores);
 
-// Ends a full run: computes the overall score and shows the results chart.
-[[noreturn]] void finishFullRun(Console& console, Scores& scores);
+// Ends a full run on the results chart; the run has stored its overall score.
+[[noreturn]] void finishFullRun(Console& console, const Scores& scores);
 
 }  // namespace keldoran

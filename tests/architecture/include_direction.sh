@@ -15,9 +15,10 @@ allowed() {
     command) echo "base command console/drive" ;;
     bench | results | docview) echo "base console $1" ;;
     report) echo "base report" ;;
-    compare) echo "base compare report" ;;
+    history) echo "base history report" ;;
+    compare) echo "base compare history report" ;;
     control) echo "base console bench results docview report control" ;;
-    .) echo "base console bench results docview report control" ;;  # main.cpp picks the hosts
+    .) echo "base console bench results docview report history control" ;;  # main.cpp picks the hosts
     *) echo "UNKNOWN" ;;
   esac
 }

@@ -292,6 +292,19 @@ std::map<std::string, std::string> everythingUnder(const fs::path& directory) {
   return found;
 }
 
+TEST_F(DiskStop, LosingTheWindowSystemEndsTheRunAfterRemovingItsScratch) {
+  MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+  int presents = 0;
+  host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+    if (++presents == 30) host.keys.windowSystemLost = true;
+  };
+  ASSERT_TRUE(run(host));
+  EXPECT_EQ(host.lastEnd.status, ExitStatus::WindowLost);
+  EXPECT_EQ(ScratchDirectory::entries(root_.path()), userEntries());
+  EXPECT_FALSE(stopSignalsHeld());
+  EXPECT_FALSE(result_);
+}
+
 TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   struct Case {
     const char* what;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "CaseName.h"
@@ -37,6 +38,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TestScoreCase>& info) {
       return testing::caseNameOf(std::string(info.param.name) + " " +
                                  testing::decimalText(info.param.elapsedSeconds) + " seconds");
+    });
+
+struct OverallCase {
+  float cpu;
+  float video;
+  float disk;
+  float overall;
+};
+
+class OverallScoreTest : public ::testing::TestWithParam<OverallCase> {};
+
+TEST_P(OverallScoreTest, WeighsTheProcessorByOneAndAHalf) {
+  const OverallCase& c = GetParam();
+  EXPECT_EQ(overallScore(c.cpu, c.video, c.disk), c.overall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, OverallScoreTest,
+    ::testing::Values(OverallCase{1000, 800, 500, 1037}, OverallCase{0, 13, 14, 10},
+                      // 2700 / 2.7 is exactly 1000 once rounded to single precision, not 999.
+                      OverallCase{1000, 700, 500, 1000}, OverallCase{0, 1500, 1200, 1000},
+                      // A negative score counts like any other.
+                      OverallCase{-1, -1, -1, -2}),
+    [](const ::testing::TestParamInfo<OverallCase>& info) {
+      const OverallCase& c = info.param;
+      return testing::caseNameOf("cpu " + std::to_string(std::lround(c.cpu)) + " video " +
+                                 std::to_string(std::lround(c.video)) + " disk " +
+                                 std::to_string(std::lround(c.disk)));
     });
 
 TEST(ElapsedBetweenReadingsTest, MeasuresTheDifferenceOfTwoReadings) {

@@ -39,16 +39,16 @@ TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
   EXPECT_EQ(old.formatVersion, 1);
   EXPECT_EQ(old.display, "headless");
   EXPECT_EQ(old.runs, 1);
-  ASSERT_TRUE(old.figure(ComparedScore::Cpu));
-  EXPECT_EQ(old.figure(ComparedScore::Cpu)->score, 152934);
-  EXPECT_FALSE(old.figure(ComparedScore::Cpu)->coefficientOfVariation);
-  EXPECT_FALSE(old.figure(ComparedScore::Video));
+  ASSERT_TRUE(old.figure(Workload::Processor));
+  EXPECT_EQ(old.figure(Workload::Processor)->score, 152934);
+  EXPECT_FALSE(old.figure(Workload::Processor)->coefficientOfVariation);
+  EXPECT_FALSE(old.figure(Workload::Video));
 
   const ComparedReport current = parsed("new.json", fullReport(635009, 600000, 400000, 900000));
   EXPECT_EQ(current.display, "terminal (xterm-256color)");
   EXPECT_EQ(current.runs, 3);
-  EXPECT_EQ(current.figure(ComparedScore::Cpu)->coefficientOfVariation, 0.012);
-  EXPECT_EQ(current.figure(ComparedScore::Overall)->score, 900000);
+  EXPECT_EQ(current.figure(Workload::Processor)->coefficientOfVariation, 0.012);
+  EXPECT_EQ(current.overall->score, 900000);
 }
 
 TEST(CompareTableTest, SetsScoresSideBySideWithTheRatioToTheFirst) {
@@ -114,7 +114,7 @@ TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
 // A figure as large as a double holds is printed whole, not cut to the width of a small buffer.
 TEST(CompareTableTest, HugeFiguresArePrintedWhole) {
   Report huge = testing::fullRunReport(1e300, 1, 1, 1);
-  huge.test(ReportedTestKind::Cpu)->statistics.coefficientOfVariation = 1e300;
+  huge.test(Workload::Processor)->statistics.coefficientOfVariation = 1e300;
   const std::vector<ComparedReport> reports{parsed("a.json", fullReport(1, 1, 1, 1)),
                                             parsed("b.json", testing::textOf(huge))};
   const std::string table = compareTable(reports);

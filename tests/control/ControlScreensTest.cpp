@@ -14,15 +14,15 @@ using testing::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {
-      {"-CPU", ProgramAction::CpuOnly},       {"/CPU", ProgramAction::CpuOnly},
-      {"xCPU", ProgramAction::CpuOnly},       {"-CPU ", ProgramAction::Unknown},
-      {"CPU", ProgramAction::Unknown},        {"--CPU", ProgramAction::Unknown},
-      {"-CPUU", ProgramAction::Unknown},      {"-CPU -VIDEO", ProgramAction::Unknown},
-      {"-VIDEO", ProgramAction::VideoOnly},   {"-HDISK", ProgramAction::DiskOnly},
-      {"-HELP", ProgramAction::Help},         {"/?", ProgramAction::Help},
-      {"-?", ProgramAction::Help},            {"-DOC", ProgramAction::Doc},
-      {"", ProgramAction::Full},              {"-", ProgramAction::Full},
-      {"x", ProgramAction::Full},             {"-XYZ", ProgramAction::Unknown},
+      {"-CPU", RunMode::CpuOnly},      {"/CPU", RunMode::CpuOnly},
+      {"xCPU", RunMode::CpuOnly},      {"-CPU ", SideCommand::Unknown},
+      {"CPU", SideCommand::Unknown},   {"--CPU", SideCommand::Unknown},
+      {"-CPUU", SideCommand::Unknown}, {"-CPU -VIDEO", SideCommand::Unknown},
+      {"-VIDEO", RunMode::VideoOnly},  {"-HDISK", RunMode::DiskOnly},
+      {"-HELP", SideCommand::Help},    {"/?", SideCommand::Help},
+      {"-?", SideCommand::Help},       {"-DOC", SideCommand::Doc},
+      {"", RunMode::Full},             {"-", RunMode::Full},
+      {"x", RunMode::Full},            {"-XYZ", SideCommand::Unknown},
   };
   for (const auto& [tail, action] : cases) {
     EXPECT_EQ(actionFor(optionWordOf(tail)), action) << '"' << tail << '"';
@@ -34,8 +34,8 @@ TEST(OptionWord, CommandLineInEitherCaseSelectsTheSameTest) {
     ConsoleSettings settings;
     settings.commandLine = line;
     MemoryHost host(settings);
-    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), ProgramAction::CpuOnly)
-        << line;
+    const ProgramAction cpuAlone = RunMode::CpuOnly;
+    EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), cpuAlone) << line;
   }
 }
 

@@ -66,17 +66,17 @@ TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
 }
 
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
-  start("-cpu", {3, ProgressLine::Shown});
+  start("-cpu", {3, ProgressLine::Shown, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 3u);
   EXPECT_TRUE(record_.benchmarkCompleted);
   for (const RunRecord& run : record_.runs) {
-    ASSERT_TRUE(run.cpu);
-    EXPECT_EQ(run.cpu->outcome, TestOutcome::Completed);
-    EXPECT_FALSE(run.video);
+    ASSERT_TRUE(run.test(Workload::Processor));
+    EXPECT_EQ(run.test(Workload::Processor)->outcome, TestOutcome::Completed);
+    EXPECT_FALSE(run.test(Workload::Video));
     EXPECT_FALSE(run.overall);
   }
   const auto scoreOf = [&](int run) {
-    return std::to_string(static_cast<long>(record_.runs[run].cpu->score));
+    return std::to_string(static_cast<long>(record_.runs[run].test(Workload::Processor)->score));
   };
   ASSERT_EQ(progress_.size(), 2u);
   EXPECT_EQ(trimmed(progress_[0]), "Run 1 of 3: CPU " + scoreOf(0));
@@ -85,7 +85,7 @@ TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLa
 }
 
 TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) {
-  start("-cpu", {2, ProgressLine::Hidden});
+  start("-cpu", {2, ProgressLine::Hidden, std::nullopt});
   EXPECT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
   EXPECT_FALSE(record_.targetMet);  // a fixed count has no target
@@ -98,7 +98,7 @@ ProgramRecord cpuRuns(std::vector<float> scores) {
   record.runMode = RunMode::CpuOnly;
   for (const float score : scores) {
     RunRecord& run = record.runs.emplace_back();
-    run.cpu = TestResult{TestOutcome::Completed, score, {0.01f, 0.01, 1}, {}};
+    run.test(Workload::Processor) = TestResult{TestOutcome::Completed, score, {0.01f, 0.01, 1}, {}};
   }
   return record;
 }
@@ -128,20 +128,20 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
 
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
-  start("-cpu", {3, ProgressLine::Shown});
+  start("-cpu", {3, ProgressLine::Shown, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 2u);
-  EXPECT_EQ(record_.runs[0].cpu->outcome, TestOutcome::Completed);
-  EXPECT_EQ(record_.runs[1].cpu->outcome, TestOutcome::Aborted);
+  EXPECT_EQ(record_.runs[0].test(Workload::Processor)->outcome, TestOutcome::Completed);
+  EXPECT_EQ(record_.runs[1].test(Workload::Processor)->outcome, TestOutcome::Aborted);
   EXPECT_FALSE(record_.benchmarkCompleted);
   EXPECT_EQ(host_->row(1).substr(0, 31), "*** Testing Aborted By User ***");
 }
 
 TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   std::filesystem::create_directory(drive_.path() / "~KLDTMP~");
-  start("-hdisk", {2, ProgressLine::Hidden});
+  start("-hdisk", {2, ProgressLine::Hidden, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 1u);
-  ASSERT_TRUE(record_.runs[0].disk);
-  EXPECT_EQ(record_.runs[0].disk->outcome, TestOutcome::Failed);
+  ASSERT_TRUE(record_.runs[0].test(Workload::Disk));
+  EXPECT_EQ(record_.runs[0].test(Workload::Disk)->outcome, TestOutcome::Failed);
   EXPECT_FALSE(record_.benchmarkCompleted);
 }
 

@@ -11,9 +11,9 @@ namespace {
 RunRecord runOf(RunMode mode, Scores scores) {
   RunRecord run;
   const auto result = [](float score) { return TestResult{TestOutcome::Completed, score, {}, {}}; };
-  if (mode == RunMode::Full || mode == RunMode::CpuOnly) run.cpu = result(scores.cpu);
-  if (mode == RunMode::Full || mode == RunMode::VideoOnly) run.video = result(scores.video);
-  if (mode == RunMode::Full || mode == RunMode::DiskOnly) run.disk = result(scores.disk);
+  for (const Workload workload : kWorkloads) {
+    if (runsWorkload(mode, workload)) run.test(workload) = result(scores.of(workload));
+  }
   if (mode == RunMode::Full) run.overall = scores.overall;
   return run;
 }

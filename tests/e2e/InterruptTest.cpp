@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,8 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ScratchDirectory.h"
 
@@ -49,10 +54,13 @@ bool present(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-// keldoran -hdisk on a fresh pty, its output drained as it comes.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// keldoran with the option (none: a full run) on a fresh pty, its output drained as it comes.
 class PtyRun {
  public:
-  explicit PtyRun(const fs::path& drive) {
+  explicit PtyRun(const fs::path& drive, const std::string& option = "-hdisk",
+                  const Settings& settings = {}) {
     if (::openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) return;
     ::tcgetattr(terminal_, &before_);
     pid_ = ::fork();
@@ -65,7 +73,11 @@ class PtyRun {
       ::setenv("KELDORAN_DRIVE", drive.c_str(), 1);
       ::setenv("KELDORAN_DISPLAY", "terminal", 1);
       ::setenv("TERM", "xterm", 1);
-      ::execl(KELDORAN_BINARY, KELDORAN_BINARY, "-hdisk", static_cast<char*>(nullptr));
+      for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's default action would dump one
+      if (option.empty()) ::execl(KELDORAN_BINARY, KELDORAN_BINARY, static_cast<char*>(nullptr));
+      ::execl(KELDORAN_BINARY, KELDORAN_BINARY, option.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -111,6 +123,34 @@ class PtyRun {
       }
     }
     return false;
+  }
+
+  // Waits until the output holds `text` `count` times and then nothing more comes for a while: the
+  // program waits for a key.
+  bool waitUntilWaiting(std::string_view text, int count) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    std::size_t lastSize = 0;
+    Clock::time_point lastChange = Clock::now();
+    while (Clock::now() < deadline) {
+      drain();
+      if (output_.size() != lastSize) {
+        lastSize = output_.size();
+        lastChange = Clock::now();
+      }
+      if (occurrences(text) >= count && Clock::now() - lastChange > std::chrono::milliseconds(1500))
+        return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+
+  int occurrences(std::string_view text) const {
+    int count = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + 1)) {
+      ++count;
+    }
+    return count;
   }
 
   // Sends the signal to the stopped program, lets it go on, and returns its wait status.
@@ -216,8 +256,13 @@ const Moment kMoments[] = {
 
 TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalRestored) {
   const std::string before = snapshotOf(drive_);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const Moment& moment : kMoments) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+    // The other stop signals take the same road; one moment in the middle shows it.
+    const bool everyMoment =
+        signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
+    const std::span<const Moment> moments =
+        everyMoment ? std::span(kMoments) : std::span(kMoments).subspan(1, 1);
+    for (const Moment& moment : moments) {
       SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
       auto run = runStoppedWhen([&] { return moment.reached(drive_); });
       ASSERT_TRUE(run) << "the moment was never caught";
@@ -257,6 +302,37 @@ TEST_F(InterruptTest, AUsersOwnScratchNamedDirectoryIsNeverTouched) {
   EXPECT_NE(run->output().find("\x1b[91m75"), std::string::npos) << "error 75 on the screen";
   EXPECT_TRUE(run->terminalAsBefore());
   EXPECT_EQ(snapshotOf(drive_), before);
+}
+
+// Where the output gives the terminal back (cursor shown, autowrap on) after it last took it.
+bool givenBack(const std::string& output) {
+  return output.rfind("\x1b[?25h") > output.rfind("\x1b[?25l") &&
+         output.rfind("\x1b[?7h") > output.rfind("\x1b[?7l");
+}
+
+// The results chart on the terminal's alternate screen: entered once by the video test, once by
+// the chart.
+constexpr std::string_view kGraphicsScreen = "\x1b[?1049h";
+
+TEST_F(InterruptTest, AStopSignalAtTheResultsChartKeepsTheSummaryAndTheReport) {
+  const std::string before = snapshotOf(drive_);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE("signal " + std::to_string(signalNumber));
+    const fs::path report = work_.path() / "report.json";
+    fs::remove(report);
+    PtyRun run(drive_, "", {{"KELDORAN_REPORT", report.string()}});
+    ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2)) << "the chart never stood";
+    const int status = run.signalAndWait(signalNumber);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_NE(keldoran::testing::ScratchDirectory::contentOf(report).find("\"overall\""),
+              std::string::npos);
+    const std::string& output = run.output();
+    EXPECT_NE(output.find("Overall Speed:", output.rfind("\x1b[?25h")), std::string::npos)
+        << "the summary follows the terminal given back";
+    EXPECT_TRUE(givenBack(output));
+    EXPECT_TRUE(run.terminalAsBefore());
+    EXPECT_EQ(snapshotOf(drive_), before);
+  }
 }
 
 }  // namespace

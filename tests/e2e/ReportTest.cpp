@@ -197,4 +197,14 @@ TEST_F(ReportTest, AnUnwritableReportPathIsOneLineOnStandardErrorAndItsOwnExitSt
   EXPECT_NE(outcome.errors.find("/nonexistent-dir/r.json"), std::string::npos) << outcome.errors;
 }
 
+TEST_F(ReportTest, AReaderThatHasGoneCostsNeitherTheReportNorTheRun) {
+  keldoran::testing::runShell(work_,
+                              "(env KELDORAN_DRIVE=drive KELDORAN_REPORT=r.json '" KELDORAN_BINARY
+                              "' -cpu; echo $? > status) | true",
+                              "");
+  EXPECT_EQ(keldoran::testing::ScratchDirectory::contentOf(work_ / "status"), "0\n");
+  ASSERT_TRUE(reportExists());
+  EXPECT_EQ(report()["runMode"], "cpu");
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ for rows in 24 25; do
   type_line "clear; seq 1 40; $KEYS_UNTIL_READ | $RUN; echo \"EXIT=\$?\""
   wait_for_chart
   chart=$(screen)
+  [ "$rows" = 24 ] && chart24=$chart
   chart_read
   for text in "KELDORAN $VERSION Results" '^ Processor  Speed: [0-9]+' '^ Video Card Speed: [0-9]+' \
               '^ Hard Disk  Speed: [0-9]+' '^ Overall Speed' '^ Your Computer' 'Advice: [A-Z]' \
@@ -94,6 +95,11 @@ row 6 | grep -q '^ Pentium 90 PCI ' || fail "row 6: $(row 6)"
 row 22 | grep -q '^ Your Computer ' || fail "row 22: $(row 22)"
 row 25 | grep -Eq '^ +0     200' || fail "row 25: $(row 25)"
 row 27 | grep -Eq '^ Processor  Speed: [0-9]+' || fail "row 27: $(row 27)"
+# Made smaller while the chart waits: drawn again at once, folded as a chart drawn in 80x24 is.
+text_rows() { grep -nE '^ (Pentium 90|Your Computer|Overall Speed|Processor|Hard Disk)|^ +0     200' | cut -d: -f1 | tr '\n' ' '; }
+tmux -L "$SOCKET" resize-window -t e2e -x 80 -y 24
+sleep 1.5
+expect_equal "$(screen | text_rows)" "$(echo "$chart24" | text_rows)" "text rows of the chart made smaller"
 chart_read
 wait_for_text '^EXIT=0' 20
 
@@ -142,6 +148,22 @@ expect_equal "$(row 2 | sed 's/ *$//')" 'Run-Time error # 75 at line # 74 has oc
 expect_equal "$(screen | grep -c 'Run-Time error')" 1 "error said once"
 expect_terminal_given_back "fatal error"
 rmdir "$WORK/drive/~KLDTMP~"
+
+# Ctrl+Z at the chart gives the terminal back while the program is stopped; fg takes it again
+# and shows the chart anew, and a key ends the run as ever.
+run_on_clear_screen "$RUN"
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 120
+sleep 0.5
+press C-z
+wait_for_text 'Stopped' 10
+expect_terminal_given_back "Ctrl+Z"
+type_line 'clear; fg; echo "EXIT=$?"'
+wait_for_text '^ Video Card Speed: [0-9]+ *Advice: ' 10
+flags=$(tmux -L "$SOCKET" display-message -p -t e2e '#{cursor_flag} #{wrap_flag} #{alternate_on}')
+expect_equal "$flags" "0 0 1" "cursor hidden, no autowrap, alternate screen after fg"
+press x
+wait_for_text '^EXIT=0' 20
+expect_terminal_given_back "Ctrl+Z and fg"
 
 run_on_clear_screen "$RUN"
 sleep 0.5

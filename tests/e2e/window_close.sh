@@ -42,6 +42,37 @@ expect_screen_has '^EXIT=0'
 [ -s "$WORK/r.json" ] || fail "no report written after the chart ended by closing the window"
 grep -q '"runMode": "full"' "$WORK/r.json" || fail "report: $(cat "$WORK/r.json")"
 
+# The window system lost at the chart, by the window destroyed from outside or by the X server
+# ending: the terminal as it was, the summary and report kept, one line on standard error,
+# status 4, nothing left on the drive.
+for loss in destroyed-window ended-server; do
+  display=$DISPLAY server=
+  if [ "$loss" = ended-server ]; then
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    server=$!
+    read -r -t 10 number <&"$displayfd" || fail "no X server of our own started"
+    exec {displayfd}>&-
+    display=:$number
+  fi
+  rm -f "$WORK/lost.json"
+  type_line "clear; DISPLAY=$display KELDORAN_DRIVE=$WORK/drive KELDORAN_REPORT=$WORK/lost.json $KELDORAN 2>$WORK/lost.err; echo \"EXIT=\$?\""
+  window=$(DISPLAY=$display timeout 60 xdotool search --sync --name '^KELDORAN$' | head -n 1)
+  [ -n "$window" ] || fail "$loss: no window appeared"
+  DISPLAY=$display wait_for_finished_chart "$window"
+  if [ "$loss" = ended-server ]; then kill "$server"; wait "$server"; else
+    xdotool windowclose "$window"
+  fi
+  wait_for_text '^EXIT=' 30
+  expect_screen_has '^EXIT=4'
+  expect_screen_has '^Overall Speed: [0-9]+'
+  expect_equal "$(cat "$WORK/lost.err")" "keldoran: the window system went away; the program ended there" "$loss: standard error"
+  grep -q '"runMode": "full"' "$WORK/lost.json" || fail "$loss: no report"
+  type_line "clear; stty -g | cmp - before.stty && echo SAME-AFTER-$loss"
+  wait_for_text "^SAME-AFTER-$loss" 5
+  expect_equal "$(ls -A "$WORK/drive")" "" "$loss: drive"
+done
+
 # Standard input closed: the chart's wait gives up when no window key comes.
 type_line 'clear'
 for wait in $(seq 1 50); do screen | grep -q '^EXIT=' || break; sleep 0.1; done

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,62 @@ TEST(ChangedAreaTest, ScrollingABlankScreenOrClearingItReportsNothing) {
   EXPECT_TRUE(painter.clear().empty());
   EXPECT_TRUE(painter.fillBox(0, 0, 639, 479, 0).empty());
   EXPECT_EQ(painter.clear(3), (PixelRect{0, 0, 639, 479}));
+}
+
+// For each text row, the stretch of cells holding pixels that differ between two pictures.
+CellSpans changedCells(const Framebuffer& before, const Framebuffer& after) {
+  CellSpans cells;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (before.at(x, y) != after.at(x, y)) cells.addPixels(y, x, x);
+    }
+  }
+  return cells;
+}
+
+// Random drawing: the painter names the changed cells row by row, exactly, except that a fill
+// across the whole width may name more cells in the rows it did not look at.
+TEST(ChangedAreaTest, NamesTheChangedCellsOfEachRow) {
+  std::mt19937 random(7);
+  Framebuffer picture;
+  Painter painter(picture);
+  const auto x = [&random] { return static_cast<int>(random() % 700) - 30; };
+  const auto y = [&random] { return static_cast<int>(random() % 540) - 30; };
+  const auto colour = [&random] { return static_cast<std::uint8_t>(random() % 16); };
+  const std::pair<std::string, std::function<void()>> operations[] = {
+      {"line", [&] { painter.drawLine(x(), y(), x(), y(), colour()); }},
+      {"box", [&] { painter.drawBox(x(), y(), x(), y(), colour()); }},
+      {"circle", [&] { painter.drawCircle(x(), y(), static_cast<int>(random() % 150), colour()); }},
+      {"flood fill", [&] { painter.floodFill(x(), y(), colour(), colour()); }},
+      {"glyph",
+       [&] {
+         painter.paintGlyph(1 + static_cast<int>(random() % 30),
+                            1 + static_cast<int>(random() % 80),
+                            static_cast<std::uint8_t>(random() % 256), colour());
+       }},
+      {"scroll", [&] { painter.scrollTextRows(1 + static_cast<int>(random() % 15), 30); }},
+      {"filled box", [&] { painter.fillBox(x(), y(), x(), y(), colour()); }},
+      {"full-width fill", [&] { painter.fillBox(-1, y(), 640, y(), colour()); }},
+  };
+  for (int trial = 0; trial < 1500; ++trial) {
+    const auto& [name, operation] =
+        operations[static_cast<std::size_t>(trial) % std::size(operations)];
+    const Framebuffer before = picture;
+    operation();
+    const CellSpans changed = changedCells(before, picture);
+    const CellSpans& named = painter.changedCells();
+    const bool mayNameMore = name == "full-width fill";
+    for (int row = 1; row <= kGraphicsModeRows; ++row) {
+      const CellSpans::Span expected = changed.row(row);
+      const CellSpans::Span got = named.row(row);
+      if (!mayNameMore) {
+        ASSERT_EQ(got, expected) << name << ", trial " << trial << ", row " << row;
+      } else if (!expected.empty()) {
+        ASSERT_LE(got.firstColumn, expected.firstColumn) << name << ", trial " << trial;
+        ASSERT_GE(got.lastColumn, expected.lastColumn) << name << ", trial " << trial;
+      }
+    }
+  }
 }
 
 }  // namespace

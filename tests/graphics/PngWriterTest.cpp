@@ -82,7 +82,7 @@ TEST_F(PngWriterTest, RoundTripKeepsSizePaletteAndEveryPixel) {
   painter.paintGlyph(30, 80, 'K', 9);
   const std::filesystem::path path = directory_ / "screen.png";
 
-  ASSERT_TRUE(writePng(picture, path));
+  ASSERT_EQ(writePng(picture, path), std::nullopt);
 
   const DecodedPng decoded = readPng(path);
   ASSERT_TRUE(decoded.ok);
@@ -98,20 +98,20 @@ TEST_F(PngWriterTest, ReplacesAnEarlierPictureWhole) {
   const std::filesystem::path path = directory_ / "screen.png";
   Framebuffer first;
   first.clear(4);
-  ASSERT_TRUE(writePng(first, path));
+  ASSERT_EQ(writePng(first, path), std::nullopt);
   Framebuffer second;
   Painter(second).drawLine(0, 0, 639, 479, 12);
-  ASSERT_TRUE(writePng(second, path));
+  ASSERT_EQ(writePng(second, path), std::nullopt);
   EXPECT_TRUE(readPng(path).pixels == second);
   EXPECT_EQ(filesInDirectory(), 1u);
 }
 
 TEST_F(PngWriterTest, FailsWithoutLeavingAnythingBehind) {
   Framebuffer picture;
-  EXPECT_FALSE(writePng(picture, directory_ / "missing" / "screen.png"));
-  EXPECT_FALSE(writePng(picture, directory_));  // a directory stands where the file should go
+  EXPECT_EQ(writePng(picture, directory_ / "missing" / "screen.png"), "No such file or directory");
+  EXPECT_EQ(writePng(picture, directory_), "Is a directory");
   std::filesystem::create_directory(directory_ / "taken.png");
-  EXPECT_FALSE(writePng(picture, directory_ / "taken.png"));
+  EXPECT_EQ(writePng(picture, directory_ / "taken.png"), "Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(directory_ / "taken.png"));
   EXPECT_EQ(filesInDirectory(), 1u);
 }

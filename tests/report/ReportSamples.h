@@ -29,11 +29,11 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
       entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}});
     return entry;
   };
-  report.test(ReportedTestKind::Cpu) = test(cpu, 0.012);
-  report.test(ReportedTestKind::Video) = test(video, 0.0);
-  report.test(ReportedTestKind::Disk) = test(disk, 0.0);
-  report.test(ReportedTestKind::Cpu)->warnings = {"Processor: runs spread 3.5% (CV above 3%)"};
-  for (ReportedSamples& run : report.test(ReportedTestKind::Video)->samples)
+  report.test(Workload::Processor) = test(cpu, 0.012);
+  report.test(Workload::Video) = test(video, 0.0);
+  report.test(Workload::Disk) = test(disk, 0.0);
+  report.test(Workload::Processor)->warnings = {"Processor: runs spread 3.5% (CV above 3%)"};
+  for (ReportedSamples& run : report.test(Workload::Video)->samples)
     run.phaseSeconds = {0.0004, 0.0011, 0.0018, 0.0009, 0.0012, 0.0006, 0.0007, 0.0004};
   report.overall = overall;
   report.overallStatistics =

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "ReportSamples.h"
 #include "report/ReportReader.h"
@@ -28,13 +29,13 @@ MachineState stateAt(const std::string& dateTimeUtc) {
   return state;
 }
 
-Report singleTestReport(ReportedTestKind kind) {
+Report singleTestReport(Workload kind) {
   Report report = fullRunReport(1, 2, 3, 4);
-  report.runMode = keyOf(kind);
+  report.runMode = reportKeyOf(namesOf(kind).aloneMode);
   report.clock = "ticks";
   report.preciseMinimumSeconds.reset();
   report.runs = 1;
-  for (const ReportedTestKind other : kReportedTestKinds) {
+  for (const Workload other : kWorkloads) {
     if (other != kind) report.test(other).reset();
   }
   report.test(kind)->statistics = Statistics{{152934}, 152934, 152934, 152934, 0.0};
@@ -58,7 +59,7 @@ Report singleTestReport(ReportedTestKind kind) {
 }
 
 struct RoundTripCase {
-  const char* name;
+  std::string name;
   Report report;
 };
 
@@ -72,46 +73,56 @@ TEST_P(ReportRoundTrip, WhatIsWrittenReadsBackWhole) {
 Report halvedMedians() {
   Report report = fullRunReport(1000, 800, 500, 1037);
   report.runs = 2;
-  report.test(ReportedTestKind::Cpu)->statistics = {{1000, 1001}, 1000.5, 1000, 1001, 0.0007};
-  report.test(ReportedTestKind::Cpu)->score = 1000.5;
+  report.test(Workload::Processor)->statistics = {{1000, 1001}, 1000.5, 1000, 1001, 0.0007};
+  report.test(Workload::Processor)->score = 1000.5;
   report.overallStatistics = Statistics{{1037, 1038}, 1037.5, 1037, 1038, 0.0006};
   report.overall = 1037.5;
-  report.test(ReportedTestKind::Cpu)->interval->median = 1000.5;
+  report.test(Workload::Processor)->interval->median = 1000.5;
   report.overallInterval->median = 1037.5;
   return report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, ReportRoundTrip,
-    ::testing::Values(RoundTripCase{"FullRunOfThree",
-                                    fullRunReport(1175811, 523724, 480505, 1029373)},
-                      RoundTripCase{"MediansBetweenTwoRuns", halvedMedians()},
-                      RoundTripCase{"CpuAlone", singleTestReport(ReportedTestKind::Cpu)},
-                      RoundTripCase{"VideoAlone", singleTestReport(ReportedTestKind::Video)},
-                      RoundTripCase{"DiskAlone", singleTestReport(ReportedTestKind::Disk)}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Every workload run alone, so that each report key reads back as the run mode it was written as.
+std::vector<RoundTripCase> roundTripCases() {
+  std::vector<RoundTripCase> cases{
+      {"FullRunOfThree", fullRunReport(1175811, 523724, 480505, 1029373)},
+      {"MediansBetweenTwoRuns", halvedMedians()}};
+  for (const Workload workload : kWorkloads)
+    cases.push_back(
+        {std::string(namesOf(workload).shortName) + "Alone", singleTestReport(workload)});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTripCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Every version the reader claims has a report as the program of that version wrote it; a new
 // version must keep a sample of the one before.
-TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteIt) {
+TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWrittenAgain) {
   const std::map<int, std::string> writtenBy{
       {1, testing::kVersionOneCpuReportText},
       {2, testing::kVersionTwoFullReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
-    EXPECT_EQ(readBack(writtenBy.at(version)).formatVersion, version);
+    const Report read = readBack(writtenBy.at(version));
+    EXPECT_EQ(read.formatVersion, version);
+    // Written again in today's format, nothing the older report held is lost or changed.
+    Report again = readBack(textOf(read));
+    EXPECT_EQ(again.formatVersion, kReportFormatVersion);
+    again.formatVersion = read.formatVersion;
+    EXPECT_EQ(again, read) << "version " << version;
   }
 }
 
 TEST(ReportVersions, VersionTwoReadsWithoutSamplesMachineStateOrIntervals) {
   const Report report = readBack(testing::kVersionTwoFullReportText);
   EXPECT_EQ(report.runs, 3);
-  ASSERT_TRUE(report.test(ReportedTestKind::Video));
-  EXPECT_EQ(report.test(ReportedTestKind::Video)->score, 523724);
-  EXPECT_EQ(report.test(ReportedTestKind::Video)->statistics.values.size(), 3u);
-  EXPECT_TRUE(report.test(ReportedTestKind::Video)->samples.empty());
-  EXPECT_FALSE(report.test(ReportedTestKind::Video)->interval);
+  ASSERT_TRUE(report.test(Workload::Video));
+  EXPECT_EQ(report.test(Workload::Video)->score, 523724);
+  EXPECT_EQ(report.test(Workload::Video)->statistics.values.size(), 3u);
+  EXPECT_TRUE(report.test(Workload::Video)->samples.empty());
+  EXPECT_FALSE(report.test(Workload::Video)->interval);
   EXPECT_FALSE(report.machineAtStart);
   EXPECT_FALSE(report.sourceRevision);
   EXPECT_FALSE(report.overallInterval);
@@ -141,11 +152,11 @@ TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHead
   EXPECT_EQ(report.runs, 1);
   EXPECT_EQ(report.host.display, "headless");
   EXPECT_FALSE(report.host.terminalColumns);
-  ASSERT_TRUE(report.test(ReportedTestKind::Cpu));
-  EXPECT_EQ(report.test(ReportedTestKind::Cpu)->score, 152934);
-  EXPECT_DOUBLE_EQ(report.test(ReportedTestKind::Cpu)->preciseSeconds, 0.054171);
-  EXPECT_TRUE(report.test(ReportedTestKind::Cpu)->statistics.values.empty());
-  EXPECT_FALSE(report.test(ReportedTestKind::Video));
+  ASSERT_TRUE(report.test(Workload::Processor));
+  EXPECT_EQ(report.test(Workload::Processor)->score, 152934);
+  EXPECT_DOUBLE_EQ(report.test(Workload::Processor)->preciseSeconds, 0.054171);
+  EXPECT_TRUE(report.test(Workload::Processor)->statistics.values.empty());
+  EXPECT_FALSE(report.test(Workload::Video));
   EXPECT_FALSE(report.overall);
 }
 

@@ -64,9 +64,11 @@ class ScriptedKeys : public KeySource {
   void wakeAlsoOn(int fd) override { alsoFd = fd; }
 
   bool closeRequested() const override { return windowClosed; }
+  bool hostLost() const override { return windowSystemLost; }
 
   bool closedWhenEmpty = true;
   bool windowClosed = false;  // the user closed the program's window
+  bool windowSystemLost = false;
   int waits = 0;
   int collections = 0;
   std::map<int, std::vector<std::string>> atCollection;

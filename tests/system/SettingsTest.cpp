@@ -38,6 +38,8 @@ TEST(Settings, EveryAcceptedValueIsTakenAsGiven) {
       {{"KELDORAN_DISPLAY", "terminal"}, {"KELDORAN_CLOCK", "precise"}},
       {{"KELDORAN_DISPLAY", "window"}, {"KELDORAN_DRIVE", directory}},
       {{"KELDORAN_DISPLAY", "none"}, {"KELDORAN_REPORT", "any/path.json"}},
+      {{"KELDORAN_HISTORY", "off"}},
+      {{"KELDORAN_HISTORY", "any/history.db"}},
   };
   for (const auto& given : cases) {
     const auto read = readFrom(given);
@@ -64,6 +66,9 @@ TEST(Settings, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedValues) {
       {"KELDORAN_DRIVE", "/no/such/drive",
        "KELDORAN_DRIVE=/no/such/drive: not an accepted value (accepted: the path of an existing "
        "directory)"},
+      {"KELDORAN_HISTORY", "/tmp",
+       "KELDORAN_HISTORY=/tmp: not an accepted value (accepted: the path of a SQLite file (not a "
+       "directory), or off)"},
   };
   for (const Case& c : cases) {
     const auto read = readFrom({{c.name, c.value}});

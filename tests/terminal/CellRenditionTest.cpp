@@ -165,6 +165,16 @@ TEST(CellRenditionTest, TextDrawnOverShowsAsPixels) {
   EXPECT_TRUE(shown.foreground == 14 || shown.background == 14) << "the ink stays visible";
 }
 
+CellLines cellLines(const Screen& screen) {
+  CellLines lines{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      lines[y] |= std::uint64_t{screen.pixels().at(kLeft + x, kTop + y)} << (8 * x);
+    }
+  }
+  return lines;
+}
+
 // The rule spelled out pixel by pixel: the commonest colour is the background (the lower index
 // on a tie); a half shows its commonest other colour when that covers a line's worth of pixels.
 TerminalCell countedRendition(const Screen& screen) {
@@ -213,6 +223,8 @@ TEST(CellRenditionTest, AgreesWithCountingEveryPixel) {
       }
     }
     const TerminalCell expected = countedRendition(screen);
+    ASSERT_EQ(halfBlockRendition(CellColourCounts::of(cellLines(screen))), expected)
+        << "trial " << trial << ", from the colour counts";
     const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
     ASSERT_EQ(shown, expected) << "trial " << trial << ": glyph " << static_cast<int>(shown.glyph)
                                << " " << static_cast<int>(shown.foreground) << "/"
@@ -220,6 +232,32 @@ TEST(CellRenditionTest, AgreesWithCountingEveryPixel) {
                                << static_cast<int>(expected.glyph) << " "
                                << static_cast<int>(expected.foreground) << "/"
                                << static_cast<int>(expected.background);
+  }
+}
+
+// Counts kept up to date through changes of a few pixels, of whole lines and of the whole cell
+// stay what counting the changed cell afresh gives.
+TEST(CellColourCountsTest, ChangesKeepTheCountsOfTheNewPixels) {
+  std::mt19937 random(99);
+  CellLines lines{};
+  CellColourCounts counts = CellColourCounts::of(lines);
+  ASSERT_EQ(counts, CellColourCounts::ofOneColour(0));
+  for (int trial = 0; trial < 20000; ++trial) {
+    CellLines changed = lines;
+    unsigned changedLines = 0;
+    const unsigned pixels = 1 + random() % (trial % 4 == 0 ? 128 : 12);
+    const auto colour = static_cast<std::uint64_t>(random() % 16);
+    for (unsigned pixel = 0; pixel < pixels; ++pixel) {
+      const unsigned line = random() % kGlyphHeight;
+      const unsigned shift = 8 * (random() % kGlyphWidth);
+      const std::uint64_t now = (changed[line] & ~(std::uint64_t{0xFF} << shift)) |
+                                (trial % 3 == 0 ? colour : random() % 16) << shift;
+      if (now != changed[line]) changedLines |= 1u << line;
+      changed[line] = now;
+    }
+    counts.change(lines, changed, changedLines);
+    lines = changed;
+    ASSERT_EQ(counts, CellColourCounts::of(lines)) << "trial " << trial;
   }
 }
 

@@ -18,10 +18,12 @@ __extension__ typedef __int128 Wide;
 constexpr int kPaletteSize = 16;
 constexpr int kTextRows = kScreenHeight / kGlyphHeight;
 
-// Grows to bound every pixel reported as changed.
+// Grows to bound every pixel reported as changed, and notes the cells they lie in row by row.
 class ChangedArea {
  public:
+  explicit ChangedArea(CellSpans& cells) : cells_(cells) { cells_.clear(); }
   void addSpan(int y, int left, int right) {
+    cells_.addPixels(y, left, right);
     left_ = std::min(left_, left);
     right_ = std::max(right_, right);
     top_ = std::min(top_, y);
@@ -38,6 +40,7 @@ class ChangedArea {
   int top_ = INT_MAX;
   int right_ = INT_MIN;
   int bottom_ = INT_MIN;
+  CellSpans& cells_;
 };
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
@@ -163,7 +166,7 @@ std::uint64_t squareRootFloor(std::uint64_t value) {
 
 PixelRect Painter::drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   verify(colour < kPaletteSize, "a palette colour");
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   const long long dx = static_cast<long long>(x2) - x1;
   const long long dy = static_cast<long long>(y2) - y1;
   if (std::llabs(dx) >= std::llabs(dy)) {
@@ -182,7 +185,7 @@ PixelRect Painter::drawBox(int x1, int y1, int x2, int y2, std::uint8_t colour) 
   const int right = std::max(x1, x2);
   const int top = std::min(y1, y2);
   const int bottom = std::max(y1, y2);
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   const int spanLeft = std::max(left, 0);
   const int spanRight = std::min(right, kScreenWidth - 1);
   if (spanLeft <= spanRight) {
@@ -206,7 +209,7 @@ PixelRect Painter::fillBox(int x1, int y1, int x2, int y2, std::uint8_t colour) 
   const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   if (left > right) return {};
   if (left > 0 || right < kScreenWidth - 1) {
     for (int y = top; y <= bottom; ++y) fillSpan(framebuffer_, y, left, right, colour, changed);
@@ -226,11 +229,15 @@ PixelRect Painter::fillBox(int x1, int y1, int x2, int y2, std::uint8_t colour) 
   if (firstChangedRow > bottom) return {};
   int lastChangedRow = bottom;
   while (lastChangedRow > firstChangedRow && !noteChanges(lastChangedRow)) --lastChangedRow;
-  // Rows in between can only widen the area, and need no look once it spans the screen.
+  // Rows in between can only widen the area, and need no look once it spans the screen: from
+  // there on they count as changed all along.
   for (int y = firstChangedRow + 1; y < lastChangedRow; ++y) {
     const PixelRect area = changed.rect();
-    if (area.left == 0 && area.right == kScreenWidth - 1) break;
-    noteChanges(y);
+    if (area.left == 0 && area.right == kScreenWidth - 1) {
+      changed.addSpan(y, 0, kScreenWidth - 1);
+    } else {
+      noteChanges(y);
+    }
   }
   std::memset(framebuffer_.row(firstChangedRow), colour,
               static_cast<std::size_t>(lastChangedRow - firstChangedRow + 1) * kScreenWidth);
@@ -243,8 +250,8 @@ PixelRect Painter::clear(std::uint8_t colour) {
 
 PixelRect Painter::floodFill(int x, int y, std::uint8_t fillColour, std::uint8_t borderColour) {
   verify(fillColour < kPaletteSize && borderColour < kPaletteSize, "palette colours");
+  ChangedArea changed(changedCells_);
   if (!Framebuffer::contains(x, y) || framebuffer_.at(x, y) == borderColour) return {};
-  ChangedArea changed;
 
   // The run through (x, y) of pixels that are not border, up to the screen's edges.
   auto runAround = [&](int runX, int runY) {
@@ -292,7 +299,7 @@ PixelRect Painter::floodFill(int x, int y, std::uint8_t fillColour, std::uint8_t
 
 PixelRect Painter::drawCircle(int x, int y, int radius, std::uint8_t colour) {
   verify(colour < kPaletteSize, "a palette colour");
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   if (radius < 0) return {};
   const long long centreX = x;
   const long long centreY = y;
@@ -345,7 +352,7 @@ PixelRect Painter::paintGlyph(int row, int column, std::uint8_t character, std::
   const Glyph& glyph = glyphOf(character);
   const int left = (column - 1) * kGlyphWidth;
   const int top = (row - 1) * kGlyphHeight;
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   for (int line = 0; line < kGlyphHeight; ++line) {
     std::uint8_t* pixels = framebuffer_.row(top + line) + left;
     for (int bit = 0; bit < kGlyphWidth; ++bit) {
@@ -361,7 +368,7 @@ PixelRect Painter::paintGlyph(int row, int column, std::uint8_t character, std::
 PixelRect Painter::scrollTextRows(int topRow, int bottomRow) {
   verify(topRow >= 1 && topRow <= bottomRow && bottomRow <= kTextRows,
          "rows on the graphics screen");
-  ChangedArea changed;
+  ChangedArea changed(changedCells_);
   const int firstY = (topRow - 1) * kGlyphHeight;
   const int blankY = (bottomRow - 1) * kGlyphHeight;
   // Top down, so every source row is read before it is overwritten.

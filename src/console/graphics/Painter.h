@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/CellSpans.h"
 #include "console/Geometry.h"
 #include "console/graphics/Framebuffer.h"
 
@@ -40,6 +41,9 @@ class Painter {
   // Sets every pixel of the screen to one colour.
   PixelRect clear(std::uint8_t colour = 0);
 
+  // The cells of the pixels the last operation changed, row by row; may name a few more.
+  const CellSpans& changedCells() const { return changedCells_; }
+
  private:
   struct PendingRow {
     int y = 0;
@@ -49,6 +53,7 @@ class Painter {
   };
 
   Framebuffer& framebuffer_;
+  CellSpans changedCells_;
   std::vector<PendingRow> pending_;  // flood-fill work list, kept to reuse its storage
 };
 

@@ -1,14 +1,12 @@
 #include "console/graphics/PngWriter.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <csetjmp>
-#include <cstdio>
 #include <string>
-#include <system_error>
 
+#include "base/WholeFile.h"
 #include "console/Palette.h"
 
 namespace keldoran {
@@ -21,8 +19,15 @@ void ignoreWarning(png_structp, png_const_charp) {}
   png_longjmp(png, 1);
 }
 
-// Writes the picture to an open file; false when libpng reports an error.
-bool encode(const Framebuffer& framebuffer, std::FILE* file) {
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// The picture as PNG bytes; false when libpng reports an error.
+bool encode(const Framebuffer& framebuffer, std::string& bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, ignoreWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -35,7 +40,7 @@ bool encode(const Framebuffer& framebuffer, std::FILE* file) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, appendBytes, flushNothing);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, kPalette.size()> palette{};
@@ -59,24 +64,14 @@ bool encode(const Framebuffer& framebuffer, std::FILE* file) {
 
 }  // namespace
 
-bool writePng(const Framebuffer& framebuffer, const std::filesystem::path& path) {
+std::optional<std::string> writePng(const Framebuffer& framebuffer,
+                                    const std::filesystem::path& path) {
   for (std::uint8_t colour : framebuffer.pixels()) {
-    if (colour >= kPalette.size()) return false;
+    if (colour >= kPalette.size()) return "a pixel's colour is outside the palette";
   }
-  std::filesystem::path temporary = path;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool encoded = encode(framebuffer, file);
-  const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (encoded && flushed && closed) {
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(temporary, error);
-  return false;
+  std::string bytes;
+  if (!encode(framebuffer, bytes)) return "the picture could not be encoded";
+  return writeWholeFile(path, bytes);
 }
 
 }  // namespace keldoran

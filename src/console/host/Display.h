@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/CellSpans.h"
 #include "console/Geometry.h"
 #include "console/Screen.h"
 
@@ -23,6 +24,8 @@ struct ScreenDamage {
   int scrollBottom = 0;
   CellRect cells;    // text cells written (text mode, or printed text in the graphics mode)
   PixelRect pixels;  // graphics pixels changed
+  // The cells of those pixels row by row, within the cells of `pixels`; empty: all of those.
+  CellSpans pixelCells;
 
   bool empty() const {
     return !wholeScreen && scrolledRows == 0 && cells.empty() && pixels.empty();
@@ -37,6 +40,13 @@ class Display {
   // Shows the changes of the last operation before returning; the cursor is where the next
   // character will go.
   virtual void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) = 0;
+
+  // Shows the screen anew where the host lost what it showed (the terminal changed size, or was
+  // given back for a stop and taken again); does nothing otherwise. Called while the program waits.
+  virtual void refresh(const Screen& screen, TextPosition cursor) {
+    (void)screen;
+    (void)cursor;
+  }
 
   // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
   virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;

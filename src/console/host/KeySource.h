@@ -23,6 +23,9 @@ class KeySource {
 
   // The user asked the program to stop by closing its window; stays true once it has happened.
   virtual bool closeRequested() const { return false; }
+
+  // The window system went away: no window can show the screen or take keys any more.
+  virtual bool hostLost() const { return false; }
 };
 
 }  // namespace keldoran

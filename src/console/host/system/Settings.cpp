@@ -27,12 +27,19 @@ bool isMinimumSeconds(std::string_view value) {
   return minimumSecondsSetting(value).has_value();
 }
 
+// "off", or a file to record into: a directory cannot be one.
+bool isHistoryValue(std::string_view value) {
+  std::error_code error;
+  return value == "off" ||
+         !std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
+}
+
 bool isDirectory(std::string_view value) {
   std::error_code error;
   return std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
 }
 
-constexpr std::array<SettingRow, 8> kRows{{
+constexpr std::array<SettingRow, 9> kRows{{
     {"KELDORAN_DISPLAY", "auto", "auto, terminal, window, none", nullptr},
     {"KELDORAN_CLOCK", "ticks", "ticks, precise", nullptr},
     {"KELDORAN_DRIVE", "", "the path of an existing directory", isDirectory},
@@ -42,6 +49,8 @@ constexpr std::array<SettingRow, 8> kRows{{
     {"KELDORAN_MAX_SECONDS", "300", "whole seconds from 1 to 86400", isMaximumSeconds},
     {"KELDORAN_MIN_SECONDS", "1", "seconds above 0 and at most 3600, such as 1 or 0.5",
      isMinimumSeconds},
+    {"KELDORAN_HISTORY", "", "the path of a SQLite file (not a directory), or off",
+     isHistoryValue},
 }};
 
 bool isOneOf(std::string_view value, std::string_view words) {

@@ -1,5 +1,6 @@
 #include "console/host/terminal/CellRendition.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -40,31 +41,7 @@ std::uint8_t mostFrequent(const Histogram& counts, std::uint8_t except = kAnyCol
   return best;
 }
 
-// The colour a half shows: a minority colour wins over the background when it covers a line.
-std::uint8_t halfColour(const Histogram& half, std::uint8_t background) {
-  const std::uint8_t other = mostFrequent(half, background);
-  if (other != kAnyColour && half[other] >= kLineWorthPixels) return other;
-  return background;
-}
-
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-
-// What a pair of pixels adds to sixteen byte-wide colour counters: colours 0-7 in `low`, 8-15 in
-// `high`, indexed by first << 4 | second.
-struct PairCount {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-};
-
-constexpr std::array<PairCount, 256> kPairCounts = [] {
-  std::array<PairCount, 256> table{};
-  for (unsigned pair = 0; pair < 256; ++pair) {
-    for (const unsigned colour : {pair >> 4, pair & 0x0Fu}) {
-      (colour < 8 ? table[pair].low : table[pair].high) += std::uint64_t{1} << (8 * (colour % 8));
-    }
-  }
-  return table;
-}();
 
 bool isBlank(char32_t glyph) {
   return glyph == U' ' || glyph == 0xA0;
@@ -112,57 +89,104 @@ TerminalCell withGlyph(char32_t glyph, std::uint8_t foreground, std::uint8_t bac
   return {glyph, foreground, background};
 }
 
+// The cell's 8x16 pixels, eight at a time.
+std::array<std::uint64_t, kGlyphHeight> cellLines(const Screen& screen, int row, int column) {
+  static_assert(kGlyphWidth == sizeof(std::uint64_t));
+  const Framebuffer& pixels = screen.pixels();
+  const int left = (column - 1) * kGlyphWidth;
+  const int top = (row - 1) * kGlyphHeight;
+  std::array<std::uint64_t, kGlyphHeight> lines;  // every element is read in just below
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    std::memcpy(&lines[line], pixels.row(top + line) + left, sizeof(std::uint64_t));
+  }
+  return lines;
+}
+
+std::optional<TerminalCell> printedRendition(const Cell& cell,
+                                             const std::array<std::uint64_t, kGlyphHeight>& lines) {
+  // Printed text still stands when every ink pixel has its foreground colour; usually the
+  // paper around it is then one colour too.
+  const Glyph& glyph = glyphOf(cell.character);
+  const std::uint64_t ink = kOnes * cell.foreground;
+  bool intact = true;
+  std::uint8_t paperColour = kAnyColour;
+  bool onePaperColour = true;
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    const std::uint64_t inkMask = kInkMasks[glyph[line]];
+    intact = intact && ((lines[line] ^ ink) & inkMask) == 0;
+    const std::uint64_t paperMask = ~inkMask;
+    if (paperMask == 0) continue;
+    if (paperColour == kAnyColour) {
+      paperColour = static_cast<std::uint8_t>((lines[line] >> std::countr_zero(paperMask)) & 0x0F);
+    }
+    onePaperColour = onePaperColour && ((lines[line] ^ (kOnes * paperColour)) & paperMask) == 0;
+  }
+  if (!intact) return std::nullopt;
+  if (!onePaperColour) {
+    Histogram paper{};
+    for (int line = 0; line < kGlyphHeight; ++line) {
+      const unsigned inkBits = glyph[line];
+      for (int bit = 0; bit < kGlyphWidth; ++bit) {
+        if (((inkBits >> (7 - bit)) & 1) == 0) ++paper[(lines[line] >> (8 * bit)) & 0x0F];
+      }
+    }
+    paperColour = mostFrequent(paper);
+  }
+  return withGlyph(unicodeOfCp437(cell.character), cell.foreground, paperColour);
+}
+
 }  // namespace
 
 TerminalCell textModeRendition(const Cell& cell) {
   return withGlyph(unicodeOfCp437(cell.character), cell.foreground, cell.background);
 }
 
-TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
-  const Framebuffer& pixels = screen.pixels();
-  const int left = (column - 1) * kGlyphWidth;
-  const int top = (row - 1) * kGlyphHeight;
+std::optional<TerminalCell> printedRendition(const Screen& screen, int row, int column) {
+  const Cell& cell = screen.cell(row, column);
+  if (!cell.holdsText) return std::nullopt;
+  return printedRendition(cell, cellLines(screen, row, column));
+}
 
-  // The cell's pixels are read once, eight at a time; everything below works on this copy.
-  static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  std::array<std::uint64_t, kGlyphHeight> lines;  // every element is read in just below
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    std::memcpy(&lines[line], pixels.row(top + line) + left, sizeof(std::uint64_t));
+TerminalCell halfBlockRendition(const CellColourCounts& counts) {
+  // Each colour's count with its index folded in below it, so that the largest key is the most
+  // frequent colour and, on a tie, the lower index.
+  constexpr unsigned kColours = 16;
+  const auto key = [](unsigned count, unsigned colour) {
+    return count * kColours + (kColours - 1 - colour);
+  };
+  const auto colourOf = [](unsigned key) {
+    return static_cast<std::uint8_t>(kColours - 1 - key % kColours);
+  };
+  const auto& [upperCounts, lowerCounts] = counts.halves;
+  unsigned wholeBest = 0;
+  for (unsigned colour = 0; colour < kColours; ++colour) {
+    wholeBest = std::max(wholeBest, key(upperCounts[colour] + lowerCounts[colour], colour));
   }
+  const std::uint8_t background = colourOf(wholeBest);
+  // Each half's commonest other colour, in one pass without branches.
+  unsigned upperBest = 0;
+  unsigned lowerBest = 0;
+  for (unsigned colour = 0; colour < kColours; ++colour) {
+    const unsigned counted = colour == background ? 0u : ~0u;
+    upperBest = std::max(upperBest, key(upperCounts[colour], colour) & counted);
+    lowerBest = std::max(lowerBest, key(lowerCounts[colour], colour) & counted);
+  }
+  // A half shows that colour when it covers a line.
+  const auto halfColour = [background, colourOf](unsigned best) {
+    return best / kColours >= kLineWorthPixels ? colourOf(best) : background;
+  };
+  const std::uint8_t upper = halfColour(upperBest);
+  const std::uint8_t lower = halfColour(lowerBest);
+  if (upper == lower) return {U' ', kAnyColour, upper};
+  return {kUpperHalfBlock, upper, lower};
+}
 
+TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
+  // The cell's pixels are read once; everything below works on this copy.
+  const std::array<std::uint64_t, kGlyphHeight> lines = cellLines(screen, row, column);
   const Cell& cell = screen.cell(row, column);
   if (cell.holdsText) {
-    // Printed text still stands when every ink pixel has its foreground colour; usually the
-    // paper around it is then one colour too.
-    const Glyph& glyph = glyphOf(cell.character);
-    const std::uint64_t ink = kOnes * cell.foreground;
-    bool intact = true;
-    std::uint8_t paperColour = kAnyColour;
-    bool onePaperColour = true;
-    for (int line = 0; line < kGlyphHeight; ++line) {
-      const std::uint64_t inkMask = kInkMasks[glyph[line]];
-      intact = intact && ((lines[line] ^ ink) & inkMask) == 0;
-      const std::uint64_t paperMask = ~inkMask;
-      if (paperMask == 0) continue;
-      if (paperColour == kAnyColour) {
-        paperColour =
-            static_cast<std::uint8_t>((lines[line] >> std::countr_zero(paperMask)) & 0x0F);
-      }
-      onePaperColour = onePaperColour && ((lines[line] ^ (kOnes * paperColour)) & paperMask) == 0;
-    }
-    if (intact) {
-      if (!onePaperColour) {
-        Histogram paper{};
-        for (int line = 0; line < kGlyphHeight; ++line) {
-          const unsigned inkBits = glyph[line];
-          for (int bit = 0; bit < kGlyphWidth; ++bit) {
-            if (((inkBits >> (7 - bit)) & 1) == 0) ++paper[(lines[line] >> (8 * bit)) & 0x0F];
-          }
-        }
-        paperColour = mostFrequent(paper);
-      }
-      return withGlyph(unicodeOfCp437(cell.character), cell.foreground, paperColour);
-    }
+    if (const auto printed = printedRendition(cell, lines)) return *printed;
   }
 
   // Most cells are one colour: settle those without counting.
@@ -176,33 +200,7 @@ TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
   for (int line = 0; line < kGlyphHeight; ++line) nibbles[line] = lines[line] & 0x0F0F0F0F0F0F0F0FULL;
   if (const auto twoColours = twoColourRendition(nibbles)) return *twoColours;
 
-  // One count per half, a pair of pixels at a time: the table adds both pixels' counts at once
-  // to sixteen byte-wide counters held in two words.
-  std::array<std::array<std::uint64_t, 2>, 2> packed{};
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    std::array<std::uint64_t, 2>& half = packed[line < kGlyphHeight / 2 ? 0 : 1];
-    const std::uint64_t nibbles = lines[line] & 0x0F0F0F0F0F0F0F0FULL;
-    std::uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFULL;
-    for (int pair = 0; pair < kGlyphWidth / 2; ++pair, pairs >>= 16) {
-      const PairCount& add = kPairCounts[pairs & 0xFF];
-      half[0] += add.low;
-      half[1] += add.high;
-    }
-  }
-  std::array<Histogram, 2> halves;  // every element is set just below
-  Histogram whole;
-  for (std::size_t colour = 0; colour < whole.size(); ++colour) {
-    for (std::size_t half = 0; half < 2; ++half) {
-      halves[half][colour] =
-          static_cast<int>((packed[half][colour / 8] >> (8 * (colour % 8))) & 0xFF);
-    }
-    whole[colour] = halves[0][colour] + halves[1][colour];
-  }
-  const std::uint8_t background = mostFrequent(whole);
-  const std::uint8_t upper = halfColour(halves[0], background);
-  const std::uint8_t lower = halfColour(halves[1], background);
-  if (upper == lower) return {U' ', kAnyColour, upper};
-  return {kUpperHalfBlock, upper, lower};
+  return halfBlockRendition(CellColourCounts::of(lines));
 }
 
 }  // namespace keldoran

@@ -19,6 +19,8 @@ bool readable(int fd, int timeoutMilliseconds) {
     const int result = ::poll(&ready, 1, timeoutMilliseconds);
     if (result >= 0) return result > 0;
     if (errno != EINTR) return true;  // let read() report the fault
+    // A signal: wake, so that the program sees to it (a new size, a stop) at once.
+    if (timeoutMilliseconds != 0) return false;
   }
 }
 
@@ -94,8 +96,7 @@ InputState FdKeySource::waitForInput(double timeoutSeconds) {
     return InputState::Open;
   }
   std::array<pollfd, 2> ready{{{fd_, POLLIN, 0}, {alsoFd_, POLLIN, 0}}};
-  while (::poll(ready.data(), ready.size(), timeoutMilliseconds) < 0 && errno == EINTR) {
-  }
+  ::poll(ready.data(), ready.size(), timeoutMilliseconds);  // a signal wakes it too
   return InputState::Open;
 }
 

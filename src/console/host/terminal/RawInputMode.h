@@ -5,8 +5,8 @@
 namespace keldoran {
 
 // Raw, unechoed input on a terminal. The switch takes effect at once (TCSANOW), so keys typed
-// before it stay readable; Ctrl+C still raises SIGINT, while Ctrl+Z is only a key (a stopped
-// program would leave the terminal raw).
+// before it stay readable; Ctrl+C still raises SIGINT and Ctrl+Z SIGTSTP, whose handlers give the
+// terminal back first.
 class RawInputMode {
  public:
   // The settings raw input uses, derived from the terminal's own.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/Verify.h"
 #include "console/host/terminal/CellRendition.h"
@@ -73,6 +74,12 @@ void TerminalDisplay::pushEarlierLines() {
   shown_.fill(TerminalCell{});
 }
 
+void TerminalDisplay::retake(TerminalSize size) {
+  resize(size);
+  writer_.forgetColours();
+  retaken_ = true;
+}
+
 void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition) {
   writer_.clear();
   const DisplayMode mode = screen.mode();
@@ -84,11 +91,17 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     switchMode(mode);
     forced = all;
   } else if (damage.wholeScreen || redrawAll_) {
+    if (retaken_ && mode == DisplayMode::GraphicsMode) {
+      writer_.control(terminal::kEnterAlternateScreen);
+      writer_.control(terminal::kResetColours);
+      writer_.control(terminal::kEraseScreen);
+    }
     forced = all;
   } else if (damage.scrolledRows > 0) {
     forced = scroll(damage, rows);
   }
   redrawAll_ = false;
+  retaken_ = false;
   if (refold(screen, damage)) forced = all;
 
   CellRect damaged = damage.cells;
@@ -99,7 +112,11 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     forced = all;
   }
   redraw(screen, intersect(forced, all), Recompute::Always);
-  redraw(screen, intersect(damaged, all), Recompute::IfChanged);
+  if (mode == DisplayMode::GraphicsMode) {
+    redrawGraphics(screen, damage);
+  } else {
+    redraw(screen, intersect(damaged, all), Recompute::IfChanged);
+  }
 
   if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
 }
@@ -157,6 +174,9 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
     Cell* windowCells = keptCells_.data() + index(top, 1);
     std::copy(windowCells + lines * kScreenColumns,
               windowCells + (bottom - top + 1) * kScreenColumns, windowCells);
+    const auto windowCounts = keptCounts_.begin() + static_cast<std::ptrdiff_t>(index(top, 1));
+    std::copy(windowCounts + lines * kScreenColumns,
+              windowCounts + (bottom - top + 1) * kScreenColumns, windowCounts);
   }
 
   // Rows shown one to one, one below the other, can move in the terminal; folded ones are redrawn.
@@ -214,22 +234,47 @@ void TerminalDisplay::redraw(const Screen& screen, const CellRect& cells, Recomp
   }
 }
 
+void TerminalDisplay::redrawGraphics(const Screen& screen, const ScreenDamage& damage) {
+  // Only the cells under the changed pixels: a long diagonal line crosses few of its box's cells.
+  const CellSpans pixelCells =
+      damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels)) : damage.pixelCells;
+  for (int row = 1; row <= kGraphicsModeRows; ++row) {
+    CellSpans::Span columns = pixelCells.row(row);
+    if (!damage.cells.empty() && row >= damage.cells.firstRow && row <= damage.cells.lastRow) {
+      columns.firstColumn = std::min(columns.firstColumn, damage.cells.firstColumn);
+      columns.lastColumn = std::max(columns.lastColumn, damage.cells.lastColumn);
+    }
+    columns.firstColumn = std::max(columns.firstColumn, 1);
+    columns.lastColumn = std::min(columns.lastColumn, kScreenColumns);
+    if (!columns.empty()) {
+      redrawGraphicsRow(screen, row, columns.firstColumn, columns.lastColumn, Recompute::IfChanged);
+    }
+  }
+}
+
 void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int firstColumn,
                                         int lastColumn, Recompute recompute) {
-  std::array<std::uint8_t, kScreenColumns + 1> changed{};
-  takePixels(screen, row, firstColumn, lastColumn, changed);
-  if (recompute == Recompute::Always) changed.fill(1);
   const int terminalRow = fold_.terminalRowOf[row];
   const FoldedRow folded = terminalRow != 0 ? fold_.rows[terminalRow - 1] : FoldedRow{};
+  // Wide stretches, as scrolled text leaves them, are mostly as kept: eight cells are compared
+  // at once before each is looked at.
+  constexpr int kCellsAtOnce = 8;
+  bool blockAsKept = false;
   for (int column = firstColumn; column <= lastColumn; ++column) {
     const std::size_t at = index(row, column);
     const Cell& cell = screen.cell(row, column);
-    if (changed[column] == 0 && keptCells_[at] == cell) continue;
+    if ((column - firstColumn) % kCellsAtOnce == 0) {
+      blockAsKept = column + kCellsAtOnce - 1 <= lastColumn &&
+                    pixelsAsKept(screen, row, column, kCellsAtOnce);
+    }
+    const bool pixelsChanged = !blockAsKept && keepPixels(screen, row, column);
+    if (!pixelsChanged && recompute == Recompute::IfChanged && keptCells_[at] == cell) continue;
     keptCells_[at] = cell;
     if (!visible(terminalRow, column)) {
       if (column > size_.columns) noteLost();
     } else if (folded.lower == 0) {
-      show(terminalRow, column, graphicsRendition(screen, row, column));
+      const std::optional<TerminalCell> printed = printedRendition(screen, row, column);
+      show(terminalRow, column, printed ? *printed : halfBlockRendition(keptCounts_[at]));
     } else {
       show(terminalRow, column, mergedRendition(screen, folded, column));
     }
@@ -243,39 +288,35 @@ void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
   shown = cell;
 }
 
-void TerminalDisplay::takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
-                                 std::array<std::uint8_t, kScreenColumns + 1>& changed) {
-  static_assert(kGlyphWidth == sizeof(std::uint64_t));
-  // Pixel line by pixel line, so memory is read in order; eight cells at a time where they agree,
-  // and where they do not, each of the eight once: a thin line leaves most of its box as it was.
-  constexpr int kCellsAtOnce = 8;
-  constexpr std::size_t kBytesAtOnce = kCellsAtOnce * kGlyphWidth;
-  for (int line = 0; line < kGlyphHeight; ++line) {
-    const int y = (row - 1) * kGlyphHeight + line;
-    const std::uint8_t* now = screen.pixels().row(y);
-    std::uint8_t* kept = keptPixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int column = firstColumn; column <= lastColumn;) {
-      const int cells = std::min(kCellsAtOnce, lastColumn - column + 1);
-      if (cells == kCellsAtOnce) {
-        const int x = (column - 1) * kGlyphWidth;
-        if (std::memcmp(now + x, kept + x, kBytesAtOnce) == 0) {
-          column += kCellsAtOnce;
-          continue;
-        }
-      }
-      for (const int end = column + cells; column < end; ++column) {
-        const int x = (column - 1) * kGlyphWidth;
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, now + x, sizeof a);
-        std::memcpy(&b, kept + x, sizeof b);
-        if (a != b) {
-          changed[column] = 1;
-          std::memcpy(kept + x, &a, sizeof a);
-        }
-      }
-    }
+bool TerminalDisplay::pixelsAsKept(const Screen& screen, int row, int column, int cells) const {
+  const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
+                              static_cast<std::size_t>((column - 1) * kGlyphWidth);
+  const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
+  const std::uint8_t* kept = keptPixels_.data() + topLeft;
+  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
+    if (std::memcmp(now, kept, static_cast<std::size_t>(cells) * kGlyphWidth) != 0) return false;
   }
+  return true;
+}
+
+bool TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
+  const std::size_t topLeft = static_cast<std::size_t>((row - 1) * kGlyphHeight) * kScreenWidth +
+                              static_cast<std::size_t>((column - 1) * kGlyphWidth);
+  const std::uint8_t* now = screen.pixels().pixels().data() + topLeft;
+  std::uint8_t* kept = keptPixels_.data() + topLeft;
+  CellLines before;  // every element is read in just below
+  CellLines after;   // every element is read in just below
+  unsigned changedLines = 0;
+  for (int line = 0; line < kGlyphHeight; ++line, now += kScreenWidth, kept += kScreenWidth) {
+    std::memcpy(&after[line], now, sizeof after[line]);
+    std::memcpy(&before[line], kept, sizeof before[line]);
+    if (after[line] == before[line]) continue;
+    changedLines |= 1u << line;
+    std::memcpy(kept, &after[line], sizeof after[line]);
+  }
+  if (changedLines == 0) return false;
+  keptCounts_[index(row, column)].change(before, after, changedLines);
+  return true;
 }
 
 void TerminalDisplay::noteLost() {

@@ -7,6 +7,7 @@
 
 #include "console/Geometry.h"
 #include "console/host/Display.h"
+#include "console/host/terminal/CellColourCounts.h"
 #include "console/host/terminal/OutputSink.h"
 #include "console/host/terminal/RowFolding.h"
 #include "console/host/terminal/TerminalCell.h"
@@ -33,6 +34,9 @@ class TerminalDisplay : public Display {
 
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
+  // The terminal was given back for a while and is the program's again: the next present draws
+  // the whole screen again, on the alternate screen for the graphics screen.
+  void retake(TerminalSize size);
 
   // The terminal shows the shell's lines before `cursor`. A text screen that would write over
   // them first pushes them, and what the program printed below them, into the scrollback.
@@ -62,12 +66,15 @@ class TerminalDisplay : public Display {
   void pushEarlierLines();
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
+  // The cells of the graphics screen that the damage names, row by row.
+  void redrawGraphics(const Screen& screen, const ScreenDamage& damage);
   void redrawGraphicsRow(const Screen& screen, int row, int firstColumn, int lastColumn,
                          Recompute recompute);
   void show(int row, int column, const TerminalCell& cell);
-  // Keeps the pixels of a stretch of a cell row, marking the columns whose pixels changed.
-  void takePixels(const Screen& screen, int row, int firstColumn, int lastColumn,
-                  std::array<std::uint8_t, kScreenColumns + 1>& changed);
+  // True when `cells` cells from row, column have the pixels kept for them.
+  bool pixelsAsKept(const Screen& screen, int row, int column, int cells) const;
+  // Keeps the cell's pixels and their colour counts; true when its pixels changed.
+  bool keepPixels(const Screen& screen, int row, int column);
   // Something printed or drawn could not be shown; said once when the program ends.
   void noteLost();
   void noteTextFoldedAway();
@@ -78,12 +85,17 @@ class TerminalDisplay : public Display {
   TerminalWriter writer_;
   DisplayMode mode_ = DisplayMode::TextMode;
   bool redrawAll_ = false;
+  bool retaken_ = false;
   // What each terminal cell shows now.
   std::array<TerminalCell, kScreenColumns * kGraphicsModeRows> shown_{};
   // Graphics mode: the cells and pixels from which shown_ was last computed.
   std::array<Cell, kScreenColumns * kGraphicsModeRows> keptCells_{};
   std::vector<std::uint8_t> keptPixels_ =
       std::vector<std::uint8_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  // The colours of each cell's kept pixels.
+  std::vector<CellColourCounts> keptCounts_ =
+      std::vector<CellColourCounts>(static_cast<std::size_t>(kScreenColumns) * kGraphicsModeRows,
+                                    CellColourCounts::ofOneColour(0));
   int clippedScreenRows_ = 0;  // rows of the largest screen that did not fit, 0 if all did
   TerminalSize clippedTerminal_;
   RowFold fold_ = unfolded(kTextModeRows);

@@ -6,10 +6,11 @@
 
 namespace keldoran {
 
-// What it takes to give the terminal back, kept where a signal handler can reach it: the input
-// settings to put back and the bytes that undo the program's output settings.
-void holdTerminalInput(int fd, const termios& saved);
-void holdTerminalOutput(int fd, std::string_view restoreBytes);
+// What it takes to give the terminal back and take it again, kept where a signal handler can
+// reach it: the input settings to put back and the raw ones to take again, the bytes that undo
+// the program's output settings and those that set them up.
+void holdTerminalInput(int fd, const termios& saved, const termios& raw);
+void holdTerminalOutput(int fd, std::string_view restoreBytes, std::string_view setUpBytes);
 
 // The program has given the output back itself; only the input settings remain to restore.
 void releaseTerminalOutput();
@@ -17,8 +18,14 @@ void releaseTerminalOutput();
 // Gives back whatever is still held. Idempotent and async-signal-safe.
 void restoreTerminal();
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT restore the terminal, then end the program as
-// the signal would have; the first three are only recorded while stop signals are held.
+// True once after the terminal was given back for a stop (SIGTSTP) and taken again on SIGCONT:
+// what it showed must be drawn anew.
+bool takeTerminalRetaken();
+
+// The stop signals restore the terminal, then end the program as the signal would have (only
+// recorded while stop signals are held); faults (SIGABRT, SIGSEGV, ...) restore it and end at
+// once. SIGTSTP gives the terminal back before the program stops and takes it again when it
+// continues.
 void restoreTerminalOnSignals();
 
 // Gives the terminal back and ends the program by the signal, as its default action would.

@@ -49,6 +49,11 @@ std::string restoreBytesFor(TerminalSize size) {
   return bytes + terminal::cursorTo(lastRow, 1) + "\r\n";
 }
 
+// The program's output settings: no autowrap, no cursor.
+std::string setUpBytes() {
+  return std::string(terminal::kAutowrapOff) + std::string(terminal::kHideCursor);
+}
+
 // Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
 // cursor is, through the controlling terminal or else the output. What else it sends is the
 // shell's, not keys for the program.
@@ -113,15 +118,18 @@ class TerminalSession::SessionDisplay : public Display {
   SessionDisplay(TerminalDisplay& display, int outputFd) : display_(display), outputFd_(outputFd) {}
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override {
-    if (terminalResized != 0) {
-      terminalResized = 0;
-      display_.resize(terminalSizeOf(outputFd_));
-    }
+    takeChanges();
     display_.present(screen, damage, cursor);
   }
 
+  void refresh(const Screen& screen, TextPosition cursor) override {
+    if (takeChanges()) display_.present(screen, ScreenDamage{}, cursor);
+  }
+
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
+    takeChanges();
     display_.finish(finalScreen, screen, cursor);
+    finished_ = true;
     releaseTerminalOutput();
   }
 
@@ -133,8 +141,26 @@ class TerminalSession::SessionDisplay : public Display {
   }
 
  private:
+  // A new size, or the terminal taken again after a stop; true when there was either.
+  bool takeChanges() {
+    const bool retaken = takeTerminalRetaken();
+    if (terminalResized == 0 && !retaken) return false;
+    terminalResized = 0;
+    const TerminalSize size = terminalSizeOf(outputFd_);
+    // The way back puts the cursor below the screen on the terminal as it is now.
+    if (!finished_) holdTerminalOutput(outputFd_, restoreBytesFor(size), setUpBytes());
+    if (retaken) {
+      display_.retake(size);
+    } else {
+      display_.resize(size);
+    }
+    return true;
+  }
+
+ private:
   TerminalDisplay& display_;
   int outputFd_;
+  bool finished_ = false;
 };
 
 TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
@@ -146,11 +172,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   const TerminalSize size =
       output == DeviceKind::Terminal ? terminalSizeOf(outputFd) : TerminalSize{};
   if (input == DeviceKind::Terminal && rawInput_.enter(inputFd)) {
-    holdTerminalInput(inputFd, rawInput_.savedSettings());
+    holdTerminalInput(inputFd, rawInput_.savedSettings(),
+                      RawInputMode::rawSettingsOf(rawInput_.savedSettings()));
   }
   // A pipe or file gets the plain final screen only, never a terminal's control sequences.
   if (output == DeviceKind::Terminal) {
-    holdTerminalOutput(outputFd, restoreBytesFor(size));
+    holdTerminalOutput(outputFd, restoreBytesFor(size), setUpBytes());
     watchResizes();
   }
   restoreTerminalOnSignals();
@@ -169,11 +196,7 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (placement.linesToScroll > 0) {
     start = terminal::cursorTo(size.rows, 1) + std::string(placement.linesToScroll, '\n');
   }
-  if (output == DeviceKind::Terminal) {
-    start += terminal::kAutowrapOff;
-    start += terminal::kHideCursor;
-    writeAll(outputFd, start);
-  }
+  if (output == DeviceKind::Terminal) writeAll(outputFd, start + setUpBytes());
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);

@@ -70,6 +70,8 @@ void WindowDisplay::present(const Screen& screen, const ScreenDamage& damage, Te
     terminal_.present(screen, damage, cursor);
     return;
   }
+  // Nothing can be shown any more; the program ends at its next operation.
+  if (session_->lost()) return;
   if (screen.mode() == DisplayMode::TextMode) terminal_.present(screen, damage, cursor);
   draw(screen, damage);
   session_->flushIfDue();
@@ -128,6 +130,12 @@ void WindowDisplay::draw(const Screen& screen, const ScreenDamage& damage) {
         canvas.drawCells(screen, {damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
   }
   unshown.add(canvas.drawCells(screen, damage.cells));
+}
+
+void WindowDisplay::refresh(const Screen& screen, TextPosition cursor) {
+  // The terminal shows the graphics screen only when no window does.
+  if (state_ != WindowState::Open || screen.mode() == DisplayMode::TextMode)
+    terminal_.refresh(screen, cursor);
 }
 
 void WindowDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {

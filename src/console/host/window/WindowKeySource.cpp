@@ -46,7 +46,9 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
       windowEvents >= 0 && terminalInput_ == InputState::Open) {
     session_->pumpEvents();
     lastWaitEnded_ = Clock::now();
-    if (session_->hasKeys() || session_->closeRequested()) return InputState::Open;
+    if (session_->hasKeys() || session_->closeRequested() || session_->lost()) {
+      return InputState::Open;
+    }
     terminal_.wakeAlsoOn(windowEvents);
     terminalInput_ = terminal_.waitForInput(timeoutSeconds);
     terminal_.wakeAlsoOn(-1);
@@ -58,7 +60,9 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
   for (;;) {
     session_->pumpEvents();
     lastWaitEnded_ = Clock::now();
-    if (session_->hasKeys() || session_->closeRequested()) return InputState::Open;
+    if (session_->hasKeys() || session_->closeRequested() || session_->lost()) {
+      return InputState::Open;
+    }
     // Standard input has ended and the window has been quiet for the whole wait: give up.
     if (terminalInput_ == InputState::Closed &&
         Seconds(lastWaitEnded_ - waitStarted_).count() >= kClosedInputWaitSeconds) {
@@ -82,6 +86,10 @@ InputState WindowKeySource::waitForInput(double timeoutSeconds) {
 
 bool WindowKeySource::closeRequested() const {
   return session_->closeRequested();
+}
+
+bool WindowKeySource::hostLost() const {
+  return session_->lost();
 }
 
 }  // namespace keldoran

@@ -20,6 +20,7 @@ class WindowKeySource final : public KeySource {
   // without a window key ends as closed input after kClosedInputWaitSeconds, so it never hangs.
   InputState waitForInput(double timeoutSeconds) override;
   bool closeRequested() const override;
+  bool hostLost() const override;
 
   static constexpr double kClosedInputWaitSeconds = 10.0;
 

@@ -150,11 +150,56 @@ std::optional<std::uint8_t> cp437Of(char32_t codePoint) {
 
 }  // namespace
 
+WindowSession* watchedSession = nullptr;
+
+void noteConnectionLost() {
+  if (watchedSession != nullptr) watchedSession->lost_ = true;
+}
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib ends the program after these unless they keep it from doing so; the program then ends
+// itself at its next operation, with the terminal given back and the drive tidied.
+int onIoError(::Display*) {
+  noteConnectionLost();
+  return 0;
+}
+
+void onIoErrorExit(::Display*, void*) {
+  noteConnectionLost();
+}
+
+// Errors SDL expects it catches with handlers of its own; one that reaches this one means the
+// window is no longer the program's (another client destroyed it).
+int onProtocolError(::Display*, XErrorEvent*) {
+  noteConnectionLost();
+  return 0;
+}
+#endif
+
+}  // namespace
+
 WindowSession::WindowSession(InterruptAction onInterrupt) : onInterrupt_(std::move(onInterrupt)) {}
 
 WindowSession::~WindowSession() {
+  if (watchedSession == this) watchedSession = nullptr;
+  // A broken connection cannot be closed politely; the process ends soon anyway.
+  if (lost_) return;
   closeWindow();
   if (started_) SDL_Quit();
+}
+
+void WindowSession::watchConnection() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watchedSession = this;
+  XSetIOErrorHandler(onIoError);
+  XSetIOErrorExitHandler(info.info.x11.display, onIoErrorExit, nullptr);
+  XSetErrorHandler(onProtocolError);
+#endif
 }
 
 std::optional<std::string> WindowSession::start() {
@@ -200,11 +245,12 @@ bool WindowSession::openWindow() {
     return false;
   }
   SDL_StartTextInput();
+  watchConnection();
   return true;
 }
 
 void WindowSession::closeWindow() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || lost_) return;
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -240,7 +286,7 @@ WindowCanvas& WindowSession::canvas(bool& replaced) {
 
 void WindowSession::flush() {
   nextFlush_ = std::chrono::steady_clock::now() + kFlushInterval;
-  if (window_ == nullptr || unshown_.empty()) return;
+  if (window_ == nullptr || lost_ || unshown_.empty()) return;
   std::array<PixelRect, DamageBands::kBands> rects{};
   const std::size_t count = unshown_.rectangles(rects);
   unshown_.clear();
@@ -264,7 +310,7 @@ void WindowSession::pumpEventsIfDue() {
 
 void WindowSession::pumpEvents() {
   nextPump_ = std::chrono::steady_clock::now() + kEventPumpInterval;
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || lost_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -329,13 +375,13 @@ void WindowSession::enqueueText(const char* utf8) {
 }
 
 void WindowSession::waitForEvent(double timeoutSeconds) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || lost_) return;
   const int milliseconds = std::max(1, static_cast<int>(timeoutSeconds * 1000.0));
   SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 int WindowSession::eventDescriptor() const {
-  if (window_ == nullptr) return -1;
+  if (window_ == nullptr || lost_) return -1;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) return -1;

@@ -59,10 +59,17 @@ class WindowSession {
   bool hasKeys() const { return !keys_.empty(); }
   // The user closed the window (its close button, or the window system asking it to quit).
   bool closeRequested() const { return closeRequested_; }
+  // The connection to the window system broke, or the window system refused the window (another
+  // program destroyed it): nothing more is asked of it.
+  bool lost() const { return lost_; }
   void takeKeys(std::deque<std::string>& buffer);
 
  private:
   void enqueueText(const char* utf8);
+  // Learns of a broken connection from the window system's client library instead of letting
+  // it end the program.
+  void watchConnection();
+  friend void noteConnectionLost();
 
   InterruptAction onInterrupt_;
   bool started_ = false;
@@ -78,6 +85,7 @@ class WindowSession {
   std::uint64_t surfaceUpdates_ = 0;
   std::deque<std::string> keys_;
   bool closeRequested_ = false;
+  bool lost_ = false;
   std::chrono::steady_clock::time_point nextPump_{};
 };
 

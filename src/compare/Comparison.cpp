@@ -1,0 +1,59 @@
+#include "compare/Comparison.h"
+
+#include "base/Statistics.h"
+
+namespace keldoran {
+
+// The three tests' names come from the workload table; their literals end in a NUL.
+const char* scoreLabel(ComparedScore score) {
+  if (score == ComparedScore::Overall) return "Overall";
+  return namesOf(static_cast<Workload>(score)).shortName.data();
+}
+
+const char* scoreKey(ComparedScore score) {
+  if (score == ComparedScore::Overall) return "overall";
+  return namesOf(static_cast<Workload>(score)).reportKey.data();
+}
+
+std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedScore score) {
+  if (score == ComparedScore::Overall) {
+    if (!report.overall) return std::nullopt;
+    if (report.overallStatistics && !report.overallStatistics->values.empty())
+      return report.overallStatistics->values;
+    return std::vector<double>{*report.overall};
+  }
+  // The three tests come first in both enumerations, in the same order.
+  const auto& test = report.test(static_cast<Workload>(score));
+  if (!test) return std::nullopt;
+  if (!test->statistics.values.empty()) return test->statistics.values;
+  return std::vector<double>{test->score};
+}
+
+Comparison compareAgainstFirst(std::span<const NamedReport> reports, const VerdictRules& rules) {
+  Comparison comparison;
+  comparison.thresholdFraction = rules.thresholdFraction;
+  for (const NamedReport& named : reports) {
+    ReportVerdicts entry{comparedReportOf(named.name, named.report), {}};
+    for (const ComparedScore score : kComparedScores) {
+      auto values = scoreValuesOf(named.report, score);
+      if (!values) continue;
+      const Statistics statistics = statisticsOf(*values);
+      ScoreVerdict verdict{*values, statistics.median, std::nullopt,
+                           medianInterval95(*values, rules), std::nullopt};
+      if (values->size() > 1) verdict.coefficientOfVariation = statistics.coefficientOfVariation;
+      if (!comparison.reports.empty()) {
+        const auto& baseline = comparison.reports.front().score(score);
+        if (baseline) {
+          verdict.verdict = verdictOf(baseline->values, *values, rules);
+          if (verdict.verdict->ratio && !verdict.verdict->interval95)
+            comparison.anyWithoutInterval = true;
+        }
+      }
+      entry.scores[static_cast<std::size_t>(score)] = std::move(verdict);
+    }
+    comparison.reports.push_back(std::move(entry));
+  }
+  return comparison;
+}
+
+}  // namespace keldoran

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compare/ComparedReport.h"
+#include "compare/Verdict.h"
+#include "report/Report.h"
+
+namespace keldoran {
+
+// The scores a verdict is given for: the three tests in their workload order, then the overall.
+enum class ComparedScore { Cpu, Video, Disk, Overall };
+inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
+                                            ComparedScore::Disk, ComparedScore::Overall};
+static_assert(static_cast<int>(ComparedScore::Disk) == static_cast<int>(Workload::Disk));
+
+// A report as read, with the name it was given by.
+struct NamedReport {
+  std::string name;
+  Report report;
+};
+
+// One score of one report: its values over the runs and, against the baseline, its verdict.
+struct ScoreVerdict {
+  std::vector<double> values;
+  double median = 0.0;
+  std::optional<double> coefficientOfVariation;  // only with more than one value
+  std::optional<RatioInterval> medianInterval95;
+  std::optional<Verdict> verdict;  // none for the baseline itself
+};
+
+struct ReportVerdicts {
+  ComparedReport shown;  // its text made safe to show
+  std::array<std::optional<ScoreVerdict>, 4> scores;  // by ComparedScore
+
+  const std::optional<ScoreVerdict>& score(ComparedScore which) const {
+    return scores[static_cast<std::size_t>(which)];
+  }
+};
+
+// The baseline first, then every other report judged against it.
+struct Comparison {
+  std::vector<ReportVerdicts> reports;
+  double thresholdFraction = 0.02;
+  bool anyWithoutInterval = false;  // some verdict was judged by the threshold alone
+};
+
+// The values of one score of a report: every run's, or the one score an older report kept.
+std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedScore score);
+
+// Judges every report after the first against the first.
+Comparison compareAgainstFirst(std::span<const NamedReport> reports, const VerdictRules& rules);
+
+const char* scoreLabel(ComparedScore score);  // "CPU", "Video", "Disk", "Overall"
+const char* scoreKey(ComparedScore score);    // "cpu", "video", "disk", "overall"
+
+}  // namespace keldoran

@@ -1,0 +1,125 @@
+#include "compare/SvgChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace keldoran {
+namespace {
+
+constexpr double kWidthPixels = 720;
+constexpr double kLeftPixels = 60;
+constexpr double kTopPixels = 40;
+constexpr double kPlotWidthPixels = 640;
+constexpr double kPlotHeightPixels = 280;
+constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52",
+                                    "#8172b3", "#937860", "#da8bc3", "#8c8c8c"};
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string escapedXml(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string verdictSvg(const Comparison& comparison) {
+  std::vector<ComparedScore> shownScores;
+  double highestRatio = 1.0;
+  for (const ComparedScore score : kComparedScores) {
+    if (comparison.reports.empty()) break;
+    const auto& baseline = comparison.reports.front().score(score);
+    if (!baseline || !(baseline->median > 0.0)) continue;
+    shownScores.push_back(score);
+    for (const ReportVerdicts& report : comparison.reports) {
+      const auto& figure = report.score(score);
+      if (!figure) continue;
+      const double top = figure->medianInterval95 ? figure->medianInterval95->high : figure->median;
+      if (std::isfinite(top / baseline->median))
+        highestRatio = std::max(highestRatio, top / baseline->median);
+    }
+  }
+  const double scaleTop = std::ceil(highestRatio * 4.0 + 0.5) / 4.0;  // a quarter above the top
+  const auto yOf = [&](double ratio) {
+    return kTopPixels + kPlotHeightPixels * (1.0 - std::clamp(ratio / scaleTop, 0.0, 1.0));
+  };
+
+  const double heightPixels =
+      kTopPixels + kPlotHeightPixels + 40 + 16 * static_cast<double>(comparison.reports.size());
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidthPixels) +
+                    "\" height=\"" + number(heightPixels) + "\" viewBox=\"0 0 " +
+                    number(kWidthPixels) + " " + number(heightPixels) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg += "<text x=\"" + number(kLeftPixels) +
+         "\" y=\"24\" font-size=\"14\">Scores relative to the baseline (median, 95% interval)</text>\n";
+  // Grid lines at quarters, or at whole multiples of them when the scale is tall.
+  const double gridStep = 0.25 * std::ceil(scaleTop / 0.25 / 8.0);
+  for (double ratio = 0.0; ratio <= scaleTop + 1e-9; ratio += gridStep) {
+    const std::string y = number(yOf(ratio));
+    svg += "<line x1=\"" + number(kLeftPixels) + "\" y1=\"" + y + "\" x2=\"" +
+           number(kLeftPixels + kPlotWidthPixels) + "\" y2=\"" + y +
+           "\" stroke=\"#dddddd\"/>\n<text x=\"" + number(kLeftPixels - 6) + "\" y=\"" + y +
+           "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + number(ratio) + "</text>\n";
+  }
+  const std::string one = number(yOf(1.0));
+  svg += "<line x1=\"" + number(kLeftPixels) + "\" y1=\"" + one + "\" x2=\"" +
+         number(kLeftPixels + kPlotWidthPixels) + "\" y2=\"" + one +
+         "\" stroke=\"#333333\" stroke-dasharray=\"4 3\"/>\n";
+
+  const std::size_t reportCount = std::max<std::size_t>(comparison.reports.size(), 1);
+  const double groupWidth = kPlotWidthPixels / std::max<std::size_t>(shownScores.size(), 1);
+  const double barWidth = groupWidth * 0.8 / static_cast<double>(reportCount);
+  for (std::size_t group = 0; group < shownScores.size(); ++group) {
+    const ComparedScore score = shownScores[group];
+    const double baselineMedian = comparison.reports.front().score(score)->median;
+    const double groupLeft = kLeftPixels + groupWidth * static_cast<double>(group);
+    for (std::size_t index = 0; index < comparison.reports.size(); ++index) {
+      const auto& figure = comparison.reports[index].score(score);
+      if (!figure) continue;
+      const double x = groupLeft + groupWidth * 0.1 + barWidth * static_cast<double>(index);
+      const double top = yOf(figure->median / baselineMedian);
+      svg += "<rect x=\"" + number(x) + "\" y=\"" + number(top) + "\" width=\"" +
+             number(barWidth * 0.9) + "\" height=\"" + number(yOf(0.0) - top) + "\" fill=\"" +
+             kColours[index % std::size(kColours)] + "\"/>\n";
+      if (figure->medianInterval95) {
+        const double middle = x + barWidth * 0.45;
+        const std::string low = number(yOf(figure->medianInterval95->low / baselineMedian));
+        const std::string high = number(yOf(figure->medianInterval95->high / baselineMedian));
+        const std::string left = number(middle - barWidth * 0.15);
+        const std::string right = number(middle + barWidth * 0.15);
+        svg += "<path d=\"M" + number(middle) + " " + low + "V" + high + "M" + left + " " + low +
+               "H" + right + "M" + left + " " + high + "H" + right +
+               "\" stroke=\"black\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+      }
+    }
+    svg += "<text x=\"" + number(groupLeft + groupWidth / 2) + "\" y=\"" +
+           number(kTopPixels + kPlotHeightPixels + 18) + "\" text-anchor=\"middle\">" +
+           scoreLabel(score) + "</text>\n";
+  }
+  for (std::size_t index = 0; index < comparison.reports.size(); ++index) {
+    const double y = kTopPixels + kPlotHeightPixels + 40 + 16 * static_cast<double>(index);
+    svg += "<rect x=\"" + number(kLeftPixels) + "\" y=\"" + number(y - 10) +
+           "\" width=\"12\" height=\"12\" fill=\"" + kColours[index % std::size(kColours)] +
+           "\"/>\n<text x=\"" + number(kLeftPixels + 18) + "\" y=\"" + number(y) + "\">" +
+           escapedXml(comparison.reports[index].shown.name) + (index == 0 ? " (baseline)" : "") +
+           "</text>\n";
+  }
+  return svg + "</svg>\n";
+}
+
+}  // namespace keldoran

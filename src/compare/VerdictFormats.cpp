@@ -1,0 +1,221 @@
+#include "compare/VerdictFormats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "base/Statistics.h"
+#include "compare/CompareTable.h"
+
+namespace keldoran {
+namespace {
+
+constexpr std::size_t kWidestName = 22;
+
+std::string numberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+std::string fixedText(double value, int decimals) {
+  char text[320];  // the largest double in fixed notation, never cut short
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A long path keeps its end, where the file's own name is.
+std::string shortName(const std::string& name) {
+  if (name.size() <= kWidestName) return name;
+  return "..." + name.substr(name.size() - (kWidestName - 3));
+}
+
+std::string intervalText(const std::optional<RatioInterval>& interval) {
+  if (!interval) return "";
+  return fixedText(interval->low, 3) + "-" + fixedText(interval->high, 3);
+}
+
+// The cells of one row of the table: score, report, median, CV, ratio, interval, verdict.
+struct Cells {
+  std::array<std::string, 7> text;
+};
+
+std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
+  std::vector<Cells> rows;
+  for (const ComparedScore score : kComparedScores) {
+    bool first = true;
+    for (std::size_t index = 0; index < comparison.reports.size(); ++index) {
+      const ReportVerdicts& report = comparison.reports[index];
+      const auto& figure = report.score(score);
+      if (!figure) continue;
+      Cells row;
+      row.text[0] = first ? scoreLabel(score) : "";
+      first = false;
+      row.text[1] = cutNames ? shortName(report.shown.name) : report.shown.name;
+      row.text[2] = numberText(figure->median);
+      row.text[3] = figure->coefficientOfVariation ? percentText(*figure->coefficientOfVariation)
+                                                   : "";
+      if (index == 0) {
+        row.text[4] = "base";
+      } else if (!figure->verdict || !figure->verdict->ratio) {
+        row.text[4] = "-";
+        row.text[6] = "-";
+      } else {
+        const Verdict& verdict = *figure->verdict;
+        row.text[4] = fixedText(*verdict.ratio, 3);
+        row.text[5] = verdict.interval95 ? intervalText(verdict.interval95) : "no interval";
+        row.text[6] = verdictWordText(verdict.word);
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::string thresholdText(const Comparison& comparison) {
+  return numberText(comparison.thresholdFraction * 100.0) + "%";
+}
+
+std::string oneRunNote(const Comparison& comparison) {
+  return "With one run no interval can be given: judged by the " + thresholdText(comparison) +
+         " threshold alone.";
+}
+
+}  // namespace
+
+std::string verdictTable(const Comparison& comparison, std::span<const std::string> differences) {
+  std::string text;
+  for (const ReportVerdicts& report : comparison.reports) {
+    const ComparedReport& shown = report.shown;
+    text += shortName(shown.name) + ": " + shown.runMode + ", " + shown.clock + " clock, " +
+            std::to_string(shown.runs) + (shown.runs == 1 ? " run" : " runs") + ", " +
+            shown.display + "\n";
+  }
+  text += "\n";
+  const std::vector<Cells> rows = rowsOf(comparison, true);
+  const Cells header{{"score", "report", "median", "CV", "ratio", "95% interval", "verdict"}};
+  std::array<std::size_t, 7> widths{};
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    widths[column] = header.text[column].size();
+    for (const Cells& row : rows) widths[column] = std::max(widths[column], row.text[column].size());
+  }
+  const auto line = [&](const Cells& row) {
+    std::string out;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+      const std::string& cell = row.text[column];
+      const bool rightAligned = column == 2 || column == 3;
+      const std::string pad(widths[column] - cell.size(), ' ');
+      out += rightAligned ? pad + cell : cell + pad;
+      if (column + 1 < widths.size()) out += "  ";
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "\n";
+  };
+  text += line(header);
+  for (const Cells& row : rows) text += line(row);
+  text += "\nA difference counts when it is larger than " + thresholdText(comparison) +
+          " and its 95% interval excludes 1.\n";
+  if (comparison.anyWithoutInterval) text += oneRunNote(comparison) + "\n";
+  for (const std::string& difference : differences) text += "Not like with like: " + difference + "\n";
+  return text;
+}
+
+std::string verdictCsv(const Comparison& comparison) {
+  std::vector<ComparedReport> shown;
+  for (const ReportVerdicts& report : comparison.reports) shown.push_back(report.shown);
+  std::string csv = compareCsv(shown);
+  for (const ComparedScore score : kComparedScores) {
+    const std::string key = scoreKey(score);
+    std::string low = key + "IntervalLow", high = key + "IntervalHigh", word = key + "Verdict";
+    bool any = false;
+    for (const ReportVerdicts& report : comparison.reports) {
+      const auto& figure = report.score(score);
+      const Verdict* verdict = figure && figure->verdict ? &*figure->verdict : nullptr;
+      any = any || figure;
+      const bool hasInterval = verdict && verdict->interval95;
+      low += "," + (hasInterval ? numberText(verdict->interval95->low) : std::string());
+      high += "," + (hasInterval ? numberText(verdict->interval95->high) : std::string());
+      word += "," + (verdict && verdict->ratio ? std::string(verdictWordText(verdict->word))
+                                               : std::string());
+    }
+    if (any) csv += low + "\n" + high + "\n" + word + "\n";
+  }
+  return csv;
+}
+
+std::string verdictMarkdown(const Comparison& comparison,
+                            std::span<const std::string> differences) {
+  const auto escaped = [](const std::string& cell) {
+    std::string out;
+    for (const char c : cell) {
+      if (c == '|' || c == '\\' || c == '`' || c == '*' || c == '_' || c == '<') out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  std::string text =
+      "| score | report | median | CV | ratio | 95% interval | verdict |\n"
+      "|---|---|--:|--:|--:|---|---|\n";
+  for (const Cells& row : rowsOf(comparison, false)) {
+    text += "|";
+    for (std::size_t column = 0; column < row.text.size(); ++column) {
+      std::string cell = escaped(row.text[column]);
+      if (column == 6 && (cell == "faster" || cell == "slower")) cell = "**" + cell + "**";
+      text += " " + cell + " |";
+    }
+    text += "\n";
+  }
+  text += "\nA difference counts when it is larger than " + thresholdText(comparison) +
+          " and its 95% interval excludes 1.";
+  if (comparison.anyWithoutInterval) text += " " + oneRunNote(comparison);
+  text += "\n";
+  if (!differences.empty()) {
+    text += "\nNot like with like:\n\n";
+    for (const std::string& difference : differences) text += "- " + escaped(difference) + "\n";
+  }
+  return text;
+}
+
+std::string verdictJson(const Comparison& comparison, std::span<const std::string> differences) {
+  using nlohmann::json;
+  const auto interval = [](const std::optional<RatioInterval>& bounds) -> json {
+    if (!bounds) return nullptr;
+    return json::array({bounds->low, bounds->high});
+  };
+  json reports = json::array();
+  for (const ReportVerdicts& report : comparison.reports) {
+    json scores = json::object();
+    for (const ComparedScore score : kComparedScores) {
+      const auto& figure = report.score(score);
+      if (!figure) continue;
+      json entry = {{"median", figure->median},
+                    {"values", figure->values},
+                    {"medianInterval95", interval(figure->medianInterval95)}};
+      entry["coefficientOfVariation"] =
+          figure->coefficientOfVariation ? json(*figure->coefficientOfVariation) : json(nullptr);
+      if (figure->verdict) {
+        const Verdict& verdict = *figure->verdict;
+        entry["ratio"] = verdict.ratio ? json(*verdict.ratio) : json(nullptr);
+        entry["ratioInterval95"] = interval(verdict.interval95);
+        entry["verdict"] = verdict.ratio ? json(verdictWordText(verdict.word)) : json(nullptr);
+      }
+      scores[scoreKey(score)] = entry;
+    }
+    reports.push_back({{"name", report.shown.name},
+                       {"runMode", report.shown.runMode},
+                       {"clock", report.shown.clock},
+                       {"display", report.shown.display},
+                       {"runs", report.shown.runs},
+                       {"scores", scores}});
+  }
+  const json document = {{"baseline", comparison.reports.empty()
+                                           ? json(nullptr)
+                                           : json(comparison.reports.front().shown.name)},
+                         {"thresholdPercent", comparison.thresholdFraction * 100.0},
+                         {"confidence", 0.95},
+                         {"reports", reports},
+                         {"differences", differences}};
+  return document.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace keldoran

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compare/Comparison.h"
+
+namespace keldoran {
+
+// The verdicts as a table that fits 80 columns for up to four reports (names are cut to their
+// end), then one line per difference in what was measured.
+std::string verdictTable(const Comparison& comparison, std::span<const std::string> differences);
+
+// The side-by-side CSV, then rows of each score's ratio, interval and verdict.
+std::string verdictCsv(const Comparison& comparison);
+
+// A Markdown table for a pull-request comment, with the differences as a list.
+std::string verdictMarkdown(const Comparison& comparison,
+                            std::span<const std::string> differences);
+
+// Every figure, interval and verdict for other programs.
+std::string verdictJson(const Comparison& comparison, std::span<const std::string> differences);
+
+}  // namespace keldoran

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ReportSamples.h"
+#include "ScratchDirectory.h"
+#include "ShellRun.h"
+#include "compare/Comparison.h"
+#include "compare/LikeWithLike.h"
+#include "compare/VerdictFormats.h"
+
+namespace keldoran {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A full run whose every score took these values, one per run.
+Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& others) {
+  Report report = testing::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
+  report.runs = static_cast<int>(cpu.size());
+  report.test(Workload::Processor)->statistics = statisticsOf(cpu);
+  for (const Workload kind : {Workload::Video, Workload::Disk})
+    report.test(kind)->statistics = statisticsOf(others);
+  report.overallStatistics = statisticsOf(others);
+  return report;
+}
+
+const std::vector<double> kSteady{1000, 1010, 990, 1005, 995};
+const std::vector<double> kTenPercentSlower{900, 905, 895, 910, 890};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
+  std::vector<NamedReport> reports;
+  for (const char* name : {"/home/ci/artifacts/build-20261213-0001/base.json",
+                           "/home/ci/artifacts/build-20261213-0002/cand.json", "third.json",
+                           "fourth.json"})
+    reports.push_back({name, reportOfRuns(kSteady, {1234567, 1234568, 1234566})});
+  reports[1].report.host.display = "headless";
+  reports[1].report.host.displayDetail = "";
+  const std::string table =
+      verdictTable(compareAgainstFirst(reports, {}), measuredDifferences(std::span(reports).first(3)));
+  for (const std::string& line : linesOf(table)) {
+    if (line.starts_with("Not like with like")) continue;  // names every report in full
+    EXPECT_LE(line.size(), 80u) << line << "\n" << table;
+  }
+  EXPECT_NE(table.find("...1213-0002/cand.json"), std::string::npos) << table;
+  EXPECT_NE(table.find("Not like with like: display differs: "), std::string::npos) << table;
+}
+
+TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
+  std::vector<NamedReport> reports{{"a.json", testing::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", testing::fullRunReport(1, 1, 1, 1)}};
+  EXPECT_TRUE(measuredDifferences(reports).empty());
+  reports[1].report.clock = "ticks";
+  reports[1].report.host.driveFileSystem = "ext4";
+  reports[1].report.programVersion = "";
+  EXPECT_EQ(measuredDifferences(reports),
+            (std::vector<std::string>{
+                "clock differs: a.json precise, b.json ticks",
+                "drive file system differs: a.json tmpfs, b.json ext4",
+                "program version differs: a.json 4.00, b.json (not recorded)"}));
+}
+
+// The machine's warnings are set side by side by their cause; a report too old to hold them is
+// not counted as differing.
+TEST(LikeWithLike, NamesMachineWarningsThatDifferByCause) {
+  std::vector<NamedReport> reports{{"a.json", testing::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", testing::fullRunReport(1, 1, 1, 1)}};
+  reports[1].report.warnings = {"Machine busy: load 3.10 on 2 cores at the start"};
+  EXPECT_TRUE(measuredDifferences(reports).empty());
+  reports[0].report.warnings.clear();
+  reports[1].report.warnings.push_back("On battery power");
+  EXPECT_EQ(measuredDifferences(reports),
+            (std::vector<std::string>{
+                "machine warnings differs: a.json none, b.json Machine busy; On battery power"}));
+  reports[0].report.formatVersion = 2;
+  EXPECT_TRUE(measuredDifferences(reports).empty());
+}
+
+// The program itself on real files, one format at a time.
+class VerdictProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_.writeFile("base.json", testing::textOf(reportOfRuns(kSteady, kSteady)));
+    scratch_.writeFile("cand.json", testing::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
+  }
+
+  testing::ShellOutcome run(const std::string& arguments) {
+    return testing::runShell(scratch_.path(),
+                             "timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
+  }
+
+  testing::ScratchDirectory scratch_;
+};
+
+TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
+  const auto outcome = run("base.json cand.json");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_NE(outcome.output.find("CPU      base.json"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("cand.json     900  0.9%  0.900  0.886-0.914   slower"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("1.000  0.985-1.015   same"), std::string::npos) << outcome.output;
+}
+
+TEST_F(VerdictProgram, BaselineFileIsJudgedAgainstAndThresholdWidensSame) {
+  const auto outcome = run("--baseline cand.json --threshold 15 base.json");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.output.find("faster"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("1.111"), std::string::npos) << outcome.output;
+  const auto faster = run("--baseline cand.json base.json");
+  EXPECT_NE(faster.output.find("faster"), std::string::npos) << faster.output;
+}
+
+TEST_F(VerdictProgram, CsvAddsIntervalAndVerdictRows) {
+  const auto outcome = run("--csv base.json cand.json");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.output.rfind("field,base.json,cand.json\n", 0), 0u) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuVerdict,,slower\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuIntervalLow,,0.88"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\noverallVerdict,,same\n"), std::string::npos) << outcome.output;
+}
+
+TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
+  Report other = reportOfRuns(kSteady, kSteady);
+  other.host.display = "window";
+  other.host.displayDetail = "x11|wayland";
+  scratch_.writeFile("window.json", testing::textOf(other));
+  const auto outcome = run("--markdown base.json cand.json window.json");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  const std::vector<std::string> lines = linesOf(outcome.output);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "| score | report | median | CV | ratio | 95% interval | verdict |");
+  EXPECT_NE(outcome.output.find("|  | cand.json | 900 | 0.9% | 0.900 | 0.886-0.914 | **slower** |"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("- display differs: "), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("window (x11\\|wayland)"), std::string::npos) << outcome.output;
+}
+
+TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {
+  const auto outcome = run("--json base.json cand.json");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  const auto document = nlohmann::json::parse(outcome.output);
+  EXPECT_EQ(document["baseline"], "base.json");
+  EXPECT_EQ(document["thresholdPercent"], 2.0);
+  const auto& cpu = document["reports"][1]["scores"]["cpu"];
+  EXPECT_DOUBLE_EQ(cpu["ratio"].get<double>(), 0.9);
+  EXPECT_EQ(cpu["verdict"], "slower");
+  EXPECT_LT(cpu["ratioInterval95"][1].get<double>(), 1.0);
+  EXPECT_EQ(cpu["values"].size(), 5u);
+  EXPECT_FALSE(document["reports"][0]["scores"]["cpu"].contains("verdict"));
+  EXPECT_TRUE(document["differences"].empty());
+}
+
+TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
+  const auto failing = run("--fail-if-slower 5 base.json cand.json");
+  EXPECT_EQ(failing.exitStatus, 4);
+  EXPECT_EQ(failing.errors,
+            "keldoran-compare: cand.json: cpu slower by 10.0% (ratio 0.900, 95% interval "
+            "0.886-0.914), more than 5%\n");
+  EXPECT_EQ(run("--fail-if-slower 5 --scores video,disk,overall base.json cand.json").exitStatus,
+            0);
+  EXPECT_EQ(run("--fail-if-slower 15 base.json cand.json").exitStatus, 0);
+  EXPECT_EQ(run("--fail-if-slower 5 cand.json base.json").exitStatus, 0) << "faster passes";
+}
+
+TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {
+  Report ticks = reportOfRuns(kSteady, kSteady);
+  ticks.clock = "ticks";
+  scratch_.writeFile("ticks.json", testing::textOf(ticks));
+  EXPECT_EQ(run("--strict base.json cand.json").exitStatus, 0);
+  const auto outcome = run("--strict base.json ticks.json");
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.errors,
+            "keldoran-compare: not like with like: clock differs: base.json precise, ticks.json "
+            "ticks\n");
+  const auto lenient = run("base.json ticks.json");
+  EXPECT_EQ(lenient.exitStatus, 0);
+  EXPECT_NE(lenient.output.find("Not like with like: clock differs:"), std::string::npos);
+}
+
+struct BadCommandLine {
+  const char* name;
+  std::string arguments;
+};
+
+class RefusedCommandLine : public VerdictProgram,
+                           public ::testing::WithParamInterface<BadCommandLine> {};
+
+TEST_P(RefusedCommandLine, IsAUsageErrorWithStatusTwo) {
+  const auto outcome = run(GetParam().arguments);
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_NE(outcome.errors.find("usage: keldoran-compare"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedCommandLine,
+    ::testing::Values(BadCommandLine{"ThresholdNotANumber", "--threshold abc base.json"},
+                      BadCommandLine{"ThresholdNegative", "--threshold -1 base.json"},
+                      BadCommandLine{"GateWithoutPercent", "base.json --fail-if-slower"},
+                      BadCommandLine{"UnknownScore", "--scores cpu,gpu base.json"},
+                      BadCommandLine{"BaselineWithoutFile", "--baseline"},
+                      BadCommandLine{"SvgWithoutFile", "base.json --svg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture is drawn by a real SVG renderer; the PNG is kept in the build tree to be looked at.
+TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
+  const auto outcome = run("--svg chart.svg base.json cand.json");
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  const std::string svg = testing::ScratchDirectory::contentOf(scratch_.path() / "chart.svg");
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.find("href"), std::string::npos) << "self-contained";
+  EXPECT_NE(svg.find("cand.json"), std::string::npos);
+  EXPECT_NE(svg.find("<path d=\"M"), std::string::npos) << "error bars";
+  const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "compare-chart.png";
+  const auto render = testing::runShell(
+      scratch_.path(), "rsvg-convert -o '" + png.string() + "' chart.svg && echo rendered");
+  ASSERT_EQ(render.exitStatus, 0) << render.errors;
+  EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+}  // namespace
+}  // namespace keldoran
