@@ -73,9 +73,12 @@ std::string automaticRunsText(const ProgramRecord& record, const ProgramOptions&
   const std::string target = "\u00b1" + wholePercentOf(options.automatic->targetFraction) + "%";
   const std::string runs = "Runs: " + std::to_string(record.runs.size());
   if (*record.targetMet) return runs + " until every interval was within " + target + " (target met)";
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.0f", record.runsSeconds);
-  return runs + " in " + seconds + " s, the most allowed; the intervals did not all come within " +
+  // One line that fits the 80 columns of the screen it follows.
+  char spent[64];
+  std::snprintf(spent, sizeof spent, " in %.0f s of %.0f s", record.runsSeconds,
+                options.automatic->maximumSeconds);
+  const bool outOfRuns = static_cast<int>(record.runs.size()) >= kMostAutomaticRuns;
+  return runs + (outOfRuns ? ", the most allowed" : spent) + "; not every interval within " +
          target + " (target not met)";
 }
 

@@ -126,6 +126,22 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
   EXPECT_FALSE(fixed.targetMet(cpuRuns({1000, 1000, 1000})));
 }
 
+// The summary's runs line says whether the target was met, and stays within 80 columns.
+TEST(RunPlanTest, RunsLineSaysWhetherTheTargetWasMetWithinEightyColumns) {
+  const ProgramOptions automatic{1, ProgressLine::Hidden, AutomaticRuns{0.01, 5, 300.0}};
+  ProgramRecord met = cpuRuns({1000, 1002, 999, 1001, 1000});
+  met.targetMet = true;
+  EXPECT_EQ(automaticRunsText(met, automatic),
+            "Runs: 5 until every interval was within \u00b11% (target met)");
+  ProgramRecord short_ = cpuRuns({1000, 1100, 900, 1050, 950, 1000, 1020, 980, 1010});
+  short_.targetMet = false;
+  short_.runsSeconds = 297.4;
+  const std::string notMet = automaticRunsText(short_, automatic);
+  EXPECT_EQ(notMet, "Runs: 9 in 297 s of 300 s; not every interval within \u00b11% (target not met)");
+  EXPECT_LE(notMet.size() - 1, 80u);  // the plus-minus sign is two bytes
+  EXPECT_EQ(automaticRunsText(met, ProgramOptions{5, ProgressLine::Hidden, std::nullopt}), "");
+}
+
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
   start("-cpu", {3, ProgressLine::Shown, std::nullopt});
