@@ -1,5 +1,5 @@
-// Checks the settings, picks the host from the environment, runs the program, restores the
-// terminal, and exits with a status a script can trust.
+// Reads the run's configuration, picks the host from the environment, runs the program, restores
+// the terminal, and exits with a status a script can trust.
 #include <unistd.h>
 
 #include <csignal>
@@ -16,41 +16,27 @@
 #include "base/SourceRevision.h"
 #include "base/StopSignal.h"
 #include "base/Version.h"
-#include "base/WriteAll.h"
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
 #include "console/host/system/InstallLayout.h"
 #include "console/host/system/MachineStateReader.h"
-#include "console/host/system/RunSettings.h"
-#include "console/host/system/Settings.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/TerminalRestore.h"
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
+#include "control/DisplayPlan.h"
 #include "control/Program.h"
-#include "control/RunFigures.h"
-#include "control/RunPlan.h"
-#include "control/RunReport.h"
-#include "control/RunSummary.h"
-#include "history/RunHistory.h"
+#include "control/RunConfiguration.h"
+#include "control/RunFinish.h"
 
 namespace keldoran {
 namespace {
 
-enum class DisplayChoice { Auto, Terminal, Window, None };
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-DisplayChoice displayChoiceOf(const std::string& value) {
-  if (value == "terminal") return DisplayChoice::Terminal;
-  if (value == "window") return DisplayChoice::Window;
-  if (value == "none") return DisplayChoice::None;
-  return DisplayChoice::Auto;
 }
 
 // The arguments as one command line, as the old command tail was.
@@ -85,32 +71,22 @@ int run(int argc, char** argv) {
     return exitCodeOf(ExitStatus::Completed);
   }
   // A setting with a value the program does not know stops it before the screen changes.
-  const auto read = Settings::read([](const char* name) { return std::getenv(name); });
+  const auto read = readRunConfiguration([](const char* name) { return std::getenv(name); },
+                                         std::filesystem::current_path());
   if (const auto* problem = std::get_if<std::string>(&read)) {
     complain(*problem);
     return exitCodeOf(ExitStatus::BadSetting);
   }
-  const Settings& values = std::get<Settings>(read);
+  const RunConfiguration& configuration = std::get<RunConfiguration>(read);
 
-  const std::filesystem::path startDirectory = std::filesystem::current_path();
-  const std::string& driveSetting = values.value("KELDORAN_DRIVE");
-  const std::filesystem::path driveRoot =
-      driveSetting.empty() ? startDirectory : std::filesystem::path(driveSetting);
-  const ClockKind clockKind =
-      values.value("KELDORAN_CLOCK") == "precise" ? ClockKind::Precise : ClockKind::Ticks;
-  const std::string& reportPath = values.value("KELDORAN_REPORT");
-  // The table has accepted both, so they parse.
-  const bool automaticRuns = isAutomaticRunsSetting(values.value("KELDORAN_RUNS"));
-  const int runCount = runCountSetting(values.value("KELDORAN_RUNS")).value_or(1);
-  const int maximumSeconds = maximumSecondsSetting(values.value("KELDORAN_MAX_SECONDS")).value_or(300);
-  const double minimumSeconds =
-      minimumSecondsSetting(values.value("KELDORAN_MIN_SECONDS")).value_or(1.0);
-
-  DisplayChoice choice = displayChoiceOf(values.value("KELDORAN_DISPLAY"));
   const DeviceKind input = deviceKindOf(STDIN_FILENO);
   const DeviceKind output = deviceKindOf(STDOUT_FILENO);
-  if (choice == DisplayChoice::Auto && output != DeviceKind::Terminal) choice = DisplayChoice::None;
-  const bool live = choice != DisplayChoice::None && output == DeviceKind::Terminal;
+  const WindowSystem windowSystem =
+      !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()
+          ? WindowSystem::Present
+          : WindowSystem::Absent;
+  const DisplayPlan plan = displayPlanOf(configuration.display, output, windowSystem);
+  const bool live = plan.text == TextScreens::Live;
 
   TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
                           live ? DeviceKind::Terminal : DeviceKind::Stream,
@@ -123,16 +99,14 @@ int run(int argc, char** argv) {
 
   std::optional<WindowOpening> window;
   std::string windowFailure;
-  if (choice == DisplayChoice::Window ||
-      (choice == DisplayChoice::Auto &&
-       (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()))) {
+  if (plan.window != WindowAttempt::None) {
     window.emplace(openWindowHost(*display, *keys));
     if (window->host) {
       display = window->host->display.get();
       keys = window->host->keys.get();
       displayName = "window";
       displayDetail = window->host->videoDriver;
-    } else if (choice == DisplayChoice::Window) {
+    } else if (plan.window == WindowAttempt::Required) {
       windowFailure = window->failure;
     }
   }
@@ -141,17 +115,16 @@ int run(int argc, char** argv) {
   ProcessCommandLauncher launcher(commandInterpreterPath());
   ConsoleSettings settings;
   settings.commandLine = commandLineOf(argc, argv);
-  settings.driveRoot = driveRoot;
-  settings.startDirectory = startDirectory;
+  settings.driveRoot = configuration.drive;
+  settings.startDirectory = configuration.startDirectory;
   // Without a live screen nothing stands above the program's output.
   settings.startCursor = live ? session.startCursor() : TextPosition{1, 1};
-  settings.screenshotPath = values.value("KELDORAN_SCREENSHOT");
+  settings.screenshotPath = configuration.screenshotPath;
   settings.documentDirectory = documentDirectory();
-  settings.clockKind = clockKind;
-  settings.preciseMinimumSeconds = minimumSeconds;
   ProgramOptions options;
-  options.runs = runCount;
-  if (automaticRuns) options.automatic = AutomaticRuns{0.01, 5, static_cast<double>(maximumSeconds)};
+  options.runs = configuration.runs;
+  options.measurement = configuration.measurement;
+  options.automatic = configuration.automaticRuns;
   options.progress = live ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
@@ -173,16 +146,11 @@ int run(int argc, char** argv) {
     return exitCodeOfSignal(end.signalNumber);
   }
   ReportContext context;
+  context.programVersion = kProgramVersion;
+  context.measurement = configuration.measurement;
   if (record.benchmarkCompleted) {
-    context.programVersion = kProgramVersion;
-    context.clockKind = clockKind;
-    context.preciseMinimumSeconds = minimumSeconds;
     context.localDateTime = localDateTimeText();
-    const HostDescription host = describeHost(driveRoot);
-    context.processorModel = host.processorModel;
-    context.coreCount = host.coreCount;
-    context.operatingSystem = host.operatingSystem;
-    context.kernel = host.kernel;
+    context.host = describeHost(configuration.drive);
     context.displayBackEnd = displayName;
     context.displayDetail = displayDetail;
     if (live) {
@@ -190,8 +158,6 @@ int run(int argc, char** argv) {
       context.terminalColumns = size.columns;
       context.terminalRows = size.rows;
     }
-    context.driveFileSystem = host.driveFileSystem;
-    context.driveDevice = host.driveDevice;
     context.buildType = kBuildType;
     context.compiler = kCompiler;
     if (*kSourceRevision != '\0') context.sourceRevision = kSourceRevision;
@@ -199,53 +165,24 @@ int run(int argc, char** argv) {
     context.machineAtEnd = machineAtEnd;
   }
   // Below the program's last screen, or after the headless screen text: what the run gave.
-  SummaryContext summary{kProgramVersion, clockKind == ClockKind::Precise ? "precise" : "ticks",
-                         record.benchmarkCompleted ? measuredText(context) : ""};
-  if (record.benchmarkCompleted) {
-    summary.runsLine = automaticRunsText(record, options);
-    context.targetMet = record.targetMet;
-    for (const ScoreFigure& figure : scoreFiguresOf(record, clockKind))
-      summary.warnings.insert(summary.warnings.end(), figure.warnings.begin(),
-                              figure.warnings.end());
-    for (std::string& warning : machineWarningsOf(context))
-      summary.warnings.push_back(std::move(warning));
-  }
+  SummaryOutput summary{STDOUT_FILENO};
   if (live) {
     summary.reader = SummaryReader::Terminal;
     summary.terminalColumns = terminalSizeOf(STDOUT_FILENO).columns;
   }
-  writeAll(STDOUT_FILENO, summaryText(runSummary(record, summary)));
-
-  int status = exitCodeOf(end.status);
-  if (end.status == ExitStatus::WindowLost)
-    complain("the window system went away; the program ended there");
-  if (!console.screenshotError().empty()) {
-    complain(console.screenshotError());
-    if (status == exitCodeOf(ExitStatus::Completed))
-      status = exitCodeOf(ExitStatus::OutputNotWritten);
-  }
-  if (record.benchmarkCompleted && !reportPath.empty()) {
-    if (const auto error = writeReport(runReport(record, context), reportPath)) {
-      complain(*error);
-      if (status == exitCodeOf(ExitStatus::Completed))
-        status = exitCodeOf(ExitStatus::OutputNotWritten);
-    }
-  }
-  if (record.benchmarkCompleted) {
-    if (const auto error = recordInHistory(reportOf(record, context),
-                                           values.value("KELDORAN_HISTORY"), std::getenv)) {
-      complain(*error);
-      if (status == exitCodeOf(ExitStatus::Completed))
-        status = exitCodeOf(ExitStatus::OutputNotWritten);
-    }
-  }
+  const FinishedRun finished = finishRun(
+      record,
+      {end.status, console.screenshotError(), configuration.reportPath, configuration.history,
+       configuration.automaticRuns},
+      context, summary);
+  for (const std::string& complaint : finished.complaints) complain(complaint);
   // A stop after the scores were final ends the program once they are kept.
   const int stopSignal = end.signalNumber != 0 ? end.signalNumber : takeStopSignal();
   if (stopSignal != 0) {
     endBySignal(stopSignal);
     return exitCodeOfSignal(stopSignal);
   }
-  return status;
+  return exitCodeOf(finished.status);
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ std::vector<std::string> testWarnings(const TestFigures& figures) {
     for (const double seconds : figures.elapsedSeconds) {
       if (seconds <= kWithinOneTickSeconds) {
         warnings.push_back(name +
-                           ": ended within one tick of the clock, so the score is a ceiling; "
-                           "set KELDORAN_CLOCK=precise");
+                           ": ended within a tick, a ceiling; use KELDORAN_CLOCK=precise");
         break;
       }
     }

@@ -8,12 +8,12 @@
 
 namespace keldoran {
 
-TestResult DiskTest(Console& console, RunMode) {
+TestResult DiskTest(Console& console, RunMode, const MeasurementRule& rule) {
   setLineNumber(74);
   // Before the frame and the clock: a wait for another run, and the tidy of a killed one's
   // scratch, lie outside the measured span.
   console.claimScratch(scratchTrees());
-  RepeatedMeasurement measurement(measurementRuleOf(console));
+  RepeatedMeasurement measurement(rule);
   while (measurement.wantsAnother()) {
     drawFrame(console, FrameVariant::Disk);
     DiskScriptRunner runner(console);
@@ -24,7 +24,7 @@ TestResult DiskTest(Console& console, RunMode) {
   TestResult result;
   result.timing = measurement.result();
   result.samples = measurement.samples();
-  result.score = diskScore(elapsedForScore(result.timing, console.clockKind()));
+  result.score = diskScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }
 

@@ -103,13 +103,13 @@ void showAbortScreen(Console& console) {
   console.endProgram();
 }
 
-TestResult ProcessorTest(Console& console, RunMode) {
-  RepeatedMeasurement measurement(measurementRuleOf(console));
+TestResult ProcessorTest(Console& console, RunMode, const MeasurementRule& rule) {
+  RepeatedMeasurement measurement(rule);
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;
   result.timing = measurement.result();
   result.samples = measurement.samples();
-  result.score = cpuScore(elapsedForScore(result.timing, console.clockKind()));
+  result.score = cpuScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/RunMode.h"
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
 
@@ -13,6 +14,6 @@ void pollAbortKey(Console& console);
 
 // Times 7,296 passes of the floating-point workload on the processor frame; on the precise clock
 // the frame and passes run again until the minimum time is measured.
-TestResult ProcessorTest(Console& console, RunMode mode);
+TestResult ProcessorTest(Console& console, RunMode mode, const MeasurementRule& rule = {});
 
 }  // namespace keldoran

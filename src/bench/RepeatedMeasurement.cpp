@@ -18,10 +18,6 @@ double decimalOf(float value) {
 
 }  // namespace
 
-MeasurementRule measurementRuleOf(const Console& console) {
-  return {console.clockKind(), console.preciseMinimumSeconds()};
-}
-
 bool RepeatedMeasurement::wantsAnother() const {
   if (repetitions_ == 0) return true;
   if (rule_.clock == ClockKind::Ticks) return false;

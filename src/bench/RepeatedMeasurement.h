@@ -1,17 +1,9 @@
 #pragma once
 
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 
 namespace keldoran {
-
-// How often a test's timed work runs: once on the tick clock; on the precise clock again and
-// again until the repetitions together have measured at least the minimum time.
-struct MeasurementRule {
-  ClockKind clock = ClockKind::Ticks;
-  double minimumSeconds = 1.0;
-};
-
-MeasurementRule measurementRuleOf(const Console& console);
 
 class RepeatedMeasurement {
  public:

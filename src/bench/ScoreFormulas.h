@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 
 namespace keldoran {

@@ -32,7 +32,7 @@ struct TestResult {
   TestOutcome outcome = TestOutcome::Completed;
   float score = 0.0f;
   TestTiming timing;
-  TestSamples samples;
+  TestSamples samples{};
 };
 
 }  // namespace keldoran

@@ -213,7 +213,8 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
 
 }  // namespace
 
-TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally) {
+TestResult VideoTest(Console& console, RunMode mode, const MeasurementRule& rule,
+                     VideoTally* tally) {
   if (mode == RunMode::Full) {
     console.moveCursor(13, 25);
     console.setColors(Colour::LightGreen, Colour::Blue);
@@ -222,13 +223,13 @@ TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally) {
   }
 
   VideoTally lastTally;
-  RepeatedMeasurement measurement(measurementRuleOf(console));
+  RepeatedMeasurement measurement(rule);
   while (measurement.wantsAnother()) measurement.add(timedPhases(console, lastTally));
   if (tally != nullptr) *tally = lastTally;
   TestResult result;
   result.timing = measurement.result();
   result.samples = measurement.samples();
-  result.score = videoScore(elapsedForScore(result.timing, console.clockKind()));
+  result.score = videoScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/RunMode.h"
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
 
@@ -43,6 +44,7 @@ struct VideoTally {
 // Times eight drawing phases on the graphics screen and leaves the screen as the last phase drew
 // it; on the precise clock the phases run again until the minimum time is measured. `tally`, when
 // given, receives what the last repetition drew.
-TestResult VideoTest(Console& console, RunMode mode, VideoTally* tally = nullptr);
+TestResult VideoTest(Console& console, RunMode mode, const MeasurementRule& rule = {},
+                     VideoTally* tally = nullptr);
 
 }  // namespace keldoran

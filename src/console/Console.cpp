@@ -16,8 +16,8 @@ Console::Console(Host host, ConsoleSettings settings)
                 static_cast<std::uint8_t>(background_));
   cursor_.row = std::clamp(settings_.startCursor.row, 1, kTextModeRows);
   cursor_.column = std::clamp(settings_.startCursor.column, 1, kScreenColumns);
-  if (settings_.driveRoot.empty()) settings_.driveRoot = std::filesystem::current_path();
-  if (settings_.startDirectory.empty()) settings_.startDirectory = std::filesystem::current_path();
+  verify(!settings_.driveRoot.empty(), "the drive's root is chosen by the run's configuration");
+  if (settings_.startDirectory.empty()) settings_.startDirectory = settings_.driveRoot;
   drive_ = std::make_unique<Drive>(settings_.driveRoot, settings_.startDirectory);
 }
 

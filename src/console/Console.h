@@ -25,9 +25,6 @@ class Painter;
 
 enum class LineEnd { Continue, End };
 
-// How the tests measure their elapsed time.
-enum class ClockKind { Ticks, Precise };
-
 // Receives every failure; it ends the program and never returns.
 using TrapHandler = std::function<void(ErrorCode)>;
 using TickHandler = std::function<void()>;
@@ -46,13 +43,11 @@ struct ProgramEnd {
 struct ConsoleSettings {
   std::string commandLine;               // the arguments, joined with single blanks
   std::filesystem::path driveRoot;       // host directory standing for the drive's root
-  std::filesystem::path startDirectory;  // where the program was started
+  std::filesystem::path startDirectory;  // where the program was started; empty: the root
   TextPosition startCursor;              // where the shell left the cursor
   std::filesystem::path screenshotPath;  // empty: no picture when leaving the graphics screen
   std::filesystem::path
       documentDirectory;  // the documents installed with the program; may be empty
-  ClockKind clockKind = ClockKind::Ticks;
-  double preciseMinimumSeconds = 1.0;  // precise clock: how long each test's work is repeated
 };
 
 // The one service object through which the program reaches screen, keyboard, clock, random
@@ -143,8 +138,6 @@ class Console {
   int background() const { return background_; }
   std::uint32_t randomState() const { return randomState_; }
   std::size_t pendingKeyCount();
-  ClockKind clockKind() const { return settings_.clockKind; }
-  double preciseMinimumSeconds() const { return settings_.preciseMinimumSeconds; }
   const Drive& drive() const { return *drive_; }
   Drive& drive() { return *drive_; }
   // Set when the picture of the graphics screen could not be saved; main reports it at the end.

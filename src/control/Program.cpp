@@ -53,10 +53,13 @@ void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
 }
 
 // Each workload's test, in the order of a full run.
-using WorkloadTest = TestResult (*)(Console&, RunMode);
+using WorkloadTest = TestResult (*)(Console&, RunMode, const MeasurementRule&);
 constexpr std::array<std::pair<Workload, WorkloadTest>, kWorkloadCount> kWorkloadTests{{
     {Workload::Processor, ProcessorTest},
-    {Workload::Video, [](Console& console, RunMode mode) { return VideoTest(console, mode); }},
+    {Workload::Video,
+     [](Console& console, RunMode mode, const MeasurementRule& rule) {
+       return VideoTest(console, mode, rule);
+     }},
     {Workload::Disk, DiskTest},
 }};
 static_assert([] {
@@ -65,10 +68,11 @@ static_assert([] {
   return true;
 }());
 
-void runTests(Console& console, RunMode mode, RunRecord& run, RunningTest& running) {
+void runTests(Console& console, RunMode mode, const MeasurementRule& rule, RunRecord& run,
+              RunningTest& running) {
   for (const auto& [workload, test] : kWorkloadTests) {
     if (runsWorkload(mode, workload))
-      runTest(run.test(workload), running, [&] { return test(console, mode); });
+      runTest(run.test(workload), running, [&] { return test(console, mode, rule); });
   }
   if (mode == RunMode::Full) {
     const Scores scores = run.scores();
@@ -92,12 +96,12 @@ void showProgress(Console& console, const std::string& text) {
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
   const double startSeconds = console.preciseSeconds();
-  const RunPlan plan(options, console.clockKind(), startSeconds);
+  const RunPlan plan(options, startSeconds);
   // Runs stay where they are: the test under way is pointed at while the record grows.
   record.runs.reserve(
       static_cast<std::size_t>(options.automatic ? kMostAutomaticRuns : std::max(1, options.runs)));
   while (plan.wantsAnother(record, console.preciseSeconds())) {
-    runTests(console, mode, record.runs.emplace_back(), running);
+    runTests(console, mode, options.measurement, record.runs.emplace_back(), running);
     record.runsSeconds = console.preciseSeconds() - startSeconds;
     if (options.progress == ProgressLine::Shown &&
         plan.wantsAnother(record, console.preciseSeconds()))

@@ -7,8 +7,10 @@
 
 #include "base/ErrorCode.h"
 #include "base/Workload.h"
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
+#include "control/RunConfiguration.h"
 #include "results/Scores.h"
 
 namespace keldoran {
@@ -50,18 +52,12 @@ enum class ProgressLine { Hidden, Shown };
 // The most runs automatic repetition takes, as many as a fixed count may ask for.
 inline constexpr int kMostAutomaticRuns = 1000;
 
-// Runs repeated until every score's interval lies within the target of its median.
-struct AutomaticRuns {
-  double targetFraction = 0.01;
-  int minimumRuns = 5;
-  double maximumSeconds = 300.0;  // no run starts that the last one's length would carry past it
-};
-
 struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
   ProgressLine progress =
       ProgressLine::Hidden;  // a line and a second's pause after each earlier run
-  std::optional<AutomaticRuns> automatic;  // in place of the fixed count
+  MeasurementRule measurement;  // how each test times its work
+  std::optional<AutomaticRuns> automatic{};  // in place of the fixed count
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:

@@ -22,11 +22,11 @@ std::string wholePercentOf(double fraction) {
 
 }  // namespace
 
-RunPlan::RunPlan(const ProgramOptions& options, ClockKind clock, double startSeconds)
-    : options_(options), clock_(clock), startSeconds_(startSeconds) {}
+RunPlan::RunPlan(const ProgramOptions& options, double startSeconds)
+    : options_(options), startSeconds_(startSeconds) {}
 
 bool RunPlan::allWithinTarget(const ProgramRecord& record) const {
-  const std::vector<ScoreFigure> figures = scoreFiguresOf(record, clock_);
+  const std::vector<ScoreFigure> figures = scoreFiguresOf(record, options_.measurement.clock);
   if (figures.empty()) return false;
   for (const ScoreFigure& figure : figures) {
     if (!figure.interval || figure.interval->halfWidthFraction() > options_.automatic->targetFraction)
@@ -57,7 +57,7 @@ std::string RunPlan::progressText(const ProgramRecord& record) const {
     return keldoran::progressText(static_cast<int>(record.runs.size()), options_.runs,
                                   record.runs.back());
   std::string text = "Run " + std::to_string(record.runs.size()) + ":";
-  for (const ScoreFigure& figure : scoreFiguresOf(record, clock_)) {
+  for (const ScoreFigure& figure : scoreFiguresOf(record, options_.measurement.clock)) {
     text += std::string(" ") + figureNameOf(figure.workload) + " ";
     // The line is drawn on the old screen, whose character set has its own plus-minus sign.
     text += figure.interval ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
@@ -68,15 +68,16 @@ std::string RunPlan::progressText(const ProgramRecord& record) const {
   return text;
 }
 
-std::string automaticRunsText(const ProgramRecord& record, const ProgramOptions& options) {
-  if (!options.automatic || !record.targetMet) return {};
-  const std::string target = "\u00b1" + wholePercentOf(options.automatic->targetFraction) + "%";
+std::string automaticRunsText(const ProgramRecord& record,
+                              const std::optional<AutomaticRuns>& automatic) {
+  if (!automatic || !record.targetMet) return {};
+  const std::string target = "\u00b1" + wholePercentOf(automatic->targetFraction) + "%";
   const std::string runs = "Runs: " + std::to_string(record.runs.size());
   if (*record.targetMet) return runs + " until every interval was within " + target + " (target met)";
   // One line that fits the 80 columns of the screen it follows.
   char spent[64];
   std::snprintf(spent, sizeof spent, " in %.0f s of %.0f s", record.runsSeconds,
-                options.automatic->maximumSeconds);
+                automatic->maximumSeconds);
   const bool outOfRuns = static_cast<int>(record.runs.size()) >= kMostAutomaticRuns;
   return runs + (outOfRuns ? ", the most allowed" : spent) + "; not every interval within " +
          target + " (target not met)";

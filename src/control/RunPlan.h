@@ -11,7 +11,7 @@ namespace keldoran {
 // score's interval is narrow enough, within a cap on the time spent.
 class RunPlan {
  public:
-  RunPlan(const ProgramOptions& options, ClockKind clock, double startSeconds);
+  RunPlan(const ProgramOptions& options, double startSeconds);
 
   // Asked before each run, with the record so far and the monotonic clock's reading.
   bool wantsAnother(const ProgramRecord& record, double nowSeconds) const;
@@ -27,11 +27,11 @@ class RunPlan {
   bool allWithinTarget(const ProgramRecord& record) const;
 
   ProgramOptions options_;
-  ClockKind clock_ = ClockKind::Ticks;
   double startSeconds_ = 0.0;
 };
 
 // "Runs: 7 until every interval was within ±1% (target met)", or why it stopped short.
-std::string automaticRunsText(const ProgramRecord& record, const ProgramOptions& options);
+std::string automaticRunsText(const ProgramRecord& record,
+                              const std::optional<AutomaticRuns>& automatic);
 
 }  // namespace keldoran

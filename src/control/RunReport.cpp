@@ -14,10 +14,6 @@
 namespace keldoran {
 namespace {
 
-const char* nameOf(ClockKind clock) {
-  return clock == ClockKind::Precise ? "precise" : "ticks";
-}
-
 // A single-precision time as the shortest decimal that reads back the same, not its binary tail.
 double decimalOf(float value) {
   char text[32];
@@ -41,7 +37,7 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   test.preciseSeconds = last.preciseSeconds;
   test.elapsedSeconds = clock == ClockKind::Precise ? last.preciseSeconds : test.tickClockSeconds;
   test.repetitions = last.repetitions;
-  test.clock = nameOf(clock);
+  test.clock = std::string(nameOf(clock));
   for (const RunRecord& run : record.runs) {
     const TestSamples& samples = run.test(workload)->samples;
     test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
@@ -54,23 +50,25 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
 
 std::vector<std::string> machineWarningsOf(const ReportContext& context) {
   if (!context.machineAtStart || !context.machineAtEnd) return {};
-  return machineWarnings(*context.machineAtStart, *context.machineAtEnd, context.coreCount);
+  return machineWarnings(*context.machineAtStart, *context.machineAtEnd, context.host.coreCount);
 }
 
 std::string measuredText(const ReportContext& context) {
-  std::string text = context.clockKind == ClockKind::Precise ? "precise clock" : "tick clock";
-  if (context.clockKind == ClockKind::Precise) {
+  const MeasurementRule& measurement = context.measurement;
+  std::string text = measurement.clock == ClockKind::Precise ? "precise clock" : "tick clock";
+  if (measurement.clock == ClockKind::Precise) {
     char minimum[32];
-    std::snprintf(minimum, sizeof minimum, "%g", context.preciseMinimumSeconds);
+    std::snprintf(minimum, sizeof minimum, "%g", measurement.minimumSeconds);
     text += std::string(" (fastest repetition, at least ") + minimum + " s)";
   }
   text += "; display " + context.displayBackEnd;
   if (!context.displayDetail.empty()) text += " (" + context.displayDetail + ")";
-  text += "; drive " + (context.driveFileSystem.empty() ? "?" : context.driveFileSystem);
-  if (!context.driveDevice.empty()) text += " on " + context.driveDevice;
+  const HostDescription& host = context.host;
+  text += "; drive " + (host.driveFileSystem.empty() ? "?" : host.driveFileSystem);
+  if (!host.driveDevice.empty()) text += " on " + host.driveDevice;
   text += "; " + context.buildType + " build, " + context.compiler;
-  text += "; " + (context.processorModel.empty() ? "unknown processor" : context.processorModel) +
-          ", " + std::to_string(context.coreCount) + " cores; " + context.kernel;
+  text += "; " + (host.processorModel.empty() ? "unknown processor" : host.processorModel) + ", " +
+          std::to_string(host.coreCount) + " cores; " + host.kernel;
   return text;
 }
 
@@ -78,14 +76,15 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   Report report;
   report.programVersion = context.programVersion;
   report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
-  report.clock = nameOf(context.clockKind);
+  report.clock = std::string(nameOf(context.measurement.clock));
   report.runs = static_cast<int>(record.runs.size());
   report.dateTime = context.localDateTime;
   for (const Workload workload : kWorkloads)
-    report.test(workload) = reportedTest(record, workload, context.clockKind);
-  for (const ScoreFigure& figure : scoreFiguresOf(record, context.clockKind)) {
+    report.test(workload) = reportedTest(record, workload, context.measurement.clock);
+  for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock)) {
     if (!figure.workload) {
       report.overallInterval = figure.interval;
+      report.overallWarnings = figure.warnings;
       continue;
     }
     std::optional<ReportedTest>& test = report.test(*figure.workload);
@@ -97,16 +96,17 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   report.machineAtStart = context.machineAtStart;
   report.machineAtEnd = context.machineAtEnd;
   report.warnings = machineWarningsOf(context);
-  report.targetMet = context.targetMet;
+  report.targetMet = record.targetMet;
   report.measured = measuredText(context);
-  report.host = {context.processorModel,  context.coreCount,      context.operatingSystem,
-                 context.kernel,          context.displayBackEnd, context.displayDetail,
-                 context.terminalColumns, context.terminalRows,   context.driveFileSystem,
-                 context.driveDevice};
+  const HostDescription& host = context.host;
+  report.host = {
+      host.processorModel,    host.coreCount,        host.operatingSystem,    host.kernel,
+      context.displayBackEnd, context.displayDetail, context.terminalColumns, context.terminalRows,
+      host.driveFileSystem,   host.driveDevice};
   report.buildType = context.buildType;
   report.compiler = context.compiler;
-  if (context.clockKind == ClockKind::Precise)
-    report.preciseMinimumSeconds = context.preciseMinimumSeconds;
+  if (context.measurement.clock == ClockKind::Precise)
+    report.preciseMinimumSeconds = context.measurement.minimumSeconds;
   if (record.runMode == RunMode::Full && !record.runs.empty()) {
     std::vector<double> overall;
     for (const RunRecord& run : record.runs) overall.push_back(run.overall.value_or(0.0f));

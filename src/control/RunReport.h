@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/MeasurementRule.h"
+#include "console/host/system/HostDescription.h"
 #include "control/Program.h"
 #include "report/Report.h"
 
@@ -14,26 +16,19 @@ namespace keldoran {
 // What the report says about where, when and how the run was measured, gathered by main.
 struct ReportContext {
   std::string programVersion;
-  ClockKind clockKind = ClockKind::Ticks;
-  double preciseMinimumSeconds = 1.0;
+  MeasurementRule measurement;
   std::string localDateTime;  // ISO 8601, local time
-  std::string processorModel;
-  unsigned coreCount = 0;
-  std::string operatingSystem;
-  std::string kernel;
+  HostDescription host;
   std::string
       displayBackEnd;  // "headless", "terminal" or "window": what the video test drew through
   std::string displayDetail;  // the terminal's TERM, or the window's video driver
   std::optional<int> terminalColumns;
   std::optional<int> terminalRows;
-  std::string driveFileSystem;
-  std::string driveDevice;
   std::string buildType;
   std::string compiler;
   std::optional<std::string> sourceRevision;  // the build's, when it was built from a checkout
   std::optional<MachineState> machineAtStart;
   std::optional<MachineState> machineAtEnd;
-  std::optional<bool> targetMet;  // automatic runs: every interval came within the target
 };
 
 // What the machine's state at the start and the end says against the figures, one line each.

@@ -99,6 +99,7 @@ struct Report {
   std::optional<MachineState> machineAtStart;  // version 3 on
   std::optional<MachineState> machineAtEnd;
   std::vector<std::string> warnings;  // about the machine; each test's are with the test
+  std::vector<std::string> overallWarnings;  // full runs: what speaks against the overall score
   // Automatic runs: whether every score's interval came within the target before the time ran out.
   std::optional<bool> targetMet;
 

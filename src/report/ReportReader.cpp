@@ -295,6 +295,8 @@ Report reportFrom(const json& document) {
   report.machineAtStart = machineOrNull(fields, "machineAtStart");
   report.machineAtEnd = machineOrNull(fields, "machineAtEnd");
   fields.ifPresent("warnings", [&](const char* key) { report.warnings = fields.texts(key); });
+  fields.ifPresent("overallWarnings",
+                   [&](const char* key) { report.overallWarnings = fields.texts(key); });
   fields.ifPresent("targetMet", [&](const char* key) {
     const std::optional<bool> met = fields.truthOrNull(key);
     if (!met) throw Refusal{"field " + fields.nameOf(key) + " is not true or false"};

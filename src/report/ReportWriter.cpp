@@ -127,6 +127,7 @@ json reportJson(const Report& report) {
     document["overallStatistics"] = statisticsEntry(*report.overallStatistics);
   if (report.advice) document["advice"] = *report.advice;
   if (report.overallInterval) document["overallInterval"] = intervalEntry(*report.overallInterval);
+  if (report.overall) document["overallWarnings"] = report.overallWarnings;
   document["sourceRevision"] = orNull(report.sourceRevision);
   document["machineAtStart"] =
       report.machineAtStart ? machineEntry(*report.machineAtStart) : json(nullptr);

@@ -17,7 +17,7 @@ allowed() {
     report) echo "base report" ;;
     history) echo "base history report" ;;
     compare) echo "base compare history report" ;;
-    control) echo "base console bench results docview report control" ;;
+    control) echo "base console bench results docview report history control" ;;
     .) echo "base console bench results docview report history control" ;;  # main.cpp picks the hosts
     *) echo "UNKNOWN" ;;
   esac

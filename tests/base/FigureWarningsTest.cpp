@@ -41,8 +41,7 @@ TestFigures quietExcept(Change change) {
 }
 
 const std::string kOneTick =
-    "Processor: ended within one tick of the clock, so the score is a ceiling; set "
-    "KELDORAN_CLOCK=precise";
+    "Processor: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise";
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, TestWarningsTest,
@@ -154,6 +153,26 @@ INSTANTIATE_TEST_SUITE_P(
                            2,
                            {"On battery power"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every warning fits the 80 columns of the screen it is printed below, with its "Warning: ",
+// for the longest test name and a large machine.
+TEST(WarningLines, EachFitsEightyColumns) {
+  TestFigures figures;
+  figures.name = "Video Card";
+  figures.onTickClock = true;
+  figures.scores = {1000, 1500, 100000};
+  figures.elapsedSeconds = {0.01, 0.01, 0.01};
+  figures.wallSeconds = 1000.0;
+  figures.processorSeconds = 1.0;
+  MachineState busy;
+  busy.loadAverage1Minute = 1234.56;
+  busy.frequencyGovernor = "conservative";
+  busy.onBattery = true;
+  Lines lines = testWarnings(figures);
+  for (std::string& line : machineWarnings(busy, busy, 256)) lines.push_back(std::move(line));
+  ASSERT_EQ(lines.size(), 6u);
+  for (const std::string& line : lines) EXPECT_LE(("Warning: " + line).size(), 80u) << line;
+}
 
 }  // namespace
 }  // namespace keldoran

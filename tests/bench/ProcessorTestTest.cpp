@@ -133,11 +133,10 @@ TEST_F(ProcessorRun, ARunAcrossMidnightGetsItsRealDuration) {
 
 TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTickClock) {
   const auto runWith = [](ClockKind kind, TestResult& result) {
-    ConsoleSettings settings;
-    settings.clockKind = kind;
-    auto host = std::make_unique<MemoryHost>(settings);
+    auto host = std::make_unique<MemoryHost>();
     host->clock.stepPerReading = 0.001;
-    EXPECT_FALSE(host->runProgram([&] { result = ProcessorTest(host->console(), RunMode::Full); }));
+    EXPECT_FALSE(host->runProgram(
+        [&] { result = ProcessorTest(host->console(), RunMode::Full, MeasurementRule{kind}); }));
     return host;
   };
   TestResult tick, precise;

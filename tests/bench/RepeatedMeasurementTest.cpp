@@ -72,13 +72,11 @@ TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
 
 // The processor test on a clock that moves 50 µs per reading: 7,296 readings a repetition.
 TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured) {
-  ConsoleSettings settings;
-  settings.clockKind = ClockKind::Precise;
-  settings.preciseMinimumSeconds = 1.0;
-  MemoryHost host(settings);
+  MemoryHost host;
   host.clock.stepPerReading = 0.00005;
   TestResult result;
-  ASSERT_FALSE(host.runProgram([&] { result = ProcessorTest(host.console(), RunMode::CpuOnly); }));
+  ASSERT_FALSE(host.runProgram(
+      [&] { result = ProcessorTest(host.console(), RunMode::CpuOnly, kPreciseOneSecond); }));
 
   EXPECT_EQ(result.timing.repetitions, 3);  // 0.3648 s each: two fall short of one second
   EXPECT_NEAR(result.timing.preciseSeconds, 7296 * 0.00005, 1e-6);
@@ -91,13 +89,12 @@ TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured
 // The processor's own time beside the wall time: on a host that gives the program only 60 % of
 // the processor, the samples say so.
 TEST(PreciseRepetition, TheSamplesKeepEveryRepetitionAndTheProcessorsShare) {
-  ConsoleSettings settings;
-  settings.clockKind = ClockKind::Precise;
-  MemoryHost host(settings);
+  MemoryHost host;
   host.clock.stepPerReading = 0.00005;
   host.clock.processorShare = 0.6;
   TestResult result;
-  ASSERT_FALSE(host.runProgram([&] { result = ProcessorTest(host.console(), RunMode::CpuOnly); }));
+  ASSERT_FALSE(host.runProgram(
+      [&] { result = ProcessorTest(host.console(), RunMode::CpuOnly, kPreciseOneSecond); }));
 
   ASSERT_EQ(result.samples.repetitionSeconds.size(), 3u);
   double sum = 0.0;

@@ -31,7 +31,7 @@ std::string charactersOf(const Screen& screen, int row) {
 class VideoRun : public ::testing::Test {
  protected:
   bool run(RunMode mode) {
-    return host_.runProgram([&] { result_ = VideoTest(host_.console(), mode, &tally_); });
+    return host_.runProgram([&] { result_ = VideoTest(host_.console(), mode, {}, &tally_); });
   }
 
   MemoryHost host_;

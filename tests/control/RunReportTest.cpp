@@ -27,19 +27,19 @@ ProgramRecord fullRun() {
 ReportContext context(ClockKind clock) {
   ReportContext context;
   context.programVersion = kProgramVersion;
-  context.clockKind = clock;
+  context.measurement.clock = clock;
   context.localDateTime = "2026-12-12T13:16:18+0000";
-  context.processorModel = "Test CPU";
-  context.coreCount = 2;
+  context.host.processorModel = "Test CPU";
+  context.host.coreCount = 2;
   context.displayBackEnd = "terminal";
   context.displayDetail = "xterm-256color";
-  context.driveDevice = "/dev/vda1";
+  context.host.driveDevice = "/dev/vda1";
   context.buildType = "RelWithDebInfo";
   context.compiler = "GNU 12.2.0";
-  context.kernel = "Linux 6.1.0";
+  context.host.kernel = "Linux 6.1.0";
   context.terminalColumns = 80;
   context.terminalRows = 30;
-  context.driveFileSystem = "tmpfs";
+  context.host.driveFileSystem = "tmpfs";
   return context;
 }
 
@@ -127,8 +127,7 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_EQ(cpu["interval"]["upper"], 152934);
   EXPECT_EQ(cpu["warnings"],
             (std::vector<std::string>{
-                "Processor: ended within one tick of the clock, so the score is a ceiling; set "
-                "KELDORAN_CLOCK=precise",
+                "Processor: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
                 "Processor: runs spread 5.0% (CV above 3%)",
                 "Processor: processor shared (CPU time 73% of wall time)"}));
   EXPECT_EQ(report["warnings"],

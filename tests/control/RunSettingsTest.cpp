@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/host/system/RunSettings.h"
+#include "control/RunSettings.h"
 
 namespace keldoran {
 namespace {

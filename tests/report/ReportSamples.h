@@ -68,6 +68,7 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   report.machineAtStart = start;
   report.machineAtEnd = end;
   report.warnings = {"Machine busy: load 2.75 on 2 cores at the end"};
+  report.overallWarnings = {"Overall: runs spread 3.2% (CV above 3%)"};
   return report;
 }
 

@@ -45,6 +45,7 @@ Report singleTestReport(Workload kind) {
   report.overall.reset();
   report.overallStatistics.reset();
   report.overallInterval.reset();
+  report.overallWarnings.clear();
   report.test(kind)->interval.reset();  // one run has no interval
   report.test(kind)->samples = {{{0.0549}, 0.054171, 0.0539, {}}};
   report.machineAtStart = report.machineAtEnd = stateAt("2026-12-11T20:03:11Z");

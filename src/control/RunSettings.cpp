@@ -1,4 +1,4 @@
-#include "console/host/system/RunSettings.h"
+#include "control/RunSettings.h"
 
 #include <charconv>
 #include <cmath>

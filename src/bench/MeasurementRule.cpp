@@ -1,0 +1,15 @@
+#include "bench/MeasurementRule.h"
+
+namespace keldoran {
+
+std::string_view nameOf(ClockKind clock) {
+  switch (clock) {
+    case ClockKind::Ticks:
+      return "ticks";
+    case ClockKind::Precise:
+      return "precise";
+  }
+  return "ticks";
+}
+
+}  // namespace keldoran

@@ -1,0 +1,162 @@
+#include "control/SettingsTable.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "control/RunSettings.h"
+
+namespace keldoran {
+namespace {
+
+constexpr DisplaySetting kDisplaySettings[] = {DisplaySetting::Auto, DisplaySetting::Terminal,
+                                               DisplaySetting::Window, DisplaySetting::None};
+constexpr ClockKind kClockKinds[] = {ClockKind::Ticks, ClockKind::Precise};
+
+// The words a setting of this kind accepts, as a refusal lists them.
+template <typename Word, std::size_t kCount>
+std::string wordsOf(const Word (&words)[kCount]) {
+  std::string text;
+  for (const Word word : words) text += (text.empty() ? "" : ", ") + std::string(nameOf(word));
+  return text;
+}
+
+template <typename Word, std::size_t kCount>
+bool parseWord(std::string_view value, const Word (&words)[kCount], Word& into) {
+  for (const Word word : words) {
+    if (nameOf(word) == value) {
+      into = word;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseDisplay(std::string_view value, RunConfiguration& configuration) {
+  return parseWord(value, kDisplaySettings, configuration.display);
+}
+
+bool parseClock(std::string_view value, RunConfiguration& configuration) {
+  return parseWord(value, kClockKinds, configuration.measurement.clock);
+}
+
+bool parseDrive(std::string_view value, RunConfiguration& configuration) {
+  if (value.empty()) {
+    configuration.drive = configuration.startDirectory;
+    return true;
+  }
+  std::error_code error;
+  configuration.drive = std::filesystem::path(std::string(value));
+  return std::filesystem::is_directory(configuration.drive, error);
+}
+
+// A path the program writes: any text names one, and writing it says what went wrong.
+template <std::filesystem::path RunConfiguration::*kPath>
+bool parseOutputPath(std::string_view value, RunConfiguration& configuration) {
+  configuration.*kPath = std::string(value);
+  return true;
+}
+
+bool parseRuns(std::string_view value, RunConfiguration& configuration) {
+  if (isAutomaticRunsSetting(value)) {
+    configuration.automaticRuns = AutomaticRuns{};
+    return true;
+  }
+  const auto runs = runCountSetting(value);
+  if (runs) configuration.runs = *runs;
+  return runs.has_value();
+}
+
+bool parseMaximumSeconds(std::string_view value, RunConfiguration& configuration) {
+  const auto seconds = maximumSecondsSetting(value);
+  // Read after KELDORAN_RUNS; a fixed count of runs has no time limit to keep.
+  if (seconds && configuration.automaticRuns)
+    configuration.automaticRuns->maximumSeconds = static_cast<double>(*seconds);
+  return seconds.has_value();
+}
+
+bool parseMinimumSeconds(std::string_view value, RunConfiguration& configuration) {
+  const auto seconds = minimumSecondsSetting(value);
+  if (seconds) configuration.measurement.minimumSeconds = *seconds;
+  return seconds.has_value();
+}
+
+// "off", or a file to record into: a directory cannot be one.
+bool parseHistory(std::string_view value, RunConfiguration& configuration) {
+  std::error_code error;
+  configuration.history = std::string(value);
+  return value == "off" ||
+         !std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
+}
+
+// The order of reading decides which refusal a run with several unknown values gets.
+std::vector<SettingRow> makeRows() {
+  return {
+      {"KELDORAN_DISPLAY", "auto", parseDisplay, wordsOf(kDisplaySettings),
+       "`auto`, `terminal`, `window` or `none`",
+       "a window for the graphics screen when a window system answers, else the terminal; `none` "
+       "when standard output is not a terminal"},
+      {"KELDORAN_CLOCK", "ticks", parseClock, wordsOf(kClockKinds),
+       "`ticks`: the old 18.2 Hz clock; `precise`: each test's timed work repeated for at least "
+       "`KELDORAN_MIN_SECONDS` on the host's monotonic clock, the score from the fastest "
+       "repetition",
+       ""},
+      {"KELDORAN_DRIVE", "", parseDrive, "the path of an existing directory",
+       "an existing host directory that stands for the root of the current drive (the disk test "
+       "works there)",
+       "the start directory"},
+      {"KELDORAN_SCREENSHOT", "", parseOutputPath<&RunConfiguration::screenshotPath>,
+       "the path of a PNG file to write",
+       "PNG path: each time the text screen follows the graphics screen, the graphics screen as "
+       "it stood is saved there (640×480, the 16-colour palette); never inside a test's timed "
+       "span",
+       "unset"},
+      {"KELDORAN_REPORT", "", parseOutputPath<&RunConfiguration::reportPath>,
+       "the path of a JSON file to write",
+       "path of a JSON report written after a completed benchmark run", "unset"},
+      {"KELDORAN_RUNS", "1", parseRuns, "a whole number from 1 to 1000, or auto",
+       "how many times the selected run (full or one test) is repeated, 1 to 1000; the report "
+       "holds every run's scores with their median, spread and interval. `auto`: repeated until "
+       "every score's 95% interval is within ±1% of its median, at least 5 runs, within "
+       "`KELDORAN_MAX_SECONDS`",
+       ""},
+      {"KELDORAN_MAX_SECONDS", "300", parseMaximumSeconds, "whole seconds from 1 to 86400",
+       "with `KELDORAN_RUNS=auto`, the most seconds of measuring: no run starts that would end "
+       "past it",
+       ""},
+      {"KELDORAN_MIN_SECONDS", "1", parseMinimumSeconds,
+       "seconds above 0 and at most 3600, such as 1 or 0.5",
+       "with the precise clock, how long each test's work is repeated: seconds above 0, at most "
+       "3600 (`0.5`, `2`)",
+       ""},
+      {"KELDORAN_HISTORY", "", parseHistory, "the path of a SQLite file (not a directory), or off",
+       "the SQLite file every completed benchmark run is recorded in (not a directory), or `off` "
+       "for none",
+       "`$XDG_DATA_HOME/keldoran/history.db`, else `~/.local/share/keldoran/history.db`"},
+  };
+}
+
+std::string defaultColumnOf(const SettingRow& row) {
+  if (row.defaultValue.empty()) return std::string(row.defaultNote);
+  std::string text = "`" + std::string(row.defaultValue) + "`";
+  if (!row.defaultNote.empty()) text += ": " + std::string(row.defaultNote);
+  return text;
+}
+
+}  // namespace
+
+std::span<const SettingRow> settingRows() {
+  static const std::vector<SettingRow> rows = makeRows();
+  return rows;
+}
+
+std::string settingsTableText() {
+  std::string text = "| variable | meaning | default |\n|---|---|---|\n";
+  for (const SettingRow& row : settingRows()) {
+    text += "| `" + std::string(row.name) + "` | " + std::string(row.meaning) + " | " +
+            defaultColumnOf(row) + " |\n";
+  }
+  return text;
+}
+
+}  // namespace keldoran

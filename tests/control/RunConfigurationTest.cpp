@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "control/RunConfiguration.h"
+#include "control/SettingsTable.h"
+
+namespace keldoran {
+namespace {
+
+const std::filesystem::path kStart = "/where/it/started";
+
+std::variant<RunConfiguration, std::string> readFrom(
+    const std::map<std::string, std::string>& given) {
+  return readRunConfiguration(
+      [&given](const char* name) -> const char* {
+        const auto found = given.find(name);
+        return found == given.end() ? nullptr : found->second.c_str();
+      },
+      kStart);
+}
+
+RunConfiguration accepted(const std::map<std::string, std::string>& given) {
+  const auto read = readFrom(given);
+  if (const auto* refusal = std::get_if<std::string>(&read)) ADD_FAILURE() << *refusal;
+  return std::holds_alternative<RunConfiguration>(read) ? std::get<RunConfiguration>(read)
+                                                        : RunConfiguration{};
+}
+
+TEST(RunConfiguration, UnsetOrEmptySettingsTakeTheirDefaults) {
+  for (const auto& given : {std::map<std::string, std::string>{},
+                            std::map<std::string, std::string>{{"KELDORAN_DISPLAY", ""},
+                                                               {"KELDORAN_CLOCK", ""},
+                                                               {"KELDORAN_DRIVE", ""},
+                                                               {"KELDORAN_RUNS", ""},
+                                                               {"KELDORAN_MIN_SECONDS", ""}}}) {
+    const RunConfiguration configuration = accepted(given);
+    EXPECT_EQ(configuration.display, DisplaySetting::Auto);
+    EXPECT_EQ(configuration.measurement.clock, ClockKind::Ticks);
+    EXPECT_EQ(configuration.measurement.minimumSeconds, 1.0);
+    EXPECT_EQ(configuration.runs, 1);
+    EXPECT_EQ(configuration.drive, kStart);
+    EXPECT_EQ(configuration.startDirectory, kStart);
+    EXPECT_TRUE(configuration.screenshotPath.empty());
+    EXPECT_TRUE(configuration.reportPath.empty());
+    EXPECT_FALSE(configuration.automaticRuns);
+  }
+}
+
+TEST(RunConfiguration, EveryAcceptedValueArrivesTyped) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path();
+  const RunConfiguration configuration = accepted({{"KELDORAN_DISPLAY", "window"},
+                                                   {"KELDORAN_CLOCK", "precise"},
+                                                   {"KELDORAN_DRIVE", directory.string()},
+                                                   {"KELDORAN_SCREENSHOT", "shot.png"},
+                                                   {"KELDORAN_REPORT", "any/path.json"},
+                                                   {"KELDORAN_RUNS", "7"},
+                                                   {"KELDORAN_MIN_SECONDS", "0.5"}});
+  EXPECT_EQ(configuration.display, DisplaySetting::Window);
+  EXPECT_EQ(configuration.measurement.clock, ClockKind::Precise);
+  EXPECT_EQ(configuration.measurement.minimumSeconds, 0.5);
+  EXPECT_EQ(configuration.drive, directory);
+  EXPECT_EQ(configuration.screenshotPath, "shot.png");
+  EXPECT_EQ(configuration.reportPath, "any/path.json");
+  EXPECT_EQ(configuration.runs, 7);
+
+  for (const auto& [word, setting] :
+       {std::pair{"auto", DisplaySetting::Auto}, std::pair{"terminal", DisplaySetting::Terminal},
+        std::pair{"none", DisplaySetting::None}}) {
+    EXPECT_EQ(accepted({{"KELDORAN_DISPLAY", word}}).display, setting) << word;
+  }
+  EXPECT_EQ(accepted({{"KELDORAN_CLOCK", "ticks"}}).measurement.clock, ClockKind::Ticks);
+  EXPECT_EQ(accepted({{"KELDORAN_RUNS", "auto"}}).automaticRuns, (AutomaticRuns{0.01, 5, 300.0}));
+  EXPECT_EQ(accepted({{"KELDORAN_RUNS", "auto"}, {"KELDORAN_MAX_SECONDS", "45"}}).automaticRuns,
+            (AutomaticRuns{0.01, 5, 45.0}));
+  // A fixed count has no time limit, but a limit it cannot use is still checked.
+  EXPECT_FALSE(accepted({{"KELDORAN_RUNS", "3"}, {"KELDORAN_MAX_SECONDS", "45"}}).automaticRuns);
+  for (const char* history : {"off", "any/history.db", ""})
+    EXPECT_EQ(accepted({{"KELDORAN_HISTORY", history}}).history, history);
+}
+
+TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedValues) {
+  struct Case {
+    std::map<std::string, std::string> given;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"KELDORAN_CLOCK", "precice"}},
+       "KELDORAN_CLOCK=precice: not an accepted value (accepted: ticks, precise)"},
+      {{{"KELDORAN_DISPLAY", "windw"}},
+       "KELDORAN_DISPLAY=windw: not an accepted value (accepted: auto, terminal, window, none)"},
+      {{{"KELDORAN_DISPLAY", "Window"}},
+       "KELDORAN_DISPLAY=Window: not an accepted value (accepted: auto, terminal, window, none)"},
+      {{{"KELDORAN_CLOCK", "tick"}},
+       "KELDORAN_CLOCK=tick: not an accepted value (accepted: ticks, precise)"},
+      {{{"KELDORAN_DRIVE", "/no/such/drive"}},
+       "KELDORAN_DRIVE=/no/such/drive: not an accepted value (accepted: the path of an existing "
+       "directory)"},
+      {{{"KELDORAN_RUNS", "0"}},
+       "KELDORAN_RUNS=0: not an accepted value (accepted: a whole number from 1 to 1000, or "
+       "auto)"},
+      {{{"KELDORAN_RUNS", "auto"}, {"KELDORAN_MAX_SECONDS", "0"}},
+       "KELDORAN_MAX_SECONDS=0: not an accepted value (accepted: whole seconds from 1 to 86400)"},
+      {{{"KELDORAN_MAX_SECONDS", "5m"}},
+       "KELDORAN_MAX_SECONDS=5m: not an accepted value (accepted: whole seconds from 1 to 86400)"},
+      {{{"KELDORAN_MIN_SECONDS", "-1"}},
+       "KELDORAN_MIN_SECONDS=-1: not an accepted value (accepted: seconds above 0 and at most "
+       "3600, such as 1 or 0.5)"},
+      {{{"KELDORAN_HISTORY", "/tmp"}},
+       "KELDORAN_HISTORY=/tmp: not an accepted value (accepted: the path of a SQLite file (not a "
+       "directory), or off)"},
+      // The first setting in reading order is the one refused.
+      {{{"KELDORAN_RUNS", "abc"}, {"KELDORAN_CLOCK", "x"}},
+       "KELDORAN_CLOCK=x: not an accepted value (accepted: ticks, precise)"},
+  };
+  for (const Case& c : cases) {
+    const auto read = readFrom(c.given);
+    ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.message;
+    EXPECT_EQ(std::get<std::string>(read), c.message);
+  }
+}
+
+std::string sourceFileText(const char* name) {
+  std::ifstream file(std::filesystem::path(KELDORAN_SOURCE_DIR) / name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The README's table is the one a reader trusts: it must say what the parser does.
+TEST(SettingsTable, TheReadmeTableIsTheTableTheParserReads) {
+  const std::string table = settingsTableText();
+  EXPECT_NE(sourceFileText("README.md").find("\n" + table + "\n"), std::string::npos)
+      << "README.md should hold, as one table:\n"
+      << table;
+}
+
+TEST(SettingsTable, TheDocumentAndTheManualPageNameEverySetting) {
+  const std::string document = sourceFileText("README.DOC");
+  const std::string manual = sourceFileText("keldoran.1.in");
+  ASSERT_FALSE(document.empty());
+  ASSERT_FALSE(manual.empty());
+  for (const SettingRow& row : settingRows()) {
+    EXPECT_NE(document.find(row.name), std::string::npos) << row.name;
+    EXPECT_NE(manual.find(row.name), std::string::npos) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace keldoran
