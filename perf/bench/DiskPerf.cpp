@@ -19,9 +19,9 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeClock;
-using testing::NullDisplay;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::NullDisplay;
+using test::ScriptedKeys;
 
 void writeRawFile(const fs::path& file, std::size_t bytes) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -31,7 +31,7 @@ void writeRawFile(const fs::path& file, std::size_t bytes) {
 
 // The same directories and files straight through the file system, with no screen or drive layer.
 void diskRawBaseline(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   for (auto _ : state) {
     const fs::path scratch = root.path() / "~KLDTMP~";
     fs::create_directory(scratch);
@@ -58,21 +58,21 @@ void diskRawBaseline(benchmark::State& state) {
 BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 
 void diskTest(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(host.console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console));
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
 // As a real run does it: every directory command starts the interpreter program.
 void diskTestWithInterpreter(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   NullDisplay display;
   FakeClock clock;
   ScriptedKeys keys{clock};
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
   Console console(Host{display, keys, clock, interpreter}, perf::settingsFor(root.path()));
-  for (auto _ : state) benchmark::DoNotOptimize(DiskTest(console, RunMode::DiskOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 

@@ -19,7 +19,7 @@ namespace keldoran {
 namespace {
 
 void processorArithmeticBaseline(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
   for (auto _ : state) {
     ProcessorWorkload workload;
@@ -34,9 +34,9 @@ void processorArithmeticBaseline(benchmark::State& state) {
 BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 
 void processorTest(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(ProcessorTest(host.console, RunMode::CpuOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runProcessorTest(host.console));
 }
 BENCHMARK(processorTest)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +80,7 @@ class PipeTerminal {
 // The processor test shown in an 80x25 terminal: time, and bytes written per pass.
 void processorTestOnTerminal(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   double bytesPerPass = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -88,7 +88,7 @@ void processorTestOnTerminal(benchmark::State& state) {
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
     perf::HeadlessHost host(root.path(), display);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ProcessorTest(host.console, RunMode::CpuOnly));
+    benchmark::DoNotOptimize(runProcessorTest(host.console));
     state.PauseTiming();
     bytesPerPass = static_cast<double>(terminal.finish()) / kPasses;
     state.ResumeTiming();
@@ -101,13 +101,13 @@ BENCHMARK(processorTestOnTerminal)->Unit(benchmark::kMillisecond);
 // screen changes need.
 void processorTestBytes(benchmark::State& state) {
   constexpr double kPasses = 7296;
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   for (auto _ : state) {
     PipeTerminal terminal;
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
     perf::MinimalBytesCounter counter(display);
     perf::HeadlessHost host(root.path(), counter);
-    ProcessorTest(host.console, RunMode::CpuOnly);
+    runProcessorTest(host.console);
     state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
     state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
   }

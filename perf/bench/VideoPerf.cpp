@@ -22,14 +22,14 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeClock;
-using testing::FakeCommandLauncher;
-using testing::NullDisplay;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::FakeCommandLauncher;
+using test::NullDisplay;
+using test::ScriptedKeys;
 
 // Forty whole-screen flood fills: the cost of the first phase alone.
 void videoFloodFillBaseline(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
   host.console.selectMode(DisplayMode::GraphicsMode);
   for (auto _ : state) {
@@ -94,7 +94,7 @@ class CountingDisplay : public Display {
 // Runs the video test on `display` once per iteration: processor time per drawing operation.
 void measureVideoPerOperation(benchmark::State& state,
                               const std::function<std::unique_ptr<Display>()>& makeDisplay) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   double operations = 0;
   double seconds = 0;
   for (auto _ : state) {
@@ -102,7 +102,7 @@ void measureVideoPerOperation(benchmark::State& state,
     const std::unique_ptr<Display> display = makeDisplay();
     CountingDisplay counting(*display);
     perf::HeadlessHost host(root.path(), counting);
-    VideoTest(host.console, RunMode::VideoOnly);
+    runVideoTest(host.console, RunMode::VideoOnly);
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
@@ -129,9 +129,9 @@ void videoTestPerOperationBaseline(benchmark::State& state) {
 BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void videoTest(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(VideoTest(host.console, RunMode::VideoOnly));
+  for (auto _ : state) benchmark::DoNotOptimize(runVideoTest(host.console, RunMode::VideoOnly));
 }
 BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +139,7 @@ BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 // path: the picture is written when the text screen follows, after the span has ended.
 void videoTestMeasuredSpan(benchmark::State& state) {
   const bool screenshot = state.range(0) != 0;
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   NullDisplay display;
   SystemClock clock;
   FakeClock keyClock;
@@ -150,7 +150,7 @@ void videoTestMeasuredSpan(benchmark::State& state) {
   if (screenshot) settings.screenshotPath = root.path() / "screen.png";
   Console console(Host{display, keys, clock, commands}, settings);
   for (auto _ : state) {
-    const TestResult result = VideoTest(console, RunMode::VideoOnly);
+    const TestResult result = runVideoTest(console, RunMode::VideoOnly);
     console.selectMode(DisplayMode::TextMode);  // as the score screen does
     state.SetIterationTime(result.timing.preciseSeconds);
   }

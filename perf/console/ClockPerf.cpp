@@ -18,11 +18,11 @@ struct SystemClockHost {
     return settings;
   }
 
-  testing::NullDisplay display;
+  test::NullDisplay display;
   SystemClock clock;
-  testing::FakeClock unusedClock;
-  testing::ScriptedKeys keys{unusedClock};
-  testing::FakeCommandLauncher commands;
+  test::FakeClock unusedClock;
+  test::ScriptedKeys keys{unusedClock};
+  test::FakeCommandLauncher commands;
   Console console;
 };
 

@@ -22,8 +22,8 @@
 namespace keldoran {
 namespace {
 
-using testing::FakeCommandLauncher;
-using testing::NullDisplay;
+using test::FakeCommandLauncher;
+using test::NullDisplay;
 
 // A key typed into a terminal some time after the program started waiting for one, as the chart
 // waits: the time from the key's write to readKey returning it. `BarePoll`: the baseline, a bare
@@ -31,7 +31,7 @@ using testing::NullDisplay;
 enum class KeyReader { Console, BarePoll };
 
 void keyLatency(benchmark::State& state, KeyReader reader) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   int master = -1;
   int slave = -1;
   verify(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0,

@@ -42,7 +42,7 @@ void spawnAndWait(const char* program, std::vector<const char*> arguments) {
 }
 
 void BM_RunCommandCdDotDot(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   fs::create_directories(root.path() / "A");
   ProcessCommandLauncher launcher(KELDORAN_COMMAND_PROGRAM);
   for (auto _ : state) {
@@ -73,7 +73,7 @@ void writeUnits(Drive& drive, const char* path, int units, const char* unit, con
 }
 
 void BM_DiskScriptFileWork(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   Drive drive(root.path(), root.path());
   for (auto _ : state) {
     check(!drive.makeDirectory("~KLDTMP~"));
@@ -120,7 +120,7 @@ void rawFile(const std::string& path, std::size_t bytes) {
 }
 
 void BM_BaselineRawFileWork(benchmark::State& state) {
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   std::string base = root.path().string();
   for (auto _ : state) {
     std::string tmp = base + "/~KLDTMP~";

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRecordedRuns = 100000;
 
 Report runNumber(int number) {
-  Report report = testing::fullRunReport(1000000 + number, 500000 + number % 997,
+  Report report = test::fullRunReport(1000000 + number, 500000 + number % 997,
                                          400000 + number % 991, 900000 + number % 983);
   char dateTime[64];
   std::snprintf(dateTime, sizeof dateTime, "2026-%02d-%02dT%02d:%02d:%02d+0000", 1 + number % 12,
@@ -64,7 +64,7 @@ double listLastTwenty(const fs::path& file) {
 }  // namespace
 
 int main() {
-  testing::ScratchDirectory scratch;
+  test::ScratchDirectory scratch;
   const fs::path small = scratch.path() / "small.db";
   const fs::path large = scratch.path() / "large.db";
   {

@@ -59,7 +59,7 @@ void reportSpread(benchmark::State& state, const std::string& test,
 }
 
 void preciseRuns(benchmark::State& state, const std::string& option, const std::string& test) {
-  const testing::ScratchDirectory scratch(tmpfsOrTemporary());
+  const test::ScratchDirectory scratch(tmpfsOrTemporary());
   std::vector<double> scores;
   for (auto _ : state) {
     scores.clear();

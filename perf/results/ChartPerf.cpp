@@ -17,13 +17,13 @@
 namespace keldoran {
 
 // The same chart source, built against the recording console.
-void ResultsChart(perf::RecordingConsole& console, const Scores& scores);
+void showResultsChart(perf::RecordingConsole& console, const Scores& scores);
 
 namespace {
 
-using testing::FakeClock;
-using testing::FakeCommandLauncher;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::FakeCommandLauncher;
+using test::ScriptedKeys;
 
 constexpr float kChartOverall = 200000;
 constexpr Scores kChartScores{1000, 800, 500, kChartOverall};
@@ -39,10 +39,10 @@ struct HeadlessChartHost {
   // A key comes once the chart waits for one.
   void showChart() {
     keys.typeAt(clock.seconds + 0.01, "x");
-    ResultsChart(console, kChartScores);
+    showResultsChart(console, kChartScores);
   }
 
-  testing::ScratchDirectory root;
+  test::ScratchDirectory root;
   int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   HeadlessDisplay display;
   FakeClock clock;
@@ -62,7 +62,7 @@ BENCHMARK(chartHeadless)->Unit(benchmark::kMillisecond);
 // display around them; checked to draw exactly the Console's picture before it is timed.
 void chartPainterCallsBaseline(benchmark::State& state) {
   perf::RecordingConsole recorder;
-  ResultsChart(recorder, kChartScores);
+  showResultsChart(recorder, kChartScores);
   const std::vector<perf::PainterCall>& calls = recorder.calls();
 
   Framebuffer framebuffer;

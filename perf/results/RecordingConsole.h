@@ -28,7 +28,7 @@ class RecordingConsole {
   void moveCursor(std::optional<int> row, std::optional<int> column);
   void printText(std::string_view text, LineEnd lineEnd = LineEnd::Continue);
   void printNumber(double value, LineEnd lineEnd = LineEnd::Continue);
-  static std::string numberText(double value);
+  static std::string numberText(double value);  // scores only: whole numbers
   std::string readKey();
 
   void drawLine(double x1, double y1, double x2, double y2, std::optional<Colour> colour = {});

@@ -37,10 +37,10 @@ struct HeadlessHost {
     };
   }
 
-  testing::NullDisplay nothingShown;
-  testing::FakeClock clock;
-  testing::ScriptedKeys keys{clock};
-  testing::FakeCommandLauncher commands;
+  test::NullDisplay nothingShown;
+  test::FakeClock clock;
+  test::ScriptedKeys keys{clock};
+  test::FakeCommandLauncher commands;
   Console console;
 };
 

@@ -37,9 +37,9 @@ constexpr Area kAreas[] = {
     {"WholeScreen", {1, 1, kGraphicsModeRows, kScreenColumns}},
 };
 
-testing::NullDisplay terminalDisplay;
-testing::FakeClock terminalClock;
-testing::ScriptedKeys terminalKeys{terminalClock};  // closed: the window alone gives keys
+test::NullDisplay terminalDisplay;
+test::FakeClock terminalClock;
+test::ScriptedKeys terminalKeys{terminalClock};  // closed: the window alone gives keys
 std::unique_ptr<WindowHost> host;
 Screen screen;
 SDL_Window* copyWindow = nullptr;  // a second window of the same size, for the baseline

@@ -8,7 +8,7 @@
 
 namespace keldoran {
 
-TestResult DiskTest(Console& console, RunMode, const MeasurementRule& rule) {
+TestResult runDiskTest(Console& console, const MeasurementRule& rule) {
   setLineNumber(74);
   // Before the frame and the clock: a wait for another run, and the tidy of a killed one's
   // scratch, lie outside the measured span.

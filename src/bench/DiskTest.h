@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/RunMode.h"
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
@@ -10,6 +9,6 @@ namespace keldoran {
 // Times the script of scratch directories, files and interpreter commands on the current drive and
 // leaves the current directory at the root; on the precise clock the frame and script run again
 // until the minimum time is measured.
-TestResult DiskTest(Console& console, RunMode mode, const MeasurementRule& rule = {});
+TestResult runDiskTest(Console& console, const MeasurementRule& rule = {});
 
 }  // namespace keldoran

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "bench/AbortScreen.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
 #include "bench/TestScreenFrame.h"
-#include "console/KeyCodes.h"
 
 namespace keldoran {
 namespace {
@@ -87,23 +87,7 @@ TestTiming timedPasses(Console& console) {
 
 }  // namespace
 
-void pollAbortKey(Console& console) {
-  if (console.readKey() != kEscapeKey) return;
-  showAbortScreen(console);
-}
-
-void showAbortScreen(Console& console) {
-  console.armAbort({});
-  console.selectMode(DisplayMode::TextMode);
-  console.setColors(Colour::Yellow, Colour::Black);
-  console.clearScreen();
-  console.moveCursor(1, 1);
-  console.printText("*** Testing Aborted By User ***", LineEnd::End);
-  console.setColors(Colour::LightGrey);
-  console.endProgram();
-}
-
-TestResult ProcessorTest(Console& console, RunMode, const MeasurementRule& rule) {
+TestResult runProcessorTest(Console& console, const MeasurementRule& rule) {
   RepeatedMeasurement measurement(rule);
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;

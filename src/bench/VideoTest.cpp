@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/LineNumber.h"
-#include "bench/ProcessorTest.h"
+#include "bench/AbortScreen.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
@@ -213,8 +213,8 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
 
 }  // namespace
 
-TestResult VideoTest(Console& console, RunMode mode, const MeasurementRule& rule,
-                     VideoTally* tally) {
+TestResult runVideoTest(Console& console, RunMode mode, const MeasurementRule& rule,
+                        VideoTally* tally) {
   if (mode == RunMode::Full) {
     console.moveCursor(13, 25);
     console.setColors(Colour::LightGreen, Colour::Blue);

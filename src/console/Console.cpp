@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/StopSignal.h"
+#include "base/UpperCase.h"
 #include "base/Verify.h"
 #include "console/drive/Drive.h"
 #include "console/graphics/PngWriter.h"
@@ -86,14 +87,6 @@ void Console::honourStopRequests() {
 void Console::removeScratch() {
   drive_->removeCreated();
   holdStopSignals(false);
-}
-
-std::string Console::upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& character : upper) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
-  return upper;
 }
 
 std::string Console::commandTail() const {

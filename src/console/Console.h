@@ -97,7 +97,6 @@ class Console {
   // operation; unarmed, it arrives as the Escape key. An empty handler disarms.
   void armAbort(AbortHandler handler);
   [[noreturn]] void raiseError(ErrorCode code);
-  static std::string upperCase(std::string_view text);
   // The standard number format that printNumber writes: sign or blank, digits, one blank.
   static std::string numberText(double value);
 

@@ -4,7 +4,7 @@
 
 namespace keldoran {
 
-void FatalErrorScreen(Console& console, ErrorCode code) {
+void showFatalErrorScreen(Console& console, ErrorCode code) {
   console.selectMode(DisplayMode::TextMode);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.clearScreen();

@@ -5,6 +5,6 @@
 namespace keldoran {
 
 // The failure trap's handler: shows the error code and the step's line number, then ends.
-[[noreturn]] void FatalErrorScreen(Console& console, ErrorCode code);
+[[noreturn]] void showFatalErrorScreen(Console& console, ErrorCode code);
 
 }  // namespace keldoran

@@ -26,7 +26,7 @@ constexpr std::pair<int, const char*> kHelpRows[] = {
 
 }  // namespace
 
-void HelpScreen(Console& console, ExitStatus status) {
+void showHelpScreen(Console& console, ExitStatus status) {
   setLineNumber(999);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);

@@ -5,6 +5,6 @@
 namespace keldoran {
 
 // Prints the command-line help below the command and ends the program with `status`.
-[[noreturn]] void HelpScreen(Console& console, ExitStatus status = ExitStatus::Completed);
+[[noreturn]] void showHelpScreen(Console& console, ExitStatus status = ExitStatus::Completed);
 
 }  // namespace keldoran

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Workload.h"
+#include "base/UpperCase.h"
 #include "console/Console.h"
 
 namespace keldoran {
@@ -21,7 +22,7 @@ constexpr std::array<std::pair<std::string_view, ProgramAction>, 4> kOtherOption
 
 std::string optionWordOf(std::string_view commandTail) {
   if (commandTail.empty()) return {};
-  return Console::upperCase(commandTail.substr(1));
+  return upperCase(commandTail.substr(1));
 }
 
 ProgramAction actionFor(std::string_view optionWord) {

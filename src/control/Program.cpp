@@ -10,6 +10,7 @@
 
 #include "base/LineNumber.h"
 #include "base/StopSignal.h"
+#include "bench/AbortScreen.h"
 #include "bench/DiskTest.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ScoreFormulas.h"
@@ -34,33 +35,34 @@ void startUpPause(Console& console) {
   console.tickOff();
 }
 
-// Where the record keeps the test under way.
-using RunningTest = TestResult*;
-
-// Runs one test into its slot; an end of the program inside it marks it aborted, unless the trap
-// already marked it failed.
-void runTest(std::optional<TestResult>& slot, RunningTest& runningTest,
+// Runs one test into its slot; an end of the program inside it marks it failed when the trap
+// recorded a failure, else aborted.
+void runTest(std::optional<TestResult>& slot, const ProgramRecord& record,
              const std::function<TestResult()>& test) {
   slot.emplace().outcome = TestOutcome::Aborted;
-  runningTest = &*slot;
   try {
     slot = test();
   } catch (const ProgramEnd&) {
-    runningTest = nullptr;
+    if (record.failure) slot->outcome = TestOutcome::Failed;
     throw;
   }
-  runningTest = nullptr;
 }
 
 // Each workload's test, in the order of a full run.
 using WorkloadTest = TestResult (*)(Console&, RunMode, const MeasurementRule&);
 constexpr std::array<std::pair<Workload, WorkloadTest>, kWorkloadCount> kWorkloadTests{{
-    {Workload::Processor, ProcessorTest},
+    {Workload::Processor,
+     [](Console& console, RunMode, const MeasurementRule& rule) {
+       return runProcessorTest(console, rule);
+     }},
     {Workload::Video,
      [](Console& console, RunMode mode, const MeasurementRule& rule) {
-       return VideoTest(console, mode, rule);
+       return runVideoTest(console, mode, rule);
      }},
-    {Workload::Disk, DiskTest},
+    {Workload::Disk,
+     [](Console& console, RunMode, const MeasurementRule& rule) {
+       return runDiskTest(console, rule);
+     }},
 }};
 static_assert([] {
   for (std::size_t i = 0; i < kWorkloadCount; ++i)
@@ -69,10 +71,10 @@ static_assert([] {
 }());
 
 void runTests(Console& console, RunMode mode, const MeasurementRule& rule, RunRecord& run,
-              RunningTest& running) {
+              const ProgramRecord& record) {
   for (const auto& [workload, test] : kWorkloadTests) {
     if (runsWorkload(mode, workload))
-      runTest(run.test(workload), running, [&] { return test(console, mode, rule); });
+      runTest(run.test(workload), record, [&] { return test(console, mode, rule); });
   }
   if (mode == RunMode::Full) {
     const Scores scores = run.scores();
@@ -91,7 +93,7 @@ void showProgress(Console& console, const std::string& text) {
 }
 
 [[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,
-                               const ProgramOptions& options, RunningTest& running) {
+                               const ProgramOptions& options) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
@@ -101,7 +103,7 @@ void showProgress(Console& console, const std::string& text) {
   record.runs.reserve(
       static_cast<std::size_t>(options.automatic ? kMostAutomaticRuns : std::max(1, options.runs)));
   while (plan.wantsAnother(record, console.preciseSeconds())) {
-    runTests(console, mode, options.measurement, record.runs.emplace_back(), running);
+    runTests(console, mode, options.measurement, record.runs.emplace_back(), record);
     record.runsSeconds = console.preciseSeconds() - startSeconds;
     if (options.progress == ProgressLine::Shown &&
         plan.wantsAnother(record, console.preciseSeconds()))
@@ -141,24 +143,22 @@ std::string progressText(int run, int runCount, const RunRecord& record) {
 
 void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
   setLineNumber(0);
-  RunningTest& running = record.runningTest;
   console.armTrap([&console, &record](ErrorCode code) {
-    if (record.runningTest != nullptr) record.runningTest->outcome = TestOutcome::Failed;
     record.failure = ProgramFailure{code, lineNumber()};
-    FatalErrorScreen(console, code);
+    showFatalErrorScreen(console, code);
   });
   const ProgramAction action = actionFor(optionWordOf(console.commandTail()));
   if (const RunMode* mode = std::get_if<RunMode>(&action))
-    runBenchmark(console, record, *mode, options, running);
+    runBenchmark(console, record, *mode, options);
   switch (std::get<SideCommand>(action)) {
     case SideCommand::Doc:
-      ReadmeViewer(console);
+      runReadmeViewer(console);
     case SideCommand::Unknown:
-      HelpScreen(console, ExitStatus::UnknownOption);
+      showHelpScreen(console, ExitStatus::UnknownOption);
     case SideCommand::Help:
       break;
   }
-  HelpScreen(console);
+  showHelpScreen(console);
 }
 
 }  // namespace keldoran

@@ -37,8 +37,7 @@ struct RunRecord {
 struct ProgramRecord {
   std::optional<RunMode> runMode;
   std::vector<RunRecord> runs;
-  bool benchmarkCompleted = false;    // every test of every run stored its score
-  TestResult* runningTest = nullptr;  // the test under way, which a failure marks failed
+  bool benchmarkCompleted = false;  // every test of every run stored its score
   std::optional<ProgramFailure> failure;
   std::optional<bool> targetMet;  // automatic runs: every interval came within the target
   double runsSeconds = 0.0;       // from the first run's start to the last one's end

@@ -113,7 +113,7 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
     report.overallStatistics = statisticsOf(overall);
     report.overall = report.overallStatistics->median;
     const Scores last = record.runs.back().scores();
-    report.advice = AdviceSelector(last.cpu, last.video, last.disk);
+    report.advice = adviceFor(last.cpu, last.video, last.disk);
   }
   return report;
 }

@@ -87,7 +87,7 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
     lines.push_back(line(namesOf(workload).chartLabel, workload));
   lines.push_back("Overall Speed: " +
                   figureOf(record, [](const Scores& run) { return run.overall; }));
-  lines.push_back("Advice: " + std::string(AdviceSelector(scores.cpu, scores.video, scores.disk)));
+  lines.push_back("Advice: " + std::string(adviceFor(scores.cpu, scores.video, scores.disk)));
   return lines;
 }
 

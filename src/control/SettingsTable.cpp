@@ -146,8 +146,8 @@ std::string defaultColumnOf(const SettingRow& row) {
 }  // namespace
 
 std::span<const SettingRow> settingRows() {
-  static const std::vector<SettingRow> rows = makeRows();
-  return rows;
+  static const std::vector<SettingRow> kRows = makeRows();
+  return kRows;
 }
 
 std::string settingsTableText() {

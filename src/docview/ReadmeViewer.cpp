@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/LineNumber.h"
+#include "base/UpperCase.h"
 #include "console/KeyCodes.h"
 
 namespace keldoran {
@@ -77,7 +78,7 @@ double pauseSecondsOf(ReadmePace pace) {
   return 0.0;
 }
 
-void ReadmeViewer(Console& console) {
+void runReadmeViewer(Console& console) {
   showReadmeOptions(console);
   viewReadme(console, readReadmePace(console));
 }
@@ -123,7 +124,7 @@ ReadmePace readReadmePace(Console& console) {
   setLineNumber(kPaceKeyLine);
   while (true) {
     // The whole key is compared, so a two-character key whose scan code is a letter never matches.
-    const std::string key = Console::upperCase(console.readKey());
+    const std::string key = upperCase(console.readKey());
     if (key == "P") return ReadmePace::Press;
     if (key == "S") return ReadmePace::Slow;
     if (key == "M") return ReadmePace::Medium;

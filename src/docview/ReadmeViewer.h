@@ -9,7 +9,7 @@ enum class ReadmePace { Press, Slow, Medium, Fast };
 
 // Pages README.DOC from the current directory (else the installed copy), each line in a random
 // colour, at a pace the user picks on an option screen. Every way out of it ends the program.
-[[noreturn]] void ReadmeViewer(Console& console);
+[[noreturn]] void runReadmeViewer(Console& console);
 
 // The steps of the viewer, in the order it takes them.
 void showReadmeOptions(Console& console);

@@ -47,7 +47,7 @@ std::string_view messageFor(const std::array<std::string_view, Size>& messages, 
 
 }  // namespace
 
-std::string_view AdviceSelector(float cpu, float video, float disk) {
+std::string_view adviceFor(float cpu, float video, float disk) {
   const int processor = processorNeed(cpu);
   int videoCard = videoNeed(video);
   int hardDisk = diskNeed(disk);

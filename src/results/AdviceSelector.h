@@ -5,6 +5,6 @@
 namespace keldoran {
 
 // Which component most needs to be faster, as one line of advice of at most 48 characters.
-std::string_view AdviceSelector(float cpu, float video, float disk);
+std::string_view adviceFor(float cpu, float video, float disk);
 
 }  // namespace keldoran

@@ -233,7 +233,7 @@ AdvicePlace advicePlaceFor(const Scores& scores, std::string_view advice) {
 }
 
 void printAdvice(Console& console, const Scores& scores) {
-  const std::string_view advice = AdviceSelector(scores.cpu, scores.video, scores.disk);
+  const std::string_view advice = adviceFor(scores.cpu, scores.video, scores.disk);
   const AdvicePlace place = advicePlaceFor(scores, advice);
   if (place.row == kLastRow) {
     // A black strip like the score rows'; the text ends on this row, for a new line would scroll.
@@ -258,7 +258,7 @@ void waitForKey(Console& console) {
 
 }  // namespace
 
-void ResultsChart(Console& console, const Scores& scores) {
+void showResultsChart(Console& console, const Scores& scores) {
   console.selectMode(DisplayMode::GraphicsMode);
   console.clearScreen();
   console.floodFill(1, 1, Colour::Blue, Colour::Blue);

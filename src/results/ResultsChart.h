@@ -7,6 +7,6 @@ namespace keldoran {
 
 // The last screen of a full run: the overall speed beside five reference computers, the three
 // scores and one line of advice; it waits for a key, then returns with the chart still shown.
-void ResultsChart(Console& console, const Scores& scores);
+void showResultsChart(Console& console, const Scores& scores);
 
 }  // namespace keldoran

@@ -28,7 +28,7 @@ void finishFullRun(Console& console, const Scores& scores) {
   setLineNumber(75);
   console.selectMode(DisplayMode::TextMode);
   console.setTextWindow(1, kTextModeRows);
-  ResultsChart(console, scores);
+  showResultsChart(console, scores);
   console.endProgram();
 }
 

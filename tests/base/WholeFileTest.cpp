@@ -17,7 +17,7 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDirectory;
+using test::ScratchDirectory;
 
 // Paths on a drive that already hold a regular file or a symbolic link; the written path is
 // "out", and what it must leave in place is checked afterwards.

@@ -17,9 +17,9 @@
 #include "MemoryHost.h"
 #include "ScratchDirectory.h"
 #include "base/StopSignal.h"
+#include "bench/AbortScreen.h"
 #include "bench/DiskScript.h"
 #include "bench/DiskTest.h"
-#include "bench/ProcessorTest.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/TestScreenFrame.h"
 #include "console/drive/Drive.h"
@@ -29,9 +29,9 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::InProcessCommandLauncher;
-using testing::MemoryHost;
-using testing::ScratchDirectory;
+using test::InProcessCommandLauncher;
+using test::MemoryHost;
+using test::ScratchDirectory;
 
 ConsoleSettings settingsFor(const fs::path& root, const fs::path& start) {
   ConsoleSettings settings;
@@ -130,7 +130,7 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
 class DiskRun : public ::testing::Test {
  protected:
   bool run(MemoryHost& host) {
-    return host.runProgram([&] { result_ = DiskTest(host.console(), RunMode::DiskOnly); });
+    return host.runProgram([&] { result_ = runDiskTest(host.console()); });
   }
 
   ScratchDirectory root_;

@@ -11,7 +11,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr int kPasses = 7296;
 
@@ -32,7 +32,7 @@ class ProcessorRun : public ::testing::Test {
   }
 
   bool run() {
-    return host_.runProgram([&] { result_ = ProcessorTest(host_.console(), RunMode::CpuOnly); });
+    return host_.runProgram([&] { result_ = runProcessorTest(host_.console()); });
   }
 
   MemoryHost host_;
@@ -136,7 +136,7 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
     auto host = std::make_unique<MemoryHost>();
     host->clock.stepPerReading = 0.001;
     EXPECT_FALSE(host->runProgram(
-        [&] { result = ProcessorTest(host->console(), RunMode::Full, MeasurementRule{kind}); }));
+        [&] { result = runProcessorTest(host->console(), MeasurementRule{kind}); }));
     return host;
   };
   TestResult tick, precise;

@@ -11,7 +11,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 struct RepetitionCase {
   const char* name;
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepetitionCase{
             "a shorter minimum", {ClockKind::Precise, 0.1}, {0.04, 0.03, 0.05, 0.01}, 3, 0.03}),
     [](const ::testing::TestParamInfo<RepetitionCase>& info) {
-      return testing::caseNameOf(info.param.name);
+      return test::caseNameOf(info.param.name);
     });
 
 TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
@@ -75,8 +75,8 @@ TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured
   MemoryHost host;
   host.clock.stepPerReading = 0.00005;
   TestResult result;
-  ASSERT_FALSE(host.runProgram(
-      [&] { result = ProcessorTest(host.console(), RunMode::CpuOnly, kPreciseOneSecond); }));
+  ASSERT_FALSE(
+      host.runProgram([&] { result = runProcessorTest(host.console(), kPreciseOneSecond); }));
 
   EXPECT_EQ(result.timing.repetitions, 3);  // 0.3648 s each: two fall short of one second
   EXPECT_NEAR(result.timing.preciseSeconds, 7296 * 0.00005, 1e-6);

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TestScoreCase{"disk", diskScore, 12.5f, 560.0f},
                       TestScoreCase{"disk", diskScore, 3.0f, 2333.0f}),
     [](const ::testing::TestParamInfo<TestScoreCase>& info) {
-      return testing::caseNameOf(std::string(info.param.name) + " " +
-                                 testing::decimalText(info.param.elapsedSeconds) + " seconds");
+      return test::caseNameOf(std::string(info.param.name) + " " +
+                                 test::decimalText(info.param.elapsedSeconds) + " seconds");
     });
 
 struct OverallCase {
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverallCase{-1, -1, -1, -2}),
     [](const ::testing::TestParamInfo<OverallCase>& info) {
       const OverallCase& c = info.param;
-      return testing::caseNameOf("cpu " + std::to_string(std::lround(c.cpu)) + " video " +
+      return test::caseNameOf("cpu " + std::to_string(std::lround(c.cpu)) + " video " +
                                  std::to_string(std::lround(c.video)) + " disk " +
                                  std::to_string(std::lround(c.disk)));
     });
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreciseElapsedCase{0.013228, 0.013228f}, PreciseElapsedCase{0.05, 0.05f},
                       PreciseElapsedCase{2.5, 2.5f}),
     [](const ::testing::TestParamInfo<PreciseElapsedCase>& info) {
-      return testing::caseNameOf("measured " + testing::decimalText(info.param.preciseSeconds) +
+      return test::caseNameOf("measured " + test::decimalText(info.param.preciseSeconds) +
                                  " seconds");
     });
 

@@ -10,8 +10,8 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
-using testing::repeat;
+using test::MemoryHost;
+using test::repeat;
 
 // Text of a row from a column on, `length` characters.
 std::string cellsOf(const MemoryHost& host, int row, int column, int length) {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "MemoryHost.h"
-#include "bench/ProcessorTest.h"
+#include "bench/AbortScreen.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/VideoTest.h"
 
 namespace keldoran {
 namespace {
 
-using testing::HostEvent;
-using testing::MemoryHost;
+using test::HostEvent;
+using test::MemoryHost;
 
 constexpr int kPolls = 40 + 80 + 151;
 const std::string kTestLine =
@@ -31,7 +31,7 @@ std::string charactersOf(const Screen& screen, int row) {
 class VideoRun : public ::testing::Test {
  protected:
   bool run(RunMode mode) {
-    return host_.runProgram([&] { result_ = VideoTest(host_.console(), mode, {}, &tally_); });
+    return host_.runProgram([&] { result_ = runVideoTest(host_.console(), mode, {}, &tally_); });
   }
 
   MemoryHost host_;

@@ -14,7 +14,7 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDirectory;
+using test::ScratchDirectory;
 
 struct CommandCase {
   const char* start;

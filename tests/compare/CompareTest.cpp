@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string fullReport(double cpu, double video, double disk, double overall) {
-  return testing::textOf(testing::fullRunReport(cpu, video, disk, overall));
+  return test::textOf(test::fullRunReport(cpu, video, disk, overall));
 }
 
 ComparedReport parsed(const std::string& name, const std::string& text) {
@@ -35,7 +35,7 @@ ComparedReport parsed(const std::string& name, const std::string& text) {
 }
 
 TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
-  const ComparedReport old = parsed("old.json", testing::kVersionOneCpuReportText);
+  const ComparedReport old = parsed("old.json", test::kVersionOneCpuReportText);
   EXPECT_EQ(old.formatVersion, 1);
   EXPECT_EQ(old.display, "headless");
   EXPECT_EQ(old.runs, 1);
@@ -73,7 +73,7 @@ TEST(CompareTableTest, SetsScoresSideBySideWithTheRatioToTheFirst) {
 
 TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks) {
   const std::vector<ComparedReport> reports{
-      parsed("old, first.json", testing::kVersionOneCpuReportText),
+      parsed("old, first.json", test::kVersionOneCpuReportText),
       parsed("b.json", fullReport(305868, 400, 500, 1500))};
   EXPECT_EQ(compareCsv(reports),
             "field,\"old, first.json\",b.json\n"
@@ -113,10 +113,10 @@ TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
 
 // A figure as large as a double holds is printed whole, not cut to the width of a small buffer.
 TEST(CompareTableTest, HugeFiguresArePrintedWhole) {
-  Report huge = testing::fullRunReport(1e300, 1, 1, 1);
+  Report huge = test::fullRunReport(1e300, 1, 1, 1);
   huge.test(Workload::Processor)->statistics.coefficientOfVariation = 1e300;
   const std::vector<ComparedReport> reports{parsed("a.json", fullReport(1, 1, 1, 1)),
-                                            parsed("b.json", testing::textOf(huge))};
+                                            parsed("b.json", test::textOf(huge))};
   const std::string table = compareTable(reports);
   const std::size_t cpu = table.find("\nCPU ");
   ASSERT_NE(cpu, std::string::npos) << table;
@@ -158,7 +158,7 @@ class CompareProgram : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
   }
 
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
   fs::path work_ = scratch_.path();
 };
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A full run whose every score took these values, one per run.
 Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& others) {
-  Report report = testing::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
+  Report report = test::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
   report.runs = static_cast<int>(cpu.size());
   report.test(Workload::Processor)->statistics = statisticsOf(cpu);
   for (const Workload kind : {Workload::Video, Workload::Disk})
@@ -59,8 +59,8 @@ TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
 }
 
 TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
-  std::vector<NamedReport> reports{{"a.json", testing::fullRunReport(1, 1, 1, 1)},
-                                   {"b.json", testing::fullRunReport(1, 1, 1, 1)}};
+  std::vector<NamedReport> reports{{"a.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", test::fullRunReport(1, 1, 1, 1)}};
   EXPECT_TRUE(measuredDifferences(reports).empty());
   reports[1].report.clock = "ticks";
   reports[1].report.host.driveFileSystem = "ext4";
@@ -75,8 +75,8 @@ TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
 // The machine's warnings are set side by side by their cause; a report too old to hold them is
 // not counted as differing.
 TEST(LikeWithLike, NamesMachineWarningsThatDifferByCause) {
-  std::vector<NamedReport> reports{{"a.json", testing::fullRunReport(1, 1, 1, 1)},
-                                   {"b.json", testing::fullRunReport(1, 1, 1, 1)}};
+  std::vector<NamedReport> reports{{"a.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", test::fullRunReport(1, 1, 1, 1)}};
   reports[1].report.warnings = {"Machine busy: load 3.10 on 2 cores at the start"};
   EXPECT_TRUE(measuredDifferences(reports).empty());
   reports[0].report.warnings.clear();
@@ -92,16 +92,16 @@ TEST(LikeWithLike, NamesMachineWarningsThatDifferByCause) {
 class VerdictProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch_.writeFile("base.json", testing::textOf(reportOfRuns(kSteady, kSteady)));
-    scratch_.writeFile("cand.json", testing::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
+    scratch_.writeFile("base.json", test::textOf(reportOfRuns(kSteady, kSteady)));
+    scratch_.writeFile("cand.json", test::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
   }
 
-  testing::ShellOutcome run(const std::string& arguments) {
-    return testing::runShell(scratch_.path(),
+  test::ShellOutcome run(const std::string& arguments) {
+    return test::runShell(scratch_.path(),
                              "timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
   }
 
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
 };
 
 TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
@@ -136,7 +136,7 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
   Report other = reportOfRuns(kSteady, kSteady);
   other.host.display = "window";
   other.host.displayDetail = "x11|wayland";
-  scratch_.writeFile("window.json", testing::textOf(other));
+  scratch_.writeFile("window.json", test::textOf(other));
   const auto outcome = run("--markdown base.json cand.json window.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   const std::vector<std::string> lines = linesOf(outcome.output);
@@ -179,7 +179,7 @@ TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
 TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {
   Report ticks = reportOfRuns(kSteady, kSteady);
   ticks.clock = "ticks";
-  scratch_.writeFile("ticks.json", testing::textOf(ticks));
+  scratch_.writeFile("ticks.json", test::textOf(ticks));
   EXPECT_EQ(run("--strict base.json cand.json").exitStatus, 0);
   const auto outcome = run("--strict base.json ticks.json");
   EXPECT_EQ(outcome.exitStatus, 1);
@@ -221,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
   const auto outcome = run("--svg chart.svg base.json cand.json");
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-  const std::string svg = testing::ScratchDirectory::contentOf(scratch_.path() / "chart.svg");
+  const std::string svg = test::ScratchDirectory::contentOf(scratch_.path() / "chart.svg");
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_EQ(svg.find("href"), std::string::npos) << "self-contained";
   EXPECT_NE(svg.find("cand.json"), std::string::npos);
   EXPECT_NE(svg.find("<path d=\"M"), std::string::npos) << "error bars";
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "compare-chart.png";
-  const auto render = testing::runShell(
+  const auto render = test::runShell(
       scratch_.path(), "rsvg-convert -o '" + png.string() + "' chart.svg && echo rendered");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, std::nullopt, false, VerdictWord::NoVerdict},
         VerdictCase{"resamples of zero give no interval", {0, 100, 100}, {100, 100, 100}, 2, 1.0,
                     std::nullopt, false, VerdictWord::Same}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 // Resampling {100, 200} gives a median of 100, 150 or 200 with chances 1/4, 1/2, 1/4: the
 // central 95 % reaches both ends.
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"exactly at the limit", {0.95, std::nullopt, VerdictWord::Slower}, 5, false},
         GateCase{"faster", {1.20, RatioInterval{1.1, 1.3}, VerdictWord::Faster}, 5, false},
         GateCase{"no ratio", {std::nullopt, std::nullopt, VerdictWord::NoVerdict}, 5, false}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 }  // namespace
 }  // namespace keldoran

@@ -5,7 +5,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr double kTickSeconds = 65536.0 / 1193180.0;
 

@@ -5,12 +5,12 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 class ConsoleTextTest : public ::testing::Test {
  protected:
   ConsoleTextTest() {
-    testing::armRecordingTrap(console(), failures);
+    test::armRecordingTrap(console(), failures);
     console().selectMode(DisplayMode::TextMode);
   }
   Console& console() { return host.console(); }
@@ -89,7 +89,7 @@ TEST_F(ConsoleTextTest, MoveCursorAcceptsTheWindowAndTheLastRowOnly) {
   for (const CursorCase& c : cases) {
     MemoryHost fresh;
     std::vector<ErrorCode> seen;
-    testing::armRecordingTrap(fresh.console(), seen);
+    test::armRecordingTrap(fresh.console(), seen);
     fresh.runProgram([&] {
       fresh.console().setTextWindow(c.windowTop, c.windowBottom);
       fresh.console().moveCursor(c.row, c.column);
@@ -105,7 +105,7 @@ TEST_F(ConsoleTextTest, SetTextWindowOutsideTheScreenFailsWith5) {
   for (auto [top, bottom] : {std::pair{0, 5}, {6, 5}, {1, 26}}) {
     MemoryHost fresh;
     std::vector<ErrorCode> seen;
-    testing::armRecordingTrap(fresh.console(), seen);
+    test::armRecordingTrap(fresh.console(), seen);
     EXPECT_TRUE(fresh.runProgram([&] { fresh.console().setTextWindow(top, bottom); }));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen.front(), ErrorCode::IllegalFunctionCall);
@@ -153,10 +153,6 @@ TEST_F(ConsoleTextTest, SelectModeResetsWindowCursorAndClears) {
   console().selectMode(DisplayMode::TextMode);
   EXPECT_EQ(console().windowBottom(), 25);
   EXPECT_EQ(row(1), std::string(80, ' '));
-}
-
-TEST_F(ConsoleTextTest, UpperCaseTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(Console::upperCase("-cpu /?\xe9z"), "-CPU /?\xe9Z");
 }
 
 TEST(ConsoleCommandTail, DropsLeadingBlanksKeepsTrailingOnesAndUpperCases) {

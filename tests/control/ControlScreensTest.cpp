@@ -10,7 +10,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
   const std::pair<std::string, ProgramAction> cases[] = {
@@ -46,7 +46,7 @@ TEST(HelpScreen, PrintsThirteenRowsBelowTheCommandLeavingWhatStoodAbove) {
   host.console().moveCursor(3, 1);
   host.console().printText("$ keldoran -help");
   host.console().moveCursor(4, 1);
-  EXPECT_TRUE(host.runProgram([&] { HelpScreen(host.console()); }));
+  EXPECT_TRUE(host.runProgram([&] { showHelpScreen(host.console()); }));
   EXPECT_EQ(host.row(3).substr(0, 16), "$ keldoran -help");
   const std::pair<int, std::string> rows[] = {
       {5, std::string(20, ' ') + "KELDORAN v" + kProgramVersion + "  Command Line Help"},
@@ -73,7 +73,7 @@ TEST(HelpScreen, ScrollsTheScreenWhenStartedOnTheBottomRow) {
   host.console().moveCursor(24, 1);
   host.console().printText("$ keldoran /?");
   host.console().moveCursor(25, 1);
-  EXPECT_TRUE(host.runProgram([&] { HelpScreen(host.console()); }));
+  EXPECT_TRUE(host.runProgram([&] { showHelpScreen(host.console()); }));
   EXPECT_EQ(host.row(11).substr(0, 13), "$ keldoran /?");
   EXPECT_EQ(host.row(13).substr(20, 8), "KELDORAN");
 }
@@ -81,7 +81,7 @@ TEST(HelpScreen, ScrollsTheScreenWhenStartedOnTheBottomRow) {
 TEST(FatalErrorScreen, ShowsCodeAndLineNumberInTheirColoursOnATextScreen) {
   MemoryHost host;
   Console& console = host.console();
-  console.armTrap([&console](ErrorCode code) { FatalErrorScreen(console, code); });
+  console.armTrap([&console](ErrorCode code) { showFatalErrorScreen(console, code); });
   console.selectMode(DisplayMode::GraphicsMode);
   setLineNumber(74);
   EXPECT_TRUE(host.runProgram([&] { console.raiseError(ErrorCode::PathFileAccessError); }));

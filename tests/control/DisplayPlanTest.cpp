@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowAttempt::Required},
         DisplayCase{"none in a terminal with X", DisplaySetting::None, kTerminal, kX, kHeadless,
                     kNoWindow}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 }  // namespace
 }  // namespace keldoran

@@ -12,8 +12,8 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
-using testing::ScratchDirectory;
+using test::MemoryHost;
+using test::ScratchDirectory;
 
 // A program run on the in-memory host with the given command line; the progress lines it showed.
 class ProgramRuns : public ::testing::Test {

@@ -46,7 +46,7 @@ struct FinishCase {
 
 class RunFinishCases : public ::testing::TestWithParam<FinishCase> {
  protected:
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
 
   std::filesystem::path reportPath() const {
     switch (GetParam().report) {
@@ -128,13 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"cannot save the picture"}, false},
         FinishCase{"an aborted run writes no report", abortedCpuRun(), kCompleted, "",
                    ReportPath::Writable, kCompleted, {}, false}),
-    [](const auto& info) { return testing::caseNameOf(info.param.name); });
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
 // clang-format on
 
 // A completed run lands in the history it is given; a history that cannot be written is said and
 // costs the run nothing but its status.
 TEST(RunFinish, RecordsACompletedRunInTheHistory) {
-  testing::ScratchDirectory scratch;
+  test::ScratchDirectory scratch;
   const std::filesystem::path history = scratch.path() / "history.db";
   const std::filesystem::path blocked = scratch.path() / "a-file" / "history.db";
   std::ofstream(scratch.path() / "a-file") << "not a folder";

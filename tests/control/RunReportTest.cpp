@@ -155,7 +155,7 @@ TEST(RunReport, SaysPlainlyWhatWasMeasured) {
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {
-  const testing::ScratchDirectory scratch;
+  const test::ScratchDirectory scratch;
   const auto& directory = scratch.path();
   const auto path = directory / "r.json";
   std::ofstream(path) << "old";
@@ -170,7 +170,7 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
 
 // What the program writes for a full and a single-test run, the reader gives back whole.
 TEST(RunReport, TheWrittenFileReadsBackAsTheReportOfTheRun) {
-  const testing::ScratchDirectory scratch;
+  const test::ScratchDirectory scratch;
   ProgramRecord severalRuns = fullRun();
   severalRuns.runs.push_back({completed(801, 8.3f, 8.3999, 3), completed(799, 18.7f, 18.7),
                               completed(500, 14.0f, 14.0), 927});

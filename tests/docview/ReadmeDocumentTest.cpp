@@ -7,7 +7,7 @@
 
 #include "ViewerRig.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 namespace {
 
 std::string readmeBytes() {
@@ -58,4 +58,4 @@ TEST(ReadmeDocument, PagesToTheEndAtTheFastPace) {
 }
 
 }  // namespace
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

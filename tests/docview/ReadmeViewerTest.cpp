@@ -8,7 +8,7 @@
 #include "base/LineNumber.h"
 #include "docview/ReadmeViewer.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 namespace {
 
 constexpr char kEscape[] = "\x1b";
@@ -482,4 +482,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReadmeViewerLineEnds,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

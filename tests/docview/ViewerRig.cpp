@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 namespace {
 
@@ -34,7 +34,7 @@ void ViewerRig::writeDocument(std::string_view bytes, std::string_view directory
 }
 
 bool ViewerRig::run() {
-  return runUntilEnd([this] { ReadmeViewer(console); });
+  return runUntilEnd([this] { runReadmeViewer(console); });
 }
 
 std::string ViewerRig::row(int row) const {
@@ -53,4 +53,4 @@ std::string numberedLines(int count) {
   return text;
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

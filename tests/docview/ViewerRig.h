@@ -12,7 +12,7 @@
 #include "console/Console.h"
 #include "docview/ReadmeViewer.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // The in-memory host on a fresh scratch drive, remembering when each row text was first shown.
 struct ViewerRig {
@@ -41,4 +41,4 @@ struct ViewerRig {
 std::string numberedLines(int count);
 std::string lineName(int number);
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

@@ -18,7 +18,7 @@ namespace keldoran {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchDirectory;
+using test::ScratchDirectory;
 
 std::string contentsOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

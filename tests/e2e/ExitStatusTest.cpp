@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Outcome = keldoran::testing::ShellOutcome;
+using Outcome = keldoran::test::ShellOutcome;
 
 class ExitStatusTest : public ::testing::Test {
  protected:
@@ -21,12 +21,12 @@ class ExitStatusTest : public ::testing::Test {
 
   Outcome run(const std::string& environment, const std::string& arguments,
               const std::string& input = "") {
-    return keldoran::testing::runShell(
+    return keldoran::test::runShell(
         work_, "env KELDORAN_DRIVE=drive " + environment + " '" KELDORAN_BINARY "' " + arguments,
         input);
   }
 
-  keldoran::testing::ScratchDirectory scratch_;
+  keldoran::test::ScratchDirectory scratch_;
   fs::path work_ = scratch_.path();
 };
 

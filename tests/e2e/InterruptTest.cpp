@@ -201,8 +201,9 @@ class InterruptTest : public ::testing::Test {
   }
 
   // Stops a run where `reached` holds, retrying a few runs when the moment slipped past.
+  // A narrow moment is caught within a few runs on a quiet machine; a busy one needs many more.
   std::unique_ptr<PtyRun> runStoppedWhen(const std::function<bool()>& reached) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < 400; ++attempt) {
       auto run = std::make_unique<PtyRun>(drive_);
       if (run->stopWhen(reached)) return run;
       run.reset();
@@ -228,7 +229,7 @@ class InterruptTest : public ::testing::Test {
     return output;
   }
 
-  keldoran::testing::ScratchDirectory work_;
+  keldoran::test::ScratchDirectory work_;
   fs::path drive_ = work_.path() / "drive";
 };
 
@@ -324,7 +325,7 @@ TEST_F(InterruptTest, AStopSignalAtTheResultsChartKeepsTheSummaryAndTheReport) {
     ASSERT_TRUE(run.waitUntilWaiting(kGraphicsScreen, 2)) << "the chart never stood";
     const int status = run.signalAndWait(signalNumber);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-    EXPECT_NE(keldoran::testing::ScratchDirectory::contentOf(report).find("\"overall\""),
+    EXPECT_NE(keldoran::test::ScratchDirectory::contentOf(report).find("\"overall\""),
               std::string::npos);
     const std::string& output = run.output();
     EXPECT_NE(output.find("Overall Speed:", output.rfind("\x1b[?25h")), std::string::npos)

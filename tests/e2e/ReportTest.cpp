@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Outcome = keldoran::testing::ShellOutcome;
+using Outcome = keldoran::test::ShellOutcome;
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class ReportTest : public ::testing::Test {
 
   // Runs keldoran in the work directory with the given environment and standard input bytes.
   Outcome run(const std::string& environment, const std::string& option, const std::string& input) {
-    return keldoran::testing::runShell(
+    return keldoran::test::runShell(
         work_, "env KELDORAN_DRIVE=drive " + environment + " '" KELDORAN_BINARY "' " + option,
         input);
   }
@@ -47,7 +47,7 @@ class ReportTest : public ::testing::Test {
     return std::stol(match[1]);
   }
 
-  keldoran::testing::ScratchDirectory scratch_;
+  keldoran::test::ScratchDirectory scratch_;
   fs::path work_ = scratch_.path();
 };
 
@@ -198,11 +198,11 @@ TEST_F(ReportTest, AnUnwritableReportPathIsOneLineOnStandardErrorAndItsOwnExitSt
 }
 
 TEST_F(ReportTest, AReaderThatHasGoneCostsNeitherTheReportNorTheRun) {
-  keldoran::testing::runShell(work_,
+  keldoran::test::runShell(work_,
                               "(env KELDORAN_DRIVE=drive KELDORAN_REPORT=r.json '" KELDORAN_BINARY
                               "' -cpu; echo $? > status) | true",
                               "");
-  EXPECT_EQ(keldoran::testing::ScratchDirectory::contentOf(work_ / "status"), "0\n");
+  EXPECT_EQ(keldoran::test::ScratchDirectory::contentOf(work_ / "status"), "0\n");
   ASSERT_TRUE(reportExists());
   EXPECT_EQ(report()["runMode"], "cpu");
 }

@@ -67,7 +67,7 @@ class PngWriterTest : public ::testing::Test {
                                                   std::filesystem::directory_iterator()));
   }
 
-  keldoran::testing::ScratchDirectory scratch_;
+  keldoran::test::ScratchDirectory scratch_;
   std::filesystem::path directory_ = scratch_.path();
 };
 

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Report runAt(const std::string& dateTime, double cpu) {
-  Report report = testing::fullRunReport(cpu, 500, 400, 900);
+  Report report = test::fullRunReport(cpu, 500, 400, 900);
   report.dateTime = dateTime;
   return report;
 }
@@ -30,7 +30,7 @@ RunHistory opened(const fs::path& file) {
 
 class HistoryFile : public ::testing::Test {
  protected:
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
   fs::path file_ = scratch_.path() / "made" / "on" / "demand" / "history.db";
 };
 
@@ -94,7 +94,7 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
                                                 ": cannot open: file is not a database");
   const fs::path newer = scratch_.path() / "newer.db";
   opened(newer);
-  ASSERT_EQ(testing::runShell(scratch_.path(),
+  ASSERT_EQ(test::runShell(scratch_.path(),
                               "sqlite3 newer.db \"UPDATE meta SET value = '99'\"")
                 .exitStatus,
             0);
@@ -130,12 +130,12 @@ class HistoryProgram : public ::testing::Test {
     fs::permissions(work_ / "drive", fs::perms::all);
   }
 
-  testing::ShellOutcome keldoran(const std::string& history, const std::string& asUser = "") {
-    return testing::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" +
+  test::ShellOutcome keldoran(const std::string& history, const std::string& asUser = "") {
+    return test::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" +
                                         history + " '" KELDORAN_BINARY "' -cpu");
   }
 
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
   fs::path work_ = scratch_.path();
 };
 
@@ -143,7 +143,7 @@ TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
   const auto run = keldoran("runs.db");
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  const auto listed = testing::runShell(
+  const auto listed = test::runShell(
       work_, "KELDORAN_HISTORY=runs.db '" KELDORAN_COMPARE_BINARY "' --history --last 5");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_NE(listed.output.find(thisHostName().substr(0, 12)), std::string::npos) << listed.output;
@@ -152,14 +152,14 @@ TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
 }
 
 TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
-  scratch_.writeFile("a.json", testing::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
-  scratch_.writeFile("b.json", testing::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
+  scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
+  scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
   const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
   for (int time = 0; time < 2; ++time) {
-    const auto imported = testing::runShell(work_, compare + "--import --host box7 a.json b.json");
+    const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
     EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
   }
-  const auto listed = testing::runShell(work_, compare + "--history --host box7");
+  const auto listed = test::runShell(work_, compare + "--history --host box7");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_EQ(listed.output,
             "date and time             host          CPU               Video             Disk        "
@@ -176,7 +176,7 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
   EXPECT_EQ(run.errors, "keldoran: history damaged.db: cannot open: file is not a database\n");
-  const auto listed = testing::runShell(
+  const auto listed = test::runShell(
       work_, "KELDORAN_HISTORY=damaged.db '" KELDORAN_COMPARE_BINARY "' --history");
   EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.errors,

@@ -5,7 +5,7 @@
 #include "report/Report.h"
 #include "report/ReportWriter.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // A full run of three runs as the program reports it; each test's values are the same three times.
 inline Report fullRunReport(double cpu, double video, double disk, double overall) {
@@ -206,4 +206,4 @@ inline const std::string kVersionTwoFullReportText = R"report({
 }
 )report";
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

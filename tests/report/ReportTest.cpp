@@ -14,8 +14,8 @@ namespace keldoran {
 namespace {
 
 using nlohmann::json;
-using testing::fullRunReport;
-using testing::textOf;
+using test::fullRunReport;
+using test::textOf;
 
 Report readBack(const std::string& text) {
   auto outcome = parseReport(text);
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTrip
 // version must keep a sample of the one before.
 TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWrittenAgain) {
   const std::map<int, std::string> writtenBy{
-      {1, testing::kVersionOneCpuReportText},
-      {2, testing::kVersionTwoFullReportText},
+      {1, test::kVersionOneCpuReportText},
+      {2, test::kVersionTwoFullReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
@@ -117,7 +117,7 @@ TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWri
 }
 
 TEST(ReportVersions, VersionTwoReadsWithoutSamplesMachineStateOrIntervals) {
-  const Report report = readBack(testing::kVersionTwoFullReportText);
+  const Report report = readBack(test::kVersionTwoFullReportText);
   EXPECT_EQ(report.runs, 3);
   ASSERT_TRUE(report.test(Workload::Video));
   EXPECT_EQ(report.test(Workload::Video)->score, 523724);
@@ -148,7 +148,7 @@ TEST(ReportMachineState, UnknownValuesAreNullInTheTextAndEmptyWhenReadBack) {
 }
 
 TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHeadless) {
-  const Report report = readBack(testing::kVersionOneCpuReportText);
+  const Report report = readBack(test::kVersionOneCpuReportText);
   EXPECT_EQ(report.runMode, "cpu");
   EXPECT_EQ(report.runs, 1);
   EXPECT_EQ(report.host.display, "headless");

@@ -31,7 +31,7 @@ class AdviceSelectorTest : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(AdviceSelectorTest, PicksTheNeediestComponent) {
   const AdviceCase& c = GetParam();
-  EXPECT_EQ(AdviceSelector(c.cpu, c.video, c.disk), c.advice);
+  EXPECT_EQ(adviceFor(c.cpu, c.video, c.disk), c.advice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdviceCase{1100, 850, 300, kDisk1},
                       // Scores across midnight are -1: the slowest there is.
                       AdviceCase{-1, -1, -1, kCpu3}, AdviceCase{1100, 900, -1, kDisk2}),
-    testing::PrintedCaseName{});
+    test::PrintedCaseName{});
 
 // A score on a bound takes the level of the range above it, never a milder one than a faster
 // score would get; the video gap from 500 to 600 belongs to the range above it too.
@@ -58,14 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                       AdviceCase{1200, 900, 250, kDisk1}, AdviceCase{1200, 900, 500, kAllClear},
                       // Equal levels: the processor before the video card before the disk.
                       AdviceCase{400, 300, 100, kCpu2}, AdviceCase{1200, 500, 250, kVideo1}),
-    testing::PrintedCaseName{});
+    test::PrintedCaseName{});
 
 TEST(AdviceSelectorLengthTest, EveryTextFitsBehindTheAdviceLabel) {
   const float scores[] = {-1, 100, 299, 300, 450, 500, 550, 650, 750, 800, 999, 1000, 5000};
   for (float cpu : scores) {
     for (float video : scores) {
       for (float disk : scores) {
-        const std::string_view advice = AdviceSelector(cpu, video, disk);
+        const std::string_view advice = adviceFor(cpu, video, disk);
         EXPECT_FALSE(advice.empty()) << cpu << ' ' << video << ' ' << disk;
         EXPECT_LE(advice.size(), 48u);
       }

@@ -15,7 +15,7 @@
 namespace keldoran {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr std::string_view kScale =
     "0     200   400    600   800  1000  1200   1400  1600  1800  2000";
@@ -52,14 +52,14 @@ const std::array<PlacedText, 16> kChartTexts = {{
 
 class ResultsChartTest : public ::testing::Test {
  protected:
-  ResultsChartTest() { testing::armRecordingTrap(console(), failures); }
+  ResultsChartTest() { test::armRecordingTrap(console(), failures); }
 
   Console& console() { return host.console(); }
 
   // Shows the chart; no key ever comes, so the key wait ends the program once input is closed.
   void showChart(const Scores& shown) {
     scores = shown;
-    ASSERT_TRUE(host.runProgram([&] { ResultsChart(console(), scores); }));
+    ASSERT_TRUE(host.runProgram([&] { showResultsChart(console(), scores); }));
     ASSERT_TRUE(failures.empty());
     ASSERT_EQ(chart().mode(), DisplayMode::GraphicsMode);
   }
@@ -150,8 +150,7 @@ TEST_P(ChartAdviceTest, TheWholeScoreShowsAndTheAdviceStandsAfterItWhole) {
         << "row " << row << "\n" << screenText(chart());
   }
   const std::string advice =
-      "Advice: " + std::string(AdviceSelector(param.scores.cpu, param.scores.video,
-                                              param.scores.disk));
+      "Advice: " + std::string(adviceFor(param.scores.cpu, param.scores.video, param.scores.disk));
   EXPECT_EQ(chart().rowText(param.adviceRow).substr(param.adviceColumn - 1),
             advice + std::string(81 - param.adviceColumn - advice.size(), ' '))
       << screenText(chart());
@@ -303,14 +302,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // The last box (133) ends one pixel beyond the outline (132).
                       BarCase{6, 133, 132}, BarCase{1037, 389, 390}, BarCase{2000, 630, 631},
                       BarCase{2032, 638, 639}),
-    testing::PrintedCaseName{});
+    test::PrintedCaseName{});
 
 // Presents of a whole chart for an overall score; the key wait ends with the closed input.
 std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Screen& shown) {
   MemoryHost host;
-  testing::armRecordingTrap(host.console(), failures);
+  test::armRecordingTrap(host.console(), failures);
   const Scores scores{1000, 800, 500, overall};
-  EXPECT_TRUE(host.runProgram([&] { ResultsChart(host.console(), scores); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(host.console(), scores); }));
   shown = host.display.lastScreen;
   return host.display.presents.size();
 }
@@ -352,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past 2^24 a single-precision step counter would stop counting.
                       PresentsCase{3e38f, 509}),
     [](const ::testing::TestParamInfo<PresentsCase>& info) {
-      return testing::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
+      return test::caseNameOf("overall " + ::testing::PrintToString(info.param.overall));
     });
 
 TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
@@ -364,7 +363,7 @@ TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
   host.keys.typeAt(start + 6, "z");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
 
   EXPECT_GE(host.clock.seconds, start + 5) << "the chart waited for a new key";
   host.clock.advance(2);
@@ -375,7 +374,7 @@ TEST_F(ResultsChartTest, KeysTypedAheadOfClosedInputEndTheProgramOnTheChart) {
   host.keys.typeAhead("x");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_TRUE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(console(), shown); }));
   EXPECT_EQ(chart().rowText(28).substr(24, 8), "Advice: ") << "ended on the finished chart";
 }
 
@@ -385,7 +384,7 @@ TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {
   host.keys.typeAt(start + 5, "k");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { ResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
 
   EXPECT_GE(host.clock.seconds, start + 5);
   EXPECT_GT(host.keys.waits, 0);

@@ -21,9 +21,9 @@ void PrintTo(const SingleScoreCase& c, std::ostream* out) {
 
 class SingleScoreTest : public ::testing::TestWithParam<SingleScoreCase> {
  protected:
-  SingleScoreTest() { testing::armRecordingTrap(host.console(), failures); }
+  SingleScoreTest() { test::armRecordingTrap(host.console(), failures); }
 
-  testing::MemoryHost host;
+  test::MemoryHost host;
   std::vector<ErrorCode> failures;
 };
 
@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A negative score puts its minus sign right after the colon.
         SingleScoreCase{RunMode::DiskOnly, {0, 0, -1, 0}, "*** Hard Disk Drive Score:", "-1 "},
         SingleScoreCase{RunMode::CpuOnly, {0, 5, 5, 0}, "*** CPU Score:", " 0 "}),
-    testing::PrintedCaseName{});
+    test::PrintedCaseName{});
 
 TEST(VideoScoreScreenTest, LeavesTheGraphicsScreenForTheTextScreenFirst) {
-  testing::MemoryHost host;
+  test::MemoryHost host;
   Console& console = host.console();
   console.selectMode(DisplayMode::GraphicsMode);
   console.fillBox(0, 0, 639, 479, Colour::Red);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // Any text as a name that GoogleTest accepts and ctest lists readably: each word capitalised and
 // joined, "-" before a number spelled "Minus", a decimal point and the gap between two numbers
@@ -60,4 +60,4 @@ struct PrintedCaseName {
   }
 };
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

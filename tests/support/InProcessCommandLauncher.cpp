@@ -3,7 +3,7 @@
 #include "command/CommandInterpreter.h"
 #include "console/drive/Drive.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 CommandOutcome InProcessCommandLauncher::run(const std::filesystem::path& driveRoot,
                                              const std::string& currentDirectory,
@@ -16,4 +16,4 @@ CommandOutcome InProcessCommandLauncher::run(const std::filesystem::path& driveR
   return outcome;
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

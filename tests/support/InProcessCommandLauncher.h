@@ -5,7 +5,7 @@
 
 #include "console/host/CommandLauncher.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // Runs the real command interpreter inside the test's process, and remembers every call.
 class InProcessCommandLauncher : public CommandLauncher {
@@ -22,4 +22,4 @@ class InProcessCommandLauncher : public CommandLauncher {
   std::vector<Call> calls;
 };
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 LocalDateTime FakeClock::now() {
   if (log != nullptr) log->push_back({HostEvent::Kind::ClockReading, lineNumber(), {}});
@@ -103,4 +103,4 @@ bool runUntilEnd(const std::function<void()>& body) {
   return false;
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

@@ -11,7 +11,7 @@
 #include "base/LineNumber.h"
 #include "console/Console.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // What the host saw, with the line number current at that moment.
 struct HostEvent {
@@ -175,4 +175,4 @@ void armRecordingTrap(Console& console, std::vector<ErrorCode>& failures);
 // Runs `body` until the program ends; true when it ended through endProgram.
 bool runUntilEnd(const std::function<void()>& body);
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

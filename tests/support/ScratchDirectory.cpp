@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 namespace fs = std::filesystem;
 
@@ -62,4 +62,4 @@ std::string ScratchDirectory::contentOf(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

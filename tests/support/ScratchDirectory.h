@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // A fresh host directory for one test, removed with everything in it afterwards.
 class ScratchDirectory {
@@ -34,4 +34,4 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // A row's text without its trailing blanks.
 inline std::string trimmed(std::string text) {
@@ -15,4 +15,4 @@ inline std::string repeat(int count, char character) {
   return std::string(static_cast<std::size_t>(count), character);
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

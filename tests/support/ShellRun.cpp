@@ -7,7 +7,7 @@
 
 #include "ScratchDirectory.h"
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 ShellOutcome runShell(const std::filesystem::path& directory, const std::string& commandLine,
                       std::string_view input) {
@@ -28,4 +28,4 @@ ShellOutcome runShell(const std::filesystem::path& directory, const std::string&
   return outcome;
 }
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

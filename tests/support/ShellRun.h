@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldoran::testing {
+namespace keldoran::test {
 
 // What a command line run by the shell gave back.
 struct ShellOutcome {
@@ -18,4 +18,4 @@ struct ShellOutcome {
 ShellOutcome runShell(const std::filesystem::path& directory, const std::string& commandLine,
                       std::string_view input = {});
 
-}  // namespace keldoran::testing
+}  // namespace keldoran::test

@@ -21,7 +21,7 @@ class InstallLayout : public ::testing::Test {
     std::ofstream(tree_ / file) << "x";
   }
 
-  testing::ScratchDirectory scratch_;
+  test::ScratchDirectory scratch_;
   fs::path tree_ = scratch_.path();
 };
 

@@ -6,7 +6,7 @@
 namespace keldoran {
 namespace {
 
-using testing::ScratchDirectory;
+using test::ScratchDirectory;
 
 constexpr std::time_t kNoon = 1797163200;  // 2026-12-13 12:00:00 UTC
 

@@ -16,9 +16,9 @@
 
 namespace keldoran {
 
-using testing::FakeClock;
-using testing::RecordingDisplay;
-using testing::ScriptedKeys;
+using test::FakeClock;
+using test::RecordingDisplay;
+using test::ScriptedKeys;
 
 // The terminal's keys as the window host sees them: open until a test closes them.
 inline ScriptedKeys openTerminalKeys(FakeClock& clock) {

@@ -89,15 +89,15 @@ std::optional<ScanCode> ss3Key(char final) {
 
 // The code-page-437 byte that shows a code point, if any (bytes 128-255 only).
 std::optional<std::uint8_t> cp437Of(char32_t codePoint) {
-  static const std::array<char32_t, 128> upper = [] {
+  static const std::array<char32_t, 128> kUpperHalf = [] {
     std::array<char32_t, 128> table{};
     for (int code = 128; code < 256; ++code) {
       table[code - 128] = unicodeOfCp437(static_cast<std::uint8_t>(code));
     }
     return table;
   }();
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (upper[i] == codePoint) return static_cast<std::uint8_t>(128 + i);
+  for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+    if (kUpperHalf[i] == codePoint) return static_cast<std::uint8_t>(128 + i);
   }
   return std::nullopt;
 }
