@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "base/ExitStatus.h"
+#include "base/SourceRevision.h"
 #include "base/StopSignal.h"
 #include "base/Version.h"
 #include "console/Console.h"
@@ -20,6 +21,7 @@
 #include "console/host/headless/HeadlessDisplay.h"
 #include "console/host/system/HostDescription.h"
 #include "console/host/system/InstallLayout.h"
+#include "console/host/system/MachineStateReader.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/TerminalRestore.h"
 #include "console/host/terminal/TerminalSession.h"
@@ -123,9 +125,12 @@ int run(int argc, char** argv) {
   ProgramOptions options;
   options.runs = configuration.runs;
   options.measurement = configuration.measurement;
+  options.automatic = configuration.automaticRuns;
   options.progress = live ? ProgressLine::Shown : ProgressLine::Hidden;
 
   Console console(Host{*display, *keys, clock, launcher}, settings);
+  // Read before the first screen and after the last: never inside a timed span.
+  const MachineState machineAtStart = readMachineState("/", std::time(nullptr));
   ProgramRecord record;
   ProgramEnd end;
   try {
@@ -134,6 +139,7 @@ int run(int argc, char** argv) {
   } catch (const ProgramEnd& ending) {
     end = ending;
   }
+  const MachineState machineAtEnd = readMachineState("/", std::time(nullptr));
   session.restore();
   // A stop before the scores were final loses nothing worth keeping: end by it now.
   if (end.signalNumber != 0 && !record.benchmarkCompleted) {
@@ -158,6 +164,9 @@ int run(int argc, char** argv) {
     }
     context.buildType = kBuildType;
     context.compiler = kCompiler;
+    if (*kSourceRevision != '\0') context.sourceRevision = kSourceRevision;
+    context.machineAtStart = machineAtStart;
+    context.machineAtEnd = machineAtEnd;
   }
   // Below the program's last screen, or after the headless screen text: what the run gave.
   SummaryOutput summary{STDOUT_FILENO};
@@ -166,7 +175,10 @@ int run(int argc, char** argv) {
     summary.terminalColumns = terminalSizeOf(STDOUT_FILENO).columns;
   }
   const FinishedRun finished = finishRun(
-      record, {end.status, console.screenshotError(), configuration.reportPath, configuration.history}, context, summary);
+      record,
+      {end.status, console.screenshotError(), configuration.reportPath, configuration.history,
+       configuration.automaticRuns},
+      context, summary);
   for (const std::string& complaint : finished.complaints) complain(complaint);
   // A stop after the scores were final ends the program once they are kept.
   const int stopSignal = end.signalNumber != 0 ? end.signalNumber : takeStopSignal();

@@ -23,6 +23,7 @@ TestResult runDiskTest(Console& console, const MeasurementRule& rule) {
   console.releaseScratch();
   TestResult result;
   result.timing = measurement.result();
+  result.samples = measurement.samples();
   result.score = diskScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }

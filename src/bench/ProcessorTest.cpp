@@ -92,6 +92,7 @@ TestResult runProcessorTest(Console& console, const MeasurementRule& rule) {
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;
   result.timing = measurement.result();
+  result.samples = measurement.samples();
   result.score = cpuScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }

@@ -1,8 +1,22 @@
 #include "bench/RepeatedMeasurement.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
 #include "base/Verify.h"
 
 namespace keldoran {
+namespace {
+
+// A single-precision time as the shortest decimal that reads back the same, not its binary tail.
+double decimalOf(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
+}  // namespace
 
 bool RepeatedMeasurement::wantsAnother() const {
   if (repetitions_ == 0) return true;
@@ -16,6 +30,11 @@ void RepeatedMeasurement::add(const TestTiming& repetition) {
     fastest_ = repetition;
   ++repetitions_;
   totalPreciseSeconds_ += repetition.preciseSeconds;
+  samples_.repetitionSeconds.push_back(rule_.clock == ClockKind::Precise
+                                           ? repetition.preciseSeconds
+                                           : decimalOf(repetition.tickSeconds));
+  samples_.wallSeconds += repetition.preciseSeconds;
+  samples_.processorSeconds += repetition.processorSeconds;
 }
 
 TestTiming RepeatedMeasurement::result() const {
@@ -23,6 +42,12 @@ TestTiming RepeatedMeasurement::result() const {
   TestTiming timing = fastest_;
   timing.repetitions = repetitions_;
   return timing;
+}
+
+TestSamples RepeatedMeasurement::samples() const {
+  TestSamples samples = samples_;
+  samples.phaseSeconds = fastest_.phaseSeconds;
+  return samples;
 }
 
 }  // namespace keldoran

@@ -18,12 +18,15 @@ class RepeatedMeasurement {
 
   // The fastest repetition's times, with the number of repetitions.
   TestTiming result() const;
+  // Every repetition's time by the rule's clock, with the sums the processor's share is judged by.
+  TestSamples samples() const;
 
  private:
   MeasurementRule rule_;
   int repetitions_ = 0;
   double totalPreciseSeconds_ = 0.0;
   TestTiming fastest_;
+  TestSamples samples_;
 };
 
 }  // namespace keldoran

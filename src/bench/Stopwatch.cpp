@@ -9,9 +9,11 @@ namespace keldoran {
 void Stopwatch::start(Console& console) {
   startReading_ = console.clockSeconds();
   preciseStartSeconds_ = console.preciseSeconds();
+  processorStartSeconds_ = console.processorSeconds();
 }
 
 void Stopwatch::stop(Console& console) {
+  processorEndSeconds_ = console.processorSeconds();
   preciseEndSeconds_ = console.preciseSeconds();
   endReading_ = console.clockSeconds();
 }
@@ -21,6 +23,8 @@ TestTiming Stopwatch::timing() const {
   timing.tickSeconds = elapsedBetweenReadings(startReading_, endReading_);
   // Whole microseconds: finer digits of two clock readings are noise, not measurement.
   timing.preciseSeconds = std::round((preciseEndSeconds_ - preciseStartSeconds_) * 1e6) / 1e6;
+  timing.processorSeconds =
+      std::round((processorEndSeconds_ - processorStartSeconds_) * 1e6) / 1e6;
   return timing;
 }
 

@@ -19,6 +19,8 @@ class Stopwatch {
   float endReading_ = 0.0f;
   double preciseStartSeconds_ = 0.0;
   double preciseEndSeconds_ = 0.0;
+  double processorStartSeconds_ = 0.0;
+  double processorEndSeconds_ = 0.0;
 };
 
 }  // namespace keldoran

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "console/Console.h"
 
 namespace keldoran {
@@ -9,6 +11,18 @@ struct TestTiming {
   float tickSeconds = 0.0f;
   double preciseSeconds = 0.0;
   int repetitions = 1;  // of the whole timed work; the times are those of one repetition
+  double processorSeconds = 0.0;     // the process's own time in the timed span
+  std::vector<double> phaseSeconds{};  // the video test's eight phases, on the monotonic clock
+};
+
+// Every timed repetition of one run of a test, as the score's uncertainty is judged from them.
+struct TestSamples {
+  std::vector<double> repetitionSeconds{};  // by the run's clock, in the order they ran
+  double wallSeconds = 0.0;               // the repetitions' precise times, summed
+  double processorSeconds = 0.0;          // the process's own time in them, summed
+  std::vector<double> phaseSeconds{};     // the fastest repetition's phases, where a test has them
+
+  bool operator==(const TestSamples&) const = default;
 };
 
 enum class TestOutcome { Completed, Aborted, Failed };
@@ -18,6 +32,7 @@ struct TestResult {
   TestOutcome outcome = TestOutcome::Completed;
   float score = 0.0f;
   TestTiming timing;
+  TestSamples samples{};
 };
 
 }  // namespace keldoran

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/LineNumber.h"
 #include "bench/AbortScreen.h"
@@ -154,6 +156,15 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
   console.clearScreen();
   Stopwatch stopwatch;
   stopwatch.start(console);
+  // Each phase's time runs from the end of the one before, so the eight add up to the test's;
+  // the first holds the switch to graphics.
+  std::vector<double> phaseSeconds;
+  double phaseStart = console.preciseSeconds();
+  const auto phaseEnded = [&] {
+    const double now = console.preciseSeconds();
+    phaseSeconds.push_back(std::round((now - phaseStart) * 1e6) / 1e6);
+    phaseStart = now;
+  };
   console.selectMode(DisplayMode::GraphicsMode);
 
   VideoPhases phases(console);
@@ -161,33 +172,43 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
   setLineNumber(71);
   console.seedRandom(console.clockSeconds());
   tally.unitsPerPhase[0] = phases.floodFills();
+  phaseEnded();
 
   setLineNumber(72);
   tally.unitsPerPhase[1] = phases.textLines(30, 79);
+  phaseEnded();
   tally.unitsPerPhase[2] = phases.textLines(15, 150);
+  phaseEnded();
   console.clearScreen();
 
   setLineNumber(7);
   tally.unitsPerPhase[3] = phases.filledBoxes(tally.boxRetries);
+  phaseEnded();
   console.clearScreen();
   tally.unitsPerPhase[4] = phases.filledCircles();
+  phaseEnded();
 
   setLineNumber(73);
   console.selectMode(DisplayMode::GraphicsMode);
   console.clearScreen();
   tally.unitsPerPhase[5] = phases.randomLines();
+  phaseEnded();
 
   console.clearScreen();
   LineDrift drift;
   tally.unitsPerPhase[6] = phases.driftingLines(VideoPhases::Drift::LowerRight, drift);
+  phaseEnded();
   tally.driftOffsetAfterPhase7 = drift.offset;
   tally.cycleCounterAfterPhase7 = drift.cycleCounter;
   drift.offset = 0;
   tally.unitsPerPhase[7] = phases.driftingLines(VideoPhases::Drift::LowerLeft, drift);
   tally.driftOffsetAfterPhase8 = drift.offset;
+  phaseEnded();
 
   stopwatch.stop(console);
-  return stopwatch.timing();
+  TestTiming timing = stopwatch.timing();
+  timing.phaseSeconds = std::move(phaseSeconds);
+  return timing;
 }
 
 }  // namespace
@@ -207,6 +228,7 @@ TestResult runVideoTest(Console& console, RunMode mode, const MeasurementRule& r
   if (tally != nullptr) *tally = lastTally;
   TestResult result;
   result.timing = measurement.result();
+  result.samples = measurement.samples();
   result.score = videoScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }

@@ -86,6 +86,8 @@ class Console {
   void pollEvents();
   // Seconds on the host's monotonic clock, to the microsecond; reads no tick.
   double preciseSeconds();
+  // The processor time the program has used so far, in seconds.
+  double processorSeconds();
 
   // Program.
   std::string commandTail() const;

@@ -75,6 +75,10 @@ double Console::preciseSeconds() {
   return host_.clock.monotonicSeconds();
 }
 
+double Console::processorSeconds() {
+  return host_.clock.processorSeconds();
+}
+
 float Console::nextRandom() {
   randomState_ = (randomState_ * 16598013u + 12820163u) & 0xFFFFFFu;
   return static_cast<float>(randomState_) / 16777216.0f;

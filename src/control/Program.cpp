@@ -1,5 +1,6 @@
 #include "control/Program.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "control/FatalErrorScreen.h"
 #include "control/HelpScreen.h"
 #include "control/OptionWord.h"
+#include "control/RunPlan.h"
 #include "docview/ReadmeViewer.h"
 #include "results/ScoreScreens.h"
 
@@ -95,13 +97,19 @@ void showProgress(Console& console, const std::string& text) {
   record.runMode = mode;
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
-  const int runCount = options.runs < 1 ? 1 : options.runs;
-  for (int run = 1; run <= runCount; ++run) {
-    RunRecord& current = record.runs.emplace_back();
-    runTests(console, mode, options.measurement, current, record);
-    if (run < runCount && options.progress == ProgressLine::Shown)
-      showProgress(console, progressText(run, runCount, current));
+  const double startSeconds = console.preciseSeconds();
+  const RunPlan plan(options, startSeconds);
+  // Runs stay where they are: the test under way is pointed at while the record grows.
+  record.runs.reserve(
+      static_cast<std::size_t>(options.automatic ? kMostAutomaticRuns : std::max(1, options.runs)));
+  while (plan.wantsAnother(record, console.preciseSeconds())) {
+    runTests(console, mode, options.measurement, record.runs.emplace_back(), record);
+    record.runsSeconds = console.preciseSeconds() - startSeconds;
+    if (options.progress == ProgressLine::Shown &&
+        plan.wantsAnother(record, console.preciseSeconds()))
+      showProgress(console, plan.progressText(record));
   }
+  record.targetMet = plan.targetMet(record);
   record.benchmarkCompleted = true;
   // From here a stop keeps the run: the program ends itself after its summary and report.
   holdStopSignalsForResults(true);

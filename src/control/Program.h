@@ -10,6 +10,7 @@
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "console/Console.h"
+#include "control/RunConfiguration.h"
 #include "results/Scores.h"
 
 namespace keldoran {
@@ -38,6 +39,8 @@ struct ProgramRecord {
   std::vector<RunRecord> runs;
   bool benchmarkCompleted = false;  // every test of every run stored its score
   std::optional<ProgramFailure> failure;
+  std::optional<bool> targetMet;  // automatic runs: every interval came within the target
+  double runsSeconds = 0.0;       // from the first run's start to the last one's end
 
   // The scores of the last run, the one whose screens were shown.
   Scores lastScores() const { return runs.empty() ? Scores{} : runs.back().scores(); }
@@ -45,11 +48,15 @@ struct ProgramRecord {
 
 enum class ProgressLine { Hidden, Shown };
 
+// The most runs automatic repetition takes, as many as a fixed count may ask for.
+inline constexpr int kMostAutomaticRuns = 1000;
+
 struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
   ProgressLine progress =
       ProgressLine::Hidden;  // a line and a second's pause after each earlier run
   MeasurementRule measurement;  // how each test times its work
+  std::optional<AutomaticRuns> automatic{};  // in place of the fixed count
 };
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,14 @@ std::string_view nameOf(DisplaySetting display);
 enum class PixelSetting { Auto, Kitty, Sixel, Off };
 
 std::string_view nameOf(PixelSetting pixels);
+// Runs repeated until every score's interval lies within the target of its median.
+struct AutomaticRuns {
+  double targetFraction = 0.01;
+  int minimumRuns = 5;
+  double maximumSeconds = 300.0;  // no run starts that the last one's length would carry past it
+
+  bool operator==(const AutomaticRuns&) const = default;
+};
 
 // The run's configuration, read once from the KELDORAN_* settings, typed.
 struct RunConfiguration {
@@ -26,6 +35,7 @@ struct RunConfiguration {
   DisplaySetting display = DisplaySetting::Auto;
   MeasurementRule measurement;           // the clock and, on the precise clock, the minimum seconds
   int runs = 1;                          // the selected benchmark, repeated
+  std::optional<AutomaticRuns> automaticRuns{};  // KELDORAN_RUNS=auto: in place of the fixed count
   std::filesystem::path drive;           // the host directory standing for the drive's root
   std::filesystem::path screenshotPath;  // empty: no picture of the graphics screen
   std::filesystem::path reportPath;      // empty: no report

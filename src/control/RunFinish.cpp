@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "base/WriteAll.h"
+#include "control/RunFigures.h"
+#include "control/RunPlan.h"
 #include "history/RunHistory.h"
 
 namespace keldoran {
@@ -22,6 +24,14 @@ FinishedRun finishRun(const ProgramRecord& record, const ProgramEnding& ending,
                          record.benchmarkCompleted ? measuredText(context) : ""};
   summary.reader = output.reader;
   summary.terminalColumns = output.terminalColumns;
+  if (record.benchmarkCompleted) {
+    summary.runsLine = automaticRunsText(record, ending.automaticRuns);
+    for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock))
+      summary.warnings.insert(summary.warnings.end(), figure.warnings.begin(),
+                              figure.warnings.end());
+    for (std::string& warning : machineWarningsOf(context))
+      summary.warnings.push_back(std::move(warning));
+  }
   writeAll(output.descriptor, summaryText(runSummary(record, summary)));
 
   FinishedRun finished{ending.status, {}};

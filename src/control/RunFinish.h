@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ProgramEnding {
   std::string screenshotError;       // empty: every picture was saved
   std::filesystem::path reportPath;  // empty: no report wanted
   std::string history = "off";       // "off", a SQLite file, or empty for the default file
+  std::optional<AutomaticRuns> automaticRuns{};  // the summary says whether their target was met
 };
 
 // Where the summary goes and who reads it.

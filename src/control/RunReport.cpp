@@ -8,6 +8,7 @@
 
 #include "base/Statistics.h"
 #include "base/WholeFile.h"
+#include "control/RunFigures.h"
 #include "report/ReportWriter.h"
 #include "results/AdviceSelector.h"
 
@@ -38,10 +39,20 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   test.elapsedSeconds = clock == ClockKind::Precise ? last.preciseSeconds : test.tickClockSeconds;
   test.repetitions = last.repetitions;
   test.clock = std::string(nameOf(clock));
+  for (const RunRecord& run : record.runs) {
+    const TestSamples& samples = run.test(workload)->samples;
+    test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
+                            samples.processorSeconds, samples.phaseSeconds});
+  }
   return test;
 }
 
 }  // namespace
+
+std::vector<std::string> machineWarningsOf(const ReportContext& context) {
+  if (!context.machineAtStart || !context.machineAtEnd) return {};
+  return machineWarnings(*context.machineAtStart, *context.machineAtEnd, context.host.coreCount);
+}
 
 std::string measuredText(const ReportContext& context) {
   const MeasurementRule& measurement = context.measurement;
@@ -72,6 +83,22 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   report.dateTime = context.localDateTime;
   for (const Workload workload : kWorkloads)
     report.test(workload) = reportedTest(record, workload, context.measurement.clock);
+  for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock)) {
+    if (!figure.workload) {
+      report.overallInterval = figure.interval;
+      report.overallWarnings = figure.warnings;
+      continue;
+    }
+    std::optional<ReportedTest>& test = report.test(*figure.workload);
+    if (!test) continue;
+    test->interval = figure.interval;
+    test->warnings = figure.warnings;
+  }
+  report.sourceRevision = context.sourceRevision;
+  report.machineAtStart = context.machineAtStart;
+  report.machineAtEnd = context.machineAtEnd;
+  report.warnings = machineWarningsOf(context);
+  report.targetMet = record.targetMet;
   report.measured = measuredText(context);
   const HostDescription& host = context.host;
   report.host = {

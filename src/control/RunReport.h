@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/MeasurementRule.h"
 #include "console/host/system/HostDescription.h"
@@ -26,7 +27,13 @@ struct ReportContext {
   std::optional<int> terminalRows;
   std::string buildType;
   std::string compiler;
+  std::optional<std::string> sourceRevision;  // the build's, when it was built from a checkout
+  std::optional<MachineState> machineAtStart;
+  std::optional<MachineState> machineAtEnd;
 };
+
+// What the machine's state at the start and the end says against the figures, one line each.
+std::vector<std::string> machineWarningsOf(const ReportContext& context);
 
 // What the report of a completed benchmark run holds.
 Report reportOf(const ProgramRecord& record, const ReportContext& context);

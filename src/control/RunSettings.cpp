@@ -14,6 +14,19 @@ std::optional<int> runCountSetting(std::string_view text) {
   return runs;
 }
 
+bool isAutomaticRunsSetting(std::string_view text) {
+  return text == kAutomaticRuns;
+}
+
+std::optional<int> maximumSecondsSetting(std::string_view text) {
+  if (text.empty()) return 300;
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (seconds < 1 || seconds > kLongestMaximumSeconds) return std::nullopt;
+  return seconds;
+}
+
 std::optional<double> minimumSecondsSetting(std::string_view text) {
   if (text.empty()) return 1.0;
   double seconds = 0.0;

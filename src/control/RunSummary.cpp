@@ -1,7 +1,10 @@
 #include "control/RunSummary.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "base/ErrorCode.h"
-#include "base/Statistics.h"
+#include "base/MedianInterval.h"
 #include "base/Workload.h"
 #include "results/AdviceSelector.h"
 
@@ -17,14 +20,29 @@ std::string digitsOf(float score) {
   return std::to_string(static_cast<long long>(score));
 }
 
-// " (3 runs: median 950, CV 5.3%)" after a score of several runs; nothing after a single run's.
+// A whole score with its thousands grouped, "1,032,956"; a median between two runs keeps its half.
+std::string groupedOf(double score) {
+  const bool half = score != std::floor(score);
+  std::string digits = std::to_string(static_cast<long long>(std::fabs(std::trunc(score))));
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return (score < 0 ? "-" : "") + digits + (half ? ".5" : "");
+}
+
+// One score as the summary gives it: of one run, its digits; of several, the median with the
+// half-width of its interval and the last run beside it:
+// "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)".
 template <typename ScoreOf>
-std::string spreadOf(const ProgramRecord& record, ScoreOf scoreOf) {
-  if (record.runs.size() < 2) return {};
+std::string figureOf(const ProgramRecord& record, ScoreOf scoreOf) {
+  if (record.runs.size() < 2) return digitsOf(scoreOf(record.lastScores()));
   std::vector<double> values;
   for (const RunRecord& run : record.runs) values.push_back(scoreOf(run.scores()));
-  return " (" + std::to_string(values.size()) +
-         " runs: " + medianAndSpreadText(statisticsOf(values)) + ")";
+  const MedianInterval interval = medianIntervalOf(values);
+  char halfWidth[32];
+  std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval.halfWidthFraction() * 100.0);
+  return groupedOf(interval.median) + " \u00b1 " + halfWidth + " % (median of " +
+         std::to_string(values.size()) +
+         " runs; last run " + groupedOf(scoreOf(record.lastScores())) + ")";
 }
 
 // The measured line broken after its "; " separators so that each line fits `columns`; a part
@@ -57,8 +75,8 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
   // A single test's score screen still stands in the terminal; only a spread would be new.
   const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
   const auto line = [&](std::string_view label, Workload workload) {
-    return std::string(label) + " " + digitsOf(scores.of(workload)) +
-           spreadOf(record, [workload](const Scores& run) { return run.of(workload); });
+    return std::string(label) + " " +
+           figureOf(record, [workload](const Scores& run) { return run.of(workload); });
   };
   if (const std::optional<Workload> alone = aloneWorkloadOf(*record.runMode)) {
     if (screenShowsScore) return {};
@@ -67,8 +85,8 @@ std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryCo
   std::vector<std::string> lines;
   for (const Workload workload : kWorkloads)
     lines.push_back(line(namesOf(workload).chartLabel, workload));
-  lines.push_back("Overall Speed: " + digitsOf(scores.overall) +
-                  spreadOf(record, [](const Scores& run) { return run.overall; }));
+  lines.push_back("Overall Speed: " +
+                  figureOf(record, [](const Scores& run) { return run.overall; }));
   lines.push_back("Advice: " + std::string(adviceFor(scores.cpu, scores.video, scores.disk)));
   return lines;
 }
@@ -102,6 +120,8 @@ std::vector<std::string> runSummary(const ProgramRecord& record, const SummaryCo
     }
   }
   for (std::string& line : scoreLines(record, context)) lines.push_back(std::move(line));
+  if (!context.runsLine.empty()) lines.push_back(context.runsLine);
+  for (const std::string& warning : context.warnings) lines.push_back("Warning: " + warning);
   return lines;
 }
 

@@ -60,9 +60,21 @@ bool parseOutputPath(std::string_view value, RunConfiguration& configuration) {
 }
 
 bool parseRuns(std::string_view value, RunConfiguration& configuration) {
+  if (isAutomaticRunsSetting(value)) {
+    configuration.automaticRuns = AutomaticRuns{};
+    return true;
+  }
   const auto runs = runCountSetting(value);
   if (runs) configuration.runs = *runs;
   return runs.has_value();
+}
+
+bool parseMaximumSeconds(std::string_view value, RunConfiguration& configuration) {
+  const auto seconds = maximumSecondsSetting(value);
+  // Read after KELDORAN_RUNS; a fixed count of runs has no time limit to keep.
+  if (seconds && configuration.automaticRuns)
+    configuration.automaticRuns->maximumSeconds = static_cast<double>(*seconds);
+  return seconds.has_value();
 }
 
 bool parseMinimumSeconds(std::string_view value, RunConfiguration& configuration) {
@@ -108,9 +120,15 @@ std::vector<SettingRow> makeRows() {
       {"KELDORAN_REPORT", "", parseOutputPath<&RunConfiguration::reportPath>,
        "the path of a JSON file to write",
        "path of a JSON report written after a completed benchmark run", "unset"},
-      {"KELDORAN_RUNS", "1", parseRuns, "a whole number from 1 to 1000",
+      {"KELDORAN_RUNS", "1", parseRuns, "a whole number from 1 to 1000, or auto",
        "how many times the selected run (full or one test) is repeated, 1 to 1000; the report "
-       "holds every run's scores with their median and spread",
+       "holds every run's scores with their median, spread and interval. `auto`: repeated until "
+       "every score's 95% interval is within ±1% of its median, at least 5 runs, within "
+       "`KELDORAN_MAX_SECONDS`",
+       ""},
+      {"KELDORAN_MAX_SECONDS", "300", parseMaximumSeconds, "whole seconds from 1 to 86400",
+       "with `KELDORAN_RUNS=auto`, the most seconds of measuring: no run starts that would end "
+       "past it",
        ""},
       {"KELDORAN_MIN_SECONDS", "1", parseMinimumSeconds,
        "seconds above 0 and at most 3600, such as 1 or 0.5",

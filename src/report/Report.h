@@ -5,15 +5,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/MachineState.h"
+#include "base/MedianInterval.h"
 #include "base/RunMode.h"
 #include "base/Statistics.h"
 #include "base/Workload.h"
 
 namespace keldoran {
 
+// Version 3: every timed repetition, the machine's state at the start and the end, each score's
+// interval and the warnings.
+inline constexpr int kReportFormatVersion = 3;
 // Version 2: every run's values with their median, spread and extremes, and what was measured.
-inline constexpr int kReportFormatVersion = 2;
 // Version 1: one run, no statistics; still read.
 inline constexpr int kOldestReadableReportVersion = 1;
 
@@ -30,6 +35,16 @@ constexpr std::string_view reportKeyOf(RunMode mode) {
   return alone ? reportKeyOf(*alone) : kFullRunModeKey;
 }
 
+// One run of a test: each timed repetition, and what the processor gave it.
+struct ReportedSamples {
+  std::vector<double> repetitionSeconds;  // by the report's clock
+  double wallSeconds = 0.0;               // the repetitions on the monotonic clock, summed
+  double processorSeconds = 0.0;          // the process's own time in them
+  std::vector<double> phaseSeconds;       // the video test's eight phases; empty for the others
+
+  bool operator==(const ReportedSamples&) const = default;
+};
+
 // One test's figures over the runs; the times and repetitions are the last run's.
 struct ReportedTest {
   double score = 0.0;           // the median of the runs' values
@@ -39,6 +54,9 @@ struct ReportedTest {
   double preciseSeconds = 0.0;
   int repetitions = 1;
   std::string clock;
+  std::optional<MedianInterval> interval;  // with two runs or more, since version 3
+  std::vector<std::string> warnings;       // since version 3
+  std::vector<ReportedSamples> samples;    // one per run, since version 3
 
   bool operator==(const ReportedTest&) const = default;
 };
@@ -72,11 +90,19 @@ struct Report {
   std::array<std::optional<ReportedTest>, kWorkloadCount> tests;  // by workload
   std::optional<double> overall;                     // full runs: the median of the runs
   std::optional<Statistics> overallStatistics;       // full runs since version 2
+  std::optional<MedianInterval> overallInterval;     // full runs of two runs or more, version 3
   std::optional<std::string> advice;                 // full runs
   std::string measured;  // what the figures were measured with, in one line
   ReportedHost host;
   std::string buildType;
   std::string compiler;
+  std::optional<std::string> sourceRevision;  // version 3 on; empty when the build did not know it
+  std::optional<MachineState> machineAtStart;  // version 3 on
+  std::optional<MachineState> machineAtEnd;
+  std::vector<std::string> warnings;  // about the machine; each test's are with the test
+  std::vector<std::string> overallWarnings;  // full runs: what speaks against the overall score
+  // Automatic runs: whether every score's interval came within the target before the time ran out.
+  std::optional<bool> targetMet;
 
   std::optional<ReportedTest>& test(Workload workload) { return tests[indexOf(workload)]; }
   const std::optional<ReportedTest>& test(Workload workload) const {

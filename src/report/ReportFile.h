@@ -9,8 +9,8 @@
 
 namespace keldoran {
 
-// The largest report file read: a thousand runs take about a tenth of it.
-inline constexpr std::size_t kLargestReportBytes = std::size_t{1} << 20;
+// The largest report file read: a thousand runs with their samples take about a third of it.
+inline constexpr std::size_t kLargestReportBytes = std::size_t{16} << 20;
 
 // Reads a report file; only a regular file of at most kLargestReportBytes is read, so a device, a
 // FIFO or a huge file is refused at once. On failure, what is wrong with it in a few words.

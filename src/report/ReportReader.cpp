@@ -66,6 +66,47 @@ class Fields {
     return number;
   }
 
+  // A field that is null where the host did not offer the value.
+  bool isNull(const char* key) const { return required(key).is_null(); }
+
+  std::optional<double> numberOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return number(key);
+  }
+  std::optional<long long> wholeNumberOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return wholeNumber(key, LLONG_MIN, LLONG_MAX);
+  }
+  std::optional<std::string> textOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return text(key);
+  }
+  std::optional<bool> truthOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    const json& value = required(key);
+    if (!value.is_boolean()) throw Refusal{"field " + nameOf(key) + " is not true or false"};
+    return value.get<bool>();
+  }
+
+  std::vector<double> numbers(const char* key) const {
+    const json& values = required(key);
+    if (!values.is_array()) throw Refusal{"field " + nameOf(key) + " is not a list"};
+    std::vector<double> list;
+    for (const json& value : values) list.push_back(numberOf(value, nameOf(key)));
+    return list;
+  }
+
+  std::vector<std::string> texts(const char* key) const {
+    const json& values = required(key);
+    if (!values.is_array()) throw Refusal{"field " + nameOf(key) + " is not a list"};
+    std::vector<std::string> list;
+    for (const json& value : values) {
+      if (!value.is_string()) throw Refusal{"field " + nameOf(key) + " holds other than text"};
+      list.push_back(value.get<std::string>());
+    }
+    return list;
+  }
+
   // Reads a field only when it is there: older versions, and hand-made reports, lack some.
   template <typename Read>
   void ifPresent(const char* key, Read read) const {
@@ -98,6 +139,48 @@ Statistics statisticsFrom(const Fields& entry, Statistics statistics = {}) {
   return statistics;
 }
 
+MedianInterval intervalFrom(const Fields& entry, double median) {
+  MedianInterval interval;
+  interval.median = median;
+  interval.lower = entry.number("lower");
+  interval.upper = entry.number("upper");
+  interval.coverage = entry.number("coverage");
+  return interval;
+}
+
+ReportedSamples samplesFrom(const Fields& entry) {
+  ReportedSamples samples;
+  samples.repetitionSeconds = entry.numbers("repetitionSeconds");
+  samples.wallSeconds = entry.number("wallSeconds");
+  samples.processorSeconds = entry.number("processorSeconds");
+  entry.ifPresent("phaseSeconds",
+                  [&](const char* key) { samples.phaseSeconds = entry.numbers(key); });
+  return samples;
+}
+
+MachineState machineFrom(const Fields& entry) {
+  MachineState state;
+  state.dateTimeUtc = entry.text("dateTimeUtc");
+  state.loadAverage1Minute = entry.numberOrNull("loadAverage1Minute");
+  state.loadAverage5Minutes = entry.numberOrNull("loadAverage5Minutes");
+  state.loadAverage15Minutes = entry.numberOrNull("loadAverage15Minutes");
+  state.currentFrequencyKilohertz = entry.wholeNumberOrNull("currentFrequencyKilohertz");
+  state.maximumFrequencyKilohertz = entry.wholeNumberOrNull("maximumFrequencyKilohertz");
+  state.frequencyGovernor = entry.textOrNull("frequencyGovernor");
+  state.boostEnabled = entry.truthOrNull("boostEnabled");
+  state.memoryTotalKibibytes = entry.wholeNumberOrNull("memoryTotalKibibytes");
+  state.memoryAvailableKibibytes = entry.wholeNumberOrNull("memoryAvailableKibibytes");
+  state.underHypervisor = entry.truthOrNull("underHypervisor");
+  state.onBattery = entry.truthOrNull("onBattery");
+  return state;
+}
+
+// A machine state of version 3 on: an object, or null when none was read.
+std::optional<MachineState> machineOrNull(const Fields& fields, const char* key) {
+  if (!fields.has(key) || fields.isNull(key)) return std::nullopt;
+  return machineFrom(fields.object(key));
+}
+
 ReportedTest testFrom(const Fields& entry) {
   ReportedTest test;
   test.score = entry.number("score");
@@ -112,6 +195,19 @@ ReportedTest testFrom(const Fields& entry) {
     test.repetitions = static_cast<int>(entry.wholeNumber(key, 0, INT_MAX));
   });
   entry.ifPresent("clock", [&](const char* key) { test.clock = entry.text(key); });
+  entry.ifPresent("interval", [&](const char* key) {
+    if (!entry.isNull(key)) test.interval = intervalFrom(entry.object(key), test.score);
+  });
+  entry.ifPresent("warnings", [&](const char* key) { test.warnings = entry.texts(key); });
+  entry.ifPresent("samples", [&](const char* key) {
+    const json& runs = entry.required(key);
+    if (!runs.is_array()) throw Refusal{"field " + entry.nameOf(key) + " is not a list"};
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+      const std::string name = entry.nameOf(key) + "." + std::to_string(index);
+      if (!runs[index].is_object()) throw Refusal{"field " + name + " is not an object"};
+      test.samples.push_back(samplesFrom(Fields(runs[index], name)));
+    }
+  });
   return test;
 }
 
@@ -191,7 +287,22 @@ Report reportFrom(const json& document) {
       report.overallStatistics = statisticsFrom(fields.object(key));
     });
     fields.ifPresent("advice", [&](const char* key) { report.advice = fields.text(key); });
+    fields.ifPresent("overallInterval", [&](const char* key) {
+      report.overallInterval = intervalFrom(fields.object(key), *report.overall);
+    });
   }
+  fields.ifPresent("sourceRevision",
+                   [&](const char* key) { report.sourceRevision = fields.textOrNull(key); });
+  report.machineAtStart = machineOrNull(fields, "machineAtStart");
+  report.machineAtEnd = machineOrNull(fields, "machineAtEnd");
+  fields.ifPresent("warnings", [&](const char* key) { report.warnings = fields.texts(key); });
+  fields.ifPresent("overallWarnings",
+                   [&](const char* key) { report.overallWarnings = fields.texts(key); });
+  fields.ifPresent("targetMet", [&](const char* key) {
+    const std::optional<bool> met = fields.truthOrNull(key);
+    if (!met) throw Refusal{"field " + fields.nameOf(key) + " is not true or false"};
+    report.targetMet = met;
+  });
   return report;
 }
 

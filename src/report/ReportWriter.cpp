@@ -27,6 +27,48 @@ json statisticsEntry(const Statistics& statistics) {
   };
 }
 
+json intervalEntry(const MedianInterval& interval) {
+  return {{"lower", figure(interval.lower)},
+          {"upper", figure(interval.upper)},
+          {"coverage", interval.coverage},
+          {"halfWidthFraction", interval.halfWidthFraction()}};
+}
+
+json listOf(const std::vector<double>& values) {
+  json list = json::array();
+  for (const double value : values) list.push_back(value);
+  return list;
+}
+
+json samplesEntry(const ReportedSamples& samples) {
+  json entry = {{"repetitionSeconds", listOf(samples.repetitionSeconds)},
+                {"wallSeconds", samples.wallSeconds},
+                {"processorSeconds", samples.processorSeconds}};
+  if (!samples.phaseSeconds.empty()) entry["phaseSeconds"] = listOf(samples.phaseSeconds);
+  return entry;
+}
+
+// A value the host did not offer is written as null, never left out or guessed.
+template <typename Value>
+json orNull(const std::optional<Value>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+json machineEntry(const MachineState& state) {
+  return {{"dateTimeUtc", state.dateTimeUtc},
+          {"loadAverage1Minute", orNull(state.loadAverage1Minute)},
+          {"loadAverage5Minutes", orNull(state.loadAverage5Minutes)},
+          {"loadAverage15Minutes", orNull(state.loadAverage15Minutes)},
+          {"currentFrequencyKilohertz", orNull(state.currentFrequencyKilohertz)},
+          {"maximumFrequencyKilohertz", orNull(state.maximumFrequencyKilohertz)},
+          {"frequencyGovernor", orNull(state.frequencyGovernor)},
+          {"boostEnabled", orNull(state.boostEnabled)},
+          {"memoryTotalKibibytes", orNull(state.memoryTotalKibibytes)},
+          {"memoryAvailableKibibytes", orNull(state.memoryAvailableKibibytes)},
+          {"underHypervisor", orNull(state.underHypervisor)},
+          {"onBattery", orNull(state.onBattery)}};
+}
+
 json testEntry(const ReportedTest& test) {
   json entry = statisticsEntry(test.statistics);
   entry["score"] = figure(test.score);
@@ -35,6 +77,11 @@ json testEntry(const ReportedTest& test) {
   entry["preciseSeconds"] = test.preciseSeconds;
   entry["repetitions"] = test.repetitions;
   entry["clock"] = test.clock;
+  entry["interval"] = test.interval ? intervalEntry(*test.interval) : json(nullptr);
+  entry["warnings"] = test.warnings;
+  json samples = json::array();
+  for (const ReportedSamples& run : test.samples) samples.push_back(samplesEntry(run));
+  entry["samples"] = samples;
   return entry;
 }
 
@@ -81,6 +128,14 @@ json reportJson(const Report& report) {
   if (report.overallStatistics)
     document["overallStatistics"] = statisticsEntry(*report.overallStatistics);
   if (report.advice) document["advice"] = *report.advice;
+  if (report.overallInterval) document["overallInterval"] = intervalEntry(*report.overallInterval);
+  if (report.overall) document["overallWarnings"] = report.overallWarnings;
+  document["sourceRevision"] = orNull(report.sourceRevision);
+  document["machineAtStart"] =
+      report.machineAtStart ? machineEntry(*report.machineAtStart) : json(nullptr);
+  document["machineAtEnd"] = report.machineAtEnd ? machineEntry(*report.machineAtEnd) : json(nullptr);
+  document["warnings"] = report.warnings;
+  if (report.targetMet) document["targetMet"] = *report.targetMet;
   return document;
 }
 

@@ -36,6 +36,11 @@ TEST_P(RepetitionRule, StopsOnceTheMeasuredTimeReachesTheMinimum) {
   EXPECT_FALSE(measurement.wantsAnother()) << c.name;
   EXPECT_EQ(measurement.result().repetitions, c.repetitions) << c.name;
   EXPECT_EQ(measurement.result().preciseSeconds, c.fastest) << c.name;
+  // Every repetition taken is kept as a sample, by the rule's clock.
+  std::vector<double> expected;
+  for (int index = 0; index < c.repetitions; ++index)
+    expected.push_back(c.rule.clock == ClockKind::Precise ? c.offered[index] : 0.5);
+  EXPECT_EQ(measurement.samples().repetitionSeconds, expected) << c.name;
 }
 
 constexpr MeasurementRule kPreciseOneSecond{ClockKind::Precise, 1.0};
@@ -79,6 +84,27 @@ TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured
   EXPECT_EQ(host.keys.collections, 3 * 7296);
   EXPECT_EQ(host.row(13).substr(24, 29), " Testing Processor...1000.11 ");
   EXPECT_TRUE(host.failures.empty());
+}
+
+// The processor's own time beside the wall time: on a host that gives the program only 60 % of
+// the processor, the samples say so.
+TEST(PreciseRepetition, TheSamplesKeepEveryRepetitionAndTheProcessorsShare) {
+  MemoryHost host;
+  host.clock.stepPerReading = 0.00005;
+  host.clock.processorShare = 0.6;
+  TestResult result;
+  ASSERT_FALSE(host.runProgram(
+      [&] { result = ProcessorTest(host.console(), RunMode::CpuOnly, kPreciseOneSecond); }));
+
+  ASSERT_EQ(result.samples.repetitionSeconds.size(), 3u);
+  double sum = 0.0;
+  for (const double seconds : result.samples.repetitionSeconds) {
+    EXPECT_NEAR(seconds, 7296 * 0.00005, 1e-6);
+    sum += seconds;
+  }
+  EXPECT_DOUBLE_EQ(result.samples.wallSeconds, sum);
+  EXPECT_NEAR(result.samples.processorSeconds, 0.6 * sum, 1e-3);
+  EXPECT_TRUE(result.samples.phaseSeconds.empty());
 }
 
 }  // namespace

@@ -68,6 +68,22 @@ TEST_F(VideoRun, DrawsEveryPhaseAndPollsOnlyInTheFirstThree) {
   EXPECT_EQ(result_->score, videoScore(result_->timing.tickSeconds));
 }
 
+// Each phase's time starts where the one before ended, so the eight add up to the timed span.
+TEST_F(VideoRun, KeepsTheTimeOfEachOfItsEightPhases) {
+  host_.clock.stepPerReading = 0.001;
+  ASSERT_FALSE(run(RunMode::VideoOnly));
+  const std::vector<double>& phases = result_->samples.phaseSeconds;
+  ASSERT_EQ(phases.size(), 8u);
+  double sum = 0.0;
+  for (const double seconds : phases) {
+    EXPECT_GT(seconds, 0.0);
+    sum += seconds;
+  }
+  EXPECT_NEAR(sum, result_->timing.preciseSeconds, 0.0025);
+  EXPECT_EQ(result_->samples.repetitionSeconds,
+            std::vector<double>{static_cast<double>(result_->timing.tickSeconds)});
+}
+
 TEST_F(VideoRun, ARunWithinOneTickScoresTheOneTickMaximum) {
   host_.clock.stepPerReading = 0.0;
   ASSERT_FALSE(run(RunMode::VideoOnly));

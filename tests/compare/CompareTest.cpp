@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "VersionThatWrapsToTwo", "v.json",
             file("v.json", withNumberText("formatVersion", "-1099511627774")),
-            "unknown report version -1099511627774 (this keldoran-compare reads versions 1 to 2)"},
+            "unknown report version -1099511627774 (this keldoran-compare reads versions 1 to 3)"},
         HostileCase{"EndlessDevice", "/dev/zero", nullptr,
                     "cannot read: a device, not a regular file"},
         HostileCase{
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& work) { fs::create_symlink("loop.json", work / "loop.json"); },
             "cannot read: Too many levels of symbolic links"},
         HostileCase{"LargerThanAnyReport", "big.json",
-                    file("big.json", "[" + std::string(2 << 20, ' ') + "]"),
-                    "cannot read: larger than 1 MiB, too large for a report"},
+                    file("big.json", "[" + std::string(17 << 20, ' ') + "]"),
+                    "cannot read: larger than 16 MiB, too large for a report"},
         HostileCase{"DeepNesting", "deep.json",
                     file("deep.json", std::string(500000, '[') + std::string(500000, ']')),
                     "not a report: nested too deep"},

@@ -86,6 +86,22 @@ TEST(LikeWithLike, NamesTheTerminalsDisplayPath) {
   EXPECT_TRUE(measuredDifferences(std::span(reports).last(1)).empty());
 }
 
+// The machine's warnings are set side by side by their cause; a report too old to hold them is
+// not counted as differing.
+TEST(LikeWithLike, NamesMachineWarningsThatDifferByCause) {
+  std::vector<NamedReport> reports{{"a.json", test::fullRunReport(1, 1, 1, 1)},
+                                   {"b.json", test::fullRunReport(1, 1, 1, 1)}};
+  reports[1].report.warnings = {"Machine busy: load 3.10 on 2 cores at the start"};
+  EXPECT_TRUE(measuredDifferences(reports).empty());
+  reports[0].report.warnings.clear();
+  reports[1].report.warnings.push_back("On battery power");
+  EXPECT_EQ(measuredDifferences(reports),
+            (std::vector<std::string>{
+                "machine warnings differs: a.json none, b.json Machine busy; On battery power"}));
+  reports[0].report.formatVersion = 2;
+  EXPECT_TRUE(measuredDifferences(reports).empty());
+}
+
 // The program itself on real files, one format at a time.
 class VerdictProgram : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include "MemoryHost.h"
 #include "ScratchDirectory.h"
 #include "control/Program.h"
+#include "control/RunPlan.h"
 
 namespace keldoran {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
 }
 
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
-  start("-cpu", {3, ProgressLine::Shown, {}});
+  start("-cpu", {3, ProgressLine::Shown, {}, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 3u);
   EXPECT_TRUE(record_.benchmarkCompleted);
   for (const RunRecord& run : record_.runs) {
@@ -84,14 +85,68 @@ TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLa
 }
 
 TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) {
-  start("-cpu", {2, ProgressLine::Hidden, {}});
+  start("-cpu", {2, ProgressLine::Hidden, {}, std::nullopt});
   EXPECT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
+  EXPECT_FALSE(record_.targetMet);  // a fixed count has no target
+}
+
+// Automatic runs judged on given scores and times: at least five, then until every interval is
+// within 1 % of its median, and no run started that the average run would carry past the cap.
+constexpr MeasurementRule kPrecise{ClockKind::Precise, 1.0};
+
+ProgramRecord cpuRuns(std::vector<float> scores) {
+  ProgramRecord record;
+  record.runMode = RunMode::CpuOnly;
+  for (const float score : scores) {
+    RunRecord& run = record.runs.emplace_back();
+    run.test(Workload::Processor) = TestResult{TestOutcome::Completed, score, {0.01f, 0.01, 1}, {}};
+  }
+  return record;
+}
+
+TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
+  const ProgramOptions options{1, ProgressLine::Hidden, kPrecise, AutomaticRuns{0.01, 5, 300.0}};
+  const RunPlan plan(options, 1000.0);
+  const std::vector<float> agreeing{1000, 1002, 999, 1001, 1000};
+  const std::vector<float> spread{1000, 1100, 900, 1050, 950};
+
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns({}), 1000.0));
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns({1000, 1000, 1000, 1000}), 1010.0));  // fewer than five
+  EXPECT_FALSE(plan.wantsAnother(cpuRuns(agreeing), 1010.0));
+  EXPECT_EQ(plan.targetMet(cpuRuns(agreeing)), true);
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1010.0));
+  EXPECT_EQ(plan.targetMet(cpuRuns(spread)), false);
+  // Five runs in 250 s: a sixth would end near 300 s, still allowed; in 251 s it would not be.
+  EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1250.0));
+  EXPECT_FALSE(plan.wantsAnother(cpuRuns(spread), 1251.0));
+  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: Processor \xF1 10.0 %");
+
+  const RunPlan fixed(ProgramOptions{3, ProgressLine::Hidden, kPrecise, std::nullopt}, 0);
+  EXPECT_TRUE(fixed.wantsAnother(cpuRuns({1000, 1000}), 1e6));
+  EXPECT_FALSE(fixed.wantsAnother(cpuRuns({1000, 1000, 1000}), 0.0));
+  EXPECT_FALSE(fixed.targetMet(cpuRuns({1000, 1000, 1000})));
+}
+
+// The summary's runs line says whether the target was met, and stays within 80 columns.
+TEST(RunPlanTest, RunsLineSaysWhetherTheTargetWasMetWithinEightyColumns) {
+  const ProgramOptions automatic{1, ProgressLine::Hidden, kPrecise, AutomaticRuns{0.01, 5, 300.0}};
+  ProgramRecord met = cpuRuns({1000, 1002, 999, 1001, 1000});
+  met.targetMet = true;
+  EXPECT_EQ(automaticRunsText(met, automatic.automatic),
+            "Runs: 5 until every interval was within \u00b11% (target met)");
+  ProgramRecord short_ = cpuRuns({1000, 1100, 900, 1050, 950, 1000, 1020, 980, 1010});
+  short_.targetMet = false;
+  short_.runsSeconds = 297.4;
+  const std::string notMet = automaticRunsText(short_, automatic.automatic);
+  EXPECT_EQ(notMet, "Runs: 9 in 297 s of 300 s; not every interval within \u00b11% (target not met)");
+  EXPECT_LE(notMet.size() - 1, 80u);  // the plus-minus sign is two bytes
+  EXPECT_EQ(automaticRunsText(met, std::nullopt), "");
 }
 
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
-  start("-cpu", {3, ProgressLine::Shown, {}});
+  start("-cpu", {3, ProgressLine::Shown, {}, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 2u);
   EXPECT_EQ(record_.runs[0].test(Workload::Processor)->outcome, TestOutcome::Completed);
   EXPECT_EQ(record_.runs[1].test(Workload::Processor)->outcome, TestOutcome::Aborted);
@@ -101,7 +156,7 @@ TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplet
 
 TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   std::filesystem::create_directory(drive_.path() / "~KLDTMP~");
-  start("-hdisk", {2, ProgressLine::Hidden, {}});
+  start("-hdisk", {2, ProgressLine::Hidden, {}, std::nullopt});
   ASSERT_EQ(record_.runs.size(), 1u);
   ASSERT_TRUE(record_.runs[0].test(Workload::Disk));
   EXPECT_EQ(record_.runs[0].test(Workload::Disk)->outcome, TestOutcome::Failed);

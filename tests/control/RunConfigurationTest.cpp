@@ -48,6 +48,7 @@ TEST(RunConfiguration, UnsetOrEmptySettingsTakeTheirDefaults) {
     EXPECT_EQ(configuration.startDirectory, kStart);
     EXPECT_TRUE(configuration.screenshotPath.empty());
     EXPECT_TRUE(configuration.reportPath.empty());
+    EXPECT_FALSE(configuration.automaticRuns);
   }
 }
 
@@ -74,6 +75,11 @@ TEST(RunConfiguration, EveryAcceptedValueArrivesTyped) {
     EXPECT_EQ(accepted({{"KELDORAN_DISPLAY", word}}).display, setting) << word;
   }
   EXPECT_EQ(accepted({{"KELDORAN_CLOCK", "ticks"}}).measurement.clock, ClockKind::Ticks);
+  EXPECT_EQ(accepted({{"KELDORAN_RUNS", "auto"}}).automaticRuns, (AutomaticRuns{0.01, 5, 300.0}));
+  EXPECT_EQ(accepted({{"KELDORAN_RUNS", "auto"}, {"KELDORAN_MAX_SECONDS", "45"}}).automaticRuns,
+            (AutomaticRuns{0.01, 5, 45.0}));
+  // A fixed count has no time limit, but a limit it cannot use is still checked.
+  EXPECT_FALSE(accepted({{"KELDORAN_RUNS", "3"}, {"KELDORAN_MAX_SECONDS", "45"}}).automaticRuns);
   for (const char* history : {"off", "any/history.db", ""})
     EXPECT_EQ(accepted({{"KELDORAN_HISTORY", history}}).history, history);
 }
@@ -96,7 +102,12 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
        "KELDORAN_DRIVE=/no/such/drive: not an accepted value (accepted: the path of an existing "
        "directory)"},
       {{{"KELDORAN_RUNS", "0"}},
-       "KELDORAN_RUNS=0: not an accepted value (accepted: a whole number from 1 to 1000)"},
+       "KELDORAN_RUNS=0: not an accepted value (accepted: a whole number from 1 to 1000, or "
+       "auto)"},
+      {{{"KELDORAN_RUNS", "auto"}, {"KELDORAN_MAX_SECONDS", "0"}},
+       "KELDORAN_MAX_SECONDS=0: not an accepted value (accepted: whole seconds from 1 to 86400)"},
+      {{{"KELDORAN_MAX_SECONDS", "5m"}},
+       "KELDORAN_MAX_SECONDS=5m: not an accepted value (accepted: whole seconds from 1 to 86400)"},
       {{{"KELDORAN_MIN_SECONDS", "-1"}},
        "KELDORAN_MIN_SECONDS=-1: not an accepted value (accepted: seconds above 0 and at most "
        "3600, such as 1 or 0.5)"},

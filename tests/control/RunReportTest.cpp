@@ -13,7 +13,7 @@ namespace keldoran {
 namespace {
 
 TestResult completed(float score, float tickSeconds, double preciseSeconds, int repetitions = 1) {
-  return {TestOutcome::Completed, score, {tickSeconds, preciseSeconds, repetitions}};
+  return {TestOutcome::Completed, score, {tickSeconds, preciseSeconds, repetitions}, {}};
 }
 
 ProgramRecord fullRun() {
@@ -84,7 +84,7 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
   record.runs.push_back(
       {completed(950, 1, 0.0085, 42), completed(250, 1, 0.06), completed(120, 1, 0.06), 600});
   const nlohmann::json report = runReport(record, context(ClockKind::Precise));
-  EXPECT_EQ(report["formatVersion"], 2);
+  EXPECT_EQ(report["formatVersion"], 3);
   EXPECT_EQ(report["runs"], 3);
   const auto& cpu = report["tests"]["cpu"];
   EXPECT_EQ(cpu["values"], (std::vector<double>{900, 1000, 950}));
@@ -101,6 +101,42 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
   EXPECT_EQ(report["overallStatistics"]["values"], (std::vector<double>{700, 800, 600}));
   EXPECT_EQ(report["preciseMinimumSeconds"], 1.0);
   EXPECT_EQ(report["repetitionTime"], "fastest");
+}
+
+// Three tick-clock runs of the processor test within one tick each, on a machine busy at the start
+// and sharing the processor: the samples, the interval, the machine state and every warning.
+TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
+  ProgramRecord record;
+  record.runMode = RunMode::CpuOnly;
+  for (const float score : {152934.0f, 152934.0f, 140000.0f}) {
+    TestResult result = completed(score, 0.0549f, 0.0071);
+    result.samples = {{0.0549}, 0.0071, 0.0052, {}};
+    record.runs.push_back({result, std::nullopt, std::nullopt, std::nullopt});
+  }
+  record.benchmarkCompleted = true;
+  ReportContext busy = context(ClockKind::Ticks);
+  busy.machineAtStart.emplace().loadAverage1Minute = 3.5;
+  busy.machineAtEnd.emplace().loadAverage1Minute = 1.2;
+  busy.sourceRevision = "1271a87abcde";
+  const nlohmann::json report = runReport(record, busy);
+
+  const auto& cpu = report["tests"]["cpu"];
+  ASSERT_EQ(cpu["samples"].size(), 3u);
+  EXPECT_EQ(cpu["samples"][2]["repetitionSeconds"], std::vector<double>{0.0549});
+  EXPECT_DOUBLE_EQ(cpu["samples"][2]["processorSeconds"].get<double>(), 0.0052);
+  EXPECT_EQ(cpu["interval"]["lower"], 140000);
+  EXPECT_EQ(cpu["interval"]["upper"], 152934);
+  EXPECT_EQ(cpu["warnings"],
+            (std::vector<std::string>{
+                "Processor: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
+                "Processor: runs spread 5.0% (CV above 3%)",
+                "Processor: processor shared (CPU time 73% of wall time)"}));
+  EXPECT_EQ(report["warnings"],
+            std::vector<std::string>{"Machine busy: load 3.50 on 2 cores at the start"});
+  EXPECT_EQ(report["machineAtStart"]["loadAverage1Minute"], 3.5);
+  EXPECT_TRUE(report["machineAtStart"]["frequencyGovernor"].is_null());
+  EXPECT_EQ(report["sourceRevision"], "1271a87abcde");
+  EXPECT_FALSE(report.contains("targetMet"));
 }
 
 TEST(RunReport, SaysPlainlyWhatWasMeasured) {

@@ -27,6 +27,24 @@ TEST(RunSettings, RunCountIsAWholeNumberFromOneToAThousand) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(runCountSetting(text), expected) << text;
 }
 
+TEST(RunSettings, AutomaticRunsAreTheWordAutoAlone) {
+  EXPECT_TRUE(isAutomaticRunsSetting("auto"));
+  for (const char* text : {"", "AUTO", "auto ", "automatic", "3"})
+    EXPECT_FALSE(isAutomaticRunsSetting(text)) << text;
+}
+
+TEST(RunSettings, MaximumSecondsAreWholeFromOneToADay) {
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"", 300},          {"1", 1},
+      {"86400", 86400},   {"0", std::nullopt},
+      {"86401", std::nullopt}, {"-5", std::nullopt},
+      {"1.5", std::nullopt},   {"5m", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(maximumSecondsSetting(text), expected) << text;
+}
+
 TEST(RunSettings, MinimumSecondsArePositiveAndAtMostAnHour) {
   const std::pair<std::string, std::optional<double>> cases[] = {
       {"", 1.0},

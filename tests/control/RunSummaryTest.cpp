@@ -10,7 +10,7 @@ namespace {
 
 RunRecord runOf(RunMode mode, Scores scores) {
   RunRecord run;
-  const auto result = [](float score) { return TestResult{TestOutcome::Completed, score, {}}; };
+  const auto result = [](float score) { return TestResult{TestOutcome::Completed, score, {}, {}}; };
   for (const Workload workload : kWorkloads) {
     if (runsWorkload(mode, workload)) run.test(workload) = result(scores.of(workload));
   }
@@ -79,15 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"Failed", kScript, failedDiskTest(),
                     {"KELDORAN 1.23: CRITICAL ERROR! Run-Time error # 75 at line # 74 has "
                      "occured."}},
-        // The last run's scores, as its screens showed them, with the spread of every run.
+        // Each median with its interval's half-width, and the last run's score as its screens
+        // showed it.
         SummaryCase{"ThreeRuns", kScript,
                     completed(RunMode::Full,
                               {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
                     {"KELDORAN 1.23 Results (clock: ticks)",
-                     "Processor  Speed: 950 (3 runs: median 950, CV 5.3%)",
-                     "Video Card Speed: 250 (3 runs: median 250, CV 20.0%)",
-                     "Hard Disk  Speed: 120 (3 runs: median 120, CV 16.7%)",
-                     "Overall Speed: 600 (3 runs: median 700, CV 14.3%)",
+                     "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
+                     "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
+                     "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
+                     "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
                      "Advice: The Video Card must be changed!"}},
         SummaryCase{"HelpRunsNoTest", kScript, ProgramRecord{}, {}},
         // In a terminal the chart is gone, but a single score, the abort and the error still
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"DiskOfTwoRunsInATerminal", kTerminal,
                     completed(RunMode::DiskOnly, {{0, 0, 900, 0}, {0, 0, 1000, 0}}),
                     {"KELDORAN 1.23 Results (clock: ticks)",
-                     "Hard Disk Drive Score: 1000 (2 runs: median 950, CV 7.4%)"}},
+                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)"}},
         SummaryCase{"AbortedInATerminal", kTerminal, abortedFullRun(), {}},
         SummaryCase{"FailedInATerminal", kTerminal, failedDiskTest(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -118,8 +119,38 @@ TEST(RunSummaryMeasured, AScriptGetsTheHeadingThenOneMeasuredLineThenTheScores) 
   EXPECT_EQ(runSummary(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}, {98700, 0, 0, 0}}), context),
             (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
                                       std::string("Measured: ") + kMeasured,
-                                      "CPU Score: 98700 (2 runs: median 98732.5, CV 0.0%)"}));
+                                      "CPU Score: 98,732.5 ± 0.0 % (median of 2 runs; "
+                                      "last run 98,700)"}));
   EXPECT_EQ(runSummary(ProgramRecord{}, context), std::vector<std::string>{});
+}
+
+// Five precise runs of the processor test: the median grouped in thousands, its interval the whole
+// range below six runs; then how many runs were taken and every warning, one line each.
+TEST(RunSummaryFigures, MedianIntervalRunsAndWarningsAfterTheScores) {
+  SummaryContext context{"1.23", "precise", ""};
+  context.runsLine = "Runs: 5 until every interval was within ±1% (target met)";
+  context.warnings = {"Machine busy: load 2.20 on 2 cores at the end",
+                      "Processor: runs spread 3.5% (CV above 3%)"};
+  const ProgramRecord record =
+      completed(RunMode::CpuOnly, {{1032956, 0, 0, 0},
+                                   {1030112, 0, 0, 0},
+                                   {1041000, 0, 0, 0},
+                                   {1025000, 0, 0, 0},
+                                   {1030112, 0, 0, 0}});
+  EXPECT_EQ(runSummary(record, context),
+            (std::vector<std::string>{
+                "KELDORAN 1.23 Results (clock: precise)",
+                "CPU Score: 1,030,112 ± 1.1 % (median of 5 runs; last run 1,030,112)",
+                "Runs: 5 until every interval was within ±1% (target met)",
+                "Warning: Machine busy: load 2.20 on 2 cores at the end",
+                "Warning: Processor: runs spread 3.5% (CV above 3%)"}));
+  // A single score on a terminal's last screen is not repeated, but what speaks against it is.
+  context.reader = SummaryReader::Terminal;
+  context.runsLine.clear();
+  EXPECT_EQ(runSummary(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}), context),
+            (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
+                                      "Warning: Machine busy: load 2.20 on 2 cores at the end",
+                                      "Warning: Processor: runs spread 3.5% (CV above 3%)"}));
 }
 
 TEST(RunSummaryMeasured, ATerminalGetsItBrokenAtItsPartsToFitTheWidth) {

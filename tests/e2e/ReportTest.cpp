@@ -56,7 +56,7 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   ASSERT_EQ(outcome.exitStatus, 0);
   ASSERT_TRUE(reportExists()) << outcome.errors;
   const nlohmann::json json = report();
-  EXPECT_EQ(json["formatVersion"], 2);
+  EXPECT_EQ(json["formatVersion"], 3);
   EXPECT_EQ(json["runs"], 1);
   EXPECT_EQ(json["runMode"], "cpu");
   EXPECT_EQ(json["clock"], "precise");
@@ -109,11 +109,32 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
   ASSERT_EQ(overall.size(), 3u);
   std::sort(overall.begin(), overall.end());
   EXPECT_EQ(json["overall"].get<double>(), overall[1]);
-  // The summary after the chart: what was measured, and the last run's scores with their spread.
+  // The summary after the chart: what was measured, and each median with its interval and the
+  // last run's score.
+  const auto grouped = [](long score) {
+    std::string digits = std::to_string(score);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+      digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+  };
   const auto& cpu = json["tests"]["cpu"];
-  const std::string cpuLine = "Processor  Speed: " + std::to_string(lastCpu) + " (3 runs: median " +
-                              std::to_string(cpu["median"].get<long>()) + ", CV ";
+  const std::string cpuLine = "Processor  Speed: " + grouped(cpu["median"].get<long>()) + " ± ";
   EXPECT_NE(outcome.output.find("\n" + cpuLine), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("(median of 3 runs; last run " + grouped(lastCpu) + ")\n"),
+            std::string::npos)
+      << outcome.output;
+  // Every run's repetitions, the video test's phases, and the machine's state around the runs.
+  for (const char* test : {"cpu", "video", "disk"}) {
+    const auto& samples = json["tests"][test]["samples"];
+    ASSERT_EQ(samples.size(), 3u) << test;
+    EXPECT_GE(samples[0]["repetitionSeconds"].size(), 1u) << test;
+    EXPECT_GT(samples[0]["wallSeconds"].get<double>(), 0.0) << test;
+    EXPECT_GT(samples[0]["processorSeconds"].get<double>(), 0.0) << test;
+    EXPECT_TRUE(json["tests"][test]["interval"].is_object()) << test;
+  }
+  EXPECT_EQ(json["tests"]["video"]["samples"][2]["phaseSeconds"].size(), 8u);
+  EXPECT_TRUE(json["machineAtStart"]["loadAverage1Minute"].is_number());
+  EXPECT_TRUE(json["machineAtEnd"]["memoryTotalKibibytes"].is_number());
   EXPECT_NE(outcome.output.find("\nMeasured: " + json["measured"].get<std::string>() + "\n"),
             std::string::npos)
       << outcome.output;
@@ -124,7 +145,8 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
 TEST_F(ReportTest, ABadRunCountOrMinimumIsOneLineOnStandardErrorAndANonZeroStatus) {
   for (const char* setting :
        {"KELDORAN_RUNS=0", "KELDORAN_RUNS=abc", "KELDORAN_RUNS=3x", "KELDORAN_MIN_SECONDS=0",
-        "KELDORAN_MIN_SECONDS=-1", "KELDORAN_MIN_SECONDS=fast"}) {
+        "KELDORAN_MIN_SECONDS=-1", "KELDORAN_MIN_SECONDS=fast", "KELDORAN_RUNS=automatic",
+        "KELDORAN_MAX_SECONDS=0", "KELDORAN_MAX_SECONDS=86401", "KELDORAN_MAX_SECONDS=1.5"}) {
     const Outcome outcome = run(std::string("KELDORAN_REPORT=r.json ") + setting, "-cpu", "");
     EXPECT_NE(outcome.exitStatus, 0) << setting;
     EXPECT_TRUE(outcome.output.empty()) << setting << ": " << outcome.output;

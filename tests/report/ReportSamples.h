@@ -24,11 +24,17 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
     entry.tickClockSeconds = 0.054925494;
     entry.repetitions = 70;
     entry.clock = "precise";
+    entry.interval = MedianInterval{score, score * 0.99, score * 1.005, 0.96875};
+    for (int run = 0; run < 3; ++run)
+      entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}});
     return entry;
   };
   report.test(Workload::Processor) = test(cpu, 0.012);
   report.test(Workload::Video) = test(video, 0.0);
   report.test(Workload::Disk) = test(disk, 0.0);
+  report.test(Workload::Processor)->warnings = {"Processor: runs spread 3.5% (CV above 3%)"};
+  for (ReportedSamples& run : report.test(Workload::Video)->samples)
+    run.phaseSeconds = {0.0004, 0.0011, 0.0018, 0.0009, 0.0012, 0.0006, 0.0007, 0.0004};
   report.overall = overall;
   report.overallStatistics =
       Statistics{{overall, overall, overall}, overall, overall, overall, 0.005};
@@ -47,6 +53,23 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
                  ""};
   report.buildType = "RelWithDebInfo";
   report.compiler = "GNU 12.2.0";
+  report.overallInterval = MedianInterval{overall, overall - 1, overall + 2, 0.96875};
+  report.sourceRevision = "1271a87";
+  MachineState start;
+  start.dateTimeUtc = "2026-12-13T04:25:41Z";
+  start.loadAverage1Minute = 0.31;
+  start.loadAverage5Minutes = 0.5;
+  start.loadAverage15Minutes = 0.75;
+  start.memoryTotalKibibytes = 4026532;
+  start.memoryAvailableKibibytes = 3021544;
+  start.underHypervisor = true;
+  MachineState end = start;
+  end.dateTimeUtc = "2026-12-13T04:25:55Z";
+  end.loadAverage1Minute = 2.75;
+  report.machineAtStart = start;
+  report.machineAtEnd = end;
+  report.warnings = {"Machine busy: load 2.75 on 2 cores at the end"};
+  report.overallWarnings = {"Overall: runs spread 3.2% (CV above 3%)"};
   return report;
 }
 
@@ -79,6 +102,106 @@ inline const std::string kVersionOneCpuReportText = R"report({
       "preciseSeconds": 0.054171,
       "score": 152934,
       "tickClockSeconds": 0.0549
+    }
+  }
+}
+)report";
+
+// A version 2 report of a full run of three, as the program of that version wrote it: statistics,
+// but no samples, machine state, intervals or warnings.
+inline const std::string kVersionTwoFullReportText = R"report({
+  "advice": "This system is configured for optimal speed.",
+  "build": {
+    "compiler": "GNU 12.2.0",
+    "type": "RelWithDebInfo"
+  },
+  "clock": "precise",
+  "dateTime": "2026-12-13T04:25:55+0000",
+  "formatVersion": 2,
+  "host": {
+    "coreCount": 2,
+    "display": "terminal",
+    "displayDetail": "xterm-256color",
+    "driveDevice": "/dev/vda1",
+    "driveFileSystem": "tmpfs",
+    "kernel": "Linux 6.1.0",
+    "operatingSystem": "Debian GNU/Linux 12 (bookworm)",
+    "processorModel": "AMD EPYC",
+    "terminal": {
+      "columns": 80,
+      "rows": 30
+    }
+  },
+  "measured": "precise clock (fastest repetition, at least 1 s); display terminal",
+  "overall": 1029373,
+  "overallStatistics": {
+    "coefficientOfVariation": 0.005,
+    "maximum": 1029373,
+    "median": 1029373,
+    "minimum": 1029373,
+    "values": [
+      1029373,
+      1029373,
+      1029373
+    ]
+  },
+  "preciseMinimumSeconds": 1.0,
+  "program": "keldoran",
+  "programVersion": "4.00",
+  "repetitionTime": "fastest",
+  "runMode": "full",
+  "runs": 3,
+  "tests": {
+    "cpu": {
+      "clock": "precise",
+      "coefficientOfVariation": 0.012,
+      "elapsedSeconds": 0.007088,
+      "maximum": 1175811,
+      "median": 1175811,
+      "minimum": 1175811,
+      "preciseSeconds": 0.007088,
+      "repetitions": 70,
+      "score": 1175811,
+      "tickClockSeconds": 0.054925494,
+      "values": [
+        1175811,
+        1175811,
+        1175811
+      ]
+    },
+    "disk": {
+      "clock": "precise",
+      "coefficientOfVariation": 0.0,
+      "elapsedSeconds": 0.007088,
+      "maximum": 480505,
+      "median": 480505,
+      "minimum": 480505,
+      "preciseSeconds": 0.007088,
+      "repetitions": 70,
+      "score": 480505,
+      "tickClockSeconds": 0.054925494,
+      "values": [
+        480505,
+        480505,
+        480505
+      ]
+    },
+    "video": {
+      "clock": "precise",
+      "coefficientOfVariation": 0.0,
+      "elapsedSeconds": 0.007088,
+      "maximum": 523724,
+      "median": 523724,
+      "minimum": 523724,
+      "preciseSeconds": 0.007088,
+      "repetitions": 70,
+      "score": 523724,
+      "tickClockSeconds": 0.054925494,
+      "values": [
+        523724,
+        523724,
+        523724
+      ]
     }
   }
 }

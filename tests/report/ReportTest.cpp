@@ -23,6 +23,12 @@ Report readBack(const std::string& text) {
   return std::holds_alternative<Report>(outcome) ? std::get<Report>(outcome) : Report{};
 }
 
+MachineState stateAt(const std::string& dateTimeUtc) {
+  MachineState state;
+  state.dateTimeUtc = dateTimeUtc;
+  return state;
+}
+
 Report singleTestReport(Workload kind) {
   Report report = fullRunReport(1, 2, 3, 4);
   report.runMode = reportKeyOf(namesOf(kind).aloneMode);
@@ -38,6 +44,13 @@ Report singleTestReport(Workload kind) {
   report.test(kind)->clock = "ticks";
   report.overall.reset();
   report.overallStatistics.reset();
+  report.overallInterval.reset();
+  report.overallWarnings.clear();
+  report.test(kind)->interval.reset();  // one run has no interval
+  report.test(kind)->samples = {{{0.0549}, 0.054171, 0.0539, {}}};
+  report.machineAtStart = report.machineAtEnd = stateAt("2026-12-11T20:03:11Z");
+  report.sourceRevision.reset();
+  report.warnings.clear();
   report.advice.reset();
   report.host.display = "headless";
   report.host.displayDetail.clear();
@@ -65,6 +78,8 @@ Report halvedMedians() {
   report.test(Workload::Processor)->score = 1000.5;
   report.overallStatistics = Statistics{{1037, 1038}, 1037.5, 1037, 1038, 0.0006};
   report.overall = 1037.5;
+  report.test(Workload::Processor)->interval->median = 1000.5;
+  report.overallInterval->median = 1037.5;
   return report;
 }
 
@@ -84,14 +99,52 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportRoundTrip, ::testing::ValuesIn(roundTrip
 
 // Every version the reader claims has a report as the program of that version wrote it; a new
 // version must keep a sample of the one before.
-TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteIt) {
+TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWrittenAgain) {
   const std::map<int, std::string> writtenBy{
       {1, test::kVersionOneCpuReportText},
+      {2, test::kVersionTwoFullReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
-    EXPECT_EQ(readBack(writtenBy.at(version)).formatVersion, version);
+    const Report read = readBack(writtenBy.at(version));
+    EXPECT_EQ(read.formatVersion, version);
+    // Written again in today's format, nothing the older report held is lost or changed.
+    Report again = readBack(textOf(read));
+    EXPECT_EQ(again.formatVersion, kReportFormatVersion);
+    again.formatVersion = read.formatVersion;
+    EXPECT_EQ(again, read) << "version " << version;
   }
+}
+
+TEST(ReportVersions, VersionTwoReadsWithoutSamplesMachineStateOrIntervals) {
+  const Report report = readBack(test::kVersionTwoFullReportText);
+  EXPECT_EQ(report.runs, 3);
+  ASSERT_TRUE(report.test(Workload::Video));
+  EXPECT_EQ(report.test(Workload::Video)->score, 523724);
+  EXPECT_EQ(report.test(Workload::Video)->statistics.values.size(), 3u);
+  EXPECT_TRUE(report.test(Workload::Video)->samples.empty());
+  EXPECT_FALSE(report.test(Workload::Video)->interval);
+  EXPECT_FALSE(report.machineAtStart);
+  EXPECT_FALSE(report.sourceRevision);
+  EXPECT_FALSE(report.overallInterval);
+  EXPECT_EQ(report.overall, 1029373);
+}
+
+// What the host did not offer is written as null and read back as unknown, not as zero or false.
+TEST(ReportMachineState, UnknownValuesAreNullInTheTextAndEmptyWhenReadBack) {
+  Report report = fullRunReport(1, 2, 3, 4);
+  report.machineAtStart = stateAt("2026-12-13T04:25:41Z");
+  const std::string text = textOf(report);
+  const json document = json::parse(text);
+  EXPECT_TRUE(document["machineAtStart"]["onBattery"].is_null());
+  EXPECT_TRUE(document["machineAtStart"]["frequencyGovernor"].is_null());
+  EXPECT_EQ(document["machineAtEnd"]["loadAverage1Minute"], 2.75);
+  EXPECT_EQ(document["tests"]["video"]["samples"][0]["phaseSeconds"].size(), 8u);
+  EXPECT_FALSE(document["tests"]["cpu"]["samples"][0].contains("phaseSeconds"));
+  const Report back = readBack(text);
+  ASSERT_TRUE(back.machineAtStart);
+  EXPECT_FALSE(back.machineAtStart->onBattery);
+  EXPECT_FALSE(back.machineAtStart->loadAverage1Minute);
 }
 
 TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHeadless) {
@@ -147,7 +200,7 @@ std::string withNumberText(const std::string& key, const std::string& number) {
   return text.replace(start, text.find_first_of(",}", start) - start, number);
 }
 
-const std::string kReadsOneToTwo = " (this keldoran-compare reads versions 1 to 2)";
+const std::string kReadsOneToThree = " (this keldoran-compare reads versions 1 to 3)";
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, RefusedReport,
@@ -167,13 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MissingOverall", without("/overall"_json_pointer), "missing field overall"},
         RefusedCase{"MissingVersion", without("/formatVersion"_json_pointer),
                     "missing field formatVersion"},
-        RefusedCase{"NewerVersion", with("/formatVersion"_json_pointer, 3),
-                    "unknown report version 3" + kReadsOneToTwo},
+        RefusedCase{"NewerVersion", with("/formatVersion"_json_pointer, 4),
+                    "unknown report version 4" + kReadsOneToThree},
         RefusedCase{"VersionThatWrapsToTwo", with("/formatVersion"_json_pointer, -1099511627774LL),
-                    "unknown report version -1099511627774" + kReadsOneToTwo},
+                    "unknown report version -1099511627774" + kReadsOneToThree},
         RefusedCase{"VersionBeyondSignedRange",
                     with("/formatVersion"_json_pointer, 18446744073709551615ULL),
-                    "unknown report version 18446744073709551615" + kReadsOneToTwo},
+                    "unknown report version 18446744073709551615" + kReadsOneToThree},
         RefusedCase{"VersionAsFraction", withNumberText("formatVersion", "2.0"),
                     "field formatVersion is not a whole number"},
         RefusedCase{"NumberBeyondDouble", withNumberText("overall", "1e400"),
@@ -192,6 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "field tests.cpu.score is not a number"},
         RefusedCase{"ValuesAsNumber", with("/tests/cpu/values"_json_pointer, 3),
                     "field tests.cpu.values is not a list"},
+        RefusedCase{"SampleAsNumber", with("/tests/cpu/samples/1"_json_pointer, 3),
+                    "field tests.cpu.samples.1 is not an object"},
+        RefusedCase{"RepetitionAsText",
+                    with("/tests/disk/samples/0/repetitionSeconds/2"_json_pointer, "slow"),
+                    "field tests.disk.samples.0.repetitionSeconds is not a number"},
+        RefusedCase{"WarningAsNumber", with("/warnings/0"_json_pointer, 7),
+                    "field warnings holds other than text"},
+        RefusedCase{"BatteryAsText", with("/machineAtEnd/onBattery"_json_pointer, "yes"),
+                    "field machineAtEnd.onBattery is not true or false"},
         RefusedCase{"RunModeWithEscapes",
                     with("/runMode"_json_pointer,
                          "\x1b[2J\xc2\x9b"

@@ -33,6 +33,8 @@ class FakeClock : public HostClock {
     monotonic += stepPerReading;
     return reading;
   }
+  // The process's own time runs with the monotonic clock at the given share of it.
+  double processorSeconds() override { return monotonic * processorShare; }
   void sleepSeconds(double duration) override { advance(duration); }
   void advance(double duration) {
     seconds += duration;
@@ -43,6 +45,7 @@ class FakeClock : public HostClock {
   double seconds = 36000.0;
   double monotonic = 1000.0;
   double stepPerReading = 0.0;
+  double processorShare = 1.0;
   HostEventLog* log = nullptr;  // when set, every reading of the time of day is logged
 };
 

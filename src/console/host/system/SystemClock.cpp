@@ -23,6 +23,12 @@ double SystemClock::monotonicSeconds() {
   return static_cast<double>(reading.tv_sec) + static_cast<double>(reading.tv_nsec) / 1e9;
 }
 
+double SystemClock::processorSeconds() {
+  timespec reading{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &reading);
+  return static_cast<double>(reading.tv_sec) + static_cast<double>(reading.tv_nsec) / 1e9;
+}
+
 void SystemClock::sleepSeconds(double seconds) {
   if (!(seconds > 0)) return;
   timespec request{static_cast<time_t>(seconds), static_cast<long>(std::fmod(seconds, 1.0) * 1e9)};

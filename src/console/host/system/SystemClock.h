@@ -9,6 +9,7 @@ class SystemClock : public HostClock {
  public:
   LocalDateTime now() override;
   double monotonicSeconds() override;
+  double processorSeconds() override;
   void sleepSeconds(double seconds) override;
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+
+namespace keldoran {
+
+// A distribution-free confidence interval for the median of repeated runs, from the order
+// statistics: the same values always give the same interval.
+struct MedianInterval {
+  double median = 0.0;
+  double lower = 0.0;
+  double upper = 0.0;
+  // The chance that the interval holds the true median: 95 % or a little more from six values on;
+  // below six no pair of values reaches 95 %, and the whole range is taken with what it gives.
+  double coverage = 0.0;
+
+  // The larger distance from the median to an end, as a fraction of the median; 0 for a median of 0.
+  double halfWidthFraction() const;
+
+  bool operator==(const MedianInterval&) const = default;
+};
+
+inline constexpr double kIntervalConfidence = 0.95;
+
+// The interval of at least kIntervalConfidence over the given values; a single value is its own
+// interval with no coverage, an empty list gives all zeros.
+MedianInterval medianIntervalOf(std::span<const double> values);
+
+}  // namespace keldoran

@@ -1,0 +1,86 @@
+#include "control/RunPlan.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "control/RunFigures.h"
+
+namespace keldoran {
+namespace {
+
+std::string percentWithOneDecimal(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", fraction * 100.0);
+  return text;
+}
+
+std::string wholePercentOf(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", fraction * 100.0);
+  return text;
+}
+
+}  // namespace
+
+RunPlan::RunPlan(const ProgramOptions& options, double startSeconds)
+    : options_(options), startSeconds_(startSeconds) {}
+
+bool RunPlan::allWithinTarget(const ProgramRecord& record) const {
+  const std::vector<ScoreFigure> figures = scoreFiguresOf(record, options_.measurement.clock);
+  if (figures.empty()) return false;
+  for (const ScoreFigure& figure : figures) {
+    if (!figure.interval || figure.interval->halfWidthFraction() > options_.automatic->targetFraction)
+      return false;
+  }
+  return true;
+}
+
+bool RunPlan::wantsAnother(const ProgramRecord& record, double nowSeconds) const {
+  const int done = static_cast<int>(record.runs.size());
+  if (!options_.automatic) return done < (options_.runs < 1 ? 1 : options_.runs);
+  if (done == 0) return true;
+  if (done >= kMostAutomaticRuns) return false;
+  // The next run would take about as long as the average one so far.
+  const double spentSeconds = nowSeconds - startSeconds_;
+  if (spentSeconds + spentSeconds / done > options_.automatic->maximumSeconds) return false;
+  return done < options_.automatic->minimumRuns || !allWithinTarget(record);
+}
+
+std::optional<bool> RunPlan::targetMet(const ProgramRecord& record) const {
+  if (!options_.automatic) return std::nullopt;
+  return static_cast<int>(record.runs.size()) >= options_.automatic->minimumRuns &&
+         allWithinTarget(record);
+}
+
+std::string RunPlan::progressText(const ProgramRecord& record) const {
+  if (!options_.automatic)
+    return keldoran::progressText(static_cast<int>(record.runs.size()), options_.runs,
+                                  record.runs.back());
+  std::string text = "Run " + std::to_string(record.runs.size()) + ":";
+  for (const ScoreFigure& figure : scoreFiguresOf(record, options_.measurement.clock)) {
+    text += std::string(" ") + figureNameOf(figure.workload) + " ";
+    // The line is drawn on the old screen, whose character set has its own plus-minus sign.
+    text += figure.interval ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
+                            : std::to_string(std::lround(figure.scores.back()));
+    text += ";";
+  }
+  text.pop_back();
+  return text;
+}
+
+std::string automaticRunsText(const ProgramRecord& record,
+                              const std::optional<AutomaticRuns>& automatic) {
+  if (!automatic || !record.targetMet) return {};
+  const std::string target = "\u00b1" + wholePercentOf(automatic->targetFraction) + "%";
+  const std::string runs = "Runs: " + std::to_string(record.runs.size());
+  if (*record.targetMet) return runs + " until every interval was within " + target + " (target met)";
+  // One line that fits the 80 columns of the screen it follows.
+  char spent[64];
+  std::snprintf(spent, sizeof spent, " in %.0f s of %.0f s", record.runsSeconds,
+                automatic->maximumSeconds);
+  const bool outOfRuns = static_cast<int>(record.runs.size()) >= kMostAutomaticRuns;
+  return runs + (outOfRuns ? ", the most allowed" : spent) + "; not every interval within " +
+         target + " (target not met)";
+}
+
+}  // namespace keldoran

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "control/Program.h"
+
+namespace keldoran {
+
+// How many times the selected run is repeated: a fixed count, or automatically until every
+// score's interval is narrow enough, within a cap on the time spent.
+class RunPlan {
+ public:
+  RunPlan(const ProgramOptions& options, double startSeconds);
+
+  // Asked before each run, with the record so far and the monotonic clock's reading.
+  bool wantsAnother(const ProgramRecord& record, double nowSeconds) const;
+
+  // Automatic runs: whether every score's interval is within the target. Empty for a fixed count.
+  std::optional<bool> targetMet(const ProgramRecord& record) const;
+
+  // The line shown between runs: "Run 1 of 3: CPU 635009", or with automatic runs
+  // "Run 3: Processor ± 1.4 %", the sign in the screen's own character set.
+  std::string progressText(const ProgramRecord& record) const;
+
+ private:
+  bool allWithinTarget(const ProgramRecord& record) const;
+
+  ProgramOptions options_;
+  double startSeconds_ = 0.0;
+};
+
+// "Runs: 7 until every interval was within ±1% (target met)", or why it stopped short.
+std::string automaticRunsText(const ProgramRecord& record,
+                              const std::optional<AutomaticRuns>& automatic);
+
+}  // namespace keldoran
