@@ -93,8 +93,8 @@ TEST(PreciseRepetition, TheSamplesKeepEveryRepetitionAndTheProcessorsShare) {
   host.clock.stepPerReading = 0.00005;
   host.clock.processorShare = 0.6;
   TestResult result;
-  ASSERT_FALSE(host.runProgram(
-      [&] { result = ProcessorTest(host.console(), RunMode::CpuOnly, kPreciseOneSecond); }));
+  ASSERT_FALSE(
+      host.runProgram([&] { result = runProcessorTest(host.console(), kPreciseOneSecond); }));
 
   ASSERT_EQ(result.samples.repetitionSeconds.size(), 3u);
   double sum = 0.0;
