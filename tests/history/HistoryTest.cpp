@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "CaseName.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
