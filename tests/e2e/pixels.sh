@@ -68,8 +68,10 @@ SH
       settled_shot "$window" "$run/window-$pictures.png"
       cat "$run/picture" >"$run/picture-$pictures.png"
       # PIXELS_KEEP: a directory to keep the screenshots in, to look at them.
-      [ -z "${PIXELS_KEEP:-}" ] || cp "$run/window-$pictures.png" "$PIXELS_KEEP/$name-window-$pictures.png" \
-        && cp "$run/picture-$pictures.png" "$PIXELS_KEEP/$name-picture-$pictures.png" 2>/dev/null
+      if [ -n "${PIXELS_KEEP:-}" ]; then
+        cp "$run/window-$pictures.png" "$PIXELS_KEEP/$name-window-$pictures.png"
+        cp "$run/picture-$pictures.png" "$PIXELS_KEEP/$name-picture-$pictures.png" 2>/dev/null
+      fi
       python3 "$COMPARE_PICTURE" "$run/window-$pictures.png" "$run/picture-$pictures.png" "$scale" \
         >"$run/compared-$pictures" || fail "$name, picture $pictures: $(cat "$run/compared-$pictures")"
       echo "$name, picture $pictures: $(cat "$run/compared-$pictures")"

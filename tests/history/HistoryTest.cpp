@@ -17,6 +17,7 @@
 #include "ShellRun.h"
 #include "history/RunHistory.h"
 #include "history/UtcInstant.h"
+#include "report/ReportFile.h"
 #include "report/ReportWriter.h"
 
 namespace keldoran {
@@ -174,6 +175,9 @@ struct StoredDamage {
 class DamagedStoredReport : public HistoryFile,
                             public ::testing::WithParamInterface<StoredDamage> {};
 
+// The sizes above stand just past the largest report a file may hold.
+static_assert(kLargestReportBytes == std::size_t{16} << 20);
+
 TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
   const fs::path file = scratch_.path() / "spoiled.db";
   {
@@ -193,11 +197,12 @@ TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Stored, DamagedStoredReport,
     ::testing::Values(
-        StoredDamage{"larger than a report file may be", "UPDATE runs SET run = zeroblob(2000000)",
-                     "larger than 1 MiB, too large for a report"},
+        StoredDamage{"larger than a report file may be",
+                     "UPDATE runs SET run = zeroblob(17000000)",
+                     "larger than 16 MiB, too large for a report"},
         StoredDamage{"its setup larger than a report file may be",
-                     "UPDATE setups SET setup = zeroblob(1048576)",
-                     "larger than 1 MiB, too large for a report"},
+                     "UPDATE setups SET setup = zeroblob(16777216)",
+                     "larger than 16 MiB, too large for a report"},
         StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
                      "damaged: not stored as bytes"},
         StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",

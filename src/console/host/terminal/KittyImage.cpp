@@ -96,7 +96,7 @@ namespace {
 
 // Three RGB bytes are four base64 digits: each palette colour's digits, ready to copy.
 const std::array<std::array<char, 4>, 16>& base64Colours() {
-  static const auto table = [] {
+  static const auto kTable = [] {
     std::array<std::array<char, 4>, 16> digits{};
     for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
       const Rgb rgb = kPalette[colour];
@@ -106,7 +106,7 @@ const std::array<std::array<char, 4>, 16>& base64Colours() {
     }
     return digits;
   }();
-  return table;
+  return kTable;
 }
 
 // The base64 of rgbOf(), straight from the colour indices.
