@@ -23,10 +23,10 @@ waits_at_pipe() {
 settled_shot() {
   local window=$1 into=$2 attempt
   local previous="$into.previous.png"
-  import -window "$window" "$previous" 2>/dev/null
+  timeout 20 import -window "$window" "$previous" 2>/dev/null
   for attempt in $(seq 1 120); do
     sleep 0.5
-    import -window "$window" "$into" 2>/dev/null || continue
+    timeout 20 import -window "$window" "$into" 2>/dev/null || continue
     [ "$(compare -metric AE "$previous" "$into" null: 2>&1)" = 0 ] && return 0
     cp "$into" "$previous"
   done
@@ -121,7 +121,7 @@ SH
   [ -n "$window" ] || fail "$name: no window"
   # The video test draws its colours into the window.
   for attempt in $(seq 1 600); do
-    import -window "$window" "$run/during.png" 2>/dev/null &&
+    timeout 20 import -window "$window" "$run/during.png" 2>/dev/null &&
       [ "$(coloured_pixels "$run/during.png")" -gt 1000 ] && break
     sleep 0.2
   done
@@ -142,9 +142,9 @@ pictures_in_terminal sixel kldxterm 1 \
 pictures_in_terminal kitty kldkitty 1 \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
-no_image_after_interrupt sixel kldxterm \
-  xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
-no_image_after_interrupt kitty kldkitty \
+no_image_after_interrupt sixel kldxtermstop \
+  xterm -class kldxtermstop -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
+no_image_after_interrupt kitty kldkittystop \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
-  -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
+  -o initial_window_width=900 -o initial_window_height=700 --class kldkittystop
 echo "PASS pixels"
