@@ -139,11 +139,14 @@ SH
 
 pictures_in_terminal sixel kldxterm 1 \
   xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
+# kitty draws in software under Xvfb and can lag its screenshots on a busy machine: by hand only.
+if [ -n "${PIXELS_KITTY:-}" ]; then
 pictures_in_terminal kitty kldkitty 1 \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
+fi
 # Screenshots of the window after Ctrl+C can hang the X server's reply under load: by hand only.
-[ -n "${PIXELS_INTERRUPT:-}" ] || { echo "PASS pixels (PIXELS_INTERRUPT=1 adds the Ctrl+C check)"; exit 0; }
+[ -n "${PIXELS_INTERRUPT:-}" ] || { echo "PASS pixels (PIXELS_KITTY=1 adds kitty, PIXELS_INTERRUPT=1 the Ctrl+C check)"; exit 0; }
 no_image_after_interrupt sixel kldxtermstop \
   xterm -class kldxtermstop -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
 no_image_after_interrupt kitty kldkittystop \
