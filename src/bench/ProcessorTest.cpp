@@ -73,7 +73,7 @@ TestTiming timedPasses(Console& console) {
     workload.advanceCounter();
     workload.mixAccumulators(console.nextRandom());
     workload.mixInteger(console.nextRandom());
-    stopwatch.stop(console);
+    stopwatch.lap(console);
     showStatus(console, workload.counter);
     const double column =
         std::nearbyint(static_cast<double>(barPosition) / static_cast<double>(kDisplayDivisor));
@@ -82,6 +82,7 @@ TestTiming timedPasses(Console& console) {
     barPosition =
         static_cast<float>(static_cast<double>(barPosition) + static_cast<double>(kBarStep));
   }
+  stopwatch.stopProcessorClock(console);
   return stopwatch.timing();
 }
 

@@ -13,9 +13,17 @@ void Stopwatch::start(Console& console) {
 }
 
 void Stopwatch::stop(Console& console) {
-  processorEndSeconds_ = console.processorSeconds();
+  stopProcessorClock(console);
+  lap(console);
+}
+
+void Stopwatch::lap(Console& console) {
   preciseEndSeconds_ = console.preciseSeconds();
   endReading_ = console.clockSeconds();
+}
+
+void Stopwatch::stopProcessorClock(Console& console) {
+  processorEndSeconds_ = console.processorSeconds();
 }
 
 TestTiming Stopwatch::timing() const {

@@ -9,8 +9,13 @@ namespace keldoran {
 class Stopwatch {
  public:
   void start(Console& console);
-  // Takes the end reading; called again, the latest reading counts.
+  // Takes the end reading on every clock.
   void stop(Console& console);
+  // Takes the end reading on the tick and precise clocks only, for a loop that stops at every
+  // pass, where the latest reading counts; the processor clock is a system call, read once after
+  // the loop by stopProcessorClock().
+  void lap(Console& console);
+  void stopProcessorClock(Console& console);
 
   TestTiming timing() const;
 

@@ -152,5 +152,21 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
   EXPECT_EQ(preciseHost->console().screen(), tickHost->console().screen());
 }
 
+// The process's own clock is a system call: read at the start and end of a repetition, never at
+// each of its passes, where it would be timed with the arithmetic.
+TEST(ProcessorPreciseClock, ReadsTheProcessorClockOncePerRepetitionEnd) {
+  MemoryHost host;
+  host.clock.stepPerReading = 0.0001;
+  host.clock.processorShare = 0.5;
+  TestResult result;
+  EXPECT_FALSE(host.runProgram([&] {
+    result = runProcessorTest(host.console(), MeasurementRule{ClockKind::Precise, 2.0});
+  }));
+  ASSERT_GT(result.timing.repetitions, 1);
+  EXPECT_EQ(host.clock.processorReadings, 2 * result.timing.repetitions);
+  EXPECT_NEAR(result.samples.processorSeconds, result.samples.wallSeconds * 0.5,
+              result.samples.wallSeconds * 0.05);
+}
+
 }  // namespace
 }  // namespace keldoran

@@ -34,7 +34,10 @@ class FakeClock : public HostClock {
     return reading;
   }
   // The process's own time runs with the monotonic clock at the given share of it.
-  double processorSeconds() override { return monotonic * processorShare; }
+  double processorSeconds() override {
+    ++processorReadings;
+    return monotonic * processorShare;
+  }
   void sleepSeconds(double duration) override { advance(duration); }
   void advance(double duration) {
     seconds += duration;
@@ -46,6 +49,7 @@ class FakeClock : public HostClock {
   double monotonic = 1000.0;
   double stepPerReading = 0.0;
   double processorShare = 1.0;
+  int processorReadings = 0;
   HostEventLog* log = nullptr;  // when set, every reading of the time of day is logged
 };
 
