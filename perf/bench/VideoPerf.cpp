@@ -16,6 +16,7 @@
 #include "bench/VideoTest.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/FdOutputSink.h"
+#include "console/host/terminal/HeldOutputSink.h"
 #include "console/host/terminal/TerminalDisplay.h"
 
 namespace keldoran {
@@ -82,6 +83,7 @@ class CountingDisplay : public Display {
     ++presents;
     display_.present(screen, damage, cursor);
   }
+  void showHeldBack() override { display_.showHeldBack(); }
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
     display_.finish(finalScreen, screen, cursor);
   }
@@ -115,7 +117,8 @@ void measureVideoPerOperation(benchmark::State& state,
 // The video test drawn into a pseudo-terminal.
 void videoTestOnPty(benchmark::State& state) {
   DrainedPty pty;
-  FdOutputSink sink(pty.slave());
+  FdOutputSink terminal(pty.slave());
+  HeldOutputSink sink(terminal);  // as the program sends to a terminal
   measureVideoPerOperation(state, [&sink] {
     return std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
   });
@@ -126,7 +129,8 @@ BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 // the picture fits at scale 1), beside the cells above.
 void videoTestOnPtyAsPixels(benchmark::State& state, PixelProtocol protocol) {
   DrainedPty pty;
-  FdOutputSink sink(pty.slave());
+  FdOutputSink terminal(pty.slave());
+  HeldOutputSink sink(terminal);
   measureVideoPerOperation(state, [&sink, protocol] {
     auto display =
         std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);

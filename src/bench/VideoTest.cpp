@@ -202,6 +202,8 @@ TestTiming timedPhases(Console& console, VideoTally& tally) {
   tally.cycleCounterAfterPhase7 = drift.cycleCounter;
   drift.offset = 0;
   tally.unitsPerPhase[7] = phases.driftingLines(VideoPhases::Drift::LowerLeft, drift);
+  // The last frames reach the display inside the time, as every frame before them did.
+  console.showAllDrawn();
   tally.driftOffsetAfterPhase8 = drift.offset;
   phaseEnded();
 

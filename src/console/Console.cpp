@@ -33,6 +33,10 @@ void Console::present() {
   damage_ = {};
 }
 
+void Console::showAllDrawn() {
+  host_.display.showHeldBack();
+}
+
 void Console::markCell(int row, int column) {
   damage_.cells = damage_.cells.united(CellRect{row, column, row, column});
 }

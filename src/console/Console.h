@@ -68,6 +68,9 @@ class Console {
   void printText(std::string_view text, LineEnd lineEnd = LineEnd::Continue);
   void printNumber(double value, LineEnd lineEnd = LineEnd::Continue);
   void printFixed(double value, LineEnd lineEnd = LineEnd::Continue);
+  // Sends what the display held back, so that the screen stands as drawn, before a test takes its
+  // time; every wait and every change on the drive does so itself.
+  void showAllDrawn();
 
   // Keyboard, clock, random source and tick.
   std::string readKey();

@@ -110,6 +110,7 @@ void Console::pollEvents() {
     // Polling again and again for a tick not yet due is an idle wait: sleep until it is due,
     // woken early by input, which is taken into the keyboard buffer.
     if (++idlePollsInARow_ >= 2) {
+      showAllDrawn();
       collectKeys();
       if (host_.keys.waitForInput(secondsUntilTick(nextTickDue_)) == InputState::Closed) {
         host_.clock.sleepSeconds(secondsUntilTick(nextTickDue_));

@@ -24,6 +24,7 @@ class DriveOperation {
 }  // namespace
 
 void Console::changeDrive(const std::function<std::optional<ErrorCode>()>& operation) {
+  showAllDrawn();
   std::optional<ErrorCode> error;
   {
     const DriveOperation held(*drive_);
@@ -38,6 +39,7 @@ void Console::settleDriveOperation(std::optional<ErrorCode> error) {
 }
 
 void Console::runCommand(std::string_view line) {
+  showAllDrawn();
   CommandOutcome outcome = host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
   // A stop signal may have ended the interpreter too: that is the stop, not its failure.
   honourStopRequests();
@@ -64,6 +66,7 @@ void Console::makeDirectory(std::string_view path) {
 void Console::claimScratch(std::span<const ScratchTree> trees) {
   // Nothing is held while waiting, so a stop then ends the program at once.
   if (!drive_->lockScratch(Drive::DriveWait::No)) {
+    showAllDrawn();
     host_.display.notice("waiting for another run to finish with the drive " +
                          drive_->root().string());
     drive_->lockScratch(Drive::DriveWait::Yes);
@@ -89,6 +92,7 @@ void Console::openForWriting(std::string_view path) {
 }
 
 void Console::writeText(std::string_view text, LineEnd lineEnd) {
+  showAllDrawn();
   std::optional<ErrorCode> error = drive_->writeText(text);
   if (!error && lineEnd == LineEnd::End) error = drive_->writeText("\r\n");
   settleDriveOperation(error);

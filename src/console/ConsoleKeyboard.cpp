@@ -37,6 +37,7 @@ std::string Console::readKey() {
     return key;
   }
   if (++emptyReadsInARow_ >= kEmptyReadsBeforeSleeping) {
+    showAllDrawn();
     if (host_.keys.waitForInput(secondsUntilTick(absoluteTick() + 1)) == InputState::Closed) {
       collectKeys();
       // No key can ever come, so a loop waiting for one would never end.
@@ -47,6 +48,7 @@ std::string Console::readKey() {
 }
 
 void Console::waitForKeyPress() {
+  showAllDrawn();
   collectKeys();
   const std::size_t pendingBefore = keys_.size();
   while (true) {
@@ -60,6 +62,7 @@ void Console::waitForKeyPress() {
 void Console::pauseSeconds(int seconds) {
   const long long pauseTicks = 18LL * seconds + seconds / 5;
   const long long endTick = absoluteTick() + pauseTicks;
+  showAllDrawn();
   collectKeys();
   const std::size_t pendingBefore = keys_.size();
   while (true) {
@@ -76,6 +79,7 @@ void Console::pauseSeconds(int seconds) {
 
 void Console::waitSeconds(double seconds) {
   const double endSeconds = host_.clock.monotonicSeconds() + seconds;
+  showAllDrawn();
   while (true) {
     collectKeys();
     const double remainingSeconds = endSeconds - host_.clock.monotonicSeconds();

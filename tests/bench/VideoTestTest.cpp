@@ -66,6 +66,9 @@ TEST_F(VideoRun, DrawsEveryPhaseAndPollsOnlyInTheFirstThree) {
   EXPECT_EQ(host_.console().screen().mode(), DisplayMode::GraphicsMode);
   ASSERT_TRUE(result_);
   EXPECT_EQ(result_->score, videoScore(result_->timing.tickSeconds));
+  // A display that held its last frames back sent them inside the test, not after it.
+  ASSERT_FALSE(host_.display.presentsWhenHeldBackShown.empty());
+  EXPECT_EQ(host_.display.presentsWhenHeldBackShown.back(), host_.display.presents.size());
 }
 
 // Each phase's time starts where the one before ended, so the eight add up to the timed span.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include "MemoryHost.h"
 
 namespace keldoran {
@@ -169,6 +174,65 @@ TEST(ConsoleStop, AClosedWindowRunsTheArmedAbortAtTheNextOperation) {
   EXPECT_EQ(aborts, 1);
   EXPECT_EQ(host.lastEnd.status, ExitStatus::Completed);
 }
+
+// A terminal holds frames back to send them together; every wait and every piece of work on the
+// drive first sends what was drawn, so that the screen stands complete while it lasts.
+struct HeldFramesCase {
+  const char* name;
+  std::function<void(MemoryHost&)> prepare;
+  std::function<void(MemoryHost&)> wait;
+};
+
+void PrintTo(const HeldFramesCase& wait, std::ostream* out) {
+  *out << wait.name;
+}
+
+class ConsoleHeldFrames : public ::testing::TestWithParam<HeldFramesCase> {};
+
+TEST_P(ConsoleHeldFrames, AreShownBeforeTheProgramWaitsOrWorksOnTheDrive) {
+  MemoryHost host;
+  host.keys.closedWhenEmpty = false;
+  if (GetParam().prepare) GetParam().prepare(host);
+  host.console().printText("drawn");
+  const std::size_t drawn = host.display.presents.size();
+  ASSERT_FALSE(host.runProgram([&] { GetParam().wait(host); }));
+  const auto& shown = host.display.presentsWhenHeldBackShown;
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](std::size_t at) { return at >= drawn; }))
+      << "nothing sent after the last drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, ConsoleHeldFrames,
+    ::testing::Values(
+        HeldFramesCase{"KeyPress", nullptr,
+                       [](MemoryHost& host) {
+                         host.keys.typeAt(host.clock.seconds + 0.2, "k");
+                         host.console().waitForKeyPress();
+                       }},
+        HeldFramesCase{"Pause", nullptr, [](MemoryHost& host) { host.console().pauseSeconds(1); }},
+        HeldFramesCase{"ClockWait", nullptr,
+                       [](MemoryHost& host) { host.console().waitSeconds(0.5); }},
+        HeldFramesCase{"EmptyReads", nullptr,
+                       [](MemoryHost& host) {
+                         for (int read = 0; read < 3; ++read) host.console().readKey();
+                       }},
+        HeldFramesCase{"TickWait", nullptr,
+                       [](MemoryHost& host) {
+                         host.console().startTick(1, [] {});
+                         host.console().pollEvents();
+                         host.console().pollEvents();
+                       }},
+        HeldFramesCase{"Command", nullptr,
+                       [](MemoryHost& host) { host.console().runCommand("DIR"); }},
+        HeldFramesCase{"DirectoryMade", nullptr,
+                       [](MemoryHost& host) { host.console().makeDirectory("HELD"); }},
+        HeldFramesCase{"FileWritten",
+                       [](MemoryHost& host) { host.console().openForWriting("HELD.TXT"); },
+                       [](MemoryHost& host) {
+                         host.console().writeText("line", LineEnd::End);
+                         host.console().closeAll();
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace keldoran

@@ -99,6 +99,8 @@ class RecordingDisplay : public Display {
       log->push_back({HostEvent::Kind::Present, lineNumber(), damage, screen.mode()});
     if (onPresent) onPresent(screen, damage);
   }
+  // How many presents had come each time the held-back frames were asked for.
+  void showHeldBack() override { presentsWhenHeldBackShown.push_back(presents.size()); }
   void finish(const Screen& finalScreen, const Screen&, TextPosition cursor) override {
     finished = true;
     ++finishes;
@@ -108,6 +110,7 @@ class RecordingDisplay : public Display {
 
   std::vector<ScreenDamage> presents;
   std::vector<DisplayMode> modes;
+  std::vector<std::size_t> presentsWhenHeldBackShown;
   std::function<void(const Screen&, const ScreenDamage&)> onPresent;
   bool finished = false;
   int finishes = 0;

@@ -48,6 +48,10 @@ class Display {
     (void)cursor;
   }
 
+  // Shows at once whatever the display held back to send in bigger pieces. Called before the
+  // program waits or works on the drive, and before a test takes its time.
+  virtual void showHeldBack() {}
+
   // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
   virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;
 

@@ -105,6 +105,8 @@ void TerminalDisplay::pushEarlierLines() {
 }
 
 void TerminalDisplay::retake(TerminalSize size) {
+  // Frames held from before the stop: the whole screen is drawn anew.
+  sink_.discardHeld();
   resize(size);
   writer_.forgetColours();
   retaken_ = true;
@@ -422,6 +424,7 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   writer_.control(terminal::kShowCursor);
   if (clippedScreenRows_ > 0) writer_.control(clippingNotice() + "\r\n");
   sink_.write(writer_.bytes());
+  sink_.sendHeld();
 }
 
 }  // namespace keldoran

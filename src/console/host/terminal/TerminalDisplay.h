@@ -25,7 +25,7 @@ struct TerminalSize {
 
 // Shows the screen in a terminal: the text screen at its top-left, the graphics screen as 80x30
 // cells on the alternate screen, folded into fewer rows when the terminal has fewer. Sends only
-// what differs from what it sent before, one write per present; cells that do not fit the
+// what differs from what it sent before, one piece per present; cells that do not fit the
 // terminal are left out.
 class TerminalDisplay : public Display {
  public:
@@ -33,6 +33,7 @@ class TerminalDisplay : public Display {
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override;
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
+  void showHeldBack() override { sink_.sendHeld(); }
 
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);

@@ -152,6 +152,8 @@ class TerminalSession::SessionDisplay : public Display {
     if (takeChanges()) display_.present(screen, ScreenDamage{}, cursor);
   }
 
+  void showHeldBack() override { display_.showHeldBack(); }
+
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
     takeChanges();
     display_.finish(finalScreen, screen, cursor);
@@ -228,7 +230,7 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (output == DeviceKind::Terminal) writeAll(outputFd, start + setUpBytes());
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
-  terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
+  terminalDisplay_ = std::make_unique<TerminalDisplay>(heldSink_, size, colours);
   if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
   std::string removeImages;
   const Multiplexer multiplexer = multiplexerFromEnvironment();

@@ -9,6 +9,7 @@
 #include "console/host/terminal/DeviceKind.h"
 #include "console/host/terminal/FdKeySource.h"
 #include "console/host/terminal/FdOutputSink.h"
+#include "console/host/terminal/HeldOutputSink.h"
 #include "console/host/terminal/PixelChoice.h"
 #include "console/host/terminal/RawInputMode.h"
 #include "console/host/terminal/TerminalDisplay.h"
@@ -63,6 +64,7 @@ class TerminalSession {
 
   RawInputMode rawInput_;
   FdOutputSink sink_;
+  HeldOutputSink heldSink_{sink_};
   TextPosition startCursor_;
   std::unique_ptr<FdKeySource> keys_;
   std::unique_ptr<TerminalDisplay> terminalDisplay_;
