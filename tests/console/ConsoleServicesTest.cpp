@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MemoryHost.h"
+#include "ScratchDirectory.h"
 
 namespace keldoran {
 namespace {
@@ -190,7 +191,10 @@ void PrintTo(const HeldFramesCase& wait, std::ostream* out) {
 class ConsoleHeldFrames : public ::testing::TestWithParam<HeldFramesCase> {};
 
 TEST_P(ConsoleHeldFrames, AreShownBeforeTheProgramWaitsOrWorksOnTheDrive) {
-  MemoryHost host;
+  test::ScratchDirectory drive;
+  ConsoleSettings settings;
+  settings.driveRoot = drive.path();
+  MemoryHost host(settings);
   host.keys.closedWhenEmpty = false;
   if (GetParam().prepare) GetParam().prepare(host);
   host.console().printText("drawn");
