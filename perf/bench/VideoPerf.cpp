@@ -83,7 +83,7 @@ class CountingDisplay : public Display {
     ++presents;
     display_.present(screen, damage, cursor);
   }
-  void showHeldBack() override { display_.showHeldBack(); }
+  void showHeldBack(const Screen& screen) override { display_.showHeldBack(screen); }
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
     display_.finish(finalScreen, screen, cursor);
   }

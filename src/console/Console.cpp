@@ -34,7 +34,7 @@ void Console::present() {
 }
 
 void Console::showAllDrawn() {
-  host_.display.showHeldBack();
+  host_.display.showHeldBack(screen_);
 }
 
 void Console::markCell(int row, int column) {

@@ -11,6 +11,7 @@ namespace keldoran::test {
 std::string DisplayHarness::present(const ScreenDamage& damage, TextPosition cursor) {
   const std::size_t before = sink.writes.size();
   display.present(screen, damage, cursor);
+  display.showHeldBack(screen);  // as before a wait: what was drawn is sent
   writesOfLastPresent = sink.writes.size() - before;
   std::string bytes;
   for (std::size_t i = before; i < sink.writes.size(); ++i) bytes += sink.writes[i];

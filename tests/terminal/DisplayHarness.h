@@ -24,7 +24,8 @@ struct DisplayHarness {
   explicit DisplayHarness(TerminalSize size = {}, ColourDepth colours = ColourDepth::Ansi16)
       : display(sink, size, colours), terminal(size.columns, size.rows), size(size) {}
 
-  // Presents and returns the bytes written by this present (empty when nothing was written).
+  // Presents, sends what the display held back as before a wait, and returns the bytes written
+  // (empty when nothing was).
   std::string present(const ScreenDamage& damage, TextPosition cursor = {});
   std::size_t writesOfLastPresent = 0;
 

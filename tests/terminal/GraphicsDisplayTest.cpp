@@ -39,6 +39,24 @@ TEST_F(GraphicsDisplayTest, OnlyTheCellWhosePixelsChangedIsSent) {
   harness.expectTerminalShowsScreen();
 }
 
+// Pixels drawn within one refresh of the terminal reach it together, once, where they ended.
+TEST_F(GraphicsDisplayTest, PixelsDrawnWithinARefreshAreSentTogetherWhenShown) {
+  const std::size_t writes = harness.sink.writes.size();
+  horizontalLine(146, 32, 39, 15);
+  harness.display.present(harness.screen, pixelDamage({32, 146, 39, 146}), {});
+  horizontalLine(290, 96, 103, 12);  // the upper half of cell 19,13
+  harness.display.present(harness.screen, pixelDamage({96, 290, 103, 290}), {});
+  horizontalLine(146, 32, 39, 0);  // taken back before it was sent
+  harness.display.present(harness.screen, pixelDamage({32, 146, 39, 146}), {});
+  EXPECT_EQ(harness.sink.writes.size(), writes);
+
+  harness.display.showHeldBack(harness.screen);
+  ASSERT_EQ(harness.sink.writes.size(), writes + 1);
+  EXPECT_EQ(harness.sink.writes.back(), "\x1b[19;13H\x1b[91m\u2580");
+  harness.terminal.feed(harness.sink.writes.back());
+  harness.expectTerminalShowsScreen();
+}
+
 TEST_F(GraphicsDisplayTest, ALongLineRedrawsOnlyTheCellsItCrosses) {
   for (int x = 0; x < kScreenWidth; ++x) harness.screen.pixels().set(x, x * 479 / 639, 14);
   const std::string bytes = harness.present(pixelDamage({0, 0, 639, 479}));

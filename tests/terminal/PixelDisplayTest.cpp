@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "DisplayHarness.h"
+#include "console/host/terminal/HeldOutputSink.h"
 #include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/PixelChoice.h"
 #include "console/host/terminal/SixelImage.h"
@@ -15,9 +17,11 @@ constexpr std::uint32_t kId = PixelScreen::kImageId;
 // A terminal display in a terminal of 80x30 cells of 10x20 pixels: 800x600, room for scale 1.
 class PixelDisplayTest : public ::testing::Test {
  protected:
+  // The bytes of one present, brought to the terminal at once as before a wait.
   std::string present(const ScreenDamage& damage) {
     sink.writes.clear();
     display.present(screen, damage, {});
+    display.showHeldBack(screen);
     std::string bytes;
     for (const std::string& write : sink.writes) bytes += write;
     return bytes;
@@ -65,6 +69,34 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
   screen.reset(DisplayMode::TextMode, 7, 0);
   const std::string back = present(wholeScreenDamage());
   EXPECT_EQ(back.rfind(kittyDeleteImage(kId) + "\x1b[?1049l", 0), 0u);
+}
+
+// Changes within one refresh of the terminal go together when it is brought up to date.
+TEST_F(PixelDisplayTest, ChangesWithinARefreshAreSentTogetherWhenShown) {
+  display.usePixels(PixelProtocol::Kitty, {10, 20});
+  graphicsScreen();
+  enterGraphics();
+  sink.writes.clear();
+  screen.pixels().set(300, 200, 14);
+  display.present(screen, pixelDamage({300, 200, 300, 200}), {});
+  screen.pixels().set(400, 300, 9);
+  display.present(screen, pixelDamage({400, 300, 400, 300}), {});
+  screen.pixels().set(300, 200, 0);  // drawn and taken back again: nothing to send there
+  display.present(screen, pixelDamage({300, 200, 300, 200}), {});
+  EXPECT_TRUE(sink.writes.empty());
+  display.showHeldBack(screen);
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], kittyUpdateImage(screen.pixels(), 1, kId, {400, 300, 400, 300}));
+
+  // Drawing that goes on without a wait still reaches the terminal once a refresh has passed.
+  sink.writes.clear();
+  screen.pixels().set(10, 10, 14);
+  display.present(screen, pixelDamage({10, 10, 10, 10}), {});
+  std::this_thread::sleep_for(HeldOutputSink::kLongestHold * 2);
+  screen.pixels().set(20, 10, 14);
+  display.present(screen, pixelDamage({20, 10, 20, 10}), {});
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.writes[0], kittyUpdateImage(screen.pixels(), 1, kId, {10, 10, 20, 10}));
 }
 
 TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {

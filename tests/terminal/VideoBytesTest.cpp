@@ -58,6 +58,7 @@ TEST_P(VideoBytesTest, TheTerminalReceivesTheSameBytesForTheSameDrawing) {
   TerminalDisplay terminal(sink, GetParam().size, GetParam().colours);
   host.display.onPresent = [&terminal](const Screen& screen, const ScreenDamage& damage) {
     terminal.present(screen, damage, {});
+    terminal.showHeldBack(screen);  // each frame at once, whatever the clock says
   };
   ASSERT_FALSE(host.runProgram([&] { runVideoTest(host.console(), RunMode::VideoOnly); }));
   EXPECT_EQ(sink.steps, GetParam().expected);

@@ -50,7 +50,7 @@ class Display {
 
   // Shows at once whatever the display held back to send in bigger pieces. Called before the
   // program waits or works on the drive, and before a test takes its time.
-  virtual void showHeldBack() {}
+  virtual void showHeldBack(const Screen& /*screen*/) {}
 
   // The program ends: `finalScreen` is what stood when it decided to end, `screen` what stands now.
   virtual void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) = 0;

@@ -7,6 +7,7 @@
 
 #include "base/Verify.h"
 #include "console/host/terminal/CellRendition.h"
+#include "console/host/terminal/HeldOutputSink.h"
 #include "console/host/terminal/TerminalSequences.h"
 
 namespace keldoran {
@@ -64,6 +65,7 @@ void TerminalDisplay::resize(TerminalSize size) {
   writer_.setColumns(size_.columns);
   writer_.forgetCursor();
   shown_.fill(TerminalCell{});
+  unsentCells_ = {};  // every cell is drawn again
   redrawAll_ = true;
 }
 
@@ -135,6 +137,17 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     return;
   }
 
+  if (mode == DisplayMode::GraphicsMode) {
+    // Pixels drawn over the same screen are held; anything else comes after what was held.
+    if (mode == mode_ && !damage.wholeScreen && !redrawAll_ && damage.scrolledRows == 0 &&
+        damage.cells.empty()) {
+      holdCells(screen, damage);
+      if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+      return;
+    }
+    if (mode == mode_) sendUnsentCells(screen);
+  }
+
   CellRect forced;
   if (mode != mode_) {
     switchMode(mode);
@@ -199,6 +212,7 @@ bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
 void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole) {
   pixelPathShown_ = pixels_->protocol();
   if (whole || !pixels_->shown()) {
+    unsentPixels_ = {};
     writer_.control(pixels_->show(screen.pixels()));
     return;
   }
@@ -208,10 +222,51 @@ void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& da
     changed = changed.united(
         pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
   }
-  if (!changed.empty()) writer_.control(pixels_->update(screen.pixels(), changed));
+  if (changed.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (unsentPixels_.empty()) firstUnsent_ = now;
+  unsentPixels_ = unsentPixels_.united(changed);
+  if (now - firstUnsent_ >= HeldOutputSink::kLongestHold) sendUnsentPixels(screen);
+}
+
+void TerminalDisplay::sendUnsentPixels(const Screen& screen) {
+  if (!unsentPixels_.empty() && mode_ == DisplayMode::GraphicsMode && pixels_ &&
+      pixels_->shown()) {
+    writer_.control(pixels_->update(screen.pixels(), unsentPixels_));
+  }
+  unsentPixels_ = {};
+}
+
+void TerminalDisplay::holdCells(const Screen& screen, const ScreenDamage& damage) {
+  if (damage.pixels.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (unsentCells_.empty()) firstUnsentCell_ = now;
+  unsentCells_.pixels = unsentCells_.pixels.united(damage.pixels);
+  unsentCells_.pixelCells.add(damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels))
+                                                        : damage.pixelCells);
+  if (now - firstUnsentCell_ >= HeldOutputSink::kLongestHold) sendUnsentCells(screen);
+}
+
+void TerminalDisplay::sendUnsentCells(const Screen& screen) {
+  if (!unsentCells_.empty() && mode_ == DisplayMode::GraphicsMode && !pixels_) {
+    redrawGraphics(screen, unsentCells_);
+  }
+  unsentCells_ = {};
+}
+
+void TerminalDisplay::showHeldBack(const Screen& screen) {
+  if (!unsentPixels_.empty() || !unsentCells_.empty()) {
+    writer_.clear();
+    sendUnsentPixels(screen);
+    sendUnsentCells(screen);
+    if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+  }
+  sink_.sendHeld();
 }
 
 void TerminalDisplay::switchMode(DisplayMode mode) {
+  unsentPixels_ = {};  // the image goes, or comes whole; so do the cells
+  unsentCells_ = {};
   if (mode_ == DisplayMode::GraphicsMode && pixels_) writer_.control(pixels_->remove());
   noteTextFoldedAway();
   if (mode == DisplayMode::GraphicsMode) {
@@ -397,6 +452,8 @@ std::string TerminalDisplay::clippingNotice() const {
 void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   writer_.clear();
   noteTextFoldedAway();
+  unsentPixels_ = {};  // the image goes with the graphics screen
+  unsentCells_ = {};
   if (mode_ == DisplayMode::GraphicsMode) {
     if (pixels_) writer_.control(pixels_->remove());
     writer_.control(terminal::kLeaveAlternateScreen);

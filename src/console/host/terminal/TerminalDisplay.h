@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@ class TerminalDisplay : public Display {
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override;
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
-  void showHeldBack() override { sink_.sendHeld(); }
+  void showHeldBack(const Screen& screen) override;
 
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
@@ -78,6 +79,11 @@ class TerminalDisplay : public Display {
   // Where pixels can be shown at the terminal's size now: the pixel screen, else none.
   void placePixels();
   void presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole);
+  // Sends the pixels changed since the image was last brought up to date.
+  void sendUnsentPixels(const Screen& screen);
+  // Holds back the cells under changed pixels, sending them once a refresh has passed.
+  void holdCells(const Screen& screen, const ScreenDamage& damage);
+  void sendUnsentCells(const Screen& screen);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   // The cells of the graphics screen that the damage names, row by row.
@@ -121,6 +127,13 @@ class TerminalDisplay : public Display {
   CellPixels cellPixels_;
   PixelSize largestImage_;
   std::optional<PixelScreen> pixels_;
+  // Pixels changed and not yet sent, and since when: a terminal draws some sixty times a second,
+  // so the image is brought up to date as often, each time with one rectangle per band.
+  PixelRect unsentPixels_;
+  std::chrono::steady_clock::time_point firstUnsent_{};
+  // The same for the graphics screen shown as cells: the cells under pixels changed since.
+  ScreenDamage unsentCells_;
+  std::chrono::steady_clock::time_point firstUnsentCell_{};
   std::optional<PixelProtocol> pixelPathShown_;
 };
 

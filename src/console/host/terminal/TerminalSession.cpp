@@ -152,7 +152,7 @@ class TerminalSession::SessionDisplay : public Display {
     if (takeChanges()) display_.present(screen, ScreenDamage{}, cursor);
   }
 
-  void showHeldBack() override { display_.showHeldBack(); }
+  void showHeldBack(const Screen& screen) override { display_.showHeldBack(screen); }
 
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
     takeChanges();

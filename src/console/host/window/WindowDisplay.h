@@ -21,7 +21,7 @@ class WindowDisplay final : public Display {
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override;
   void refresh(const Screen& screen, TextPosition cursor) override;
-  void showHeldBack() override { terminal_.showHeldBack(); }
+  void showHeldBack(const Screen& screen) override { terminal_.showHeldBack(screen); }
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
 
   // Shows in the window everything drawn so far; the key waits do this before they sleep.
