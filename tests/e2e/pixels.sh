@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real pixels in real terminals: xterm as a VT340 (sixel) and kitty, each under Xvfb. A full run
 # in each; whenever the program saves its picture (the video test's last phase, the chart) the
-# terminal window must show exactly that picture.
+# terminal window must show exactly that picture. Then Ctrl+C in the video test must leave no image.
 for program in xvfb-run xterm kitty xdotool import convert identify python3; do
   if ! command -v "$program" >/dev/null; then
     echo "SKIP: $program is not installed (make installs it)"
@@ -110,7 +110,8 @@ no_image_after_interrupt() {
 #!/usr/bin/env bash
 cd "$run"
 trap true INT  # the program's Ctrl+C, not the window's end; the program gets the default
-KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$name KELDORAN_DRIVE="$run/drive" "$KELDORAN" -video
+# Precise runs draw for half a minute: long enough to be seen and interrupted.
+KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$name KELDORAN_CLOCK=precise KELDORAN_RUNS=30 KELDORAN_DRIVE="$run/drive" "$KELDORAN" -video
 echo "\$?" >"$run/status"
 exec sleep 600
 SH
@@ -139,14 +140,9 @@ SH
 
 pictures_in_terminal sixel kldxterm 1 \
   xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
-# kitty draws in software under Xvfb and can lag its screenshots on a busy machine: by hand only.
-if [ -n "${PIXELS_KITTY:-}" ]; then
 pictures_in_terminal kitty kldkitty 1 \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
-fi
-# Screenshots of the window after Ctrl+C can hang the X server's reply under load: by hand only.
-[ -n "${PIXELS_INTERRUPT:-}" ] || { echo "PASS pixels (PIXELS_KITTY=1 adds kitty, PIXELS_INTERRUPT=1 the Ctrl+C check)"; exit 0; }
 no_image_after_interrupt sixel kldxtermstop \
   xterm -class kldxtermstop -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
 no_image_after_interrupt kitty kldkittystop \
