@@ -31,8 +31,7 @@ TestTiming Stopwatch::timing() const {
   timing.tickSeconds = elapsedBetweenReadings(startReading_, endReading_);
   // Whole microseconds: finer digits of two clock readings are noise, not measurement.
   timing.preciseSeconds = std::round((preciseEndSeconds_ - preciseStartSeconds_) * 1e6) / 1e6;
-  timing.processorSeconds =
-      std::round((processorEndSeconds_ - processorStartSeconds_) * 1e6) / 1e6;
+  timing.processorSeconds = std::round((processorEndSeconds_ - processorStartSeconds_) * 1e6) / 1e6;
   return timing;
 }
 

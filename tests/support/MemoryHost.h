@@ -100,7 +100,9 @@ class RecordingDisplay : public Display {
     if (onPresent) onPresent(screen, damage);
   }
   // How many presents had come each time the held-back frames were asked for.
-  void showHeldBack(const Screen&) override { presentsWhenHeldBackShown.push_back(presents.size()); }
+  void showHeldBack(const Screen&) override {
+    presentsWhenHeldBackShown.push_back(presents.size());
+  }
   void finish(const Screen& finalScreen, const Screen&, TextPosition cursor) override {
     finished = true;
     ++finishes;

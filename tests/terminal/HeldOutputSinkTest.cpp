@@ -1,10 +1,10 @@
-#include "console/host/terminal/HeldOutputSink.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "console/host/terminal/HeldOutputSink.h"
 
 namespace keldoran {
 namespace {

@@ -230,8 +230,7 @@ void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& da
 }
 
 void TerminalDisplay::sendUnsentPixels(const Screen& screen) {
-  if (!unsentPixels_.empty() && mode_ == DisplayMode::GraphicsMode && pixels_ &&
-      pixels_->shown()) {
+  if (!unsentPixels_.empty() && mode_ == DisplayMode::GraphicsMode && pixels_ && pixels_->shown()) {
     writer_.control(pixels_->update(screen.pixels(), unsentPixels_));
   }
   unsentPixels_ = {};
