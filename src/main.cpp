@@ -88,10 +88,10 @@ int run(int argc, char** argv) {
   const DisplayPlan plan = displayPlanOf(configuration.display, output, windowSystem);
   const bool live = plan.text == TextScreens::Live;
 
-  TerminalSession session(
-      STDIN_FILENO, input, STDOUT_FILENO, live ? DeviceKind::Terminal : DeviceKind::Stream,
-      colourDepthFromEnvironment(),
-      pixelChoiceOf(nameOf(configuration.pixels)).value_or(PixelChoice::Auto));
+  TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
+                          live ? DeviceKind::Terminal : DeviceKind::Stream,
+                          colourDepthFromEnvironment(),
+                          pixelChoiceOf(nameOf(configuration.pixels)).value_or(PixelChoice::Auto));
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();
@@ -174,11 +174,11 @@ int run(int argc, char** argv) {
     summary.reader = SummaryReader::Terminal;
     summary.terminalColumns = terminalSizeOf(STDOUT_FILENO).columns;
   }
-  const FinishedRun finished = finishRun(
-      record,
-      {end.status, console.screenshotError(), configuration.reportPath, configuration.history,
-       configuration.automaticRuns},
-      context, summary);
+  const FinishedRun finished =
+      finishRun(record,
+                {end.status, console.screenshotError(), configuration.reportPath,
+                 configuration.history, configuration.automaticRuns},
+                context, summary);
   for (const std::string& complaint : finished.complaints) complain(complaint);
   // A stop after the scores were final ends the program once they are kept.
   const int stopSignal = end.signalNumber != 0 ? end.signalNumber : takeStopSignal();
