@@ -42,14 +42,8 @@ std::string verdictSvg(const Comparison& comparison) {
 
   const double heightPixels =
       kTopPixels + kPlotHeightPixels + 40 + 16 * static_cast<double>(comparison.reports.size());
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(kWidthPixels) +
-                    "\" height=\"" + svgNumber(heightPixels) + "\" viewBox=\"0 0 " +
-                    svgNumber(kWidthPixels) + " " + svgNumber(heightPixels) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + svgNumber(kLeftPixels) +
-         "\" y=\"24\" font-size=\"14\">Scores relative to the baseline (median, 95% "
-         "interval)</text>\n";
+  std::string svg = svgOpening(kWidthPixels, heightPixels, kLeftPixels,
+                               "Scores relative to the baseline (median, 95% interval)");
   // Grid lines at quarters, or at whole multiples of them when the scale is tall.
   const double gridStep = 0.25 * std::ceil(scaleTop / 0.25 / 8.0);
   for (double ratio = 0.0; ratio <= scaleTop + 1e-9; ratio += gridStep) {

@@ -40,4 +40,15 @@ inline std::string svgText(std::string_view text) {
   return out;
 }
 
+// An SVG drawing's opening: its size, a white background, and its title at the top, `left` pixels
+// in; the title is markup, its report text already made safe by svgText.
+inline std::string svgOpening(double width, double height, double left,
+                              std::string_view titleMarkup) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(width) + "\" height=\"" +
+         svgNumber(height) + "\" viewBox=\"0 0 " + svgNumber(width) + " " + svgNumber(height) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n" +
+         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n<text x=\"" + svgNumber(left) +
+         "\" y=\"24\" font-size=\"14\">" + std::string(titleMarkup) + "</text>\n";
+}
+
 }  // namespace keldoran

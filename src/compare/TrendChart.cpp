@@ -79,14 +79,10 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
                               static_cast<double>(std::max<std::size_t>(panels.size(), 1)) *
                                   (kPanelPixels + kPanelGapPixels) -
                               kPanelGapPixels + kDateRowPixels;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(kWidthPixels) +
-                    "\" height=\"" + svgNumber(heightPixels) + "\" viewBox=\"0 0 " +
-                    svgNumber(kWidthPixels) + " " + svgNumber(heightPixels) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text x=\"" + svgNumber(kLeftPixels) +
-         "\" y=\"24\" font-size=\"14\">Scores over the runs (median, 95% interval)" +
-         (baseline ? " against " + svgText(baseline->name) : std::string()) + "</text>\n";
+  std::string svg = svgOpening(
+      kWidthPixels, heightPixels, kLeftPixels,
+      "Scores over the runs (median, 95% interval)" +
+          (baseline ? " against " + svgText(baseline->name) : std::string()));
   if (panels.empty()) return svg + label(kLeftPixels, 60, "start", "no recorded runs") + "</svg>\n";
 
   const auto xOf = [&](std::size_t run) {
