@@ -65,7 +65,7 @@ void TerminalDisplay::resize(TerminalSize size) {
   writer_.setColumns(size_.columns);
   writer_.forgetCursor();
   shown_.fill(TerminalCell{});
-  unsentCells_ = {};  // every cell is drawn again
+  unsent_ = {};  // everything is drawn again
   redrawAll_ = true;
 }
 
@@ -141,11 +141,12 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     // Pixels drawn over the same screen are held; anything else comes after what was held.
     if (mode == mode_ && !damage.wholeScreen && !redrawAll_ && damage.scrolledRows == 0 &&
         damage.cells.empty()) {
-      holdCells(screen, damage);
+      hold(screen, damage.pixels,
+           damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels)) : damage.pixelCells);
       if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
       return;
     }
-    if (mode == mode_) sendUnsentCells(screen);
+    if (mode == mode_) sendUnsent(screen);
   }
 
   CellRect forced;
@@ -212,7 +213,7 @@ bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
 void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole) {
   pixelPathShown_ = pixels_->protocol();
   if (whole || !pixels_->shown()) {
-    unsentPixels_ = {};
+    unsent_ = {};
     writer_.control(pixels_->show(screen.pixels()));
     return;
   }
@@ -222,50 +223,40 @@ void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& da
     changed = changed.united(
         pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
   }
-  if (changed.empty()) return;
+  hold(screen, changed, {});
+}
+
+void TerminalDisplay::hold(const Screen& screen, const PixelRect& pixels, const CellSpans& cells) {
+  if (pixels.empty()) return;
   const auto now = std::chrono::steady_clock::now();
-  if (unsentPixels_.empty()) firstUnsent_ = now;
-  unsentPixels_ = unsentPixels_.united(changed);
-  if (now - firstUnsent_ >= HeldOutputSink::kLongestHold) sendUnsentPixels(screen);
+  if (unsent_.empty()) firstUnsent_ = now;
+  unsent_.pixels = unsent_.pixels.united(pixels);
+  unsent_.pixelCells.add(cells);
+  if (now - firstUnsent_ >= HeldOutputSink::kLongestHold) sendUnsent(screen);
 }
 
-void TerminalDisplay::sendUnsentPixels(const Screen& screen) {
-  if (!unsentPixels_.empty() && mode_ == DisplayMode::GraphicsMode && pixels_ && pixels_->shown()) {
-    writer_.control(pixels_->update(screen.pixels(), unsentPixels_));
+void TerminalDisplay::sendUnsent(const Screen& screen) {
+  if (!unsent_.empty() && mode_ == DisplayMode::GraphicsMode) {
+    if (!pixels_) {
+      redrawGraphics(screen, unsent_);
+    } else if (pixels_->shown()) {
+      writer_.control(pixels_->update(screen.pixels(), unsent_.pixels));
+    }
   }
-  unsentPixels_ = {};
-}
-
-void TerminalDisplay::holdCells(const Screen& screen, const ScreenDamage& damage) {
-  if (damage.pixels.empty()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (unsentCells_.empty()) firstUnsentCell_ = now;
-  unsentCells_.pixels = unsentCells_.pixels.united(damage.pixels);
-  unsentCells_.pixelCells.add(damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels))
-                                                        : damage.pixelCells);
-  if (now - firstUnsentCell_ >= HeldOutputSink::kLongestHold) sendUnsentCells(screen);
-}
-
-void TerminalDisplay::sendUnsentCells(const Screen& screen) {
-  if (!unsentCells_.empty() && mode_ == DisplayMode::GraphicsMode && !pixels_) {
-    redrawGraphics(screen, unsentCells_);
-  }
-  unsentCells_ = {};
+  unsent_ = {};
 }
 
 void TerminalDisplay::showHeldBack(const Screen& screen) {
-  if (!unsentPixels_.empty() || !unsentCells_.empty()) {
+  if (!unsent_.empty()) {
     writer_.clear();
-    sendUnsentPixels(screen);
-    sendUnsentCells(screen);
+    sendUnsent(screen);
     if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
   }
   sink_.sendHeld();
 }
 
 void TerminalDisplay::switchMode(DisplayMode mode) {
-  unsentPixels_ = {};  // the image goes, or comes whole; so do the cells
-  unsentCells_ = {};
+  unsent_ = {};  // the image goes, or comes whole; so do the cells
   if (mode_ == DisplayMode::GraphicsMode && pixels_) writer_.control(pixels_->remove());
   noteTextFoldedAway();
   if (mode == DisplayMode::GraphicsMode) {
@@ -451,8 +442,7 @@ std::string TerminalDisplay::clippingNotice() const {
 void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   writer_.clear();
   noteTextFoldedAway();
-  unsentPixels_ = {};  // the image goes with the graphics screen
-  unsentCells_ = {};
+  unsent_ = {};  // the image goes with the graphics screen
   if (mode_ == DisplayMode::GraphicsMode) {
     if (pixels_) writer_.control(pixels_->remove());
     writer_.control(terminal::kLeaveAlternateScreen);

@@ -79,11 +79,11 @@ class TerminalDisplay : public Display {
   // Where pixels can be shown at the terminal's size now: the pixel screen, else none.
   void placePixels();
   void presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole);
-  // Sends the pixels changed since the image was last brought up to date.
-  void sendUnsentPixels(const Screen& screen);
-  // Holds back the cells under changed pixels, sending them once a refresh has passed.
-  void holdCells(const Screen& screen, const ScreenDamage& damage);
-  void sendUnsentCells(const Screen& screen);
+  // Holds back changed pixels of the graphics screen (with the cells under them, when it is shown
+  // as cells), sending all that is held once a refresh has passed.
+  void hold(const Screen& screen, const PixelRect& pixels, const CellSpans& cells);
+  // Brings the image or the cells up to date with what was held.
+  void sendUnsent(const Screen& screen);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   // The cells of the graphics screen that the damage names, row by row.
@@ -127,13 +127,10 @@ class TerminalDisplay : public Display {
   CellPixels cellPixels_;
   PixelSize largestImage_;
   std::optional<PixelScreen> pixels_;
-  // Pixels changed and not yet sent, and since when: a terminal draws some sixty times a second,
-  // so the image is brought up to date as often, each time with one rectangle per band.
-  PixelRect unsentPixels_;
+  // What changed on the graphics screen and is not yet sent, and since when: a terminal draws some
+  // sixty times a second, so the image or the cells are brought up to date as often.
+  ScreenDamage unsent_;
   std::chrono::steady_clock::time_point firstUnsent_{};
-  // The same for the graphics screen shown as cells: the cells under pixels changed since.
-  ScreenDamage unsentCells_;
-  std::chrono::steady_clock::time_point firstUnsentCell_{};
   std::optional<PixelProtocol> pixelPathShown_;
 };
 
