@@ -1,11 +1,11 @@
 #include "console/host/terminal/KittyImage.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
-
-#include <zlib.h>
 
 #include "base/Verify.h"
 #include "console/Palette.h"
@@ -74,21 +74,33 @@ std::string kittyCommand(std::string_view keys, std::string_view payload,
   return out;
 }
 
-std::string rgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion) {
-  verifyRegion(scale, scaledRegion);
-  const int width = scaledRegion.right - scaledRegion.left + 1;
-  std::string rgb;
-  rgb.reserve(static_cast<std::size_t>(width) * 3 *
-              static_cast<std::size_t>(scaledRegion.bottom - scaledRegion.top + 1));
+namespace {
+
+std::size_t rgbBytesOf(const PixelRect& region) {
+  return static_cast<std::size_t>(region.right - region.left + 1) * 3 *
+         static_cast<std::size_t>(region.bottom - region.top + 1);
+}
+
+// Writes rgbBytesOf(region) bytes: the region's colours, row by row.
+void writeRgb(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion,
+              std::uint8_t* out) {
   for (int y = scaledRegion.top; y <= scaledRegion.bottom; ++y) {
     const std::uint8_t* row = pixels.row(y / scale);
     for (int x = scaledRegion.left; x <= scaledRegion.right; ++x) {
-      const Rgb colour = kPalette[row[x / scale] & 0x0F];
-      rgb += static_cast<char>(colour.red);
-      rgb += static_cast<char>(colour.green);
-      rgb += static_cast<char>(colour.blue);
+      const Rgb colour = kPalette[row[scale == 1 ? x : x / scale] & 0x0F];
+      *out++ = colour.red;
+      *out++ = colour.green;
+      *out++ = colour.blue;
     }
   }
+}
+
+}  // namespace
+
+std::string rgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion) {
+  verifyRegion(scale, scaledRegion);
+  std::string rgb(rgbBytesOf(scaledRegion), '\0');
+  writeRgb(pixels, scale, scaledRegion, reinterpret_cast<std::uint8_t*>(rgb.data()));
   return rgb;
 }
 
@@ -151,21 +163,10 @@ Payload payloadOf(const Framebuffer& pixels, int scale, const PixelRect& scaledR
   static thread_local std::string packed;
   z_stream& stream = deflater.stream;
 
-  const int width = scaledRegion.right - scaledRegion.left + 1;
-  const int height = scaledRegion.bottom - scaledRegion.top + 1;
-  if (static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height) < kDeflateFromBytes)
+  if (rgbBytesOf(scaledRegion) < kDeflateFromBytes)
     return {base64RgbOf(pixels, scale, scaledRegion)};
-  rgb.resize(static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height));
-  std::uint8_t* out = rgb.data();
-  for (int y = scaledRegion.top; y <= scaledRegion.bottom; ++y) {
-    const std::uint8_t* row = pixels.row(y / scale);
-    for (int x = scaledRegion.left; x <= scaledRegion.right; ++x) {
-      const Rgb colour = kPalette[row[scale == 1 ? x : x / scale] & 0x0F];
-      *out++ = colour.red;
-      *out++ = colour.green;
-      *out++ = colour.blue;
-    }
-  }
+  rgb.resize(rgbBytesOf(scaledRegion));
+  writeRgb(pixels, scale, scaledRegion, rgb.data());
   deflateReset(&stream);
   packed.resize(deflateBound(&stream, static_cast<uLong>(rgb.size())));
   stream.next_in = rgb.data();
@@ -183,9 +184,9 @@ std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t i
   const PixelRect all{0, 0, kScreenWidth * scale - 1, kScreenHeight * scale - 1};
   const Payload payload = payloadOf(pixels, scale, all);
   const std::string keys =
-      "a=T" + payload.keys() + ",q=2,C=1,i=" + std::to_string(imageId) + ",s=" + std::to_string(all.right + 1) +
-      ",v=" + std::to_string(all.bottom + 1) + ",X=" + std::to_string(offsetXPixels) +
-      ",Y=" + std::to_string(offsetYPixels);
+      "a=T" + payload.keys() + ",q=2,C=1,i=" + std::to_string(imageId) +
+      ",s=" + std::to_string(all.right + 1) + ",v=" + std::to_string(all.bottom + 1) +
+      ",X=" + std::to_string(offsetXPixels) + ",Y=" + std::to_string(offsetYPixels);
   return kittyCommand(keys, payload.base64);
 }
 
@@ -199,8 +200,7 @@ std::string kittyUpdateImage(const Framebuffer& pixels, int scale, std::uint32_t
                            ",s=" + std::to_string(scaledRegion.right - scaledRegion.left + 1) +
                            ",v=" + std::to_string(scaledRegion.bottom - scaledRegion.top + 1);
   // Every piece says it edits a frame; a piece without the action would load a new image.
-  return kittyCommand(keys, payload.base64,
-                      "a=f,r=1,q=2,i=" + std::to_string(imageId));
+  return kittyCommand(keys, payload.base64, "a=f,r=1,q=2,i=" + std::to_string(imageId));
 }
 
 std::string kittyDeleteImage(std::uint32_t imageId) {
