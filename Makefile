@@ -15,14 +15,14 @@ PREFIX ?= /usr/local
 all: build
 
 help:
-	@echo "make run        installs what is missing, builds only the program, runs the full benchmark"
-	@echo "make program    builds the program, its command interpreter and README.DOC into $(BUILD)/"
-	@echo "make build      builds everything: the program, keldoran-compare, tests and benchmarks"
-	@echo "make test       builds everything, runs every test, then the unit tests under sanitizers"
-	@echo "make bench      builds everything, runs the perf programs with their baselines"
-	@echo "make install    installs into PREFIX ($(PREFIX)), staged under DESTDIR when given"
-	@echo "make setup      installs the missing Debian packages only"
-	@echo "make clean      removes $(BUILD)/ and $(SANITIZE_BUILD)/"
+	@echo "make run      installs what is missing, builds the programs, runs the benchmark"
+	@echo "make program  builds keldoran, keldoran-compare, the interpreter, README.DOC"
+	@echo "make build    builds everything: the programs, the tests and the benchmarks"
+	@echo "make test     builds everything, runs every test, then the unit tests sanitized"
+	@echo "make bench    builds everything, runs the perf programs with their baselines"
+	@echo "make install  installs into PREFIX ($(PREFIX)), staged under DESTDIR if given"
+	@echo "make setup    installs the missing Debian packages only"
+	@echo "make clean    removes $(BUILD)/ and $(SANITIZE_BUILD)/"
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -40,7 +40,7 @@ configure: setup
 
 # Only what a run needs, so a first run does not wait for the tests and benchmarks to compile.
 program: configure
-	cmake --build $(BUILD) -j$(JOBS) --target keldoran
+	cmake --build $(BUILD) -j$(JOBS) --target keldoran keldoran-compare
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
