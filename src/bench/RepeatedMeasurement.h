@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RunLimits.h"
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 
@@ -7,8 +8,7 @@ namespace keldoran {
 
 class RepeatedMeasurement {
  public:
-  // A guard against a clock that never moves.
-  static constexpr int kMaximumRepetitions = 100000;
+  static constexpr int kMaximumRepetitions = kMostRepetitions;
 
   explicit RepeatedMeasurement(MeasurementRule rule) : rule_(rule) {}
 

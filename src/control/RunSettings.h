@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/RunLimits.h"
+
 namespace keldoran {
 
-inline constexpr int kMostRuns = 1000;
 inline constexpr double kLongestMinimumSeconds = 3600.0;
 
 // KELDORAN_RUNS: a whole number of runs from 1 to 1000; unset or empty means 1.
