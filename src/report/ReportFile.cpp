@@ -20,6 +20,10 @@ const char* kindOf(mode_t mode) {
   return "not a regular file";
 }
 
+struct Unreadable {
+  std::string why;
+};
+
 // Closes the descriptor on every way out.
 struct OpenFile {
   int descriptor = -1;
@@ -28,10 +32,9 @@ struct OpenFile {
   }
 };
 
-}  // namespace
-
-std::variant<Report, std::string> readReportFile(const std::filesystem::path& file) {
-  const auto cannotRead = [](const std::string& why) { return std::string("cannot read: ") + why; };
+// The file's text when it is a regular file of at most kLargestReportBytes, else why not.
+std::variant<std::string, Unreadable> cappedTextOf(const std::filesystem::path& file) {
+  const auto cannotRead = [](const std::string& why) { return Unreadable{"cannot read: " + why}; };
   // Non-blocking, so that opening a FIFO with no writer returns instead of waiting for one.
   const OpenFile input{open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (input.descriptor < 0) return cannotRead(std::strerror(errno));
@@ -52,7 +55,20 @@ std::variant<Report, std::string> readReportFile(const std::filesystem::path& fi
     return cannotRead("larger than " + std::to_string(kLargestReportBytes >> 20) +
                       " MiB, too large for a report");
   text.resize(length);
-  return parseReport(text);
+  return text;
+}
+
+}  // namespace
+
+std::variant<Report, std::string> readReportFile(const std::filesystem::path& file) {
+  auto text = cappedTextOf(file);
+  if (auto* unreadable = std::get_if<Unreadable>(&text)) return std::move(unreadable->why);
+  return parseReport(std::get<std::string>(text));
+}
+
+bool isReportFile(const std::filesystem::path& file) {
+  const auto text = cappedTextOf(file);
+  return std::holds_alternative<std::string>(text) && isReportText(std::get<std::string>(text));
 }
 
 }  // namespace keldoran

@@ -2,8 +2,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "base/RunLimits.h"
+#include "report/ReportFile.h"
 #include "report/VisibleText.h"
 
 namespace keldoran {
@@ -14,10 +19,100 @@ using nlohmann::json;
 // A report nests four deep; anything far deeper is not one, and is refused before it costs memory.
 constexpr int kDeepestNesting = 16;
 
+// The most entries a list of a report holds, by its key: a value or a set of samples a run, and a
+// run's repetitions of a test. Any other list holds no more than the longest of these.
+struct ListLimit {
+  std::string_view key;
+  std::size_t most;
+  const char* entries;
+};
+constexpr ListLimit kListLimits[] = {{"values", kMostRuns, "values, one a run"},
+                                     {"samples", kMostRuns, "runs"},
+                                     {"repetitionSeconds", kMostRepetitions, "repetitions"}};
+constexpr ListLimit kAnyListLimit{"", kMostRepetitions, "entries"};
+// Every number, text, list and object of a report together: the program writes each on a line of
+// its own, indented, in more than 16 bytes, so a report it wrote holds at most half this many.
+constexpr std::size_t kMostEntries = kLargestReportBytes / 8;
+
+// The program's formulas floor a positive speed and hold it in single precision: a score is 1 or
+// more and finite as a float, so medians, spreads and ratios of scores stay finite too.
+constexpr double kLowestScore = 1.0;
+constexpr double kHighestScore = std::numeric_limits<float>::max();
+
 // Why a report cannot be read, as the one line says it.
 struct Refusal {
   std::string what;
 };
+
+// Follows the document as it is parsed, so that a list longer or a nesting far deeper than any
+// report's is refused before it costs time and memory; a list is named by its dotted path.
+class ShapeGuard {
+ public:
+  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (depth > kDeepestNesting) throw Refusal{"not a report: nested too deep"};
+    switch (event) {
+      case Event::key:
+        key_ = parsed.get_ref<const std::string&>();
+        break;
+      case Event::object_start:
+      case Event::array_start:
+        countEntry();
+        open_.push_back({event == Event::array_start, childName(), limitOfChild(), 0});
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        open_.pop_back();
+        break;
+      case Event::value:
+        countEntry();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Container {
+    bool list = false;
+    std::string name;
+    ListLimit limit;
+    std::size_t entries = 0;
+  };
+
+  void countEntry() {
+    if (++entries_ > kMostEntries)
+      throw Refusal{"not a report: more than " + std::to_string(kMostEntries) + " entries"};
+    if (open_.empty() || !open_.back().list) return;
+    const Container& list = open_.back();
+    if (++open_.back().entries <= list.limit.most) return;
+    throw Refusal{(list.name.empty() ? std::string("not a report: a list") : "field " + list.name) +
+                  " holds more than " + std::to_string(list.limit.most) + " " + list.limit.entries};
+  }
+
+  ListLimit limitOfChild() const {
+    if (open_.empty() || open_.back().list) return kAnyListLimit;
+    for (const ListLimit& limit : kListLimits)
+      if (limit.key == key_) return limit;
+    return kAnyListLimit;
+  }
+
+  std::string childName() const {
+    if (open_.empty()) return "";
+    const Container& parent = open_.back();
+    const std::string part = parent.list ? std::to_string(parent.entries - 1) : visibleText(key_);
+    return parent.name.empty() ? part : parent.name + "." + part;
+  }
+
+  std::vector<Container> open_;
+  std::string key_;
+  std::size_t entries_ = 0;
+};
+
+std::string numberText(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", number);
+  return text;
+}
 
 // One JSON object of the report, named by its dotted path for the refusal lines.
 class Fields {
@@ -48,6 +143,8 @@ class Fields {
   }
 
   double number(const char* key) const { return numberOf(required(key), nameOf(key)); }
+
+  double score(const char* key) const { return scoreOf(required(key), nameOf(key)); }
 
   // A whole number in the text (not 3.0, not 1e300), from `minimum` to `maximum`.
   long long wholeNumber(const char* key, long long minimum, long long maximum) const {
@@ -88,17 +185,20 @@ class Fields {
     return value.get<bool>();
   }
 
-  std::vector<double> numbers(const char* key) const {
+  const json& list(const char* key) const {
     const json& values = required(key);
     if (!values.is_array()) throw Refusal{"field " + nameOf(key) + " is not a list"};
-    std::vector<double> list;
-    for (const json& value : values) list.push_back(numberOf(value, nameOf(key)));
-    return list;
+    return values;
+  }
+
+  std::vector<double> numbers(const char* key) const {
+    std::vector<double> numbers;
+    for (const json& value : list(key)) numbers.push_back(numberOf(value, nameOf(key)));
+    return numbers;
   }
 
   std::vector<std::string> texts(const char* key) const {
-    const json& values = required(key);
-    if (!values.is_array()) throw Refusal{"field " + nameOf(key) + " is not a list"};
+    const json& values = list(key);
     std::vector<std::string> list;
     for (const json& value : values) {
       if (!value.is_string()) throw Refusal{"field " + nameOf(key) + " holds other than text"};
@@ -118,6 +218,15 @@ class Fields {
     return value.get<double>();
   }
 
+  static double scoreOf(const json& value, const std::string& name) {
+    const double score = numberOf(value, name);
+    if (!(score >= kLowestScore && score <= kHighestScore))
+      throw Refusal{"field " + name + " has a score of " + numberText(score) +
+                    "; scores are from " + numberText(kLowestScore) + " to " +
+                    numberText(kHighestScore)};
+    return score;
+  }
+
  private:
   const json& object_;
   std::string path_;
@@ -125,11 +234,10 @@ class Fields {
 
 Statistics statisticsFrom(const Fields& entry, Statistics statistics = {}) {
   entry.ifPresent("values", [&](const char* key) {
-    const json& values = entry.required(key);
-    if (!values.is_array()) throw Refusal{"field " + entry.nameOf(key) + " is not a list"};
+    const json& values = entry.list(key);
     statistics.values.clear();
     for (const json& value : values)
-      statistics.values.push_back(Fields::numberOf(value, entry.nameOf(key)));
+      statistics.values.push_back(Fields::scoreOf(value, entry.nameOf(key)));
   });
   entry.ifPresent("median", [&](const char* key) { statistics.median = entry.number(key); });
   entry.ifPresent("minimum", [&](const char* key) { statistics.minimum = entry.number(key); });
@@ -183,7 +291,7 @@ std::optional<MachineState> machineOrNull(const Fields& fields, const char* key)
 
 ReportedTest testFrom(const Fields& entry) {
   ReportedTest test;
-  test.score = entry.number("score");
+  test.score = entry.score("score");
   test.statistics = statisticsFrom(entry);
   entry.ifPresent("elapsedSeconds",
                   [&](const char* key) { test.elapsedSeconds = entry.number(key); });
@@ -200,8 +308,7 @@ ReportedTest testFrom(const Fields& entry) {
   });
   entry.ifPresent("warnings", [&](const char* key) { test.warnings = entry.texts(key); });
   entry.ifPresent("samples", [&](const char* key) {
-    const json& runs = entry.required(key);
-    if (!runs.is_array()) throw Refusal{"field " + entry.nameOf(key) + " is not a list"};
+    const json& runs = entry.list(key);
     for (std::size_t index = 0; index < runs.size(); ++index) {
       const std::string name = entry.nameOf(key) + "." + std::to_string(index);
       if (!runs[index].is_object()) throw Refusal{"field " + name + " is not an object"};
@@ -236,9 +343,23 @@ ReportedHost hostFrom(const Fields& fields) {
   return host;
 }
 
+// The JSON document, parsed under the guard; a refusal or a parse error is thrown.
+json guardedDocumentOf(std::string_view text) {
+  ShapeGuard guard;
+  const json::parser_callback_t watch = [&guard](int depth, json::parse_event_t event,
+                                                 json& parsed) {
+    return guard(depth, event, parsed);
+  };
+  return json::parse(text, watch);
+}
+
+bool namesTheProgram(const json& document) {
+  return document.is_object() && document.contains("program") && document["program"] == "keldoran";
+}
+
 Report reportFrom(const json& document) {
   if (!document.is_object()) throw Refusal{"not a report: the JSON is not an object"};
-  if (!document.contains("program") || document["program"] != "keldoran")
+  if (!namesTheProgram(document))
     throw Refusal{"not a keldoran report: no \"program\": \"keldoran\""};
   const Fields fields(document, "");
   Report report;
@@ -257,7 +378,7 @@ Report reportFrom(const json& document) {
   report.clock = fields.text("clock");
   report.host = hostFrom(fields.object("host"));
   fields.ifPresent("runs", [&](const char* key) {
-    report.runs = static_cast<int>(fields.wholeNumber(key, 1, INT_MAX));
+    report.runs = static_cast<int>(fields.wholeNumber(key, 1, kMostRuns));
   });
   fields.ifPresent("programVersion",
                    [&](const char* key) { report.programVersion = fields.text(key); });
@@ -282,7 +403,7 @@ Report reportFrom(const json& document) {
   }
   if (!known) throw Refusal{"unknown run mode \"" + visibleText(report.runMode) + "\""};
   if (full) {
-    report.overall = fields.number("overall");
+    report.overall = fields.score("overall");
     fields.ifPresent("overallStatistics", [&](const char* key) {
       report.overallStatistics = statisticsFrom(fields.object(key));
     });
@@ -311,18 +432,24 @@ Report reportFrom(const json& document) {
 std::variant<Report, std::string> parseReport(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     return std::string("not a report: the file is empty");
-  const json::parser_callback_t refuseDeepNesting = [](int depth, json::parse_event_t, json&) {
-    if (depth > kDeepestNesting) throw Refusal{"not a report: nested too deep"};
-    return true;
-  };
   try {
-    return reportFrom(json::parse(text, refuseDeepNesting));
+    return reportFrom(guardedDocumentOf(text));
   } catch (const Refusal& refusal) {
     return refusal.what;
   } catch (const json::parse_error& error) {
     return "not a report: not JSON (at byte " + std::to_string(error.byte) + ")";
   } catch (const json::out_of_range&) {
     return std::string("not a report: a number too large to read");
+  }
+}
+
+bool isReportText(std::string_view text) {
+  try {
+    return namesTheProgram(guardedDocumentOf(text));
+  } catch (const Refusal&) {
+    return false;
+  } catch (const json::exception&) {
+    return false;
   }
 }
 

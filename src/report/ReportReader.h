@@ -13,4 +13,7 @@ namespace keldoran {
 // headless display, then called "none", reads as "headless".
 std::variant<Report, std::string> parseReport(std::string_view text);
 
+// Whether the text is a keldoran report, of a version this program reads or not.
+bool isReportText(std::string_view text);
+
 }  // namespace keldoran

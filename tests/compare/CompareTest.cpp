@@ -99,9 +99,11 @@ TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks)
             "overallRatio,,\n");
 }
 
+// The reader refuses such scores; the table holds them all the same.
 TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
-  const std::vector<ComparedReport> reports{parsed("zero.json", fullReport(0, 800, 500, 900)),
-                                            parsed("b.json", fullReport(2000, 400, 500, 1500))};
+  const std::vector<ComparedReport> reports{
+      comparedReportOf("zero.json", test::fullRunReport(0, 800, 500, 900)),
+      parsed("b.json", fullReport(2000, 400, 500, 1500))};
   const std::string table = compareTable(reports);
   const std::size_t cpu = table.find("\nCPU ");
   ASSERT_NE(cpu, std::string::npos) << table;
@@ -120,7 +122,7 @@ TEST(CompareTableTest, HugeFiguresArePrintedWhole) {
   Report huge = test::fullRunReport(1e300, 1, 1, 1);
   huge.test(Workload::Processor)->statistics.coefficientOfVariation = 1e300;
   const std::vector<ComparedReport> reports{parsed("a.json", fullReport(1, 1, 1, 1)),
-                                            parsed("b.json", test::textOf(huge))};
+                                            comparedReportOf("b.json", huge)};
   const std::string table = compareTable(reports);
   const std::size_t cpu = table.find("\nCPU ");
   ASSERT_NE(cpu, std::string::npos) << table;
@@ -188,6 +190,21 @@ std::function<void(const fs::path&)> file(const std::string& name, std::string t
   return [=](const fs::path& work) { std::ofstream(work / name, std::ios::binary) << text; };
 }
 
+// "1,1,…,1": the shortest text of a long list.
+std::string manyOnes(std::size_t count) {
+  std::string list(count * 2 - 1, ',');
+  for (std::size_t index = 0; index < list.size(); index += 2) list[index] = '1';
+  return list;
+}
+
+// The written report with the list at `pointer` holding the entries `entries`, written as text.
+std::string withListText(const std::string& pointer, const std::string& entries) {
+  nlohmann::json document = nlohmann::json::parse(fullReport(1, 2, 3, 4));
+  document[nlohmann::json::json_pointer(pointer)] = "entries";
+  std::string text = document.dump();
+  return text.replace(text.find("\"entries\""), 9, "[" + entries + "]");
+}
+
 std::string withNumberText(const std::string& key, const std::string& number) {
   std::string text = nlohmann::json::parse(fullReport(1, 2, 3, 4)).dump();
   const std::string field = "\"" + key + "\":";
@@ -203,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "not a report: a number too large to read"},
         HostileCase{"RunsBeyondInteger", "runs.json",
                     file("runs.json", withNumberText("runs", "1e300")),
-                    "field runs is not a whole number from 1 to 2147483647"},
+                    "field runs is not a whole number from 1 to 1000"},
+        HostileCase{"ValuesByTheMillion", "values.json",
+                    file("values.json", withListText("/tests/cpu/values", manyOnes(3000000))),
+                    "field tests.cpu.values holds more than 1000 values, one a run"},
         HostileCase{
             "VersionThatWrapsToTwo", "v.json",
             file("v.json", withNumberText("formatVersion", "-1099511627774")),

@@ -82,7 +82,7 @@ TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
         auto outcome = RunHistory::open(file_);
         if (std::holds_alternative<std::string>(outcome) ||
             std::get<RunHistory>(outcome).record(
-                runAt("2026-12-0" + std::to_string(child + 1) + "T" + std::to_string(run), run),
+                runAt("2026-12-0" + std::to_string(child + 1) + "T" + std::to_string(run), run + 1),
                 "host" + std::to_string(child)))
           ++failures;
       }

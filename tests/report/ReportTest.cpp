@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ReportSamples.h"
+#include "base/RunLimits.h"
+#include "report/ReportFile.h"
 #include "report/ReportReader.h"
 #include "report/VisibleText.h"
 
@@ -232,11 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NumberBeyondDouble", withNumberText("overall", "1e400"),
                     "not a report: a number too large to read"},
         RefusedCase{"RunsBeyondInteger", withNumberText("runs", "1e300"),
-                    "field runs is not a whole number from 1 to 2147483647"},
+                    "field runs is not a whole number from 1 to 1000"},
         RefusedCase{"RunsBeyondInt", with("/runs"_json_pointer, 4294967298LL),
-                    "field runs is not a whole number from 1 to 2147483647"},
+                    "field runs is not a whole number from 1 to 1000"},
         RefusedCase{"NoRuns", with("/runs"_json_pointer, 0),
-                    "field runs is not a whole number from 1 to 2147483647"},
+                    "field runs is not a whole number from 1 to 1000"},
+        RefusedCase{"MoreRunsThanTheProgramTakes", with("/runs"_json_pointer, 1001),
+                    "field runs is not a whole number from 1 to 1000"},
         RefusedCase{"NegativeCores", with("/host/coreCount"_json_pointer, -2),
                     "field host.coreCount is not a whole number from 0 to 4294967295"},
         RefusedCase{"TerminalAsText", with("/host/terminal"_json_pointer, "80x25"),
@@ -260,6 +264,104 @@ INSTANTIATE_TEST_SUITE_P(
                          "31m"),
                     "unknown run mode \"\\x1b[2J\\u009b31m\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lists longer than the program ever writes, refused as they are read so that they cost nothing.
+json samplesOfRuns(std::size_t runs, std::size_t repetitions) {
+  const json run = {{"repetitionSeconds", std::vector<double>(repetitions, 0.5)},
+                    {"wallSeconds", 1.0},
+                    {"processorSeconds", 1.0}};
+  return json(std::vector<json>(runs, run));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RefusedReport,
+    ::testing::Values(
+        RefusedCase{"MoreValuesThanRuns",
+                    with("/tests/cpu/values"_json_pointer, std::vector<double>(1001, 1000.0)),
+                    "field tests.cpu.values holds more than 1000 values, one a run"},
+        RefusedCase{"MoreOverallValuesThanRuns",
+                    with("/overallStatistics/values"_json_pointer, std::vector<double>(1001, 4.0)),
+                    "field overallStatistics.values holds more than 1000 values, one a run"},
+        RefusedCase{"MoreSamplesThanRuns",
+                    with("/tests/video/samples"_json_pointer, samplesOfRuns(1001, 1)),
+                    "field tests.video.samples holds more than 1000 runs"},
+        RefusedCase{"MoreRepetitionsThanTheProgramTakes",
+                    with("/tests/disk/samples/2/repetitionSeconds"_json_pointer,
+                         std::vector<double>(100001, 0.5)),
+                    "field tests.disk.samples.2.repetitionSeconds holds more than 100000 "
+                    "repetitions"},
+        RefusedCase{"AnotherListLongerThanAnyList",
+                    with("/warnings"_json_pointer, std::vector<std::string>(100001, "w")),
+                    "field warnings holds more than 100000 entries"},
+        RefusedCase{"MoreEntriesThanAnyReport",
+                    with("/tests/cpu/samples"_json_pointer, samplesOfRuns(1000, 2100)),
+                    "not a report: more than 2097152 entries"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Scores are speeds the program floors to whole numbers and holds in single precision.
+const std::string kScoresAre = "; scores are from 1 to 3.40282e+38";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, RefusedReport,
+    ::testing::Values(
+        RefusedCase{"MedianBeyondDouble",
+                    with("/tests/cpu/values"_json_pointer,
+                         std::vector<double>{1e308, 1e308, 1e308, 1e308, 1e308, -1e308}),
+                    "field tests.cpu.values has a score of 1e+308" + kScoresAre},
+        RefusedCase{"Negative", with("/overall"_json_pointer, -5),
+                    "field overall has a score of -5" + kScoresAre},
+        RefusedCase{"Zero", with("/tests/video/score"_json_pointer, 0),
+                    "field tests.video.score has a score of 0" + kScoresAre},
+        RefusedCase{"BelowOne", with("/overallStatistics/values/1"_json_pointer, 0.5),
+                    "field overallStatistics.values has a score of 0.5" + kScoresAre},
+        RefusedCase{"BeyondSinglePrecision", with("/tests/disk/values/2"_json_pointer, 1e39),
+                    "field tests.disk.values has a score of 1e+39" + kScoresAre}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The most a report may hold: the program's most runs, and as many repetitions of the shortest
+// text as fit the largest file read; the limits on lists and entries never refuse it.
+TEST(ReportLimits, TheLargestReportTheProgramCouldWriteIsRead) {
+  Report report = fullRunReport(1, 2, 3, 4);
+  report.runs = kMostRuns;
+  for (const Workload kind : kWorkloads) {
+    ReportedTest& test = *report.test(kind);
+    test.statistics = statisticsOf(std::vector<double>(kMostRuns, 1000.0));
+    test.samples.assign(kMostRuns, test.samples.front());
+  }
+  report.overallStatistics = statisticsOf(std::vector<double>(kMostRuns, 4.0));
+  const std::size_t room = kLargestReportBytes - textOf(report).size();
+  const std::string oneRepetition = "            0.5,\n";  // as indented in a run's repetitions
+  const std::size_t repetitions = room / (kMostRuns * oneRepetition.size());
+  for (ReportedSamples& run : report.test(Workload::Processor)->samples)
+    run.repetitionSeconds.assign(repetitions, 0.5);
+  const std::string text = textOf(report);
+  ASSERT_LE(text.size(), kLargestReportBytes);
+  ASSERT_GT(text.size(), kLargestReportBytes / 10 * 9) << "near the largest file";
+  const auto read = parseReport(text);
+  ASSERT_TRUE(std::holds_alternative<Report>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(
+      std::get<Report>(read).test(Workload::Processor)->samples.back().repetitionSeconds.size(),
+      repetitions);
+}
+
+// A picture must never take a report's place, whichever version it is.
+TEST(ReportRecognition, TellsAReportOfAnyVersionFromOtherText) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool report;
+  } cases[] = {
+      {"today's", textOf(fullRunReport(1, 2, 3, 4)), true},
+      {"the first version's", test::kVersionOneCpuReportText, true},
+      {"a newer version's", with("/formatVersion"_json_pointer, 4), true},
+      {"an unreadable one's", without("/tests"_json_pointer), true},
+      {"other JSON", R"({"program": "other"})", false},
+      {"a picture", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", false},
+      {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isReportText(c.text), c.report) << c.name;
+}
 
 TEST(VisibleTextTest, ControlCharactersAreShownAsEscapesAndTheRestIsKept) {
   EXPECT_EQ(visibleText("xterm-256color"), "xterm-256color");
