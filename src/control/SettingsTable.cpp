@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/RunSettings.h"
+#include "history/HistorySetting.h"
 
 namespace keldoran {
 namespace {
@@ -87,12 +88,10 @@ bool parsePixels(std::string_view value, RunConfiguration& configuration) {
   return parseWord(value, kPixelSettings, configuration.pixels);
 }
 
-// "off", or a file to record into: a directory cannot be one.
+// "off", or a file to record into: a directory cannot be one, nor a path written as one.
 bool parseHistory(std::string_view value, RunConfiguration& configuration) {
-  std::error_code error;
   configuration.history = std::string(value);
-  return value == "off" ||
-         !std::filesystem::is_directory(std::filesystem::path(std::string(value)), error);
+  return isHistorySetting(value);
 }
 
 // The order of reading decides which refusal a run with several unknown values gets.

@@ -114,6 +114,13 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
       {{{"KELDORAN_HISTORY", "/tmp"}},
        "KELDORAN_HISTORY=/tmp: not an accepted value (accepted: the path of a SQLite file (not a "
        "directory), or off)"},
+      // Named as a folder that is not there yet: refused alike, before a folder is made.
+      {{{"KELDORAN_HISTORY", "new/"}},
+       "KELDORAN_HISTORY=new/: not an accepted value (accepted: the path of a SQLite file (not a "
+       "directory), or off)"},
+      {{{"KELDORAN_HISTORY", "new/."}},
+       "KELDORAN_HISTORY=new/.: not an accepted value (accepted: the path of a SQLite file (not a "
+       "directory), or off)"},
       // The first setting in reading order is the one refused.
       {{{"KELDORAN_RUNS", "abc"}, {"KELDORAN_CLOCK", "x"}},
        "KELDORAN_CLOCK=x: not an accepted value (accepted: ticks, precise)"},

@@ -1,0 +1,18 @@
+#include "history/HistorySetting.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace keldoran {
+
+bool isHistorySetting(std::string_view value) {
+  if (value.empty() || value == "off") return true;
+  const std::filesystem::path path{std::string(value)};
+  const std::filesystem::path name = path.filename();
+  std::error_code error;
+  return !name.empty() && name != "." && name != ".." &&
+         !std::filesystem::is_directory(path, error);
+}
+
+}  // namespace keldoran
