@@ -1,10 +1,11 @@
 // Sets keldoran reports side by side and judges each against the baseline: a table, or CSV,
 // Markdown or JSON, an SVG picture, and a gate for CI.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +13,14 @@
 #include <vector>
 
 #include "base/Version.h"
+#include "base/WholeFile.h"
 #include "compare/Comparison.h"
 #include "compare/HistoryListing.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SvgChart.h"
 #include "compare/TrendChart.h"
 #include "compare/VerdictFormats.h"
+#include "history/HistorySetting.h"
 #include "history/RunHistory.h"
 #include "history/UtcInstant.h"
 #include "report/ReportFile.h"
@@ -42,14 +45,43 @@ int usage() {
 
 enum class Format { Table, Csv, Markdown, Json };
 
-// A percentage from 0 to 100, such as 2 or 2.5.
+bool isFormatOption(std::string_view word) {
+  return word == "--csv" || word == "--markdown" || word == "--json";
+}
+
+// What the command line asks for: a comparison of reports, the history, or an import into it.
+enum class Task { Compare, History, Import };
+
+// Whether an option serves the task; an option that would do nothing is refused, not ignored.
+bool serves(std::string_view option, Task task) {
+  if (option == "--svg" || option == "--baseline" || option == "--threshold")
+    return task != Task::Import;
+  if (option == "--host") return task != Task::Compare;
+  if (option == "--last" || option == "--since") return task == Task::History;
+  return task == Task::Compare;  // the formats, --strict and the gate
+}
+
+// Why an option does not serve the task, as its refusal says it.
+std::string notServedText(std::string_view option, Task task) {
+  if (task == Task::History) return "not with --history";
+  if (task == Task::Import) return "not with --import";
+  return serves(option, Task::Import) ? "only with --history or --import" : "only with --history";
+}
+
+// A percentage from 0 to 100 in decimal digits, such as 2 or 2.5 (not 0x10, 1e1 or inf).
 std::optional<double> percentOf(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0 ||
-      value > 100)
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction) ||
+      (point != std::string_view::npos && fraction.empty()))
     return std::nullopt;
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
+  if (value > 100) return std::nullopt;
   return value;
 }
 
@@ -76,11 +108,36 @@ std::string getenvOrNull(const char* name) {
   return value != nullptr ? value : "";
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// One line naming what was given and why it is refused: a wrong command line.
+int refuseGiven(std::string_view given, std::string_view why) {
+  std::fprintf(stderr, "keldoran-compare: %s: %s\n", keldoran::visibleText(given).c_str(),
+               std::string(why).c_str());
+  return kUsageStatus;
+}
+
+// Whether two names are one file: the same file when both exist, else the same path.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+  return !error && canonicalA == canonicalB;
+}
+
+// Why the picture may not be written at `path`, which must never take a report's place; none when
+// it may.
+std::optional<std::string> pictureRefusal(const std::string& path,
+                                          const std::vector<std::string>& reports,
+                                          const std::optional<std::filesystem::path>& history) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "a directory, not a file";
+  for (const std::string& report : reports)
+    if (sameFile(path, report)) return "a report this command reads; give the picture another name";
+  if (history && sameFile(path, *history))
+    return "the history this command reads; give the picture another name";
+  if (keldoran::isReportFile(path)) return "an existing report; give the picture another name";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,17 +155,25 @@ int main(int argc, char** argv) {
   bool import = false;
   HistoryQuery query;
   std::vector<std::string> files;
+  std::vector<std::string_view> options;  // each option word given, once
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     const auto valueAfter = [&]() -> std::optional<std::string_view> {
       if (index + 1 >= argc) return std::nullopt;
       return std::string_view(argv[++index]);
     };
-    const auto refuse = [&](std::string_view why) {
-      std::fprintf(stderr, "keldoran-compare: %s %s\n", std::string(argument).c_str(),
-                   visibleText(why).c_str());
-      return usage();
+    const auto refuse = [&](std::string_view why) { return refuseGiven(argument, why); };
+    const auto refuseValue = [&](std::string_view value, std::string_view why) {
+      return refuseGiven(std::string(argument) + " " + std::string(value), why);
     };
+    if (argument.starts_with("--") && argument != "--version" && argument != "--help") {
+      for (const std::string_view given : options) {
+        if (isFormatOption(given) && isFormatOption(argument))
+          return refuse("only one of --csv, --markdown and --json");
+        if (given == argument) return refuse("given twice");
+      }
+      options.push_back(argument);
+    }
     if (argument == "--csv") {
       format = Format::Csv;
     } else if (argument == "--markdown") {
@@ -123,41 +188,43 @@ int main(int argc, char** argv) {
       import = true;
     } else if (argument == "--host") {
       const auto value = valueAfter();
-      if (!value || value->empty()) return refuse("needs a value");
+      if (!value || value->empty()) return refuse("needs a host name");
       query.host = std::string(*value);
     } else if (argument == "--since") {
       const auto value = valueAfter();
-      query.sinceUtcSeconds = value ? utcSecondsOf(*value) : std::nullopt;
-      if (!query.sinceUtcSeconds) {
-        std::fprintf(stderr,
-                     "keldoran-compare: --since %s: not a date; give YYYY-MM-DD, or "
-                     "YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as +01:00\n",
-                     visibleText(value.value_or("")).c_str());
-        return kUsageStatus;
-      }
+      if (!value) return refuse("needs a date");
+      query.sinceUtcSeconds = utcSecondsOf(*value);
+      if (!query.sinceUtcSeconds)
+        return refuseValue(*value,
+                           "not a date; give YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or an "
+                           "offset such as +01:00");
     } else if (argument == "--last") {
       const auto value = valueAfter();
-      const std::string digits = value ? std::string(*value) : "";
+      if (!value) return refuse("needs a whole number from 1 to 999999");
+      const std::string digits(*value);
       if (digits.empty() || digits.size() > 6 ||
           digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1)
-        return refuse("needs a whole number from 1 to 999999");
+        return refuseValue(digits, "not a whole number from 1 to 999999");
       query.last = std::stoi(digits);
     } else if (argument == "--svg" || argument == "--baseline") {
       const auto value = valueAfter();
       if (!value || value->empty()) return refuse("needs a file");
+      if (value->starts_with("--")) return refuseValue(*value, "needs a file, not an option");
       (argument == "--svg" ? svgPath : baselinePath) = std::string(*value);
     } else if (argument == "--threshold" || argument == "--fail-if-slower") {
       const auto value = valueAfter();
-      const auto percent = value ? percentOf(*value) : std::nullopt;
-      if (!percent) return refuse("needs a percentage from 0 to 100");
+      if (!value) return refuse("needs a percentage from 0 to 100");
+      const auto percent = percentOf(*value);
+      if (!percent) return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
       if (argument == "--threshold")
         rules.thresholdFraction = *percent / 100.0;
       else
         failIfSlowerPercent = *percent;
     } else if (argument == "--scores") {
       const auto value = valueAfter();
-      const auto scores = value ? scoresOf(*value) : std::nullopt;
-      if (!scores) return refuse("needs a list of cpu, video, disk, overall");
+      if (!value) return refuse("needs a list of cpu, video, disk, overall");
+      const auto scores = scoresOf(*value);
+      if (!scores) return refuseValue(*value, "not a list of cpu, video, disk, overall");
       gatedScores = *scores;
     } else if (argument == "--version") {
       std::printf("keldoran-compare %s\n", kProgramVersion);
@@ -166,25 +233,44 @@ int main(int argc, char** argv) {
       usage();
       return 0;
     } else if (argument.starts_with("--")) {
-      std::fprintf(stderr, "keldoran-compare: unknown option %s\n",
-                   visibleText(argument).c_str());
-      return usage();
+      return refuse("unknown option; keldoran-compare --help lists them");
     } else {
       files.emplace_back(argument);
     }
   }
-  if (history && import) return usage();
+  if (history && import) return refuseGiven("--import", "not with --history");
+  const Task task = history ? Task::History : import ? Task::Import : Task::Compare;
+  for (const std::string_view option : options) {
+    if (option != "--history" && option != "--import" && !serves(option, task))
+      return refuseGiven(option, notServedText(option, task));
+  }
+  if (std::find(options.begin(), options.end(), "--scores") != options.end() &&
+      !failIfSlowerPercent)
+    return refuseGiven("--scores", "only with --fail-if-slower, whose scores it chooses");
   if (history) {
-    if (!files.empty()) return usage();  // the history's runs are the reports
+    if (!files.empty())
+      return refuseGiven(files.front(), "not with --history, whose runs are the reports");
     if (!baselinePath.empty()) files.push_back(baselinePath);
   } else {
     if (!baselinePath.empty()) files.insert(files.begin(), baselinePath);
     if (files.empty()) return usage();
   }
   if (history && query.host.empty()) query.host = thisHostName();
+  std::optional<std::filesystem::path> historyPath;
+  if (history || import) {
+    const std::string setting = getenvOrNull("KELDORAN_HISTORY");
+    if (!isHistorySetting(setting))
+      return refuseGiven("KELDORAN_HISTORY=" + setting,
+                         "names a directory; give the path of a SQLite file, or off");
+    historyPath = historyPathOf(setting, std::getenv);
+  }
+  if (!svgPath.empty()) {
+    if (const auto why = pictureRefusal(svgPath, files, historyPath))
+      return refuseGiven("--svg " + svgPath, *why);
+  }
   std::optional<RunHistory> database;
   if (history || import) {
-    const auto path = historyPathOf(getenvOrNull("KELDORAN_HISTORY"), std::getenv);
+    const auto& path = historyPath;
     if (!path) {
       std::fprintf(stderr, "keldoran-compare: no history: KELDORAN_HISTORY is off\n");
       return kBadReportStatus;
@@ -217,6 +303,16 @@ int main(int argc, char** argv) {
   if (refused) return kBadReportStatus;
 
   if (import) {
+    // The history orders and chooses runs by their instant: a report without one is not recorded.
+    for (const NamedReport& named : reports) {
+      if (utcSecondsOf(named.report.dateTime)) continue;
+      std::fprintf(stderr,
+                   "keldoran-compare: %s: field dateTime is not a date and time with its offset, "
+                   "such as 2026-12-13T04:25:55+0000\n",
+                   visibleText(named.name).c_str());
+      refused = true;
+    }
+    if (refused) return kBadReportStatus;
     const std::string host = query.host.empty() ? "imported" : query.host;
     std::vector<Report> imported;
     for (const NamedReport& named : reports) imported.push_back(named.report);
@@ -242,9 +338,9 @@ int main(int argc, char** argv) {
     if (!svgPath.empty()) {
       const std::string picture =
           trendSvg(runs, reports.empty() ? nullptr : &reports.front(), rules);
-      if (!writeFile(svgPath, picture)) {
-        std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture\n",
-                     visibleText(svgPath).c_str());
+      if (const auto error = writeWholeFile(svgPath, picture)) {
+        std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture: %s\n",
+                     visibleText(svgPath).c_str(), error->c_str());
         return kBadReportStatus;
       }
     }
@@ -277,10 +373,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   int status = 0;
-  if (!svgPath.empty() && !writeFile(svgPath, verdictSvg(comparison))) {
-    std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture\n",
-                 visibleText(svgPath).c_str());
-    status = kBadReportStatus;
+  if (!svgPath.empty()) {
+    if (const auto error = writeWholeFile(svgPath, verdictSvg(comparison))) {
+      std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture: %s\n",
+                   visibleText(svgPath).c_str(), error->c_str());
+      status = kBadReportStatus;
+    }
   }
   if (failIfSlowerPercent) {
     for (std::size_t index = 1; index < comparison.reports.size(); ++index) {

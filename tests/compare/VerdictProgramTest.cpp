@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -110,9 +111,10 @@ class VerdictProgram : public ::testing::Test {
     scratch_.writeFile("cand.json", test::textOf(reportOfRuns(kTenPercentSlower, kSteady)));
   }
 
-  test::ShellOutcome run(const std::string& arguments) {
-    return test::runShell(scratch_.path(),
-                             "timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
+  test::ShellOutcome run(const std::string& arguments, const std::string& history = "h.db") {
+    return test::runShell(
+        scratch_.path(),
+        "KELDORAN_HISTORY='" + history + "' timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
   }
 
   test::ScratchDirectory scratch_;
@@ -187,6 +189,7 @@ TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
   EXPECT_EQ(run("--fail-if-slower 5 --scores video,disk,overall base.json cand.json").exitStatus,
             0);
   EXPECT_EQ(run("--fail-if-slower 15 base.json cand.json").exitStatus, 0);
+  EXPECT_EQ(run("--fail-if-slower 9.5 base.json cand.json").exitStatus, 4) << "a decimal fraction";
   EXPECT_EQ(run("--fail-if-slower 5 cand.json base.json").exitStatus, 0) << "faster passes";
 }
 
@@ -206,29 +209,101 @@ TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {
   EXPECT_NE(lenient.output.find("Not like with like: clock differs:"), std::string::npos);
 }
 
+// A refused command line: one line naming the word and why, status 2, and nothing read, made or
+// overwritten.
 struct BadCommandLine {
   const char* name;
   std::string arguments;
+  std::string says;
+  std::string history = "h.db";  // KELDORAN_HISTORY
 };
 
 class RefusedCommandLine : public VerdictProgram,
                            public ::testing::WithParamInterface<BadCommandLine> {};
 
-TEST_P(RefusedCommandLine, IsAUsageErrorWithStatusTwo) {
-  const auto outcome = run(GetParam().arguments);
+// Every file and folder of the work directory with its content, but the shell's own two files.
+std::map<std::string, std::string> contentsOf(const fs::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string name = entry.path().lexically_relative(directory).string();
+    if (name == "input" || name == "errors") continue;
+    contents[name] =
+        entry.is_regular_file() ? test::ScratchDirectory::contentOf(entry.path()) : "(folder)";
+  }
+  return contents;
+}
+
+TEST_P(RefusedCommandLine, IsOneLineWithStatusTwoAndTouchesNothing) {
+  fs::create_directory(scratch_.path() / "adir");
+  scratch_.writeFile("old.json", test::textOf(reportOfRuns(kSteady, kSteady)));
+  const auto before = contentsOf(scratch_.path());
+  const auto outcome = run(GetParam().arguments, GetParam().history);
   EXPECT_EQ(outcome.exitStatus, 2);
   EXPECT_EQ(outcome.output, "");
-  EXPECT_NE(outcome.errors.find("usage: keldoran-compare"), std::string::npos);
+  EXPECT_EQ(outcome.errors, "keldoran-compare: " + GetParam().says + "\n");
+  EXPECT_EQ(contentsOf(scratch_.path()), before);
 }
+
+const std::string kNotAPercentage = ": not a percentage from 0 to 100, such as 2 or 2.5";
+const std::string kAnotherName = "; give the picture another name";
+const std::string kNotAHistory = ": names a directory; give the path of a SQLite file, or off";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedCommandLine,
-    ::testing::Values(BadCommandLine{"ThresholdNotANumber", "--threshold abc base.json"},
-                      BadCommandLine{"ThresholdNegative", "--threshold -1 base.json"},
-                      BadCommandLine{"GateWithoutPercent", "base.json --fail-if-slower"},
-                      BadCommandLine{"UnknownScore", "--scores cpu,gpu base.json"},
-                      BadCommandLine{"BaselineWithoutFile", "--baseline"},
-                      BadCommandLine{"SvgWithoutFile", "base.json --svg"}),
+    ::testing::Values(
+        BadCommandLine{"ThresholdNotANumber", "--threshold abc base.json",
+                       "--threshold abc" + kNotAPercentage},
+        BadCommandLine{"ThresholdNegative", "--threshold -1 base.json",
+                       "--threshold -1" + kNotAPercentage},
+        BadCommandLine{"ThresholdInHexadecimal", "--threshold 0x10 base.json",
+                       "--threshold 0x10" + kNotAPercentage},
+        BadCommandLine{"ThresholdWithAnExponent", "--threshold 1e1 base.json",
+                       "--threshold 1e1" + kNotAPercentage},
+        BadCommandLine{"GateAboveAHundred", "--fail-if-slower 100.5 base.json",
+                       "--fail-if-slower 100.5" + kNotAPercentage},
+        BadCommandLine{"GateWithoutPercent", "base.json --fail-if-slower",
+                       "--fail-if-slower: needs a percentage from 0 to 100"},
+        BadCommandLine{"UnknownScore", "--fail-if-slower 5 --scores cpu,gpu base.json",
+                       "--scores cpu,gpu: not a list of cpu, video, disk, overall"},
+        BadCommandLine{"ScoresWithoutGate", "--scores cpu base.json cand.json",
+                       "--scores: only with --fail-if-slower, whose scores it chooses"},
+        BadCommandLine{"TwoFormats", "--csv --json base.json cand.json",
+                       "--json: only one of --csv, --markdown and --json"},
+        BadCommandLine{"AnOptionTwice", "--svg a.svg base.json --svg b.svg", "--svg: given twice"},
+        BadCommandLine{"UnknownOption", "--colour base.json",
+                       "--colour: unknown option; keldoran-compare --help lists them"},
+        BadCommandLine{"BaselineWithoutFile", "--baseline", "--baseline: needs a file"},
+        BadCommandLine{"SvgWithoutFile", "base.json --svg", "--svg: needs a file"},
+        BadCommandLine{"SvgTakingAnOption", "--svg --csv base.json",
+                       "--svg --csv: needs a file, not an option"},
+        BadCommandLine{"SvgTakingTheBaselineBeforeItsCandidate", "--svg base.json cand.json",
+                       "--svg base.json: an existing report" + kAnotherName},
+        BadCommandLine{"SvgOverAReportItReads", "base.json --svg ./cand.json cand.json",
+                       "--svg ./cand.json: a report this command reads" + kAnotherName},
+        BadCommandLine{"SvgOverTheBaseline", "--baseline base.json --svg base.json cand.json",
+                       "--svg base.json: a report this command reads" + kAnotherName},
+        BadCommandLine{"SvgOverAReportItDoesNotRead", "--svg old.json base.json cand.json",
+                       "--svg old.json: an existing report" + kAnotherName},
+        BadCommandLine{"SvgADirectory", "--svg adir base.json cand.json",
+                       "--svg adir: a directory, not a file"},
+        BadCommandLine{"SvgOverTheHistory", "--history --svg h.db",
+                       "--svg h.db: the history this command reads" + kAnotherName},
+        BadCommandLine{"HistoryOptionWithoutHistory", "--last 5 base.json",
+                       "--last: only with --history"},
+        BadCommandLine{"HostWithoutHistory", "--host box base.json",
+                       "--host: only with --history or --import"},
+        BadCommandLine{"FormatWithHistory", "--history --csv", "--csv: not with --history"},
+        BadCommandLine{"ReportsWithHistory", "--history base.json",
+                       "base.json: not with --history, whose runs are the reports"},
+        BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
+                       "--svg: not with --import"},
+        BadCommandLine{"HistoryAndImport", "--history --import", "--import: not with --history"},
+        BadCommandLine{"LastNotAWholeNumber", "--history --last 0",
+                       "--last 0: not a whole number from 1 to 999999"},
+        BadCommandLine{"HistoryInADirectory", "--history", "KELDORAN_HISTORY=adir" + kNotAHistory,
+                       "adir"},
+        BadCommandLine{"HistoryNamedAsADirectory", "--import base.json",
+                       "KELDORAN_HISTORY=new/" + kNotAHistory, "new/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The picture is drawn by a real SVG renderer; the PNG is kept in the build tree to be looked at.
@@ -240,6 +315,7 @@ TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
   EXPECT_EQ(svg.find("href"), std::string::npos) << "self-contained";
   EXPECT_NE(svg.find("cand.json"), std::string::npos);
   EXPECT_NE(svg.find("<path d=\"M"), std::string::npos) << "error bars";
+  EXPECT_EQ(run("--svg chart.svg base.json cand.json").exitStatus, 0) << "its own picture again";
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "compare-chart.png";
   const auto render = test::runShell(
       scratch_.path(), "rsvg-convert -o '" + png.string() + "' chart.svg && echo rendered");
@@ -291,6 +367,22 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
       test::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+// The history orders and chooses runs by their instant: a report without one is not imported,
+// and none of the others given with it either.
+TEST_F(VerdictProgram, ImportRefusesAReportWithoutAnInstant) {
+  Report garbage = reportOfRuns(kSteady, kSteady);
+  garbage.dateTime = "garbage";
+  scratch_.writeFile("garbage.json", test::textOf(garbage));
+  const auto imported = run("--import --host box base.json garbage.json");
+  EXPECT_EQ(imported.exitStatus, 1);
+  EXPECT_EQ(imported.errors,
+            "keldoran-compare: garbage.json: field dateTime is not a date and time with its "
+            "offset, such as 2026-12-13T04:25:55+0000\n");
+  const auto listed = run("--history --host box");
+  EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_EQ(listed.output, "no recorded runs\n");
 }
 
 }  // namespace

@@ -294,11 +294,11 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
 }
 
 TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal) {
-  scratch_.writeFile("a.json",
-                     test::textOf(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100)));
+  // Recorded as they stand: importing refuses a date that names no instant.
+  ASSERT_FALSE(opened(work_ / "h.db")
+                   .record(runAt("2026-12-01T10:00:00+0000\x1b]0;owned\x07", 100), "box\x1b[2J"));
   const std::string compare = "KELDORAN_HISTORY=h.db '" KELDORAN_COMPARE_BINARY "' ";
   const std::string host = " --host \"$(printf 'box\\033[2J')\"";
-  ASSERT_EQ(test::runShell(work_, compare + "--import" + host + " a.json").exitStatus, 0);
   const auto listed = test::runShell(work_, compare + "--history" + host);
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
@@ -372,13 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::remove(file);
                                        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
                                      },
-                                     "cannot open: a FIFO, not a regular file"},
-                      DatabaseDamage{"a directory",
-                                     [](const fs::path& file) {
-                                       fs::remove(file);
-                                       fs::create_directory(file);
-                                     },
-                                     "cannot open: a directory"}),
+                                     "cannot open: a FIFO, not a regular file"}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
