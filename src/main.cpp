@@ -143,6 +143,7 @@ int run(int argc, char** argv) {
   session.restore();
   // A stop before the scores were final loses nothing worth keeping: end by it now.
   if (end.signalNumber != 0 && !record.benchmarkCompleted) {
+    if (!console.scratchLeft().empty()) complain(console.scratchLeft());
     endBySignal(end.signalNumber);
     return exitCodeOfSignal(end.signalNumber);
   }
@@ -177,7 +178,7 @@ int run(int argc, char** argv) {
   const FinishedRun finished =
       finishRun(record,
                 {end.status, console.screenshotError(), configuration.reportPath,
-                 configuration.history, configuration.automaticRuns},
+                 configuration.history, configuration.automaticRuns, console.scratchLeft()},
                 context, summary);
   for (const std::string& complaint : finished.complaints) complain(complaint);
   // A stop after the scores were final ends the program once they are kept.

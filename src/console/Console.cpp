@@ -89,7 +89,8 @@ void Console::honourStopRequests() {
 }
 
 void Console::removeScratch() {
-  drive_->removeCreated();
+  std::string left = drive_->removeCreated();
+  if (scratchLeft_.empty()) scratchLeft_ = std::move(left);
   holdStopSignals(false);
 }
 

@@ -144,6 +144,9 @@ class Console {
   Drive& drive() { return *drive_; }
   // Set when the picture of the graphics screen could not be saved; main reports it at the end.
   const std::string& screenshotError() const { return screenshotError_; }
+  // Set when something the disk test made could not be removed from the drive; main reports it
+  // at the end.
+  const std::string& scratchLeft() const { return scratchLeft_; }
 
  private:
   [[noreturn]] void fail(ErrorCode code);
@@ -177,6 +180,7 @@ class Console {
   ConsoleSettings settings_;
   Screen screen_;
   std::string screenshotError_;
+  std::string scratchLeft_;
   ScreenDamage damage_;
   DisplayMode startMode_ = DisplayMode::TextMode;
   TextPosition cursor_;

@@ -37,6 +37,7 @@ FinishedRun finishRun(const ProgramRecord& record, const ProgramEnding& ending,
   FinishedRun finished{ending.status, {}};
   if (ending.status == ExitStatus::WindowLost)
     finished.complaints.push_back("the window system went away; the program ended there");
+  if (!ending.scratchLeft.empty()) outputNotWritten(finished, ending.scratchLeft);
   if (!ending.screenshotError.empty()) outputNotWritten(finished, ending.screenshotError);
   if (record.benchmarkCompleted && !ending.reportPath.empty()) {
     if (const auto error = writeReport(reportOf(record, context), ending.reportPath))

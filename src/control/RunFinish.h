@@ -19,6 +19,7 @@ struct ProgramEnding {
   std::filesystem::path reportPath;  // empty: no report wanted
   std::string history = "off";       // "off", a SQLite file, or empty for the default file
   std::optional<AutomaticRuns> automaticRuns{};  // the summary says whether their target was met
+  std::string scratchLeft{};  // empty: the disk test left nothing of its own on the drive
 };
 
 // Where the summary goes and who reads it.
@@ -34,7 +35,8 @@ struct FinishedRun {
 };
 
 // Writes the summary, then a completed benchmark's report and history record; a report, record
-// or picture that could not be written turns a completed run's status into OutputNotWritten, and never hides another.
+// or picture that could not be written, or scratch the disk test could not remove, turns a
+// completed run's status into OutputNotWritten, and never hides another.
 FinishedRun finishRun(const ProgramRecord& record, const ProgramEnding& ending,
                       const ReportContext& context, const SummaryOutput& output);
 

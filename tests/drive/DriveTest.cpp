@@ -299,8 +299,9 @@ TEST_F(DriveTest, OpeningAnotherFileWritesOutTheOneStillOpen) {
   EXPECT_EQ(line, "one");
 }
 
-TEST_F(DriveTest, ADeviceWithNoRoomFailsAtCloseWithDiskFull) {
-  fs::create_symlink("/dev/full", root() / "FULL.DAT");
+TEST_F(DriveTest, ADiskWithNoRoomFailsAtCloseWithDiskFull) {
+  drive_.injectFaults(
+      [](Drive::HostCall call) { return call == Drive::HostCall::Write ? ENOSPC : 0; });
   ASSERT_EQ(drive_.openForWriting("FULL.DAT"), std::nullopt);
   EXPECT_EQ(drive_.writeText("x"), std::nullopt);
   EXPECT_EQ(drive_.closeAll(), ErrorCode::DiskFull);

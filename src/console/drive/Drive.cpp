@@ -84,14 +84,24 @@ bool Drive::isDirectory(const Names& names) const {
   return ::stat(hostPath(names).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+DirectoryHandle Drive::openParent(const Names& names) const {
+  verify(!names.empty(), "the root has no parent on the drive");
+  return openDirectoryBelow(rootText_, std::span(names).first(names.size() - 1));
+}
+
+bool Drive::madeByThisRun(const EntryStatus& directory) const {
+  return directory.kind == EntryKind::Directory &&
+         std::any_of(created_.begin(), created_.end(), [&](const CreatedEntry& made) {
+           return made.kind == EntryKind::Directory && made.identity == directory.identity;
+         });
+}
+
 Drive::Result Drive::changeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  struct stat status {};
-  if (::stat(hostPath(*names).c_str(), &status) != 0) {
+  if (!openDirectoryBelow(rootText_, *names).valid()) {
     return refusalOf(errno, ErrorCode::PathNotFound);
   }
-  if (!S_ISDIR(status.st_mode)) return ErrorCode::PathNotFound;
   current_ = std::move(*names);
   return std::nullopt;
 }
@@ -99,10 +109,17 @@ Drive::Result Drive::changeDirectory(std::string_view path) {
 Drive::Result Drive::makeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  std::string made = hostPath(*names);
-  if (faulted(HostCall::MakeDirectory) || ::mkdir(made.c_str(), 0777) != 0)
+  // The root stands already.
+  if (names->empty()) return ErrorCode::PathFileAccessError;
+  const DirectoryHandle parent = openParent(*names);
+  if (!parent.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::MakeDirectory) || ::mkdirat(parent.fd(), names->back().c_str(), 0777) != 0)
     return refusalOf(errno, ErrorCode::PathNotFound);
-  created_.push_back(std::move(made));
+  const EntryStatus made = entryAt(parent.fd(), names->back());
+  // Only what is a directory now can be the one made; anything else is never removed as ours.
+  if (made.kind == EntryKind::Directory) {
+    created_.push_back({std::move(*names), made.kind, made.identity});
+  }
   return std::nullopt;
 }
 
@@ -111,25 +128,36 @@ Drive::Result Drive::removeDirectory(std::string_view path) {
   if (!names) return ErrorCode::PathNotFound;
   // The root and the directories holding the current one stay, as on the old system.
   if (names->empty() || startsWith(current_, *names)) return ErrorCode::PathFileAccessError;
-  const std::string removed = hostPath(*names);
-  if (faulted(HostCall::RemoveDirectory) || ::rmdir(removed.c_str()) != 0)
+  const DirectoryHandle parent = openParent(*names);
+  if (!parent.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
+  if (faulted(HostCall::RemoveDirectory) ||
+      ::unlinkat(parent.fd(), names->back().c_str(), AT_REMOVEDIR) != 0)
     return refusalOf(errno, ErrorCode::PathNotFound);
-  forgetCreated(removed);
+  forgetCreated(*names);
   return std::nullopt;
 }
 
 Drive::Result Drive::deleteFile(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
-  const std::string removed = hostPath(*names);
-  if (faulted(HostCall::Unlink) || ::unlink(removed.c_str()) != 0)
+  if (names->empty()) return ErrorCode::PathFileAccessError;
+  const DirectoryHandle parent = openParent(*names);
+  if (!parent.valid()) return refusalOf(errno, ErrorCode::FileNotFound);
+  if (faulted(HostCall::Unlink)) return refusalOf(errno, ErrorCode::FileNotFound);
+  const EntryStatus found = entryAt(parent.fd(), names->back());
+  if (found.kind == EntryKind::Missing) return ErrorCode::FileNotFound;
+  if (found.error != 0) return refusalOf(found.error, ErrorCode::FileNotFound);
+  // Only a file is deleted: a directory, a link or a pipe at its name is not one.
+  if (found.kind != EntryKind::File) return ErrorCode::PathFileAccessError;
+  if (::unlinkat(parent.fd(), names->back().c_str(), 0) != 0)
     return refusalOf(errno, ErrorCode::FileNotFound);
-  forgetCreated(removed);
+  forgetCreated(*names);
   return std::nullopt;
 }
 
-void Drive::forgetCreated(const std::string& hostPath) {
-  const auto found = std::find(created_.rbegin(), created_.rend(), hostPath);
+void Drive::forgetCreated(const Names& names) {
+  const auto found = std::find_if(created_.rbegin(), created_.rend(),
+                                  [&](const CreatedEntry& made) { return made.names == names; });
   if (found != created_.rend()) created_.erase(std::next(found).base());
 }
 
@@ -137,21 +165,49 @@ Drive::Result Drive::openForWriting(std::string_view path) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  std::string file = hostPath(*names);
-  // Made here, it is this run's to remove; one that was there is only emptied.
-  int fd = faulted(HostCall::Open)
-               ? -1
-               : ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    created_.push_back(std::move(file));
-  } else if (errno == EEXIST) {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The root is a directory.
+  if (names->empty()) return ErrorCode::PathFileAccessError;
+  const DirectoryHandle parent = openParent(*names);
+  if (!parent.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
+  const std::string& name = names->back();
+  const int fd = faulted(HostCall::Open)
+                     ? -1
+                     : ::openat(parent.fd(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno != EEXIST) return refusalOf(errno, ErrorCode::PathNotFound);
+    // In a directory this run made every name is the run's to make: one standing already came
+    // from elsewhere, and is neither written through nor emptied.
+    if (madeByThisRun(entryOf(parent.fd()))) return ErrorCode::PathFileAccessError;
+    return openExistingForWriting(parent.fd(), name);
   }
-  if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
+  created_.push_back({std::move(*names), EntryKind::File, entryOf(fd).identity});
+  startWriting(fd);
+  return std::nullopt;
+}
+
+void Drive::startWriting(int fd) {
   fd_ = fd;
   openMode_ = OpenMode::Writing;
   writeBuffer_.clear();
   writeBuffer_.reserve(kFileBufferBytes);
+}
+
+Drive::Result Drive::openExistingForWriting(int directory, const std::string& name) {
+  // Without a reader a pipe refuses at once instead of holding the run.
+  const int fd =
+      ::openat(directory, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // A link (ELOOP) or a pipe (ENXIO) stands at the name: the access is refused.
+    if (errno == ELOOP || errno == ENXIO) return ErrorCode::PathFileAccessError;
+    return refusalOf(errno, ErrorCode::PathNotFound);
+  }
+  if (entryOf(fd).kind != EntryKind::File) {
+    ::close(fd);
+    return ErrorCode::PathFileAccessError;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  startWriting(fd);
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ErrorCode.h"
+#include "console/drive/HostEntries.h"
 #include "console/drive/ScratchTree.h"
 
 namespace keldoran {
@@ -17,7 +18,8 @@ namespace keldoran {
 // The current drive: a host directory standing for its root, the current directory inside it,
 // and the one open file. Paths use the old rules: "\" separates names, a leading "\" starts at
 // the root, ".." is the parent and never climbs above the root, "." is the directory itself.
-// Every operation returns the error code it failed with, or nothing on success.
+// Every operation returns the error code it failed with, or nothing on success. Operations that
+// change the drive, and changing directory, never follow a symbolic link below the root.
 class Drive {
  public:
   using Result = std::optional<ErrorCode>;
@@ -45,7 +47,8 @@ class Drive {
   Result removeDirectory(std::string_view path);
   Result deleteFile(std::string_view path);
 
-  // Creates or empties the file and opens it for writing; a file still open is closed first.
+  // Creates the file, or empties a file that stands already outside the directories this run made,
+  // and opens it for writing; a file still open is closed first.
   Result openForWriting(std::string_view path);
   // Appends to the file open for writing; the bytes reach the disk when the buffer fills.
   Result writeText(std::string_view text);
@@ -68,10 +71,12 @@ class Drive {
 
   // True while something this run made on the drive, its record included, still exists.
   bool holdsCreated() const { return !created_.empty() || recordWritten_; }
-  // Closes the open file and removes what this run made and still exists, newest first; what
-  // cannot be removed (a directory someone else has put a file into) stays, and so does the
-  // record naming it. Then the scratch lock is given up.
-  void removeCreated();
+  // Closes the open file and removes what this run made and still exists, newest first: only the
+  // very entries it made, never what has taken their names. A link, pipe or other entry holding
+  // no data that someone put into a directory of the run's goes with it; a file or directory of
+  // someone else's stays, and so do the directories holding it and the record naming them. Then
+  // the scratch lock is given up. Says in one line what stayed, if anything.
+  std::string removeCreated();
 
   // For tests: every host call that changes the drive asks the injector first.
   void injectFaults(FaultInjector injector) { faults_ = std::move(injector); }
@@ -88,6 +93,11 @@ class Drive {
  private:
   using Names = std::vector<std::string>;
   enum class OpenMode { None, Writing, Reading };
+  struct CreatedEntry {
+    Names names;
+    EntryKind kind = EntryKind::Missing;
+    EntryIdentity identity;
+  };
 
   std::optional<Names> resolve(std::string_view path) const;
   std::string hostPath(const Names& names) const;
@@ -95,11 +105,20 @@ class Drive {
   Result flushWrites();
   Result fillReadBuffer();
   Result openPathForReading(const std::string& hostPath, const Names* names);
-  void forgetCreated(const std::string& hostPath);
+  void forgetCreated(const Names& names);
+  // The directory holding the last of `names`, reached without following a link.
+  DirectoryHandle openParent(const Names& names) const;
+  bool madeByThisRun(const EntryStatus& directory) const;
+  // 0 once the entry is gone from its name, else why it stays.
+  int removeMade(const CreatedEntry& entry) const;
+  Result openExistingForWriting(int directory, const std::string& name);
+  void startWriting(int fd);
   // Sets errno and says true when the injector fails this call.
   bool faulted(HostCall call) const;
-  bool removeLeftover(const ScratchTree& tree) const;
-  Result writeRecord(std::span<const ScratchTree> trees);
+  bool removeLeftover(int root, const ScratchTree& tree) const;
+  Result writeRecord(int root, std::span<const ScratchTree> trees);
+  // 0 once the record is gone, else why it stays.
+  int removeRecord();
   std::string recordPath() const;
 
   std::filesystem::path root_;
@@ -112,11 +131,12 @@ class Drive {
   std::vector<char> readBuffer_;
   std::size_t readPosition_ = 0;
   std::size_t readEnd_ = 0;
-  // Host paths of the directories and files this run made that still exist, oldest first.
-  std::vector<std::string> created_;
+  // The directories and files this run made that still exist, oldest first.
+  std::vector<CreatedEntry> created_;
   int scratchLockFd_ = -1;
   bool scratchLocked_ = false;
   bool recordWritten_ = false;
+  EntryIdentity recordIdentity_;
   FaultInjector faults_;
 };
 

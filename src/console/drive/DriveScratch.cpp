@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -6,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
+#include <system_error>
 
 #include "base/WriteAll.h"
 #include "console/drive/Drive.h"
@@ -19,33 +20,29 @@ namespace {
 constexpr std::size_t kRecordLimitBytes = 1024;
 constexpr std::string_view kRecordLineEnd = "\r\n";
 
-enum class EntryKind { Missing, Directory, File, Other };
-
-// What stands at the path, a link not followed.
-EntryKind kindOf(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) {
-    return errno == ENOENT ? EntryKind::Missing : EntryKind::Other;
-  }
-  if (S_ISDIR(status.st_mode)) return EntryKind::Directory;
-  if (S_ISREG(status.st_mode)) return EntryKind::File;
-  return EntryKind::Other;
-}
-
 enum class RecordKind { Missing, Ours, Foreign };
 struct FoundRecord {
   RecordKind kind = RecordKind::Missing;
+  EntryIdentity identity;
   std::vector<std::string> names;
 };
 
-FoundRecord readRecord(const std::string& path) {
+FoundRecord readRecord(int root) {
   FoundRecord found;
-  const EntryKind kind = kindOf(path);
-  if (kind == EntryKind::Missing) return found;
+  const std::string name(Drive::kScratchRecordName);
+  const EntryStatus entry = entryAt(root, name);
+  if (entry.kind == EntryKind::Missing) return found;
   found.kind = RecordKind::Foreign;
-  if (kind != EntryKind::File) return found;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (entry.kind != EntryKind::File) return found;
+  // A pipe put in its place meanwhile refuses at once; anything but a file is not a record.
+  const int fd = ::openat(root, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return found;
+  const EntryStatus opened = entryOf(fd);
+  if (opened.kind != EntryKind::File) {
+    ::close(fd);
+    return found;
+  }
+  found.identity = opened.identity;
   std::string text(kRecordLimitBytes + 1, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
@@ -74,10 +71,29 @@ FoundRecord readRecord(const std::string& path) {
   return found;
 }
 
-std::string hostForm(std::string_view oldPath) {
-  std::string path(oldPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
+// The names of a path in the old form ("30\\3.1").
+std::vector<std::string> namesOf(std::string_view oldPath) {
+  std::vector<std::string> names;
+  for (std::size_t end = oldPath.find('\\'); end != std::string_view::npos;
+       end = oldPath.find('\\')) {
+    names.emplace_back(oldPath.substr(0, end));
+    oldPath.remove_prefix(end + 1);
+  }
+  names.emplace_back(oldPath);
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) {
+    if (!path.empty()) path.push_back('/');
+    path += name;
+  }
   return path;
+}
+
+std::string reasonOf(int error) {
+  return std::generic_category().message(error);
 }
 
 }  // namespace
@@ -113,34 +129,43 @@ bool Drive::lockScratch(DriveWait wait) {
 }
 
 Drive::Result Drive::claimScratch(std::span<const ScratchTree> trees) {
-  const FoundRecord found = readRecord(recordPath());
+  const DirectoryHandle root = openDirectoryBelow(rootText_, {});
+  if (!root.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
+  const FoundRecord found = readRecord(root.fd());
   // A name in the root we did not write is the user's, and stays as it is.
   if (found.kind == RecordKind::Foreign) return ErrorCode::PathFileAccessError;
   // The lock is ours, so the run that wrote this record has died.
   for (const ScratchTree& tree : trees) {
     if (scratchLocked_ &&
         std::find(found.names.begin(), found.names.end(), tree.directory) != found.names.end()) {
-      removeLeftover(tree);
+      removeLeftover(root.fd(), tree);
     }
   }
-  return writeRecord(trees);
+  if (found.kind == RecordKind::Ours) {
+    const std::string name(kScratchRecordName);
+    // The old record goes, so the new one is made afresh: nothing that has taken its name since
+    // is written through or emptied.
+    if (entryAt(root.fd(), name).identity == found.identity) ::unlinkat(root.fd(), name.c_str(), 0);
+  }
+  return writeRecord(root.fd(), trees);
 }
 
-Drive::Result Drive::writeRecord(std::span<const ScratchTree> trees) {
+Drive::Result Drive::writeRecord(int root, std::span<const ScratchTree> trees) {
   std::string text(kScratchRecordText);
   for (const ScratchTree& tree : trees) {
     // One that stands already is not this run's to make, nor a later run's to tidy.
-    if (kindOf(hostPath({std::string(tree.directory)})) != EntryKind::Missing) continue;
+    if (entryAt(root, std::string(tree.directory)).kind != EntryKind::Missing) continue;
     text += tree.directory;
     text += kRecordLineEnd;
   }
-  const std::string record = recordPath();
-  const int fd =
-      faulted(HostCall::Open)
-          ? -1
-          : ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const std::string name(kScratchRecordName);
+  const int fd = faulted(HostCall::Open)
+                     ? -1
+                     : ::openat(root, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return refusalOf(errno, ErrorCode::PathNotFound);
   recordWritten_ = true;
+  recordIdentity_ = entryOf(fd).identity;
   Result failure;
   if (faulted(HostCall::Write) || !writeAll(fd, text)) failure = transferFailureOf(errno);
   const bool closeFaulted = faulted(HostCall::Close);
@@ -150,62 +175,117 @@ Drive::Result Drive::writeRecord(std::span<const ScratchTree> trees) {
   return failure;
 }
 
-bool Drive::removeLeftover(const ScratchTree& tree) const {
-  const std::string top = hostPath({std::string(tree.directory)});
-  if (kindOf(top) != EntryKind::Directory) return false;
+bool Drive::removeLeftover(int root, const ScratchTree& tree) const {
+  const std::string top(tree.directory);
   std::set<std::string> known;
-  for (std::string_view entry : tree.entries) known.insert(hostForm(entry));
+  for (std::string_view entry : tree.entries) known.insert(joined(namesOf(entry)));
 
-  // All or nothing: every entry is looked at, links not followed, before anything goes.
-  std::vector<std::string> pending{top};
+  // All or nothing: every entry is looked at, links not followed, before anything goes. What is
+  // looked at is held open, so nothing put in place of a directory meanwhile is ever entered.
+  struct Pending {
+    DirectoryHandle directory;
+    std::string relative;
+  };
+  DirectoryHandle topDirectory = openDirectoryAt(root, top);
+  if (!topDirectory.valid()) return false;
+  std::vector<Pending> pending;
+  pending.push_back({openDirectoryBelow(topDirectory.fd(), {}), ""});
   while (!pending.empty()) {
-    const std::string directory = std::move(pending.back());
+    const Pending next = std::move(pending.back());
     pending.pop_back();
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) return false;
-    bool ours = true;
-    while (const dirent* entry = ::readdir(listing)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string path = directory + "/" + std::string(name);
-      const EntryKind kind = kindOf(path);
-      ours = known.contains(path.substr(top.size() + 1)) &&
-             (kind == EntryKind::Directory || kind == EntryKind::File);
-      if (!ours) break;
-      if (kind == EntryKind::Directory) pending.push_back(path);
+    const std::optional<std::vector<std::string>> names = namesIn(next.directory.fd());
+    if (!names) return false;
+    for (const std::string& name : *names) {
+      const std::string relative = next.relative.empty() ? name : next.relative + "/" + name;
+      if (!known.contains(relative)) return false;
+      const EntryKind kind = entryAt(next.directory.fd(), name).kind;
+      if (kind == EntryKind::Directory) {
+        DirectoryHandle child = openDirectoryAt(next.directory.fd(), name);
+        if (!child.valid()) return false;
+        pending.push_back({std::move(child), relative});
+      } else if (kind != EntryKind::File) {
+        return false;
+      }
     }
-    ::closedir(listing);
-    if (!ours) return false;
   }
   for (std::string_view entry : tree.entries) {
-    const std::string path = top + "/" + hostForm(entry);
-    const EntryKind kind = kindOf(path);
-    if (kind == EntryKind::Directory) ::rmdir(path.c_str());
-    if (kind == EntryKind::File) ::unlink(path.c_str());
+    const std::vector<std::string> names = namesOf(entry);
+    const DirectoryHandle parent =
+        openDirectoryBelow(topDirectory.fd(), std::span(names).first(names.size() - 1));
+    if (!parent.valid()) continue;
+    const EntryKind kind = entryAt(parent.fd(), names.back()).kind;
+    if (kind == EntryKind::Directory) ::unlinkat(parent.fd(), names.back().c_str(), AT_REMOVEDIR);
+    if (kind == EntryKind::File) ::unlinkat(parent.fd(), names.back().c_str(), 0);
   }
-  return ::rmdir(top.c_str()) == 0;
+  return ::unlinkat(root, top.c_str(), AT_REMOVEDIR) == 0;
 }
 
-void Drive::removeCreated() {
+int Drive::removeMade(const CreatedEntry& made) const {
+  const DirectoryHandle parent = openParent(made.names);
+  // A directory on the way is gone or is no directory now: nothing of the run's is at the name.
+  if (!parent.valid()) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  const std::string& name = made.names.back();
+  const EntryStatus found = entryAt(parent.fd(), name);
+  if (found.kind == EntryKind::Missing) return 0;
+  if (found.error != 0) return found.error;
+  // Something else has taken the name: it is not the run's to remove.
+  if (found.kind != made.kind || found.identity != made.identity) return 0;
+  if (made.kind == EntryKind::File) {
+    return ::unlinkat(parent.fd(), name.c_str(), 0) == 0 ? 0 : errno;
+  }
+  if (::unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0) return 0;
+  if (errno != ENOTEMPTY && errno != EEXIST) return errno;
+  // Entries that hold no data (links, pipes) put into the run's own directory go with it;
+  // unlinking a link never touches what it points at.
+  const DirectoryHandle directory = openDirectoryAt(parent.fd(), name);
+  if (!directory.valid() || entryOf(directory.fd()).identity != made.identity) return ENOTEMPTY;
+  for (const std::string& inside : namesIn(directory.fd()).value_or(std::vector<std::string>{})) {
+    const EntryStatus entry = entryAt(directory.fd(), inside);
+    if (entry.kind == EntryKind::Other && entry.error == 0) {
+      ::unlinkat(directory.fd(), inside.c_str(), 0);
+    }
+  }
+  return ::unlinkat(parent.fd(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int Drive::removeRecord() {
+  if (faulted(HostCall::Unlink)) return errno;
+  const DirectoryHandle root = openDirectoryBelow(rootText_, {});
+  if (!root.valid()) return errno == ENOENT ? 0 : errno;
+  const std::string name(kScratchRecordName);
+  const EntryStatus found = entryAt(root.fd(), name);
+  if (found.kind == EntryKind::Missing) return 0;
+  if (found.error != 0) return found.error;
+  // Something else has taken the name: it is not the run's to remove.
+  if (found.kind != EntryKind::File || found.identity != recordIdentity_) return 0;
+  return ::unlinkat(root.fd(), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+std::string Drive::removeCreated() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
     openMode_ = OpenMode::None;
     writeBuffer_.clear();
   }
-  bool everythingGone = true;
+  std::string stayed;
   while (!created_.empty()) {
-    const std::string& path = created_.back();
-    const EntryKind kind = kindOf(path);
-    if (kind == EntryKind::Directory && ::rmdir(path.c_str()) != 0) everythingGone = false;
-    if (kind != EntryKind::Directory && kind != EntryKind::Missing && ::unlink(path.c_str()) != 0) {
-      everythingGone = false;
+    const CreatedEntry& made = created_.back();
+    const int error = removeMade(made);
+    if (error != 0 && stayed.empty()) {
+      stayed = "could not remove " + hostPath(made.names) + " (" + reasonOf(error) +
+               "); it stays with the directories holding it";
     }
     created_.pop_back();
   }
   // What could not be removed stays named in the record, for the next run to tidy.
-  if (recordWritten_ && everythingGone && !faulted(HostCall::Unlink)) {
-    ::unlink(recordPath().c_str());
+  if (recordWritten_ && !stayed.empty()) {
+    stayed += ", named in " + recordPath() + " for the next run";
+  } else if (recordWritten_) {
+    if (const int error = removeRecord(); error != 0) {
+      stayed = "could not remove " + recordPath() + " (" + reasonOf(error) +
+               "); the next run on this drive removes it";
+    }
   }
   recordWritten_ = false;
   if (scratchLockFd_ >= 0) {
@@ -213,6 +293,7 @@ void Drive::removeCreated() {
     scratchLockFd_ = -1;
   }
   scratchLocked_ = false;
+  return stayed;
 }
 
 }  // namespace keldoran
