@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -384,6 +385,111 @@ TEST_F(DiskStop, ScratchOfAKilledRunIsRemovedAndAnythingNotProvablyOursStays) {
   }
 }
 
+// Someone plants an entry in or beside the scratch while the test runs. The step that meets it
+// fails, nothing outside the drive changes, and everything the run made goes, with any link or
+// pipe planted inside its own directories; what holds data of someone else's stays, and so do the
+// run's directories holding it, with the record naming them and a line saying so.
+TEST_F(DiskStop, AnEntryPlantedWhileTheTestRunsIsNeitherFollowedNorTakenForTheRunsOwn) {
+  const ScratchDirectory elsewhere;
+  const fs::path outsideFile = elsewhere.path() / "outside.txt";
+  const fs::path outsideDirectory = elsewhere.path() / "outside";
+  std::ofstream(outsideFile) << "24 bytes of outside data";
+  fs::create_directory(outsideDirectory);
+  const fs::path record = root_.path() / std::string(Drive::kScratchRecordName);
+  const std::string recordText =
+      std::string(Drive::kScratchRecordText) + "~KLDTMP~\r\n~~KDTEMP\r\n";
+  using Plant = std::function<void(const fs::path&)>;
+  const auto theirs = [](const fs::path& file) { std::ofstream(file) << "theirs"; };
+  struct Case {
+    const char* what;
+    const char* plantedOnceThere;  // the entry whose making the plant waits for
+    Plant plant;
+    ErrorCode failure;
+    std::map<std::string, std::string> left;  // under the root, besides the user's entries
+  };
+  const Case cases[] = {
+      {"a link to an outside file at a file's name",
+       "~KLDTMP~",
+       [&](const fs::path& root) { fs::create_symlink(outsideFile, root / "~KLDTMP~/TEST5.DAT"); },
+       ErrorCode::PathFileAccessError,
+       {}},
+      {"a link to an outside directory at a directory's name",
+       "~KLDTMP~",
+       [&](const fs::path& root) {
+         fs::create_directory_symlink(outsideDirectory, root / "~KLDTMP~/30");
+       },
+       ErrorCode::PathFileAccessError,
+       {}},
+      {"a link to an outside directory in place of the run's current one",
+       "~KLDTMP~/30",
+       [&](const fs::path& root) {
+         fs::remove(root / "~KLDTMP~/30");
+         fs::create_directory_symlink(outsideDirectory, root / "~KLDTMP~/30");
+       },
+       ErrorCode::PathNotFound,
+       {}},
+      {"a pipe at a file's name",
+       "~KLDTMP~",
+       [](const fs::path& root) {
+         ASSERT_EQ(::mkfifo((root / "~KLDTMP~/TEST5.DAT").c_str(), 0600), 0);
+       },
+       ErrorCode::PathFileAccessError,
+       {}},
+      {"a file in the root where a directory is to be made",
+       "~KLDTMP~",
+       [&](const fs::path& root) { theirs(root / "~~KDTEMP"); },
+       ErrorCode::PathFileAccessError,
+       {{"~~KDTEMP", "theirs"}}},
+      {"a file in place of a directory the run made",
+       "~~KDTEMP",
+       [&](const fs::path& root) {
+         fs::remove(root / "~~KDTEMP");
+         theirs(root / "~~KDTEMP");
+       },
+       ErrorCode::PathNotFound,
+       {{"~~KDTEMP", "theirs"}}},
+      {"a file in a directory the run made, where it is to make one",
+       "~KLDTMP~",
+       [&](const fs::path& root) { theirs(root / "~KLDTMP~/5"); },
+       ErrorCode::PathFileAccessError,
+       {{"~KLDTMP~", "directory"},
+        {"~KLDTMP~/5", "theirs"},
+        {std::string(Drive::kScratchRecordName), recordText}}},
+  };
+  const auto outsideBefore = everythingUnder(elsewhere.path());
+  const auto usersBefore = everythingUnder(root_.path());
+  for (const Case& c : cases) {
+    MemoryHost host(settingsFor(root_.path(), root_.path()), &interpreter_);
+    bool planted = false;
+    bool outsideChanged = false;
+    host.display.onPresent = [&](const Screen&, const ScreenDamage&) {
+      // Not even for a while: what the run would make out there it could also remove again.
+      outsideChanged = outsideChanged || everythingUnder(elsewhere.path()) != outsideBefore;
+      if (planted || !fs::exists(root_.path() / c.plantedOnceThere)) return;
+      c.plant(root_.path());
+      planted = true;
+    };
+    ASSERT_TRUE(run(host)) << c.what;
+    ASSERT_TRUE(planted) << c.what;
+    EXPECT_EQ(host.failures, (std::vector{std::pair(c.failure, 74)})) << c.what;
+    EXPECT_FALSE(outsideChanged) << c.what;
+    EXPECT_EQ(everythingUnder(elsewhere.path()), outsideBefore) << c.what;
+    auto expected = usersBefore;
+    expected.insert(c.left.begin(), c.left.end());
+    EXPECT_EQ(everythingUnder(root_.path()), expected) << c.what;
+    // Only what is the run's own and stays is said.
+    const std::string& said = host.console().scratchLeft();
+    if (c.left.contains(std::string(Drive::kScratchRecordName))) {
+      EXPECT_NE(said.find((root_.path() / "~KLDTMP~").string()), std::string::npos) << said;
+      EXPECT_NE(said.find(record.string()), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "") << c.what;
+    }
+    for (const fs::path& made : {fs::path("~KLDTMP~"), fs::path("~~KDTEMP"), record.filename()})
+      fs::remove_all(root_.path() / made);
+  }
+}
+
 // Every host call of the disk test that changes the drive, made to fail in turn with one errno.
 class DiskFault : public DiskStop, public ::testing::WithParamInterface<int> {};
 
@@ -410,10 +516,17 @@ TEST_P(DiskFault, EveryFailingDriveCallLeavesTheDriveAsFoundAndTheNextRunComplet
         ASSERT_EQ(host.failures.size(), 1u) << "call " << failing;
         EXPECT_EQ(host.failures[0], std::pair(expected, 74)) << "call " << failing;
         EXPECT_EQ(everythingUnder(root_.path()), found) << "call " << failing;
+        EXPECT_EQ(host.console().scratchLeft(), "") << "call " << failing;
       } else {
-        // The last call removes the record once the score is in: the run stands, the next tidies.
+        // The last call removes the record once the score is in: the run stands, the next tidies,
+        // and the line for standard error names the record and the reason.
         ASSERT_FALSE(ended);
-        EXPECT_TRUE(fs::exists(root_.path() / std::string(Drive::kScratchRecordName)));
+        const fs::path record = root_.path() / std::string(Drive::kScratchRecordName);
+        EXPECT_TRUE(fs::exists(record));
+        const std::string& said = host.console().scratchLeft();
+        EXPECT_NE(said.find(record.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(std::generic_category().message(GetParam())), std::string::npos)
+            << said;
       }
     }
     MemoryHost next(settingsFor(root_.path(), root_.path()), &interpreter_);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,8 @@ namespace {
 ProgramRecord completedCpuRun() {
   ProgramRecord record;
   record.runMode = RunMode::CpuOnly;
-  record.runs.emplace_back().test(Workload::Processor) = TestResult{TestOutcome::Completed, 812, {}};
+  record.runs.emplace_back().test(Workload::Processor) =
+      TestResult{TestOutcome::Completed, 812, {}};
   record.benchmarkCompleted = true;
   return record;
 }
@@ -130,6 +132,33 @@ INSTANTIATE_TEST_SUITE_P(
                    ReportPath::Writable, kCompleted, {}, false}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 // clang-format on
+
+// Scratch the disk test could not remove is said whatever the end, and turns only a completed
+// run's status.
+TEST(RunFinish, SaysWhatTheDiskTestLeftOnTheDrive) {
+  const std::string left = "could not remove /d/KELDORAN.TAG (Input/output error); the next run";
+  const struct {
+    ExitStatus ended;
+    ExitStatus expected;
+  } cases[] = {
+      {kCompleted, kNotWritten},
+      {ExitStatus::Failed, ExitStatus::Failed},
+      {ExitStatus::WindowLost, ExitStatus::WindowLost},
+  };
+  const int summary = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(summary, 0);
+  for (const auto& c : cases) {
+    ProgramEnding ending;
+    ending.status = c.ended;
+    ending.scratchLeft = left;
+    const FinishedRun finished =
+        finishRun(abortedCpuRun(), ending, ReportContext{}, SummaryOutput{summary});
+    EXPECT_EQ(finished.status, c.expected) << exitCodeOf(c.ended);
+    EXPECT_EQ(std::count(finished.complaints.begin(), finished.complaints.end(), left), 1)
+        << exitCodeOf(c.ended);
+  }
+  ::close(summary);
+}
 
 // A completed run lands in the history it is given; a history that cannot be written is said and
 // costs the run nothing but its status.

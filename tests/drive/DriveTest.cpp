@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -164,6 +165,49 @@ TEST_F(DriveTest, RefusalsCarryTheirOperationsErrorCodes) {
   // Nothing was removed on the way.
   EXPECT_TRUE(fs::exists(root() / "D" / "F.TXT"));
   EXPECT_TRUE(fs::is_directory(root() / "E"));
+}
+
+TEST_F(DriveTest, NothingThatChangesTheDriveFollowsALinkOrReusesAFileOfSomeoneElses) {
+  fs::create_directory_symlink(root() / "D", root() / "LD");
+  fs::create_symlink(root() / "D" / "F.TXT", root() / "LF.TXT");
+  ASSERT_EQ(::mkfifo((root() / "P").c_str(), 0600), 0);
+  ASSERT_FALSE(drive_.makeDirectory("\\NEW"));
+  writeHostFile(root() / "NEW" / "THEIRS.TXT", "theirs");
+  const RefusalCase cases[] = {
+      {"enter a linked directory", [](Drive& d) { return d.changeDirectory("LD"); },
+       ErrorCode::PathNotFound},
+      {"make in a linked directory", [](Drive& d) { return d.makeDirectory("LD\\N"); },
+       ErrorCode::PathNotFound},
+      {"write in a linked directory", [](Drive& d) { return d.openForWriting("LD\\N.TXT"); },
+       ErrorCode::PathNotFound},
+      {"write through a link to a file", [](Drive& d) { return d.openForWriting("LF.TXT"); },
+       ErrorCode::PathFileAccessError},
+      {"write to a pipe, which would wait for a reader",
+       [](Drive& d) { return d.openForWriting("P"); }, ErrorCode::PathFileAccessError},
+      {"write over a file someone put into a directory the run made",
+       [](Drive& d) { return d.openForWriting("NEW\\THEIRS.TXT"); },
+       ErrorCode::PathFileAccessError},
+      {"delete in a linked directory", [](Drive& d) { return d.deleteFile("LD\\F.TXT"); },
+       ErrorCode::FileNotFound},
+      {"delete a link", [](Drive& d) { return d.deleteFile("LF.TXT"); },
+       ErrorCode::PathFileAccessError},
+      {"delete a pipe", [](Drive& d) { return d.deleteFile("P"); }, ErrorCode::PathFileAccessError},
+      {"remove a linked directory", [](Drive& d) { return d.removeDirectory("LD"); },
+       ErrorCode::PathNotFound},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.operation(drive_), c.expected);
+    EXPECT_EQ(drive_.currentDirectory(), "\\");
+  }
+  EXPECT_EQ(ScratchDirectory::entries(root() / "D"), std::set<std::string>{"F.TXT"});
+  EXPECT_EQ(contentsOf(root() / "D" / "F.TXT"), "x");
+  EXPECT_EQ(contentsOf(root() / "NEW" / "THEIRS.TXT"), "theirs");
+  EXPECT_TRUE(fs::is_symlink(root() / "LD"));
+  EXPECT_TRUE(fs::is_symlink(root() / "LF.TXT"));
+  EXPECT_TRUE(fs::is_fifo(root() / "P"));
+  // Reading is no change: it follows a link as the host does.
+  EXPECT_EQ(drive_.openForReading("LF.TXT"), std::nullopt);
 }
 
 TEST_F(DriveTest, RemovingWhatTheRunMadeLeavesWhatWasThereBefore) {

@@ -273,8 +273,7 @@ std::string Drive::removeCreated() {
     const CreatedEntry& made = created_.back();
     const int error = removeMade(made);
     if (error != 0 && stayed.empty()) {
-      stayed = "could not remove " + hostPath(made.names) + " (" + reasonOf(error) +
-               "); it stays with the directories holding it";
+      stayed = "could not remove " + hostPath(made.names) + " (" + reasonOf(error) + "); it stays";
     }
     created_.pop_back();
   }
