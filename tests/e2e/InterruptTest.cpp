@@ -104,23 +104,20 @@ class PtyRun {
     }
   }
 
-  // Stops the program as soon as `reached` holds; false when it never held while stopped.
-  bool stopWhen(const std::function<bool()>& reached) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  // Waits until the program has stopped itself at the moment it was told (the preloaded
+  // StopAfterMaking); false when it ended first.
+  bool waitUntilStopped() {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
       drain();
-      if (reached()) {
-        ::kill(pid_, SIGSTOP);
-        int status = 0;
-        ::waitpid(pid_, &status, WUNTRACED);
-        if (reached()) return true;
-        ::kill(pid_, SIGCONT);
-        return false;
-      }
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      int status = 0;
+      const pid_t changed = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+      if (changed == pid_ && WIFSTOPPED(status)) return true;
+      if (changed == pid_) {
         ended_ = true;
         return false;
       }
+      ::usleep(1000);
     }
     return false;
   }
@@ -200,16 +197,13 @@ class InterruptTest : public ::testing::Test {
     std::ofstream(drive_ / "keep.txt") << "the user's own file\n";
   }
 
-  // Stops a run where `reached` holds, retrying a few runs when the moment slipped past.
-  // A narrow moment is caught within a few runs on a quiet machine; a busy one needs many more.
-  std::unique_ptr<PtyRun> runStoppedWhen(const std::function<bool()>& reached) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
-      auto run = std::make_unique<PtyRun>(drive_);
-      if (run->stopWhen(reached)) return run;
-      run.reset();
-      tidyByHand();
-    }
-    return nullptr;
+  // A disk test stopped right after it made the entry `name`.
+  std::unique_ptr<PtyRun> runStoppedAfterMaking(const std::string& name) {
+    auto run = std::make_unique<PtyRun>(
+        drive_, "-hdisk",
+        Settings{{"LD_PRELOAD", STOP_AFTER_MAKING}, {"KELDORAN_TEST_STOP_AFTER", name}});
+    if (!run->waitUntilStopped()) return nullptr;
+    return run;
   }
 
   void tidyByHand() {
@@ -235,19 +229,20 @@ class InterruptTest : public ::testing::Test {
 
 struct Moment {
   const char* name;
+  const char* madeLast;  // the entry the program has just made at that moment
   std::function<bool(const fs::path&)> reached;
 };
 
 const Moment kMoments[] = {
-    {"first scratch directory made",
+    {"first scratch directory made", "1",
      [](const fs::path& drive) { return present(drive / "~KLDTMP~" / "1"); }},
-    {"deep in the directory chain",
+    {"deep in the directory chain", "3.5",
      [](const fs::path& drive) {
        return present(drive / "~KLDTMP~" / "30" / "3.1" / "3.2" / "3.3" / "3.4" / "3.5");
      }},
-    {"first file written",
+    {"first file written", "TEST5.DAT",
      [](const fs::path& drive) { return present(drive / "~KLDTMP~" / "TEST5.DAT"); }},
-    {"lines file half written",
+    {"lines file half written", "TEST.DAT",
      [](const fs::path& drive) {
        struct stat status {};
        return ::stat((drive / "~~KDTEMP" / "TEST.DAT").c_str(), &status) == 0 &&
@@ -265,8 +260,9 @@ TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalR
         everyMoment ? std::span(kMoments) : std::span(kMoments).subspan(1, 1);
     for (const Moment& moment : moments) {
       SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signalNumber));
-      auto run = runStoppedWhen([&] { return moment.reached(drive_); });
-      ASSERT_TRUE(run) << "the moment was never caught";
+      auto run = runStoppedAfterMaking(moment.madeLast);
+      ASSERT_TRUE(run) << "the program never stopped at the moment";
+      ASSERT_TRUE(moment.reached(drive_));
       const int status = run->signalAndWait(signalNumber);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
       EXPECT_EQ(snapshotOf(drive_), before);
@@ -283,8 +279,9 @@ TEST_F(InterruptTest, AStopSignalAtAnyMomentLeavesTheDriveAsItWasAndTheTerminalR
 
 TEST_F(InterruptTest, ScratchLeftByAKilledRunIsTidiedByTheNextRun) {
   const std::string before = snapshotOf(drive_);
-  auto run = runStoppedWhen([&] { return kMoments[3].reached(drive_); });
+  auto run = runStoppedAfterMaking(kMoments[3].madeLast);
   ASSERT_TRUE(run);
+  ASSERT_TRUE(kMoments[3].reached(drive_));
   run->signalAndWait(SIGKILL);
   ASSERT_TRUE(present(drive_ / "~KLDTMP~"));
   ASSERT_TRUE(present(drive_ / "~~KDTEMP" / "TEST.DAT"));
