@@ -22,8 +22,8 @@
 #include "compare/VerdictFormats.h"
 #include "history/HistorySetting.h"
 #include "history/RunHistory.h"
-#include "history/UtcInstant.h"
 #include "report/ReportFile.h"
+#include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
 namespace {

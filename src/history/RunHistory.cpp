@@ -7,7 +7,7 @@
 
 #include "history/SqliteStatement.h"
 #include "history/StoredReport.h"
-#include "history/UtcInstant.h"
+#include "report/UtcInstant.h"
 #include "report/ReportFile.h"
 #include "report/ReportReader.h"
 #include "report/ReportWriter.h"

@@ -16,7 +16,7 @@
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/RunHistory.h"
-#include "history/UtcInstant.h"
+#include "report/UtcInstant.h"
 #include "report/ReportFile.h"
 #include "report/ReportWriter.h"
 
@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 Report runAt(const std::string& dateTime, double cpu) {
   Report report = test::fullRunReport(cpu, 500, 400, 900);
   report.dateTime = dateTime;
+  report.utcSeconds = utcSecondsOf(dateTime);
   return report;
 }
 
