@@ -49,7 +49,7 @@ MachineState machineAt(std::time_t instant, int number) {
 // at its start and end, its own warnings and its intervals, as the program records them.
 Report runNumber(int number) {
   Report report = test::fullRunReport(1000000 + number, 500000 + number % 997,
-                                         400000 + number % 991, 900000 + number % 983);
+                                      400000 + number % 991, 900000 + number % 983);
   report.runs = 5;
   const auto spread = [&](Statistics& statistics, double score, int salt) {
     std::vector<double> values;
@@ -76,7 +76,8 @@ Report runNumber(int number) {
   report.overallInterval->median = *report.overall;
   report.overallInterval->lower = *report.overall * 0.99;
   report.overallInterval->upper = *report.overall * 1.004;
-  report.warnings = {"Machine busy: load " + std::to_string(number % 7) + ".5 on 2 cores at the end"};
+  report.warnings = {"Machine busy: load " + std::to_string(number % 7) +
+                     ".5 on 2 cores at the end"};
   report.targetMet = number % 3 != 0;
   return report;
 }
@@ -88,8 +89,8 @@ double fastestMilliseconds(Work work) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const auto start = Clock::now();
     work(attempt);
-    fastest = std::min(
-        fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    fastest =
+        std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   return fastest;
 }
@@ -144,8 +145,7 @@ int main() {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
-    std::printf("recorded %zu runs sharing %zu setups\n", history.runCount(),
-                history.setupCount());
+    std::printf("recorded %zu runs sharing %zu setups\n", history.runCount(), history.setupCount());
   }
   const double recordSmall = recordOneMore(small, kRecordedRuns);
   const double recordLarge = recordOneMore(large, kRecordedRuns);

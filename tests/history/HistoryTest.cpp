@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "CaseName.h"
 #include "ReportSamples.h"
@@ -262,11 +261,12 @@ TEST_F(HistoryFile, TheSchemaTwoFileIsBroughtUpToDateWithEveryRunWhole) {
   EXPECT_FALSE(history.record(reportIn("full-b.json"), "alpha"));
   EXPECT_FALSE(history.record(reportIn("v1-cpu.json"), "beta"));
   EXPECT_EQ(history.runCount(), 5u);
-  EXPECT_EQ(test::runShell(scratch_.path(),
-                           "sqlite3 two.db \"SELECT value FROM meta; SELECT name FROM sqlite_schema "
-                           "WHERE name LIKE '%Version%'\"")
-                .output,
-            std::to_string(kHistorySchemaVersion) + "\n");
+  EXPECT_EQ(
+      test::runShell(scratch_.path(),
+                     "sqlite3 two.db \"SELECT value FROM meta; SELECT name FROM sqlite_schema "
+                     "WHERE name LIKE '%Version%'\"")
+          .output,
+      std::to_string(kHistorySchemaVersion) + "\n");
 }
 
 // A stored report spoiled after it was recorded, and the one line that names it.
@@ -300,10 +300,9 @@ TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
     RunHistory history = opened(file);
     ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
   }
-  ASSERT_EQ(test::runShell(scratch_.path(),
-                              "sqlite3 spoiled.db \"" + GetParam().sql + "\"")
-                .exitStatus,
-            0);
+  ASSERT_EQ(
+      test::runShell(scratch_.path(), "sqlite3 spoiled.db \"" + GetParam().sql + "\"").exitStatus,
+      0);
   const auto found = opened(file).query({"alpha", std::nullopt, 20});
   ASSERT_TRUE(std::holds_alternative<std::string>(found));
   EXPECT_EQ(std::get<std::string>(found),
@@ -312,20 +311,19 @@ TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, DamagedStoredReport,
-    ::testing::Values(
-        StoredDamage{"larger than a report file may be",
-                     "UPDATE runs SET run = zeroblob(17000000)",
-                     "larger than 16 MiB, too large for a report"},
-        StoredDamage{"its setup larger than a report file may be",
-                     "UPDATE setups SET setup = zeroblob(16777216)",
-                     "larger than 16 MiB, too large for a report"},
-        StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
-                     "damaged: not stored as bytes"},
-        StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
-                     "damaged: not a report"},
-        StoredDamage{"a control sequence in its text",
-                     "UPDATE runs SET run = " + runOfRunMode("\x1b[2J"),
-                     "damaged: unknown run mode \"\\x1b[2J\""}),
+    ::testing::Values(StoredDamage{"larger than a report file may be",
+                                   "UPDATE runs SET run = zeroblob(17000000)",
+                                   "larger than 16 MiB, too large for a report"},
+                      StoredDamage{"its setup larger than a report file may be",
+                                   "UPDATE setups SET setup = zeroblob(16777216)",
+                                   "larger than 16 MiB, too large for a report"},
+                      StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
+                                   "damaged: not stored as bytes"},
+                      StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
+                                   "damaged: not a report"},
+                      StoredDamage{"a control sequence in its text",
+                                   "UPDATE runs SET run = " + runOfRunMode("\x1b[2J"),
+                                   "damaged: unknown run mode \"\\x1b[2J\""}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 // Where the history goes, for each setting and environment; with no place, one line says so and
@@ -344,8 +342,8 @@ TEST(HistoryPlaceTest, FollowsTheSettingThenXdgThenHomeElseSaysThereIsNone) {
       {"off", nullptr, nullptr, HistoryChoice::Off, "", ""},
       {"runs.db", nullptr, nullptr, HistoryChoice::File, "runs.db", ""},
       {"", "/data", "/home/ann", HistoryChoice::File, "/data/keldoran/history.db", ""},
-      {"", nullptr, "/home/ann", HistoryChoice::File,
-       "/home/ann/.local/share/keldoran/history.db", ""},
+      {"", nullptr, "/home/ann", HistoryChoice::File, "/home/ann/.local/share/keldoran/history.db",
+       ""},
       {"", "relative", "/home/ann", HistoryChoice::File,
        "/home/ann/.local/share/keldoran/history.db", ""},
       {"", nullptr, nullptr, HistoryChoice::Nowhere, "",
@@ -384,8 +382,8 @@ class HistoryProgram : public ::testing::Test {
   }
 
   test::ShellOutcome keldoran(const std::string& history, const std::string& asUser = "") {
-    return test::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" +
-                                        history + " '" KELDORAN_BINARY "' -cpu");
+    return test::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" + history +
+                                     " '" KELDORAN_BINARY "' -cpu");
   }
 
   test::ScratchDirectory scratch_;
@@ -414,13 +412,14 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   }
   const auto listed = test::runShell(work_, compare + "--history --host box7");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(listed.output,
-            "date and time             host          CPU               Video             Disk        "
-            "      Overall\n"
-            "2026-12-01T10:00:00+0000  box7          100               500               400         "
-            "      900\n"
-            "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
-            "      900 same\n");
+  EXPECT_EQ(
+      listed.output,
+      "date and time             host          CPU               Video             Disk        "
+      "      Overall\n"
+      "2026-12-01T10:00:00+0000  box7          100               500               400         "
+      "      900\n"
+      "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
+      "      900 same\n");
 }
 
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
@@ -429,8 +428,8 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
   EXPECT_EQ(run.errors, "keldoran: history damaged.db: cannot open: file is not a database\n");
-  const auto listed = test::runShell(
-      work_, "KELDORAN_HISTORY=damaged.db '" KELDORAN_COMPARE_BINARY "' --history");
+  const auto listed =
+      test::runShell(work_, "KELDORAN_HISTORY=damaged.db '" KELDORAN_COMPARE_BINARY "' --history");
   EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.errors,
             "keldoran-compare: history damaged.db: cannot open: file is not a database\n");
@@ -447,8 +446,7 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
             std::string::npos)
       << listed.output;
-  const auto since =
-      test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+  const auto since = test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
   EXPECT_EQ(since.exitStatus, 2);
   EXPECT_EQ(since.errors,
             "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
@@ -558,10 +556,11 @@ TEST_F(HistoryProgram, NoPlaceForTheHistoryIsSaidOnceWithTheSettingThatGivesOne)
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
   ASSERT_EQ(keldoran("readonly.db").exitStatus, 0);
-  fs::permissions(work_ / "readonly.db", fs::perms::owner_read | fs::perms::group_read |
-                                             fs::perms::others_read);
+  fs::permissions(work_ / "readonly.db",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // Permissions do not bind root: run as nobody then.
-  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const auto run = keldoran("readonly.db", asUser);
   EXPECT_EQ(run.exitStatus, 3) << run.errors;
   EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
