@@ -1,7 +1,10 @@
 #include "history/StoredReport.h"
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 
+#include "base/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "report/ReportReader.h"
 #include "report/VisibleText.h"
@@ -253,8 +256,31 @@ void readRun(CompactReader& in, Report& report) {
   report.targetMet = in.optional<bool>([&] { return in.truth(); });
 }
 
+// A score as the report reader takes one: the program floors a speed at 1 and holds it as a float.
+bool isScore(double value) {
+  return value >= 1.0 && value <= std::numeric_limits<float>::max();
+}
+
+bool holdsScores(const Statistics& statistics) {
+  return statistics.values.size() <= static_cast<std::size_t>(kMostRuns) &&
+         std::all_of(statistics.values.begin(), statistics.values.end(), isScore);
+}
+
+// No more runs, values, repetitions or entries than the program writes, as the reader holds them.
+bool withinLimits(const ReportedTest& test) {
+  const auto listFits = [](const auto& list) {
+    return list.size() <= static_cast<std::size_t>(kMostRepetitions);
+  };
+  return isScore(test.score) && holdsScores(test.statistics) && listFits(test.warnings) &&
+         test.samples.size() <= static_cast<std::size_t>(kMostRuns) &&
+         std::all_of(test.samples.begin(), test.samples.end(), [&](const ReportedSamples& run) {
+           return listFits(run.repetitionSeconds) && listFits(run.phaseSeconds);
+         });
+}
+
 // What the report reader guarantees of every report it gives, and so the rest of the program
-// relies on: a known run mode with its tests, and the overall figures exactly for a full run.
+// relies on: a known run mode with its tests, the overall figures exactly for a full run, and
+// scores and lists within what the program writes.
 std::optional<std::string> shapeProblemOf(const Report& report) {
   const bool full = report.runMode == kFullRunModeKey;
   bool known = full;
@@ -270,7 +296,11 @@ std::optional<std::string> shapeProblemOf(const Report& report) {
                                      !report.advice && report.overallWarnings.empty()));
   const bool terminalFits =
       report.host.terminalColumns.has_value() == report.host.terminalRows.has_value();
-  if (!testsFit || !overallFits || !terminalFits) return std::string("not a report");
+  bool limitsHold = report.runs <= kMostRuns && (!report.overall || isScore(*report.overall)) &&
+                    (!report.overallStatistics || holdsScores(*report.overallStatistics));
+  for (const std::optional<ReportedTest>& test : report.tests)
+    limitsHold = limitsHold && (!test || withinLimits(*test));
+  if (!testsFit || !overallFits || !terminalFits || !limitsHold) return std::string("not a report");
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "ReportSamples.h"
+#include "base/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "history/StoredReport.h"
 #include "report/ReportReader.h"
@@ -169,6 +170,19 @@ TEST(StoredReport, ARunNoReportCouldBeIsRefused) {
        "not a report"},
       {"a terminal with columns but no rows",
        [](Report& report) { report.host.terminalRows.reset(); }, "not a report"},
+      {"a score below 1", [](Report& report) { report.test(Workload::Video)->score = 0.5; },
+       "not a report"},
+      {"an overall score beyond a float", [](Report& report) { *report.overall = 1e300; },
+       "not a report"},
+      {"a value that is no score", [](Report& report) { report.overallStatistics->values[1] = -3; },
+       "not a report"},
+      {"more runs than the program takes", [](Report& report) { report.runs = kMostRuns + 1; },
+       "not a report"},
+      {"more repetitions than the program times",
+       [](Report& report) {
+         report.test(Workload::Disk)->samples[0].repetitionSeconds.resize(kMostRepetitions + 1);
+       },
+       "not a report"},
   };
   for (const ShapeCase& shape : cases) {
     Report report = everyField();
