@@ -49,13 +49,11 @@ std::string commandLineOf(int argc, char** argv) {
   return line;
 }
 
-std::string localDateTimeText() {
-  const std::time_t now = std::time(nullptr);
+// The local time's offset east of UTC at an instant, as the time zone says.
+int utcOffsetSecondsAt(std::time_t instant) {
   std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  return text;
+  localtime_r(&instant, &local);
+  return static_cast<int>(local.tm_gmtoff);
 }
 
 void complain(const std::string& message) {
@@ -151,7 +149,9 @@ int run(int argc, char** argv) {
   context.programVersion = kProgramVersion;
   context.measurement = configuration.measurement;
   if (record.benchmarkCompleted) {
-    context.localDateTime = localDateTimeText();
+    const std::time_t finished = std::time(nullptr);
+    context.utcSeconds = finished;
+    context.utcOffsetSeconds = utcOffsetSecondsAt(finished);
     context.host = describeHost(configuration.drive);
     context.displayBackEnd = displayName;
     context.displayDetail = displayDetail;

@@ -22,11 +22,34 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRecordedRuns = 100000;
 
+// A state of the machine as a real run reads it: its own time, load and free memory.
+MachineState machineAt(std::time_t instant, int number) {
+  MachineState state;
+  std::tm utc{};
+  gmtime_r(&instant, &utc);
+  char dateTime[32];
+  std::strftime(dateTime, sizeof dateTime, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  state.dateTimeUtc = dateTime;
+  state.loadAverage1Minute = 0.01 * (number % 397);
+  state.loadAverage5Minutes = 0.01 * (number % 211);
+  state.loadAverage15Minutes = 0.01 * (number % 101);
+  state.currentFrequencyKilohertz = 2000000 + number % 1500000;
+  state.maximumFrequencyKilohertz = 3500000;
+  state.frequencyGovernor = "schedutil";
+  state.boostEnabled = true;
+  state.memoryTotalKibibytes = 4026532;
+  state.memoryAvailableKibibytes = 3021544 - number % 700000;
+  state.underHypervisor = true;
+  state.onBattery = false;
+  return state;
+}
+
 // Five runs a report whose values spread as a real machine's do, so each verdict's bootstrap
-// does its full work; one report every ten minutes from 2025 on.
+// does its full work; one report every ten minutes from 2025 on, each with the machine's state
+// at its start and end, its own warnings and its intervals, as the program records them.
 Report runNumber(int number) {
   Report report = test::fullRunReport(1000000 + number, 500000 + number % 997,
-                                         400000 + number % 991, 900000 + number % 983);
+                                      400000 + number % 991, 900000 + number % 983);
   report.runs = 5;
   const auto spread = [&](Statistics& statistics, double score, int salt) {
     std::vector<double> values;
@@ -47,6 +70,15 @@ Report runNumber(int number) {
   char dateTime[64];
   std::strftime(dateTime, sizeof dateTime, "%Y-%m-%dT%H:%M:%S+0000", &utc);
   report.dateTime = dateTime;
+  report.utcSeconds = instant;
+  report.machineAtStart = machineAt(instant - 40, number);
+  report.machineAtEnd = machineAt(instant, number + 13);
+  report.overallInterval->median = *report.overall;
+  report.overallInterval->lower = *report.overall * 0.99;
+  report.overallInterval->upper = *report.overall * 1.004;
+  report.warnings = {"Machine busy: load " + std::to_string(number % 7) +
+                     ".5 on 2 cores at the end"};
+  report.targetMet = number % 3 != 0;
   return report;
 }
 
@@ -57,8 +89,8 @@ double fastestMilliseconds(Work work) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const auto start = Clock::now();
     work(attempt);
-    fastest = std::min(
-        fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    fastest =
+        std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   return fastest;
 }
@@ -113,7 +145,7 @@ int main() {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
-    std::printf("recorded %zu runs\n", history.runCount());
+    std::printf("recorded %zu runs sharing %zu setups\n", history.runCount(), history.setupCount());
   }
   const double recordSmall = recordOneMore(small, kRecordedRuns);
   const double recordLarge = recordOneMore(large, kRecordedRuns);

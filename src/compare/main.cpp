@@ -22,8 +22,8 @@
 #include "compare/VerdictFormats.h"
 #include "history/HistorySetting.h"
 #include "history/RunHistory.h"
-#include "history/UtcInstant.h"
 #include "report/ReportFile.h"
+#include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
 namespace {
@@ -257,12 +257,14 @@ int main(int argc, char** argv) {
   }
   if (history && query.host.empty()) query.host = thisHostName();
   std::optional<std::filesystem::path> historyPath;
+  HistoryPlace place;
   if (history || import) {
     const std::string setting = getenvOrNull("KELDORAN_HISTORY");
     if (!isHistorySetting(setting))
       return refuseGiven("KELDORAN_HISTORY=" + setting,
                          "names a directory; give the path of a SQLite file, or off");
-    historyPath = historyPathOf(setting, std::getenv);
+    place = historyPlaceOf(setting, std::getenv);
+    if (place.choice == HistoryChoice::File) historyPath = place.file;
   }
   if (!svgPath.empty()) {
     if (const auto why = pictureRefusal(svgPath, files, historyPath))
@@ -270,12 +272,13 @@ int main(int argc, char** argv) {
   }
   std::optional<RunHistory> database;
   if (history || import) {
-    const auto& path = historyPath;
-    if (!path) {
-      std::fprintf(stderr, "keldoran-compare: no history: KELDORAN_HISTORY is off\n");
+    if (place.choice != HistoryChoice::File) {
+      std::fprintf(stderr, "keldoran-compare: %s\n",
+                   place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
+                                                      : place.nowhere.c_str());
       return kBadReportStatus;
     }
-    auto opened = RunHistory::open(*path);
+    auto opened = RunHistory::open(place.file);
     if (auto* reason = std::get_if<std::string>(&opened)) {
       std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
       return kBadReportStatus;
@@ -305,7 +308,7 @@ int main(int argc, char** argv) {
   if (import) {
     // The history orders and chooses runs by their instant: a report without one is not recorded.
     for (const NamedReport& named : reports) {
-      if (utcSecondsOf(named.report.dateTime)) continue;
+      if (named.report.utcSeconds) continue;
       std::fprintf(stderr,
                    "keldoran-compare: %s: field dateTime is not a date and time with its offset, "
                    "such as 2026-12-13T04:25:55+0000\n",

@@ -10,6 +10,7 @@
 #include "base/WholeFile.h"
 #include "control/RunFigures.h"
 #include "report/ReportWriter.h"
+#include "report/UtcInstant.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {
@@ -80,7 +81,8 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
   report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
   report.clock = std::string(nameOf(context.measurement.clock));
   report.runs = static_cast<int>(record.runs.size());
-  report.dateTime = context.localDateTime;
+  report.dateTime = dateTimeTextOf(context.utcSeconds, context.utcOffsetSeconds);
+  report.utcSeconds = context.utcSeconds;
   for (const Workload workload : kWorkloads)
     report.test(workload) = reportedTest(record, workload, context.measurement.clock);
   for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock)) {

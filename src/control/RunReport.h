@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -17,7 +18,8 @@ namespace keldoran {
 struct ReportContext {
   std::string programVersion;
   MeasurementRule measurement;
-  std::string localDateTime;  // ISO 8601, local time
+  std::int64_t utcSeconds = 0;  // the instant the run was finished, as the clock gave it
+  int utcOffsetSeconds = 0;     // how far the local time stood east of UTC then
   HostDescription host;
   std::string
       displayBackEnd;  // "headless", "terminal" or "window": what the video test drew through

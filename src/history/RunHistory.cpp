@@ -5,40 +5,16 @@
 
 #include <system_error>
 
+#include "history/RunRows.h"
 #include "history/SqliteStatement.h"
 #include "history/StoredReport.h"
-#include "history/UtcInstant.h"
 #include "report/ReportFile.h"
-#include "report/ReportReader.h"
-#include "report/ReportWriter.h"
 
 namespace keldoran {
 namespace {
 
 sqlite3* database(void* connection) {
   return static_cast<sqlite3*>(connection);
-}
-
-// Version 2: a run's instant in UTC for ordering and --since; each setup kept once; the report
-// in bytes; an integer digest. Version 1 kept the whole report text and the local time per run.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS setups("
-    " id INTEGER PRIMARY KEY, digest INTEGER NOT NULL UNIQUE, setup BLOB NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS runs("
-    " id INTEGER PRIMARY KEY, host TEXT NOT NULL, utcSeconds INTEGER, runMode TEXT, clock TEXT,"
-    " display TEXT, cpu REAL, video REAL, disk REAL, overall REAL,"
-    " digest INTEGER NOT NULL UNIQUE, setupId INTEGER NOT NULL REFERENCES setups(id),"
-    " run BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS runsByHostAndInstant ON runs(host, utcSeconds);";
-
-constexpr const char* kVersionOneTablesRenamed =
-    "DROP INDEX IF EXISTS runsByHostAndTime; DROP INDEX IF EXISTS runsByTime;"
-    "ALTER TABLE runs RENAME TO runsOfVersionOne;";
-
-std::optional<double> scoreOf(const Report& report, Workload workload) {
-  const auto& test = report.test(workload);
-  return test ? std::optional<double>(test->score) : std::nullopt;
 }
 
 const char* kindOf(mode_t mode) {
@@ -54,129 +30,32 @@ class WriteTransaction {
  public:
   explicit WriteTransaction(sqlite3* db) : db_(db) {
     if (sqlite3_get_autocommit(db_) == 0) return;  // the caller's transaction holds everything
-    status_ = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-    owned_ = status_ == SQLITE_OK;
+    failure_ = execute(db_, "BEGIN IMMEDIATE;");
+    owned_ = !failure_;
   }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
   ~WriteTransaction() {
     if (owned_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
   }
-  bool began() const { return status_ == SQLITE_OK; }
-  bool commit() {
-    if (!owned_) return true;
-    if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+
+  // Why it could not begin; none when it began.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+  std::optional<std::string> commit() {
+    if (!owned_) return std::nullopt;
+    if (auto failure = execute(db_, "COMMIT;")) return failure;
     owned_ = false;
-    return true;
+    return std::nullopt;
   }
 
  private:
   sqlite3* db_;
-  int status_ = SQLITE_OK;
+  std::optional<std::string> failure_;
   bool owned_ = false;
 };
 
-// The version the file carries: 0 for a new file; none when it cannot be read (SQLite says why).
-std::optional<int> storedVersion(sqlite3* db) {
-  SqliteStatement hasMeta(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'meta';");
-  if (!hasMeta.ready() || hasMeta.step() != SQLITE_ROW) return std::nullopt;
-  if (hasMeta.wholeColumn(0) == 0) return 0;
-  SqliteStatement version(db, "SELECT value FROM meta WHERE key = 'schemaVersion';");
-  if (!version.ready()) return std::nullopt;
-  const int step = version.step();
-  if (step == SQLITE_DONE) return 0;
-  if (step != SQLITE_ROW) return std::nullopt;
-  return static_cast<int>(version.wholeColumn(0));
-}
-
-// Adds rows of runs, its statements prepared once for as many rows as come; the setup of a run is
-// added once, whoever recorded it first.
-class RunRows {
- public:
-  explicit RunRows(sqlite3* db)
-      : addSetup_(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);"),
-        findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
-        addRun_(db,
-                "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
-                "disk, overall, digest, setupId, run) "
-                "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
-
-  bool add(const Report& report, const std::string& host) {
-    const nlohmann::json document = reportJson(report);
-    return add(host, &report, storedReportOf(document), digestOf(document.dump()));
-  }
-
-  // `report` is none for a text kept as it was found, unreadable.
-  bool add(const std::string& host, const Report* report, const StoredReport& stored,
-           std::int64_t digest) {
-    if (!addSetup_.ready() || !findSetup_.ready() || !addRun_.ready()) return false;
-    addSetup_.reset();
-    findSetup_.reset();
-    addRun_.reset();
-    const std::int64_t setupDigest = digestOf(stored.setup);
-    addSetup_.whole(1, setupDigest);
-    addSetup_.bytes(2, stored.setup);
-    findSetup_.whole(1, setupDigest);
-    if (addSetup_.step() != SQLITE_DONE || findSetup_.step() != SQLITE_ROW) return false;
-    const std::int64_t setupId = findSetup_.wholeColumn(0);
-    findSetup_.reset();  // an unfinished read would keep a table from being dropped
-    addRun_.text(1, host);
-    if (report != nullptr) {
-      addRun_.whole(2, utcSecondsOf(report->dateTime));
-      addRun_.text(3, report->runMode);
-      addRun_.text(4, report->clock);
-      addRun_.text(5, report->host.display);
-      addRun_.number(6, scoreOf(*report, Workload::Processor));
-      addRun_.number(7, scoreOf(*report, Workload::Video));
-      addRun_.number(8, scoreOf(*report, Workload::Disk));
-      addRun_.number(9, report->overall);
-    }
-    addRun_.whole(10, digest);
-    addRun_.whole(11, setupId);
-    addRun_.bytes(12, stored.run);
-    return addRun_.step() == SQLITE_DONE;
-  }
-
- private:
-  SqliteStatement addSetup_;
-  SqliteStatement findSetup_;
-  SqliteStatement addRun_;
-};
-
-// Version 1 held each report's whole text: each is recorded anew, as importing it again would.
-bool migrateFromVersionOne(sqlite3* db) {
-  if (sqlite3_exec(db, kVersionOneTablesRenamed, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-    return false;
-  SqliteStatement old(db, "SELECT host, report FROM runsOfVersionOne ORDER BY id;");
-  if (!old.ready()) return false;
-  RunRows rows(db);
-  int step;
-  while ((step = old.step()) == SQLITE_ROW) {
-    const std::string text = old.column(1);
-    const auto parsed = parseReport(text);
-    const bool inserted =
-        std::holds_alternative<Report>(parsed)
-            ? rows.add(std::get<Report>(parsed), old.column(0))
-            // Kept as it was, so the listing names it damaged instead of losing it.
-            : rows.add(old.column(0), nullptr, {"{}", text}, digestOf(text));
-    if (!inserted) return false;
-  }
-  return step == SQLITE_DONE &&
-         sqlite3_exec(db, "DROP TABLE runsOfVersionOne;", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 }  // namespace
-
-std::optional<std::filesystem::path> historyPathOf(
-    const std::string& setting, const std::function<const char*(const char*)>& environment) {
-  if (setting == "off") return std::nullopt;
-  if (!setting.empty()) return std::filesystem::path(setting);
-  const char* dataHome = environment("XDG_DATA_HOME");
-  if (dataHome != nullptr && *dataHome == '/')
-    return std::filesystem::path(dataHome) / "keldoran" / "history.db";
-  const char* home = environment("HOME");
-  if (home == nullptr || *home == '\0') return std::nullopt;
-  return std::filesystem::path(home) / ".local" / "share" / "keldoran" / "history.db";
-}
 
 std::string thisHostName() {
   char name[256] = {};
@@ -196,8 +75,8 @@ RunHistory::~RunHistory() {
   if (connection_ != nullptr) sqlite3_close_v2(database(connection_));
 }
 
-std::string RunHistory::failure(const std::string& what) const {
-  return "history " + file_.string() + ": " + what + ": " + sqlite3_errmsg(database(connection_));
+std::string RunHistory::failure(const std::string& what, const std::string& reason) const {
+  return "history " + file_.string() + ": " + what + ": " + reason;
 }
 
 std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::path& file) {
@@ -210,53 +89,53 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
   if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
     return named + "cannot open: " + kindOf(status.st_mode);
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(file.c_str(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+  const int opened = sqlite3_open_v2(
+      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // Without a handle (no memory for one) only the result code says why.
+  if (db == nullptr) return named + "cannot open: " + sqlite3_errstr(opened);
   RunHistory history(db, file);
-  if (opened != SQLITE_OK) return history.failure("cannot open");
+  if (opened != SQLITE_OK) return history.failure("cannot open", sqlite3_errmsg(db));
   sqlite3_busy_timeout(db, kHistoryBusyTimeoutMilliseconds);
-  auto version = storedVersion(db);
-  if (!version) return history.failure("cannot open");
-  if (*version == kHistorySchemaVersion) return history;  // reading needs no write lock
+  auto version = storedSchemaVersion(db);
+  if (auto* reason = std::get_if<std::string>(&version))
+    return history.failure("cannot open", *reason);
+  if (std::get<std::int64_t>(version) == kHistorySchemaVersion)
+    return history;  // reading needs no write lock
 
   WriteTransaction transaction(db);
-  if (!transaction.began()) return history.failure("cannot open");
-  version = storedVersion(db);  // another program may have made or migrated it meanwhile
-  if (!version) return history.failure("cannot open");
-  if (*version > kHistorySchemaVersion)
-    return named + "made by a newer keldoran (schema " + std::to_string(*version) +
+  if (transaction.failure()) return history.failure("cannot open", *transaction.failure());
+  version = storedSchemaVersion(db);  // another program may have made or migrated it meanwhile
+  if (auto* reason = std::get_if<std::string>(&version))
+    return history.failure("cannot open", *reason);
+  const std::int64_t found = std::get<std::int64_t>(version);
+  if (found > kHistorySchemaVersion)
+    return named + "made by a newer keldoran (schema " + std::to_string(found) +
            ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")";
-  if (*version == 1 && !migrateFromVersionOne(db))
-    return history.failure("cannot bring schema 1 up to " + std::to_string(kHistorySchemaVersion));
-  const std::string setVersion = "INSERT OR REPLACE INTO meta VALUES('schemaVersion', '" +
-                                 std::to_string(kHistorySchemaVersion) + "');";
-  if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-      !transaction.commit())
-    return history.failure("cannot open");
-  // The first version's pages are free now: hand them back, unless another program holds the file.
-  if (*version == 1) sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr);
+  if (auto reason = bringUpToDate(db, found)) {
+    if (found == 0) return history.failure("cannot open", *reason);
+    return history.failure("cannot bring schema " + std::to_string(found) + " up to " +
+                               std::to_string(kHistorySchemaVersion),
+                           *reason);
+  }
+  if (auto reason = transaction.commit()) return history.failure("cannot open", *reason);
+  // An older version's pages are free now: hand them back, unless another program holds the file.
+  if (found != 0) sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr);
   return history;
 }
 
 std::optional<std::string> RunHistory::record(const Report& report, const std::string& host) {
-  sqlite3* db = database(connection_);
-  WriteTransaction transaction(db);
-  if (!transaction.began() || !RunRows(db).add(report, host) || !transaction.commit())
-    return failure("cannot record");
-  return std::nullopt;
+  return recordAll(std::span(&report, 1), host);
 }
 
 std::optional<std::string> RunHistory::recordAll(std::span<const Report> reports,
                                                  const std::string& host) {
   sqlite3* db = database(connection_);
   WriteTransaction transaction(db);
-  if (!transaction.began()) return failure("cannot record");
+  if (transaction.failure()) return failure("cannot record", *transaction.failure());
   RunRows rows(db);
   for (const Report& report : reports)
-    if (!rows.add(report, host)) return failure("cannot record");
-  if (!transaction.commit()) return failure("cannot record");
+    if (auto reason = rows.add(report, host)) return failure("cannot record", *reason);
+  if (auto reason = transaction.commit()) return failure("cannot record", *reason);
   return std::nullopt;
 }
 
@@ -268,16 +147,15 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
   const std::string fits = "(" + bytes + " AND length(s.setup) + length(r.run) <= ?4)";
   const std::string sql = "SELECT r.host, " + bytes + ", " + fits + ", CASE WHEN " + fits +
                           " THEN s.setup END, CASE WHEN " + fits +
-                          " THEN r.run END FROM runs r JOIN setups s ON s.id = r.setupId "
-                          "WHERE r.host = ?1" +
+                          " THEN r.run END, r.utcSeconds FROM runs r JOIN setups s"
+                          " ON s.id = r.setupId WHERE r.host = ?1" +
                           (query.sinceUtcSeconds ? " AND r.utcSeconds >= ?2" : "") +
                           " ORDER BY r.utcSeconds DESC, r.id DESC LIMIT ?3;";
   SqliteStatement select(db, sql.c_str());
-  if (!select.ready()) return failure("cannot read");
   select.text(1, query.host);
   if (query.sinceUtcSeconds) select.whole(2, query.sinceUtcSeconds);
-  sqlite3_bind_int(select.get(), 3, query.last);
-  sqlite3_bind_int64(select.get(), 4, static_cast<std::int64_t>(kLargestReportBytes));
+  select.whole(3, query.last);
+  select.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
   const std::string damaged = "history " + file_.string() + ": a recorded report is ";
   std::vector<RecordedRun> runs;
   int step;
@@ -286,20 +164,25 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
     if (select.wholeColumn(2) == 0)
       return damaged + "larger than " + std::to_string(kLargestReportBytes >> 20) +
              " MiB, too large for a report";
-    const auto text = joinedReportText(select.column(3), select.column(4));
-    auto parsed = text ? parseReport(*text) : std::string("not a report");
-    if (auto* reason = std::get_if<std::string>(&parsed)) return damaged + "damaged: " + *reason;
-    Report& report = std::get<Report>(parsed);
+    const std::optional<std::int64_t> instant =
+        select.isNull(5) ? std::nullopt : std::optional(select.wholeColumn(5));
+    auto stored = reportOfStored(select.column(3), select.column(4), instant);
+    if (auto* reason = std::get_if<std::string>(&stored)) return damaged + "damaged: " + *reason;
+    Report& report = std::get<Report>(stored);
     runs.push_back({select.column(0), report.dateTime, std::move(report)});
   }
-  if (step != SQLITE_DONE) return failure("cannot read");
+  if (step != SQLITE_DONE) return failure("cannot read", select.failure());
   return std::vector<RecordedRun>(runs.rbegin(), runs.rend());
 }
 
 std::size_t RunHistory::runCount() {
   SqliteStatement count(database(connection_), "SELECT count(*) FROM runs;");
-  if (!count.ready() || count.step() != SQLITE_ROW) return 0;
-  return static_cast<std::size_t>(count.wholeColumn(0));
+  return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
+}
+
+std::size_t RunHistory::setupCount() {
+  SqliteStatement count(database(connection_), "SELECT count(*) FROM setups;");
+  return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
 }
 
 }  // namespace keldoran
@@ -309,9 +192,10 @@ namespace keldoran {
 std::optional<std::string> recordInHistory(
     const Report& report, const std::string& setting,
     const std::function<const char*(const char*)>& environment) {
-  const auto file = historyPathOf(setting, environment);
-  if (!file) return std::nullopt;
-  auto opened = RunHistory::open(*file);
+  const HistoryPlace place = historyPlaceOf(setting, environment);
+  if (place.choice == HistoryChoice::Off) return std::nullopt;
+  if (place.choice == HistoryChoice::Nowhere) return place.nowhere;
+  auto opened = RunHistory::open(place.file);
   if (auto* reason = std::get_if<std::string>(&opened)) return *reason;
   return std::get<RunHistory>(opened).record(report, thisHostName());
 }

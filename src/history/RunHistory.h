@@ -9,19 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "history/HistoryPlace.h"
+#include "history/HistorySchema.h"
 #include "report/Report.h"
 
 namespace keldoran {
 
-// The history's layout; a newer program opens every older one.
-inline constexpr int kHistorySchemaVersion = 2;
 // How long a run waits for another that is recording at the same moment.
 inline constexpr int kHistoryBusyTimeoutMilliseconds = 5000;
-
-// Where the history lives: KELDORAN_HISTORY's path, none for "off", else
-// $XDG_DATA_HOME/keldoran/history.db or ~/.local/share/keldoran/history.db.
-std::optional<std::filesystem::path> historyPathOf(
-    const std::string& setting, const std::function<const char*(const char*)>& environment);
 
 // One recorded run as a query gives it back.
 struct RecordedRun {
@@ -55,10 +50,12 @@ class RunHistory {
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
 
   std::size_t runCount();
+  // How many setups the runs share.
+  std::size_t setupCount();
 
  private:
   RunHistory(void* connection, std::filesystem::path file);
-  std::string failure(const std::string& what) const;
+  std::string failure(const std::string& what, const std::string& reason) const;
 
   void* connection_ = nullptr;  // sqlite3, kept out of this header
   std::filesystem::path file_;
@@ -71,8 +68,8 @@ std::string thisHostName();
 
 namespace keldoran {
 
-// Records a completed run in the history KELDORAN_HISTORY names (or the default one); on failure
-// one line naming the file and the reason. "off" records nothing.
+// Records a completed run in the history KELDORAN_HISTORY names (or the default one); on failure,
+// or when there is no place for it, one line naming the file and the reason. "off" records nothing.
 std::optional<std::string> recordInHistory(
     const Report& report, const std::string& setting,
     const std::function<const char*(const char*)>& environment);

@@ -9,11 +9,20 @@
 
 namespace keldoran {
 
-// A prepared statement of the history, finalised on every way out.
+// Runs SQL statements that give no rows; on failure SQLite's reason, read before any other call
+// on the handle can replace it.
+inline std::optional<std::string> execute(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return std::nullopt;
+  return std::string(sqlite3_errmsg(db));
+}
+
+// A prepared statement of the history, finalised on every way out. It keeps SQLite's reason for
+// its own failure: the handle's message is replaced by the next call, even a finalisation.
 class SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, const char* sql) {
     status_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+    if (status_ != SQLITE_OK) failure_ = sqlite3_errmsg(db);
   }
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -21,8 +30,16 @@ class SqliteStatement {
 
   bool ready() const { return status_ == SQLITE_OK; }
   sqlite3_stmt* get() const { return s_; }
-  // SQLITE_ROW, SQLITE_DONE or the failure.
-  int step() { return sqlite3_step(s_); }
+  // SQLITE_ROW, SQLITE_DONE or the failure, whose reason failure() gives.
+  int step() {
+    if (s_ == nullptr) return SQLITE_MISUSE;  // failure() says why it was not prepared
+    const int status = sqlite3_step(s_);
+    if (status != SQLITE_ROW && status != SQLITE_DONE)
+      failure_ = sqlite3_errmsg(sqlite3_db_handle(s_));
+    return status;
+  }
+  // Why preparing or the last step failed.
+  const std::string& failure() const { return failure_; }
   void reset() {
     sqlite3_reset(s_);
     sqlite3_clear_bindings(s_);
@@ -59,6 +76,7 @@ class SqliteStatement {
  private:
   sqlite3_stmt* s_ = nullptr;
   int status_ = SQLITE_ERROR;
+  std::string failure_;
 };
 
 }  // namespace keldoran

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,10 @@ struct Report {
   std::string clock;                            // "precise" or "ticks"
   std::optional<double> preciseMinimumSeconds;  // only with the precise clock
   int runs = 1;
-  std::string dateTime;                              // ISO 8601, local time
+  std::string dateTime;  // ISO 8601, local time with its offset
+  // The instant dateTime names, as read from the clock or from the text; none when the text names
+  // no instant (a hand-made report's).
+  std::optional<std::int64_t> utcSeconds;
   std::array<std::optional<ReportedTest>, kWorkloadCount> tests;  // by workload
   std::optional<double> overall;                     // full runs: the median of the runs
   std::optional<Statistics> overallStatistics;       // full runs since version 2

@@ -9,6 +9,7 @@
 
 #include "base/RunLimits.h"
 #include "report/ReportFile.h"
+#include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
 namespace keldoran {
@@ -382,7 +383,10 @@ Report reportFrom(const json& document) {
   });
   fields.ifPresent("programVersion",
                    [&](const char* key) { report.programVersion = fields.text(key); });
-  fields.ifPresent("dateTime", [&](const char* key) { report.dateTime = fields.text(key); });
+  fields.ifPresent("dateTime", [&](const char* key) {
+    report.dateTime = fields.text(key);
+    report.utcSeconds = utcSecondsOf(report.dateTime);
+  });
   fields.ifPresent("measured", [&](const char* key) { report.measured = fields.text(key); });
   fields.ifPresent("preciseMinimumSeconds",
                    [&](const char* key) { report.preciseMinimumSeconds = fields.number(key); });

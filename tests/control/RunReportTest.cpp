@@ -29,7 +29,8 @@ ReportContext context(ClockKind clock) {
   ReportContext context;
   context.programVersion = kProgramVersion;
   context.measurement.clock = clock;
-  context.localDateTime = "2026-12-12T13:16:18+0000";
+  context.utcSeconds = 1797081378;  // 2026-12-12T13:16:18Z
+  context.utcOffsetSeconds = 3600;
   context.host.processorModel = "Test CPU";
   context.host.coreCount = 2;
   context.displayBackEnd = "terminal";
@@ -58,6 +59,13 @@ TEST(RunReport, FullRunHoldsEveryTestTheOverallScoreAndTheAdvice) {
   EXPECT_EQ(report["advice"], "You could buy a faster CPU for optimal speed.");
   EXPECT_EQ(report["host"]["terminal"]["columns"], 80);
   EXPECT_EQ(report["host"]["driveFileSystem"], "tmpfs");
+}
+
+// The clock's instant is kept as it was read; the text names it in the local time of then.
+TEST(RunReport, TheRunsInstantIsTheClocksAndItsTextTheLocalTime) {
+  const Report report = reportOf(fullRun(), context(ClockKind::Precise));
+  EXPECT_EQ(report.utcSeconds, 1797081378);
+  EXPECT_EQ(report.dateTime, "2026-12-12T14:16:18+0100");
 }
 
 TEST(RunReport, SingleTestHoldsOnlyThatTestAndTheTickElapsedByDefault) {

@@ -6,19 +6,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "CaseName.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/RunHistory.h"
-#include "history/UtcInstant.h"
+#include "history/StoredReport.h"
 #include "report/ReportFile.h"
+#include "report/ReportReader.h"
 #include "report/ReportWriter.h"
+#include "report/UtcInstant.h"
 
 namespace keldoran {
 namespace {
@@ -28,7 +29,16 @@ namespace fs = std::filesystem;
 Report runAt(const std::string& dateTime, double cpu) {
   Report report = test::fullRunReport(cpu, 500, 400, 900);
   report.dateTime = dateTime;
+  report.utcSeconds = utcSecondsOf(dateTime);
   return report;
+}
+
+std::vector<RecordedRun> runsOf(RunHistory& history, const HistoryQuery& query) {
+  auto found = history.query(query);
+  if (auto* reason = std::get_if<std::string>(&found)) ADD_FAILURE() << *reason;
+  return std::holds_alternative<std::string>(found)
+             ? std::vector<RecordedRun>{}
+             : std::move(std::get<std::vector<RecordedRun>>(found));
 }
 
 RunHistory opened(const fs::path& file) {
@@ -107,16 +117,69 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
   ASSERT_TRUE(std::holds_alternative<std::string>(damaged));
   EXPECT_EQ(std::get<std::string>(damaged), "history " + (scratch_.path() / "damaged.db").string() +
                                                 ": cannot open: file is not a database");
-  const fs::path newer = scratch_.path() / "newer.db";
-  opened(newer);
+  // A version is read as the 64-bit number it is, never cut to a smaller one.
+  for (const std::string version : {"4", "99", "2147483648", "99999999999999"}) {
+    const fs::path newer = scratch_.path() / ("newer" + version + ".db");
+    opened(newer);
+    ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 " + newer.filename().string() +
+                                                  " \"UPDATE meta SET value = '" + version + "'\"")
+                  .exitStatus,
+              0);
+    const auto refused = RunHistory::open(newer);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused),
+              "history " + newer.string() + ": made by a newer keldoran (schema " + version +
+                  ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")");
+  }
+}
+
+// A failure inside recording is named by SQLite's own words for it, not by a later call's.
+TEST_F(HistoryFile, ARecordThatFailsSaysWhySqliteRefusedIt) {
+  const fs::path file = scratch_.path() / "refusing.db";
+  opened(file);
   ASSERT_EQ(test::runShell(scratch_.path(),
-                              "sqlite3 newer.db \"UPDATE meta SET value = '99'\"")
+                           "sqlite3 refusing.db \"CREATE TRIGGER refuse BEFORE INSERT ON runs "
+                           "BEGIN SELECT RAISE(ABORT, 'no room for runs'); END;\"")
                 .exitStatus,
             0);
-  const auto refused = RunHistory::open(newer);
-  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_NE(std::get<std::string>(refused).find("made by a newer keldoran (schema 99"),
-            std::string::npos);
+  RunHistory history = opened(file);
+  const Report report = runAt("2026-12-01T10:00:00+0000", 100);
+  EXPECT_EQ(history.record(report, "alpha"),
+            "history " + file.string() + ": cannot record: no room for runs");
+  EXPECT_EQ(history.recordAll(std::vector<Report>{report, report}, "alpha"),
+            "history " + file.string() + ": cannot record: no room for runs");
+  EXPECT_EQ(history.runCount(), 0u);
+  EXPECT_EQ(history.setupCount(), 0u) << "a refused record leaves nothing behind";
+}
+
+// Five runs of one machine and build, each with its own time, machine state, warnings and
+// figures, keep one setup; another build makes a second.
+TEST_F(HistoryFile, RunsOfOneSetupShareOneSetupRowAndEachReadsBackWhole) {
+  RunHistory history = opened(file_);
+  std::vector<Report> runs;
+  for (int run = 0; run < 5; ++run) {
+    Report report = runAt("2026-12-0" + std::to_string(run + 1) + "T10:00:00+0000", 100 + run);
+    report.runs = 3 + run;
+    report.machineAtStart->dateTimeUtc = "2026-12-0" + std::to_string(run + 1) + "T09:59:40Z";
+    report.machineAtStart->memoryAvailableKibibytes = 3000000 - run * 1000;
+    report.machineAtEnd->dateTimeUtc = report.dateTime.substr(0, 19) + "Z";
+    report.machineAtEnd->loadAverage1Minute = 0.5 * run;
+    report.warnings = {"Machine busy: load " + std::to_string(run) + " on 2 cores at the end"};
+    report.overallInterval->lower = 890 - run;
+    report.targetMet = run % 2 == 0;
+    runs.push_back(report);
+    ASSERT_FALSE(history.record(report, "alpha"));
+  }
+  EXPECT_EQ(history.runCount(), 5u);
+  EXPECT_EQ(history.setupCount(), 1u);
+  const std::vector<RecordedRun> found = runsOf(history, {"alpha", std::nullopt, 10});
+  ASSERT_EQ(found.size(), runs.size());
+  for (std::size_t index = 0; index < runs.size(); ++index)
+    EXPECT_EQ(found[index].report, runs[index]);
+  Report otherBuild = runAt("2026-12-06T10:00:00+0000", 105);
+  otherBuild.compiler = "Clang 16.0.6";
+  ASSERT_FALSE(history.record(otherBuild, "alpha"));
+  EXPECT_EQ(history.setupCount(), 2u);
 }
 
 // A file as the first version left it: each report's whole text and its local time per run.
@@ -165,10 +228,51 @@ TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
             std::to_string(kHistorySchemaVersion) + "\n");
 }
 
+// A history as the program of schema 2 left it, made by that program's own import (schema2/):
+// every run reads back whole, the runs that share a setup share it still, and importing one of
+// its reports again adds nothing.
+TEST_F(HistoryFile, TheSchemaTwoFileIsBroughtUpToDateWithEveryRunWhole) {
+  const fs::path fixtures = KELDORAN_HISTORY_FIXTURES;
+  ASSERT_EQ(test::runShell(scratch_.path(),
+                           "sqlite3 two.db < '" + (fixtures / "schema2.sql").string() + "'")
+                .exitStatus,
+            0);
+  const auto reportIn = [&](const char* name) {
+    auto parsed = parseReport(test::ScratchDirectory::contentOf(fixtures / name));
+    if (auto* reason = std::get_if<std::string>(&parsed)) ADD_FAILURE() << name << ": " << *reason;
+    Report report = std::holds_alternative<Report>(parsed) ? std::get<Report>(parsed) : Report{};
+    report.formatVersion = 3;  // schema 2 kept every report in the format of its day
+    return report;
+  };
+  RunHistory history = opened(scratch_.path() / "two.db");
+  EXPECT_EQ(history.runCount(), 5u);
+  EXPECT_EQ(history.setupCount(), 3u) << "alpha's three runs share one; each of beta's its own";
+  const std::vector<RecordedRun> alpha = runsOf(history, {"alpha", std::nullopt, 10});
+  ASSERT_EQ(alpha.size(), 3u);
+  EXPECT_EQ(alpha[0].report, reportIn("full-a.json"));
+  EXPECT_EQ(alpha[1].report, reportIn("full-b.json"));
+  EXPECT_EQ(alpha[2].report, reportIn("disk-c.json"));
+  const std::vector<RecordedRun> beta = runsOf(history, {"beta", std::nullopt, 10});
+  ASSERT_EQ(beta.size(), 2u);
+  EXPECT_EQ(beta[0].report, reportIn("v1-cpu.json"));
+  EXPECT_EQ(beta[1].report, reportIn("v2-full.json"));
+  EXPECT_EQ(runsOf(history, {"alpha", utcSecondsOf("2026-12-14"), 10}).size(), 2u)
+      << "each run keeps its instant";
+  EXPECT_FALSE(history.record(reportIn("full-b.json"), "alpha"));
+  EXPECT_FALSE(history.record(reportIn("v1-cpu.json"), "beta"));
+  EXPECT_EQ(history.runCount(), 5u);
+  EXPECT_EQ(
+      test::runShell(scratch_.path(),
+                     "sqlite3 two.db \"SELECT value FROM meta; SELECT name FROM sqlite_schema "
+                     "WHERE name LIKE '%Version%'\"")
+          .output,
+      std::to_string(kHistorySchemaVersion) + "\n");
+}
+
 // A stored report spoiled after it was recorded, and the one line that names it.
 struct StoredDamage {
   const char* name;
-  const char* sql;
+  std::string sql;
   const char* says;  // after "a recorded report is "
 };
 
@@ -178,16 +282,27 @@ class DamagedStoredReport : public HistoryFile,
 // The sizes above stand just past the largest report a file may hold.
 static_assert(kLargestReportBytes == std::size_t{16} << 20);
 
+// A run stored whole but of a run mode with a control sequence in it, as SQL's bytes.
+std::string runOfRunMode(const std::string& runMode) {
+  Report report = runAt("2026-12-01T10:00:00+0000", 100);
+  report.runMode = runMode;
+  std::string hex;
+  for (const unsigned char byte : storedReportOf(report).run) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 15];
+  }
+  return "X'" + hex + "'";
+}
+
 TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
   const fs::path file = scratch_.path() / "spoiled.db";
   {
     RunHistory history = opened(file);
     ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
   }
-  ASSERT_EQ(test::runShell(scratch_.path(),
-                              std::string("sqlite3 spoiled.db \"") + GetParam().sql + "\"")
-                .exitStatus,
-            0);
+  ASSERT_EQ(
+      test::runShell(scratch_.path(), "sqlite3 spoiled.db \"" + GetParam().sql + "\"").exitStatus,
+      0);
   const auto found = opened(file).query({"alpha", std::nullopt, 20});
   ASSERT_TRUE(std::holds_alternative<std::string>(found));
   EXPECT_EQ(std::get<std::string>(found),
@@ -196,39 +311,65 @@ TEST_P(DamagedStoredReport, IsOneVisibleLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, DamagedStoredReport,
-    ::testing::Values(
-        StoredDamage{"larger than a report file may be",
-                     "UPDATE runs SET run = zeroblob(17000000)",
-                     "larger than 16 MiB, too large for a report"},
-        StoredDamage{"its setup larger than a report file may be",
-                     "UPDATE setups SET setup = zeroblob(16777216)",
-                     "larger than 16 MiB, too large for a report"},
-        StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
-                     "damaged: not stored as bytes"},
-        StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
-                     "damaged: not a report"},
-        StoredDamage{
-            "a control sequence in its text",
-            "UPDATE setups SET setup = CAST(replace(CAST(setup AS TEXT), "
-            "'\\\"runMode\\\":\\\"full\\\"', '\\\"runMode\\\":\\\"\\u001b[2J\\\"') AS BLOB)",
-            "damaged: unknown run mode \"\\x1b[2J\""}),
+    ::testing::Values(StoredDamage{"larger than a report file may be",
+                                   "UPDATE runs SET run = zeroblob(17000000)",
+                                   "larger than 16 MiB, too large for a report"},
+                      StoredDamage{"its setup larger than a report file may be",
+                                   "UPDATE setups SET setup = zeroblob(16777216)",
+                                   "larger than 16 MiB, too large for a report"},
+                      StoredDamage{"not bytes", "UPDATE runs SET run = CAST(run AS TEXT)",
+                                   "damaged: not stored as bytes"},
+                      StoredDamage{"cut short", "UPDATE runs SET run = substr(run, 1, 40)",
+                                   "damaged: not a report"},
+                      StoredDamage{"a control sequence in its text",
+                                   "UPDATE runs SET run = " + runOfRunMode("\x1b[2J"),
+                                   "damaged: unknown run mode \"\\x1b[2J\""}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
-TEST(HistoryPath, FollowsTheSettingThenXdgThenHome) {
-  const auto lookup = [](const char* dataHome) {
-    return [dataHome](const char* name) -> const char* {
-      if (std::string(name) == "XDG_DATA_HOME") return dataHome;
-      if (std::string(name) == "HOME") return "/home/ann";
-      return nullptr;
-    };
+// Where the history goes, for each setting and environment; with no place, one line says so and
+// names the setting that gives one.
+TEST(HistoryPlaceTest, FollowsTheSettingThenXdgThenHomeElseSaysThereIsNone) {
+  struct PlaceCase {
+    const char* setting;
+    const char* dataHome;
+    const char* home;
+    HistoryChoice choice;
+    const char* file;
+    const char* nowhere;
   };
-  EXPECT_EQ(historyPathOf("off", lookup("/x")), std::nullopt);
-  EXPECT_EQ(historyPathOf("runs.db", lookup("/x")), fs::path("runs.db"));
-  EXPECT_EQ(historyPathOf("", lookup("/data")), fs::path("/data/keldoran/history.db"));
-  EXPECT_EQ(historyPathOf("", lookup(nullptr)),
-            fs::path("/home/ann/.local/share/keldoran/history.db"));
-  EXPECT_EQ(historyPathOf("", lookup("relative")),
-            fs::path("/home/ann/.local/share/keldoran/history.db"));
+  const PlaceCase cases[] = {
+      {"off", "/x", "/home/ann", HistoryChoice::Off, "", ""},
+      {"off", nullptr, nullptr, HistoryChoice::Off, "", ""},
+      {"runs.db", nullptr, nullptr, HistoryChoice::File, "runs.db", ""},
+      {"", "/data", "/home/ann", HistoryChoice::File, "/data/keldoran/history.db", ""},
+      {"", nullptr, "/home/ann", HistoryChoice::File, "/home/ann/.local/share/keldoran/history.db",
+       ""},
+      {"", "relative", "/home/ann", HistoryChoice::File,
+       "/home/ann/.local/share/keldoran/history.db", ""},
+      {"", nullptr, nullptr, HistoryChoice::Nowhere, "",
+       "no place for the history: HOME and XDG_DATA_HOME are unset; set KELDORAN_HISTORY=PATH or "
+       "KELDORAN_HISTORY=off"},
+      {"", "", "", HistoryChoice::Nowhere, "",
+       "no place for the history: HOME and XDG_DATA_HOME are unset; set KELDORAN_HISTORY=PATH or "
+       "KELDORAN_HISTORY=off"},
+      {"", "relative", nullptr, HistoryChoice::Nowhere, "",
+       "no place for the history: HOME is unset and XDG_DATA_HOME is not an absolute path; set "
+       "KELDORAN_HISTORY=PATH or KELDORAN_HISTORY=off"},
+  };
+  for (const PlaceCase& place : cases) {
+    const auto environment = [&](const char* name) -> const char* {
+      return std::string(name) == "XDG_DATA_HOME" ? place.dataHome
+             : std::string(name) == "HOME"        ? place.home
+                                                  : nullptr;
+    };
+    const HistoryPlace found = historyPlaceOf(place.setting, environment);
+    const std::string named = std::string("setting \"") + place.setting + "\", XDG_DATA_HOME " +
+                              (place.dataHome ? place.dataHome : "unset") + ", HOME " +
+                              (place.home ? place.home : "unset");
+    EXPECT_EQ(found.choice, place.choice) << named;
+    EXPECT_EQ(found.file, fs::path(place.file)) << named;
+    EXPECT_EQ(found.nowhere, place.nowhere) << named;
+  }
 }
 
 // The real program: a history that cannot be written never costs the run, but says so.
@@ -241,8 +382,8 @@ class HistoryProgram : public ::testing::Test {
   }
 
   test::ShellOutcome keldoran(const std::string& history, const std::string& asUser = "") {
-    return test::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" +
-                                        history + " '" KELDORAN_BINARY "' -cpu");
+    return test::runShell(work_, asUser + "env KELDORAN_DRIVE=drive KELDORAN_HISTORY=" + history +
+                                     " '" KELDORAN_BINARY "' -cpu");
   }
 
   test::ScratchDirectory scratch_;
@@ -271,13 +412,14 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   }
   const auto listed = test::runShell(work_, compare + "--history --host box7");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(listed.output,
-            "date and time             host          CPU               Video             Disk        "
-            "      Overall\n"
-            "2026-12-01T10:00:00+0000  box7          100               500               400         "
-            "      900\n"
-            "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
-            "      900 same\n");
+  EXPECT_EQ(
+      listed.output,
+      "date and time             host          CPU               Video             Disk        "
+      "      Overall\n"
+      "2026-12-01T10:00:00+0000  box7          100               500               400         "
+      "      900\n"
+      "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
+      "      900 same\n");
 }
 
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
@@ -286,8 +428,8 @@ TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
   EXPECT_EQ(run.errors, "keldoran: history damaged.db: cannot open: file is not a database\n");
-  const auto listed = test::runShell(
-      work_, "KELDORAN_HISTORY=damaged.db '" KELDORAN_COMPARE_BINARY "' --history");
+  const auto listed =
+      test::runShell(work_, "KELDORAN_HISTORY=damaged.db '" KELDORAN_COMPARE_BINARY "' --history");
   EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.errors,
             "keldoran-compare: history damaged.db: cannot open: file is not a database\n");
@@ -304,8 +446,7 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
             std::string::npos)
       << listed.output;
-  const auto since =
-      test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
+  const auto since = test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
   EXPECT_EQ(since.exitStatus, 2);
   EXPECT_EQ(since.errors,
             "keldoran-compare: --since \\x1b[2J: not a date; give YYYY-MM-DD, or "
@@ -325,6 +466,16 @@ void overwrite(const fs::path& file, std::uintmax_t offset, std::size_t count) {
   std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
   bytes.seekp(static_cast<std::streamoff>(offset));
   bytes << std::string(count, '\xa5');
+}
+
+void flip(const fs::path& file, std::uintmax_t offset, std::size_t count) {
+  std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+  bytes.seekg(static_cast<std::streamoff>(offset));
+  std::string read(count, '\0');
+  bytes.read(read.data(), static_cast<std::streamsize>(count));
+  for (char& byte : read) byte = static_cast<char>(~byte);
+  bytes.seekp(static_cast<std::streamoff>(offset));
+  bytes.write(read.data(), static_cast<std::streamsize>(count));
 }
 
 class DamagedHistory : public HistoryProgram,
@@ -357,6 +508,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DatabaseDamage{"its first page overwritten",
                                      [](const fs::path& file) { overwrite(file, 100, 3900); },
                                      "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"8 bytes of its second page flipped",
+                                     [](const fs::path& file) { flip(file, 4096, 8); },
+                                     "cannot open: database disk image is malformed"},
+                      DatabaseDamage{"8 bytes of its third page flipped",
+                                     [](const fs::path& file) { flip(file, 8192, 8); },
+                                     "cannot open: database disk image is malformed"},
                       DatabaseDamage{"its last pages overwritten",
                                      [](const fs::path& file) {
                                        overwrite(file, fs::file_size(file) - 3 * 4096, 3 * 4096);
@@ -375,12 +532,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      "cannot open: a FIFO, not a regular file"}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
+// With nowhere to keep the history the run is kept, but it says so once and ends with status 3:
+// the history it was asked to keep could not be written.
+TEST_F(HistoryProgram, NoPlaceForTheHistoryIsSaidOnceWithTheSettingThatGivesOne) {
+  const std::string nowhere =
+      "no place for the history: HOME and XDG_DATA_HOME are unset; set KELDORAN_HISTORY=PATH or "
+      "KELDORAN_HISTORY=off\n";
+  const std::string environment = "env -u HOME -u XDG_DATA_HOME -u KELDORAN_HISTORY ";
+  const auto run =
+      test::runShell(work_, environment + "KELDORAN_DRIVE=drive '" KELDORAN_BINARY "' -cpu");
+  EXPECT_EQ(run.exitStatus, 3);
+  EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "keldoran: " + nowhere);
+  const auto listed =
+      test::runShell(work_, environment + "'" KELDORAN_COMPARE_BINARY "' --history");
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_EQ(listed.errors, "keldoran-compare: " + nowhere);
+  const auto off = test::runShell(
+      work_, environment + "KELDORAN_HISTORY=off KELDORAN_DRIVE=drive '" KELDORAN_BINARY "' -cpu");
+  EXPECT_EQ(off.exitStatus, 0) << off.errors;
+  EXPECT_EQ(off.errors, "");
+}
+
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {
   ASSERT_EQ(keldoran("readonly.db").exitStatus, 0);
-  fs::permissions(work_ / "readonly.db", fs::perms::owner_read | fs::perms::group_read |
-                                             fs::perms::others_read);
+  fs::permissions(work_ / "readonly.db",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // Permissions do not bind root: run as nobody then.
-  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const auto run = keldoran("readonly.db", asUser);
   EXPECT_EQ(run.exitStatus, 3) << run.errors;
   EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;

@@ -4,6 +4,7 @@
 
 #include "report/Report.h"
 #include "report/ReportWriter.h"
+#include "report/UtcInstant.h"
 
 namespace keldoran::test {
 
@@ -16,6 +17,7 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   report.preciseMinimumSeconds = 1.0;
   report.runs = 3;
   report.dateTime = "2026-12-13T04:25:55+0000";
+  report.utcSeconds = utcSecondsOf(report.dateTime);
   const auto test = [](double score, double coefficientOfVariation) {
     ReportedTest entry;
     entry.score = score;

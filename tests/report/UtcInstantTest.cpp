@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CaseName.h"
-#include "history/UtcInstant.h"
+#include "report/UtcInstant.h"
 
 namespace keldoran {
 namespace {
@@ -51,6 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
       const std::string text = info.param.text;
       return std::to_string(info.index) + "_" + test::caseNameOf(text.empty() ? "empty" : text);
     });
+
+// The program's own clock reading as a report names it, read back as the same instant.
+struct DateTimeCase {
+  std::int64_t utcSeconds;
+  int offsetSeconds;
+  const char* text;
+};
+
+class DateTimeText : public ::testing::TestWithParam<DateTimeCase> {};
+
+TEST_P(DateTimeText, NamesTheInstantInLocalTimeAndReadsBackTheSame) {
+  EXPECT_EQ(dateTimeTextOf(GetParam().utcSeconds, GetParam().offsetSeconds), GetParam().text);
+  EXPECT_EQ(utcSecondsOf(GetParam().text), GetParam().utcSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instants, DateTimeText,
+    ::testing::Values(
+        DateTimeCase{kDecemberFirst2026 + 37815, 0, "2026-12-01T10:30:15+0000"},
+        DateTimeCase{kDecemberFirst2026 + 37815, 3600, "2026-12-01T11:30:15+0100"},
+        DateTimeCase{kDecemberFirst2026 + 1800, -5 * 3600, "2026-11-30T19:30:00-0500"},
+        DateTimeCase{kDecemberFirst2026 - 1, 5 * 3600 + 1800, "2026-12-01T05:29:59+0530"},
+        DateTimeCase{1835395200 - 60, 0, "2028-02-28T23:59:00+0000"},
+        DateTimeCase{-1, 0, "1969-12-31T23:59:59+0000"},
+        DateTimeCase{-86400 * 365, -9 * 3600 - 1800, "1968-12-31T14:30:00-0930"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace keldoran

@@ -1,6 +1,8 @@
-#include "history/UtcInstant.h"
+#include "report/UtcInstant.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace keldoran {
 namespace {
@@ -62,6 +64,22 @@ std::optional<std::int64_t> utcSecondsOf(std::string_view text) {
       at != text.size())
     return std::nullopt;
   return local - sign * (*offsetHours * 3600 + *offsetMinutes * 60);
+}
+
+std::string dateTimeTextOf(std::int64_t utcSeconds, int offsetSeconds) {
+  using namespace std::chrono;
+  const std::int64_t local = utcSeconds + offsetSeconds;
+  const std::int64_t dayNumber = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  const std::int64_t secondOfDay = local - dayNumber * 86400;
+  const year_month_day date{sys_days{days{dayNumber}}};
+  const int offsetMinutes = std::abs(offsetSeconds) / 60;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d%02d",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(secondOfDay / 3600),
+                static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60),
+                offsetSeconds < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
+  return text;
 }
 
 }  // namespace keldoran

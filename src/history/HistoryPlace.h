@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace keldoran {
+
+enum class HistoryChoice { File, Off, Nowhere };
+
+// Where the history lives: KELDORAN_HISTORY's path; nowhere for "off"; else
+// $XDG_DATA_HOME/keldoran/history.db or ~/.local/share/keldoran/history.db, and when neither names
+// a place, why, in one line naming the setting that gives one.
+struct HistoryPlace {
+  HistoryChoice choice = HistoryChoice::Off;
+  std::filesystem::path file;  // with File
+  std::string nowhere;         // with Nowhere
+};
+
+HistoryPlace historyPlaceOf(const std::string& setting,
+                            const std::function<const char*(const char*)>& environment);
+
+}  // namespace keldoran

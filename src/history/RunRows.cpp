@@ -1,0 +1,76 @@
+#include "history/RunRows.h"
+
+#include "history/StoredReport.h"
+#include "report/ReportWriter.h"
+
+namespace keldoran {
+namespace {
+
+std::optional<double> scoreOf(const Report& report, Workload workload) {
+  const auto& test = report.test(workload);
+  return test ? std::optional<double>(test->score) : std::nullopt;
+}
+
+}  // namespace
+
+RunRows::RunRows(sqlite3* db)
+    : addSetup_(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);"),
+      findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
+      addRun_(db,
+              "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
+              "disk, overall, digest, setupId, run) "
+              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
+
+std::optional<std::string> RunRows::add(const Report& report, const std::string& host) {
+  // The report's own text names it: the same report, however it came, is the same digest.
+  return add(report, host, digestOf(compactReportText(report)));
+}
+
+std::optional<std::string> RunRows::add(const Report& report, const std::string& host,
+                                        std::int64_t digest) {
+  const StoredReport stored = storedReportOf(report);
+  return add(host, &report, stored.setup, stored.run, digest);
+}
+
+std::optional<std::string> RunRows::addUnreadable(std::string_view text, const std::string& host,
+                                                  std::int64_t digest) {
+  return add(host, nullptr, "", text, digest);
+}
+
+std::optional<std::string> RunRows::add(const std::string& host, const Report* report,
+                                        std::string_view setup, std::string_view run,
+                                        std::int64_t digest) {
+  for (const SqliteStatement* statement : {&addSetup_, &findSetup_, &addRun_})
+    if (!statement->ready()) return statement->failure();
+  addSetup_.reset();
+  findSetup_.reset();
+  addRun_.reset();
+  const std::int64_t setupDigest = digestOf(setup);
+  addSetup_.whole(1, setupDigest);
+  addSetup_.bytes(2, setup);
+  if (addSetup_.step() != SQLITE_DONE) return addSetup_.failure();
+  findSetup_.whole(1, setupDigest);
+  const int found = findSetup_.step();
+  if (found == SQLITE_DONE) return std::string("its setup was not kept");
+  if (found != SQLITE_ROW) return findSetup_.failure();
+  const std::int64_t setupId = findSetup_.wholeColumn(0);
+  findSetup_.reset();  // an unfinished read would keep a table from being dropped
+  addRun_.text(1, host);
+  if (report != nullptr) {
+    addRun_.whole(2, report->utcSeconds);
+    addRun_.text(3, report->runMode);
+    addRun_.text(4, report->clock);
+    addRun_.text(5, report->host.display);
+    addRun_.number(6, scoreOf(*report, Workload::Processor));
+    addRun_.number(7, scoreOf(*report, Workload::Video));
+    addRun_.number(8, scoreOf(*report, Workload::Disk));
+    addRun_.number(9, report->overall);
+  }
+  addRun_.whole(10, digest);
+  addRun_.whole(11, setupId);
+  addRun_.bytes(12, run);
+  if (addRun_.step() != SQLITE_DONE) return addRun_.failure();
+  return std::nullopt;
+}
+
+}  // namespace keldoran

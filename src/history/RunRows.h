@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "history/SqliteStatement.h"
+#include "report/Report.h"
+
+namespace keldoran {
+
+// Adds rows of runs in the caller's transaction, its statements prepared once for as many rows as
+// come; a run's setup is added once, whoever recorded it first, and a report already there is
+// not added again. Each add gives SQLite's reason when it fails.
+class RunRows {
+ public:
+  explicit RunRows(sqlite3* db);
+
+  std::optional<std::string> add(const Report& report, const std::string& host);
+  // Keeps the digest a report was recorded under before, so it is still found the same.
+  std::optional<std::string> add(const Report& report, const std::string& host,
+                                 std::int64_t digest);
+  // A text that is no readable report, kept as it was found so that reading names it damaged.
+  std::optional<std::string> addUnreadable(std::string_view text, const std::string& host,
+                                           std::int64_t digest);
+
+ private:
+  std::optional<std::string> add(const std::string& host, const Report* report,
+                                 std::string_view setup, std::string_view run, std::int64_t digest);
+
+  SqliteStatement addSetup_;
+  SqliteStatement findSetup_;
+  SqliteStatement addRun_;
+};
+
+}  // namespace keldoran
