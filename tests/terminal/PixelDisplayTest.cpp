@@ -176,6 +176,34 @@ TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackTo
             0u);
 }
 
+// A terminal that says its text area is 6400x4800 (80x24 cells of 80x200) gets the largest scale,
+// whole and updated, by either protocol.
+TEST(PixelDisplayLimitsTest, TheLargestScaleIsShownAndUpdatedByEitherProtocol) {
+  for (const PixelProtocol protocol : {PixelProtocol::Kitty, PixelProtocol::Sixel}) {
+    SCOPED_TRACE(std::string(pixelProtocolName(protocol)));
+    RecordingSink sink;
+    TerminalDisplay display{sink, {80, 24}, ColourDepth::Ansi16};
+    display.usePixels(protocol, cellPixelsOf(6400, 4800, 80, 24));
+    Screen screen;
+    screen.reset(DisplayMode::GraphicsMode, 15, 0);
+    const auto shown = [&](const ScreenDamage& damage) {
+      sink.writes.clear();
+      display.present(screen, damage, {});
+      display.showHeldBack(screen);
+      std::string bytes;
+      for (const std::string& write : sink.writes) bytes += write;
+      return bytes;
+    };
+    const std::string whole = shown(wholeScreenDamage());
+    const std::string size = protocol == PixelProtocol::Kitty ? "s=5120,v=3840" : "\"1;1;5120;3840";
+    EXPECT_NE(whole.find(size), std::string::npos);
+    // The bottom-right pixel reaches the image's last scaled pixels.
+    screen.pixels().set(639, 479, 12);
+    EXPECT_FALSE(shown(pixelDamage({639, 479, 639, 479})).empty());
+    EXPECT_EQ(display.pixelPathShown(), protocol);
+  }
+}
+
 struct ChoiceCase {
   std::string name;
   PixelChoice choice;

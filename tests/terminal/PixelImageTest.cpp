@@ -217,6 +217,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {7, 17},
                       PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}},
                       PixelSize{1000, 1000}},
+        // 80x24 of 80x200 = 6400x4800: the scale stops at the largest any screen holds.
+        PlacementCase{"KittyLargestScale",
+                      PixelProtocol::Kitty,
+                      80,
+                      24,
+                      {80, 200},
+                      PixelPlacement{8, 5120, 3840, 3, 9, 0, 80, {80, 200}}},
+        PlacementCase{"SixelLargestScale",
+                      PixelProtocol::Sixel,
+                      80,
+                      24,
+                      {80, 200},
+                      PixelPlacement{8, 5120, 3840, 2, 9, 0, 0, {80, 200}}},
+        // A text area larger than any screen is a mistaken answer: cells.
+        PlacementCase{
+            "LargerThanAnyScreen", PixelProtocol::Kitty, 80, 24, {300, 300}, std::nullopt},
         PlacementCase{"TooSmall", PixelProtocol::Kitty, 80, 24, {8, 16}, std::nullopt},
         PlacementCase{"CellSizeUnknown", PixelProtocol::Kitty, 80, 24, {0, 0}, std::nullopt}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
@@ -224,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PixelLayoutTest, CellSizeAndScaledRectangles) {
   EXPECT_EQ(cellPixelsOf(1000, 500, 100, 25), (CellPixels{10, 20}));
   EXPECT_FALSE(cellPixelsOf(0, 0, 80, 24).known());
+  // What terminals have said about themselves: more than any screen, so unknown.
+  EXPECT_FALSE(cellPixelsOf(2147483647, 2147483647, 80, 24).known());
+  EXPECT_FALSE(cellPixelsOf(100000, 100000, 80, 24).known());
+  EXPECT_FALSE(cellPixelsOf(65535, 65535, 80, 24).known());
+  EXPECT_EQ(cellPixelsOf(6400, 4800, 80, 24), (CellPixels{80, 200}));
   EXPECT_EQ(scaledRectOf({1, 2, 3, 4}, 3), (PixelRect{3, 6, 11, 14}));
   EXPECT_EQ(scaledRectOf({-5, 470, 700, 500}, 1), (PixelRect{0, 470, 639, 479}));
   EXPECT_TRUE(scaledRectOf({}, 2).empty());

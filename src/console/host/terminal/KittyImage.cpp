@@ -9,6 +9,7 @@
 
 #include "base/Verify.h"
 #include "console/Palette.h"
+#include "console/host/terminal/PixelLayout.h"
 
 namespace keldoran {
 namespace {
@@ -17,8 +18,9 @@ constexpr std::string_view kStart = "\x1b_G";
 constexpr std::string_view kEnd = "\x1b\\";
 
 void verifyRegion(int scale, const PixelRect& region) {
-  verify(scale >= 1 && !region.empty() && region.left >= 0 && region.top >= 0 &&
-             region.right < kScreenWidth * scale && region.bottom < kScreenHeight * scale,
+  verify(scale >= 1 && scale <= kLargestPixelScale && !region.empty() && region.left >= 0 &&
+             region.top >= 0 && region.right < kScreenWidth * scale &&
+             region.bottom < kScreenHeight * scale,
          "a kitty image region inside the scaled screen");
 }
 

@@ -6,6 +6,7 @@ namespace keldoran {
 
 CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, int rows) {
   if (areaWidthPixels <= 0 || areaHeightPixels <= 0 || columns <= 0 || rows <= 0) return {};
+  if (areaWidthPixels > kLargestAreaPixels || areaHeightPixels > kLargestAreaPixels) return {};
   return {areaWidthPixels / columns, areaHeightPixels / rows};
 }
 
@@ -13,9 +14,12 @@ std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int colum
                                                CellPixels cell, PixelSize largestImage) {
   if (!cell.known() || columns <= 0 || rows <= 0) return std::nullopt;
   const int usableRows = protocol == PixelProtocol::Sixel ? rows - 1 : rows;
-  const int areaWidth = columns * cell.width;
-  const int areaHeight = usableRows * cell.height;
-  int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);
+  const long long wholeWidth = static_cast<long long>(columns) * cell.width;
+  const long long wholeHeight = static_cast<long long>(usableRows) * cell.height;
+  if (wholeWidth > kLargestAreaPixels || wholeHeight > kLargestAreaPixels) return std::nullopt;
+  const int areaWidth = static_cast<int>(wholeWidth);
+  const int areaHeight = static_cast<int>(wholeHeight);
+  int scale = std::min({areaWidth / kScreenWidth, areaHeight / kScreenHeight, kLargestPixelScale});
   if (largestImage.width > 0 && largestImage.height > 0) {
     scale =
         std::min({scale, largestImage.width / kScreenWidth, largestImage.height / kScreenHeight});

@@ -23,7 +23,14 @@ struct CellPixels {
   bool operator==(const CellPixels&) const = default;
 };
 
-// The cell size from a whole area's pixels and its cells; unknown when either is 0.
+// The longest side a terminal's text area can have on a real screen; a terminal that says more is
+// mistaken, and its cells count as of unknown size.
+inline constexpr int kLargestAreaPixels = 16384;
+// The largest whole scale the graphics screen is shown at (5120x3840): no screen holds more.
+inline constexpr int kLargestPixelScale = 8;
+
+// The cell size from a whole area's pixels and its cells; unknown when either is 0 or the area is
+// larger than any screen.
 CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, int rows);
 
 // Where the graphics screen stands as pixels: scaled by a whole factor, centred, its top-left
@@ -40,7 +47,8 @@ struct PixelPlacement {
   bool operator==(const PixelPlacement&) const = default;
 };
 
-// The largest whole scale that fits the terminal, or none when 640x480 does not fit at scale 1.
+// The largest whole scale that fits the terminal, at most kLargestPixelScale, or none when 640x480
+// does not fit at scale 1 or the cells make an area larger than any screen.
 // Sixel images start at a cell's corner and must end above the last row, lest the terminal
 // scroll; kitty images take any pixel offset and never scroll.
 // `largestImage`: the largest image the terminal takes, when it said so (0 when not).

@@ -8,6 +8,7 @@
 
 #include "base/Verify.h"
 #include "console/Palette.h"
+#include "console/host/terminal/PixelLayout.h"
 #include "console/host/terminal/RowDifference.h"
 
 namespace keldoran {
@@ -17,7 +18,7 @@ constexpr int kBandRows = 6;
 constexpr char kSixelZero = '?';    // the sixel character with no bit set
 constexpr int kShortestRepeat = 4;  // shorter runs are cheaper written out
 constexpr int kColours = 16;
-constexpr int kLongestRegion = kScreenWidth * 8;  // the widest scaled screen
+constexpr int kLongestRegion = kScreenWidth * kLargestPixelScale;  // the widest scaled screen
 
 int percentOf(std::uint8_t channel) {
   return (channel * 100 + 127) / 255;
