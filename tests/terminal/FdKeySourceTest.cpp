@@ -160,6 +160,25 @@ TEST_F(PtyTest, ATerminalThatAnswersNothingKeepsItsKeysAndEndsTheWait) {
   EXPECT_EQ(collectAtLeast(source, 2), (Keys{"a", "b"}));
 }
 
+TEST_F(PtyTest, AnOwedAnswerIsNotedWheneverItComesAndKeysAroundItStayKeys) {
+  RawInputMode raw;
+  ASSERT_TRUE(raw.enter(slave));
+  FdKeySource source(slave, DeviceKind::Terminal);
+  source.owe(OwedAnswer::CursorPosition, FdKeySource::Clock::now());
+  writeAll(master, "a\x1b[24;1Rb");
+  EXPECT_EQ(collectAtLeast(source, 2), (Keys{"a", "b"}));
+  EXPECT_EQ(source.owed(), OwedAnswer::None);
+
+  // At the end the owed answer is waited for and read away with all before it.
+  source.owe(OwedAnswer::DeviceAttributes, FdKeySource::Clock::now());
+  std::thread terminal([this] { writeAll(master, "c\x1b[4;480;800t\x1b[?62;4c"); });
+  source.readOwedAnswer(std::chrono::seconds(60));
+  terminal.join();
+  EXPECT_EQ(source.owed(), OwedAnswer::None);
+  pollfd left{slave, POLLIN, 0};
+  EXPECT_EQ(::poll(&left, 1, 0), 0) << "the answers were left for the next reader";
+}
+
 TEST_F(PtyTest, RawModeKeepsKeysTypedBeforeItAndStopsEchoButNotCtrlC) {
   writeAll(master, "x\x1b");  // typed while the shell still had the terminal
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

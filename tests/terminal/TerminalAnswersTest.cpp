@@ -84,9 +84,31 @@ TEST(TerminalAnswersTest, OnlyAnswerShapesAreAnswers) {
   EXPECT_TRUE(isTerminalAnswer("\x1b[?62;4c"));
   EXPECT_TRUE(isTerminalAnswer("\x1b[?1;0;16S"));
   EXPECT_TRUE(isTerminalAnswer("\x1b[4;480;800t"));
+  EXPECT_TRUE(isTerminalAnswer("\x1b[24;1R"));
   EXPECT_FALSE(isTerminalAnswer("\x1b[1;2S"));  // shifted F4 stays a key
   EXPECT_FALSE(isTerminalAnswer("\x1b[A"));
   EXPECT_FALSE(isTerminalAnswer("\x1b[2~"));
+  EXPECT_FALSE(isTerminalAnswer("\x1b[R"));
+}
+
+// The last question's answer tells that every earlier one has come; nothing else does.
+TEST(TerminalAnswersTest, TheOwedAnswerIsKnownByItsShape) {
+  struct Case {
+    std::string answers;
+    OwedAnswer owed;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"\x1b[24;1R", OwedAnswer::CursorPosition, true},
+      {"\x1b[?62;4c", OwedAnswer::CursorPosition, false},
+      {"\x1b[4;480;800t\x1b[?62;4c", OwedAnswer::DeviceAttributes, true},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[4;480;800t", OwedAnswer::DeviceAttributes, false},
+      {"\x1b[24;1R", OwedAnswer::DeviceAttributes, false},
+      {"", OwedAnswer::None, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(holdsOwedAnswer(c.answers, c.owed), c.holds) << ::testing::PrintToString(c.answers);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -221,6 +223,74 @@ TEST_F(PtyFixture, WithKeysFromAPipeTheCursorIsStillAskedOfTheOutputTerminal) {
   EXPECT_EQ(values[0], 7);
   EXPECT_EQ(values[1], 4);
   EXPECT_NE(drainMaster().find("\x1b[6n"), std::string::npos);
+}
+
+// A terminal that answers late: only once the program has gone on without the answer. Whatever it
+// answers must not be left for the program that reads the terminal next.
+TEST(LateTerminalTest, LateAnswersAreReadAwayBeforeTheTerminalIsGivenBack) {
+  struct Case {
+    const char* name;
+    bool cursorAnsweredAtOnce;  // else the cursor question too is answered late
+  };
+  for (const Case& c : {Case{"cursor late", false}, Case{"pixel questions late", true}}) {
+    SCOPED_TRACE(c.name);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::atomic<bool> programEnded = false;
+    std::string asked;
+    std::thread terminal([&] {
+      bool cursorAnswered = false;
+      bool attributesAnswered = false;
+      while (!programEnded) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        asked.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t cursor = asked.find("\x1b[6n");
+        if (!cursorAnswered && cursor != std::string::npos &&
+            (c.cursorAnsweredAtOnce || asked.size() > cursor + 4)) {
+          const std::string_view answer = "\x1b[24;1R";
+          (void)::write(master, answer.data(), answer.size());
+          cursorAnswered = true;
+        }
+        const std::size_t attributes = asked.find("\x1b[c");
+        if (!attributesAnswered && attributes != std::string::npos &&
+            asked.size() > attributes + 3) {
+          const std::string_view answers = "\x1b[4;480;800t\x1b[?62;4c";
+          (void)::write(master, answers.data(), answers.size());
+          attributesAnswered = true;
+        }
+      }
+    });
+    const pid_t child = runOnPty(slave, master, [] {
+      TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16,
+                              PixelChoice::Sixel);
+      Screen screen;
+      session.display().finish(screen, screen, {1, 1});
+      session.restore();
+    });
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    programEnded = true;
+    terminal.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // A terminal that left a question unanswered is asked nothing more.
+    const bool pixelsAsked = asked.find(kPixelCapabilityQuery) != std::string::npos;
+    EXPECT_EQ(pixelsAsked, c.cursorAnsweredAtOnce) << ::testing::PrintToString(asked);
+    // The next program reads a line: only the Enter typed now.
+    (void)::write(master, "\n", 1);
+    pollfd line{slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&line, 1, 60'000), 1);
+    char buffer[256];
+    const ssize_t got = ::read(slave, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "\n");
+    ::close(master);
+    ::close(slave);
+  }
 }
 
 TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSo) {

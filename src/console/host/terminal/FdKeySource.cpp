@@ -63,13 +63,36 @@ void FdKeySource::decode(bool drained) {
   decoder_.decode(ready_, waitForMore ? InputEnd::MoreMayFollow : InputEnd::NothingFollows);
 }
 
+std::string FdKeySource::takeAnswers() {
+  std::string answers = decoder_.takeAnswers();
+  if (!answers.empty() && holdsOwedAnswer(answers, owed_)) owed_ = OwedAnswer::None;
+  return answers;
+}
+
+void FdKeySource::owe(OwedAnswer answer, Clock::time_point askedAt) {
+  owed_ = answer;
+  askedAt_ = askedAt;
+}
+
+void FdKeySource::readOwedAnswer(std::chrono::milliseconds longest) {
+  const auto deadline = askedAt_ + longest;
+  while (owed_ != OwedAnswer::None && !closed_) {
+    decode(readAvailable());
+    takeAnswers();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (owed_ == OwedAnswer::None || left.count() <= 0) break;
+    readable(fd_, static_cast<int>(left.count()));
+  }
+  owed_ = OwedAnswer::None;
+}
+
 std::string FdKeySource::readAnswers(bool (*complete)(std::string_view answers),
                                      std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   std::string answers;
   for (;;) {
     decode(readAvailable());
-    answers += decoder_.takeAnswers();
+    answers += takeAnswers();
     if (complete(answers) || closed_) return answers;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return answers;
@@ -79,7 +102,7 @@ std::string FdKeySource::readAnswers(bool (*complete)(std::string_view answers),
 
 void FdKeySource::collectKeys(std::deque<std::string>& buffer) {
   decode(readAvailable());
-  decoder_.takeAnswers();  // answers that came too late for their question
+  takeAnswers();  // answers that came too late for their question
   while (!ready_.empty()) {
     buffer.push_back(std::move(ready_.front()));
     ready_.pop_front();

@@ -8,6 +8,7 @@
 #include "console/host/KeySource.h"
 #include "console/host/terminal/DeviceKind.h"
 #include "console/host/terminal/KeyDecoder.h"
+#include "console/host/terminal/TerminalAnswers.h"
 
 namespace keldoran {
 
@@ -31,12 +32,22 @@ class FdKeySource : public KeySource {
   std::string readAnswers(bool (*complete)(std::string_view answers),
                           std::chrono::milliseconds timeout);
 
- private:
   using Clock = std::chrono::steady_clock;
 
+  // The terminal has not yet answered a question asked at `askedAt`; its answer is noted whenever
+  // it comes.
+  void owe(OwedAnswer answer, Clock::time_point askedAt);
+  OwedAnswer owed() const { return owed_; }
+  // Waits until the owed answer has come, at most until `longest` after its question, reading
+  // away whatever comes before it; then nothing is owed.
+  void readOwedAnswer(std::chrono::milliseconds longest);
+
+ private:
   // Reads what is available; true when the input had nothing more to give right now.
   bool readAvailable();
   void decode(bool drained);
+  // The decoder's answers, the owed one noted.
+  std::string takeAnswers();
 
   int fd_;
   int alsoFd_ = -1;
@@ -45,6 +56,8 @@ class FdKeySource : public KeySource {
   std::deque<std::string> ready_;
   bool closed_ = false;
   Clock::time_point lastByteAt_ = Clock::now();
+  OwedAnswer owed_ = OwedAnswer::None;
+  Clock::time_point askedAt_{};
 };
 
 }  // namespace keldoran

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "console/host/terminal/CursorQuery.h"
+
 namespace keldoran {
 namespace {
 
@@ -69,7 +71,22 @@ bool isTerminalAnswer(std::string_view sequence) {
   if (sequence[1] != '[') return false;
   const char final = sequence.back();
   const bool isPrivate = sequence[2] == '?';
+  if (!isPrivate && final == 'R') return parseCursorReport(sequence).position.has_value();
   return (isPrivate && (final == 'c' || final == 'S')) || (!isPrivate && final == 't');
+}
+
+bool holdsOwedAnswer(std::string_view answers, OwedAnswer owed) {
+  switch (owed) {
+    case OwedAnswer::None:
+      return true;
+    case OwedAnswer::CursorPosition:
+      return parseCursorReport(answers).position.has_value();
+    case OwedAnswer::DeviceAttributes:
+      break;
+  }
+  TerminalAnswers known;
+  takeTerminalAnswers(answers, known);
+  return known.deviceAttributes;
 }
 
 void takeTerminalAnswers(std::string_view answers, TerminalAnswers& known) {

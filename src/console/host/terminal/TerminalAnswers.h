@@ -29,8 +29,16 @@ inline constexpr std::string_view kPixelCapabilityQuery =
     "\x1b[c";
 
 // Whether an escape sequence (ESC included, as the keyboard decoder cut it out) is a terminal's
-// answer rather than a key: APC strings, CSI ? ... c, CSI ? ... S and CSI ... t.
+// answer rather than a key: APC strings, CSI ? ... c, CSI ? ... S, CSI ... t and the cursor
+// position report CSI row ; column R.
 bool isTerminalAnswer(std::string_view sequence);
+
+// The answer a terminal still owes to the last question it was asked. Terminals answer in order,
+// so once that one has come, every earlier one has come too.
+enum class OwedAnswer { None, CursorPosition, DeviceAttributes };
+
+// Whether the owed answer is among `answers`.
+bool holdsOwedAnswer(std::string_view answers, OwedAnswer owed);
 
 // Reads answers, one after the other, into what is known; unknown sequences are skipped.
 void takeTerminalAnswers(std::string_view answers, TerminalAnswers& known);

@@ -56,36 +56,6 @@ std::string setUpBytes() {
   return std::string(terminal::kAutowrapOff) + std::string(terminal::kHideCursor);
 }
 
-// Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
-// cursor is, through the controlling terminal or else the output. What else it sends is the
-// shell's, not keys for the program.
-std::optional<TextPosition> queryThroughTheTerminal(int outputFd) {
-  int terminalFd = -1;
-  int fd = outputFd;
-  if ((::fcntl(outputFd, F_GETFL) & O_ACCMODE) != O_RDWR) {
-    terminalFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    struct stat output {};
-    struct stat controlling {};
-    const bool sameTerminal = terminalFd >= 0 && ::fstat(outputFd, &output) == 0 &&
-                              ::fstat(terminalFd, &controlling) == 0 &&
-                              output.st_rdev == controlling.st_rdev;
-    if (!sameTerminal) {
-      if (terminalFd >= 0) ::close(terminalFd);
-      return std::nullopt;
-    }
-    fd = terminalFd;
-  }
-  std::optional<TextPosition> reported;
-  RawInputMode raw;
-  if (raw.enter(fd)) {
-    std::string otherBytes;
-    reported = queryCursorPosition(fd, fd, TerminalSession::kCursorQueryTimeout, otherBytes);
-    raw.leave();
-  }
-  if (terminalFd >= 0) ::close(terminalFd);
-  return reported;
-}
-
 }  // namespace
 
 StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSize size) {
@@ -115,13 +85,13 @@ Multiplexer multiplexerFromEnvironment() {
 
 TerminalAnswers askForPixels(int outputFd, FdKeySource& keys, std::chrono::milliseconds timeout) {
   TerminalAnswers answers;
+  const auto askedAt = FdKeySource::Clock::now();
   if (!writeAll(outputFd, kPixelCapabilityQuery)) return answers;
   const auto answered = [](std::string_view soFar) {
-    TerminalAnswers known;
-    takeTerminalAnswers(soFar, known);
-    return known.deviceAttributes;
+    return holdsOwedAnswer(soFar, OwedAnswer::DeviceAttributes);
   };
   takeTerminalAnswers(keys.readAnswers(answered, timeout), answers);
+  if (!answers.deviceAttributes) keys.owe(OwedAnswer::DeviceAttributes, askedAt);
   return answers;
 }
 
@@ -215,10 +185,12 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
 
   std::string typedAhead;
   std::optional<TextPosition> reported;
-  if (rawInput_.active() && output == DeviceKind::Terminal) {
+  const bool asksTheKeysTerminal = rawInput_.active() && output == DeviceKind::Terminal;
+  const auto cursorAskedAt = FdKeySource::Clock::now();
+  if (asksTheKeysTerminal) {
     reported = queryCursorPosition(inputFd, outputFd, kCursorQueryTimeout, typedAhead);
   } else if (output == DeviceKind::Terminal) {
-    reported = queryThroughTheTerminal(outputFd);
+    reported = askThroughTheTerminal(outputFd);
   }
   const StartPlacement placement = startPlacementOf(reported, size);
   startCursor_ = placement.cursor;
@@ -230,14 +202,14 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   if (output == DeviceKind::Terminal) writeAll(outputFd, start + setUpBytes());
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
+  if (asksTheKeysTerminal && !reported) keys_->owe(OwedAnswer::CursorPosition, cursorAskedAt);
   terminalDisplay_ = std::make_unique<TerminalDisplay>(heldSink_, size, colours);
   if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
   std::string removeImages;
   const Multiplexer multiplexer = multiplexerFromEnvironment();
-  if (rawInput_.active() && output == DeviceKind::Terminal && asksForPixels(pixels, multiplexer)) {
-    // A terminal that did not say where its cursor is will not answer this either.
-    const TerminalAnswers answers = askForPixels(
-        outputFd, *keys_, reported ? kCursorQueryTimeout : std::chrono::milliseconds{0});
+  // A terminal that has left a question unanswered is asked nothing more.
+  if (asksTheKeysTerminal && reported && asksForPixels(pixels, multiplexer)) {
+    const TerminalAnswers answers = askForPixels(outputFd, *keys_, kCursorQueryTimeout);
     if (const auto protocol = pixelProtocolOf(pixels, multiplexer, answers)) {
       CellPixels cell = cellPixelsOf(outputFd);
       if (!cell.known()) {
@@ -268,9 +240,57 @@ Display& TerminalSession::display() {
   return *display_;
 }
 
+// Keys come from a pipe or file, yet the output is a terminal: ask the terminal itself where its
+// cursor is, through the controlling terminal or else the output. What else it sends is the
+// shell's, not keys for the program. A terminal that does not answer in time is kept raw until
+// its answer is read away.
+std::optional<TextPosition> TerminalSession::askThroughTheTerminal(int outputFd) {
+  int fd = outputFd;
+  if ((::fcntl(outputFd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct stat output {};
+    struct stat controlling {};
+    const bool sameTerminal = fd >= 0 && ::fstat(outputFd, &output) == 0 &&
+                              ::fstat(fd, &controlling) == 0 &&
+                              output.st_rdev == controlling.st_rdev;
+    if (!sameTerminal) {
+      if (fd >= 0) ::close(fd);
+      return std::nullopt;
+    }
+    openedTerminalFd_ = fd;
+  }
+  std::optional<TextPosition> reported;
+  if (askedTerminalRaw_.enter(fd)) {
+    const auto askedAt = FdKeySource::Clock::now();
+    std::string otherBytes;
+    reported = queryCursorPosition(fd, fd, kCursorQueryTimeout, otherBytes);
+    if (!reported) {
+      holdTerminalInput(fd, askedTerminalRaw_.savedSettings(),
+                        RawInputMode::rawSettingsOf(askedTerminalRaw_.savedSettings()));
+      askedTerminal_ = std::make_unique<FdKeySource>(fd, DeviceKind::Terminal, otherBytes);
+      askedTerminal_->owe(OwedAnswer::CursorPosition, askedAt);
+      return reported;
+    }
+  }
+  giveBackAskedTerminal();
+  return reported;
+}
+
+void TerminalSession::giveBackAskedTerminal() {
+  askedTerminal_.reset();
+  askedTerminalRaw_.leave();
+  if (openedTerminalFd_ >= 0) ::close(openedTerminalFd_);
+  openedTerminalFd_ = -1;
+}
+
 void TerminalSession::restore() {
+  // Answers still on their way are the program's: whatever reads the terminal next must not get
+  // them.
+  if (keys_) keys_->readOwedAnswer(kLongestAnswerWait);
+  if (askedTerminal_) askedTerminal_->readOwedAnswer(kLongestAnswerWait);
   restoreTerminal();
   rawInput_.leave();
+  giveBackAskedTerminal();
 }
 
 }  // namespace keldoran

@@ -42,6 +42,8 @@ Multiplexer multiplexerFromEnvironment();
 class TerminalSession {
  public:
   static constexpr std::chrono::milliseconds kCursorQueryTimeout{200};
+  // A terminal that has not answered this long after a question never will; a slow one has.
+  static constexpr std::chrono::milliseconds kLongestAnswerWait{2000};
 
   // `pixels`: whether to ask the terminal for real pixels and show the graphics screen by them.
   TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
@@ -56,13 +58,23 @@ class TerminalSession {
   // The protocol the graphics screen was last shown by; none when by cells.
   std::optional<PixelProtocol> pixelPathShown() const;
 
-  // Echo, line editing, cursor, colours, autowrap and the normal screen come back. Idempotent.
+  // Echo, line editing, cursor, colours, autowrap and the normal screen come back, once the
+  // answer the terminal still owes has come or kLongestAnswerWait has passed since its question.
+  // Idempotent.
   void restore();
 
  private:
   class SessionDisplay;
 
+  std::optional<TextPosition> askThroughTheTerminal(int outputFd);
+  void giveBackAskedTerminal();
+
   RawInputMode rawInput_;
+  // With keys from a pipe or file: the terminal asked where its cursor is, kept raw while it owes
+  // the answer, and the descriptor opened to ask it.
+  RawInputMode askedTerminalRaw_;
+  std::unique_ptr<FdKeySource> askedTerminal_;
+  int openedTerminalFd_ = -1;
   FdOutputSink sink_;
   HeldOutputSink heldSink_{sink_};
   TextPosition startCursor_;
@@ -72,7 +84,7 @@ class TerminalSession {
 };
 
 // Asks the terminal what it can show, through the keyboard's reader so that keys typed meanwhile
-// stay keys; waits for the answer to DA1 at most `timeout`.
+// stay keys; waits for the answer to DA1 at most `timeout`, after which the reader owes it.
 TerminalAnswers askForPixels(int outputFd, FdKeySource& keys, std::chrono::milliseconds timeout);
 
 }  // namespace keldoran
