@@ -27,6 +27,7 @@
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
 #include "control/DisplayPlan.h"
+#include "control/OptionWord.h"
 #include "control/Program.h"
 #include "control/RunConfiguration.h"
 #include "control/RunFinish.h"
@@ -85,11 +86,16 @@ int run(int argc, char** argv) {
           : WindowSystem::Absent;
   const DisplayPlan plan = displayPlanOf(configuration.display, output, windowSystem);
   const bool live = plan.text == TextScreens::Live;
+  const std::string commandLine = commandLineOf(argc, argv);
 
+  // A run of text screens only asks the terminal nothing about pixels.
+  const PixelChoice pixels =
+      showsGraphicsScreen(actionOfCommandLine(commandLine))
+          ? pixelChoiceOf(nameOf(configuration.pixels)).value_or(PixelChoice::Auto)
+          : PixelChoice::Off;
   TerminalSession session(STDIN_FILENO, input, STDOUT_FILENO,
                           live ? DeviceKind::Terminal : DeviceKind::Stream,
-                          colourDepthFromEnvironment(),
-                          pixelChoiceOf(nameOf(configuration.pixels)).value_or(PixelChoice::Auto));
+                          colourDepthFromEnvironment(), pixels);
   HeadlessDisplay headless(STDOUT_FILENO);
   Display* display = live ? &session.display() : &headless;
   KeySource* keys = &session.keys();
@@ -113,7 +119,7 @@ int run(int argc, char** argv) {
   SystemClock clock;
   ProcessCommandLauncher launcher(commandInterpreterPath());
   ConsoleSettings settings;
-  settings.commandLine = commandLineOf(argc, argv);
+  settings.commandLine = commandLine;
   settings.driveRoot = configuration.drive;
   settings.startDirectory = configuration.startDirectory;
   // Without a live screen nothing stands above the program's output.

@@ -35,4 +35,14 @@ ProgramAction actionFor(std::string_view optionWord) {
   return SideCommand::Unknown;
 }
 
+bool showsGraphicsScreen(const ProgramAction& action) {
+  const RunMode* mode = std::get_if<RunMode>(&action);
+  return mode != nullptr && (*mode == RunMode::Full || *mode == RunMode::VideoOnly);
+}
+
+ProgramAction actionOfCommandLine(std::string_view commandLine) {
+  const std::size_t first = commandLine.find_first_not_of(' ');
+  return actionFor(optionWordOf(first == std::string_view::npos ? "" : commandLine.substr(first)));
+}
+
 }  // namespace keldoran

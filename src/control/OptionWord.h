@@ -21,4 +21,11 @@ std::string optionWordOf(std::string_view commandTail);
 // The first entry of the option table that matches the whole word; anything else is unknown.
 ProgramAction actionFor(std::string_view optionWord);
 
+// Whether the action ever shows the graphics screen: a full run and the video test do; the other
+// tests, the help and the viewer show text screens only.
+bool showsGraphicsScreen(const ProgramAction& action);
+
+// The action of a command line as the program will read it, for the host to prepare for.
+ProgramAction actionOfCommandLine(std::string_view commandLine);
+
 }  // namespace keldoran

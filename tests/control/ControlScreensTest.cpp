@@ -36,6 +36,19 @@ TEST(OptionWord, CommandLineInEitherCaseSelectsTheSameTest) {
     MemoryHost host(settings);
     const ProgramAction cpuAlone = RunMode::CpuOnly;
     EXPECT_EQ(actionFor(optionWordOf(host.console().commandTail())), cpuAlone) << line;
+    // The host reads it before the console exists, the same way.
+    EXPECT_EQ(actionOfCommandLine(line), cpuAlone) << line;
+  }
+}
+
+// Only what shows the graphics screen may ask the terminal about pixels.
+TEST(OptionWord, OnlyAFullRunAndTheVideoTestShowTheGraphicsScreen) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},        {"-video", true}, {" -VIDEO", true}, {"-cpu", false},
+      {"-hdisk", false}, {"-help", false}, {"-doc", false},   {"-xyz", false},
+  };
+  for (const auto& [line, shows] : cases) {
+    EXPECT_EQ(showsGraphicsScreen(actionOfCommandLine(line)), shows) << '"' << line << '"';
   }
 }
 
