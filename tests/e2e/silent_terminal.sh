@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# A terminal that answers nothing: start-up within the cursor query's timeout and, once the
-# unanswered questions for real pixels are left out, the very bytes of a run that never asked.
+# A terminal that answers nothing: left without the cursor's answer the program asks nothing more,
+# a run of text screens asks no pixel question even when a protocol is named, and nothing is left
+# for the next program.
 . "$(dirname "$0")/harness.sh"
+cd "$WORK" || fail "cd"
 
-seconds=$(KELDORAN_PIXELS=auto python3 "$(dirname "$0")/silent_pty.py" "$WORK/auto.bin" -help)
-python3 -c "import sys; sys.exit(0 if 0 <= float('$seconds') < 2.0 else 1)" ||
-  fail "start-up in a silent terminal took ${seconds}s"
-KELDORAN_PIXELS=off python3 "$(dirname "$0")/silent_pty.py" "$WORK/off.bin" -help >/dev/null
-python3 - "$WORK/auto.bin" "$WORK/off.bin" <<'PY' || fail "a silent terminal got other bytes than without the questions"
-import sys
-asked, never = (open(path, "rb").read() for path in sys.argv[1:3])
-questions = b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?1;1;0S\x1b[?2;1;0S\x1b[14t\x1b[c"
-sys.exit(0 if asked.count(questions) == 1 and asked.replace(questions, b"") == never else 1)
+python3 - "$(dirname "$0")/fake_terminal.py" <<'PY' || fail "a silent terminal"
+import json, subprocess, sys
+
+def run(name, terminal_options, arguments):
+    command = [sys.executable, sys.argv[1], "--answers", "none", "--output", name + ".bin",
+               *terminal_options, "--", *arguments]
+    result = json.loads(subprocess.run(command, check=True, capture_output=True).stdout)
+    assert result["exit"] == 0, (name, result)
+    assert result["left_for_next_program"] == "", (name, result)
+    return result, open(name + ".bin", "rb").read()
+
+# Escape, typed once the screen begins, ends the video test at its first look at the keys.
+video, _ = run("video", ["--escape-on", "screen"], ["-video"])
+assert video["questions"] == ["\x1b[6n"], video
+asked, asked_bytes = run("help-kitty", ["--env", "KELDORAN_PIXELS=kitty"], ["-help"])
+_, never_bytes = run("help-off", ["--env", "KELDORAN_PIXELS=off"], ["-help"])
+assert asked["questions"] == ["\x1b[6n"], asked
+assert asked_bytes == never_bytes, "the help's bytes differ with pixels asked for"
 PY
 
 echo "PASS silent_terminal"
