@@ -140,9 +140,11 @@ std::vector<SettingRow> makeRows() {
        "`$XDG_DATA_HOME/keldoran/history.db`, else `~/.local/share/keldoran/history.db`"},
       {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelSettings),
        "`auto`, `kitty`, `sixel` or `off`: how a terminal shows the graphics screen; `kitty` and "
-       "`sixel` use that protocol without asking, `off` keeps half-block cells",
-       "the terminal is asked at start-up and the best it answers is used (kitty, then sixel), "
-       "else cells; never inside tmux or screen"},
+       "`sixel` use that protocol without asking which it has, `off` keeps half-block cells; a "
+       "terminal whose text area is said to exceed 16384 pixels a side gets cells, and the image "
+       "is scaled at most eightfold",
+       "the terminal is asked when a run shows the graphics screen (a full run, `-video`) and the "
+       "best it answers is used (kitty, then sixel), else cells; never inside tmux or screen"},
   };
 }
 
