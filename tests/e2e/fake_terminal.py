@@ -16,7 +16,6 @@ import time
 
 CURSOR_QUESTION = b"\x1b[6n"
 SET_UP_END = b"\x1b[?25l"  # the start sequence ends with hiding the cursor
-ALTERNATE_SCREEN = b"\x1b[?1049h"
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--output", required=True, help="file for every byte the program sent")
@@ -31,8 +30,9 @@ parser.add_argument("--sixel", action="store_true", help="device attributes list
 parser.add_argument("--text-area", help="HEIGHT;WIDTH in pixels, the answer to CSI 14 t")
 parser.add_argument("--window-pixels", default="0x0", help="WIDTHxHEIGHT the window-size ioctl says")
 parser.add_argument("--size", default="80x30", help="COLUMNSxROWS")
-parser.add_argument("--escape-on", choices=["screen", "graphics"],
-                    help="types Escape once the screen starts, or once the graphics screen does")
+parser.add_argument("--type-escape", action="store_true",
+                    help="types Escape once the program has asked where the cursor is: it reads"
+                         " keys from then on, so the key waits for the program's first look")
 parser.add_argument("--timeout", type=float, default=120.0, help="the most seconds the run may take")
 parser.add_argument("--env", action="append", default=[],
                     help="NAME=VALUE for the program, whose environment is otherwise only PATH, HOME"
@@ -130,12 +130,9 @@ while status is None:
     shown = sent.find(SET_UP_END)
     if first_screen_byte is None and shown >= 0 and len(sent) > shown + len(SET_UP_END):
         first_screen_byte = now - started
-    if options.escape_on and not escape_typed:
-        trigger = SET_UP_END if options.escape_on == "screen" else ALTERNATE_SCREEN
-        at = sent.find(trigger)
-        if at >= 0 and len(sent) > at + len(trigger):
-            os.write(master, b"\x1b")
-            escape_typed = True
+    if options.type_escape and not escape_typed and CURSOR_QUESTION in sent:
+        os.write(master, b"\x1b")
+        escape_typed = True
     waited, code = os.waitpid(pid, os.WNOHANG)
     if waited == pid:
         status = code

@@ -16,8 +16,8 @@ def run(name, terminal_options, arguments):
     assert result["left_for_next_program"] == "", (name, result)
     return result, open(name + ".bin", "rb").read()
 
-# Escape, typed once the screen begins, ends the video test at its first look at the keys.
-video, _ = run("video", ["--escape-on", "screen"], ["-video"])
+# Escape typed at the start ends the video test at its first look at the keys.
+video, _ = run("video", ["--type-escape"], ["-video"])
 assert video["questions"] == ["\x1b[6n"], video
 asked, asked_bytes = run("help-kitty", ["--env", "KELDORAN_PIXELS=kitty"], ["-help"])
 _, never_bytes = run("help-off", ["--env", "KELDORAN_PIXELS=off"], ["-help"])

@@ -18,17 +18,17 @@ SIXEL_5120 = b'\x1bP0;1;0q"1;1;5120;3840'
 # name, fake terminal options, arguments, questions asked, image bytes expected, absent
 CASES = [
     ("late help", ["--answers", "late"], ["-help"], [CURSOR], None, None),
-    ("late cpu", ["--answers", "late", "--escape-on", "screen"], ["-cpu"], [CURSOR], None, None),
+    ("late cpu", ["--answers", "late", "--type-escape"], ["-cpu"], [CURSOR], None, None),
     ("late pixel answers", ["--cursor-answers", "prompt", "--answers", "late", "--sixel",
-                            "--escape-on", "screen"], ["-video"], PIXELS, None, None),
+                            "--type-escape"], ["-video"], PIXELS, None, None),
     ("large sixel area", ["--sixel", "--text-area", "4800;6400", "--size", "80x24",
-                          "--escape-on", "graphics"], ["-video"], PIXELS, SIXEL_5120, None),
+                          "--type-escape"], ["-video"], PIXELS, SIXEL_5120, None),
     ("kitty area of 2^31", ["--kitty", "--text-area", "2147483647;2147483647",
-                            "--escape-on", "graphics"], ["-video"], PIXELS, None, KITTY_IMAGE),
+                            "--type-escape"], ["-video"], PIXELS, None, KITTY_IMAGE),
     ("kitty area of 100000", ["--kitty", "--text-area", "100000;100000",
-                              "--escape-on", "graphics"], ["-video"], PIXELS, None, KITTY_IMAGE),
+                              "--type-escape"], ["-video"], PIXELS, None, KITTY_IMAGE),
     ("kitty named, window of 65535", ["--env", "KELDORAN_PIXELS=kitty", "--window-pixels",
-                                      "65535x65535", "--escape-on", "graphics"], ["-video"],
+                                      "65535x65535", "--type-escape"], ["-video"],
      PIXELS, None, KITTY_IMAGE),
 ]
 

@@ -139,6 +139,8 @@ pid_t runOnPty(int slave, int master, void (*body)()) {
 
 TEST_F(PtyFixture, CtrlCEndsTheProgramAtOnceWithTheTerminalGivenBack) {
   const pid_t child = runOnPty(slave, master, [] {
+    // Run as a background job the tests inherit Ctrl+C ignored, which the program keeps ignored.
+    std::signal(SIGINT, SIG_DFL);
     TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
     std::raise(SIGINT);
     ::_exit(3);  // not reached: the signal ends the program
@@ -227,12 +229,33 @@ TEST_F(PtyFixture, WithKeysFromAPipeTheCursorIsStillAskedOfTheOutputTerminal) {
 
 // A terminal that answers late: only once the program has gone on without the answer. Whatever it
 // answers must not be left for the program that reads the terminal next.
+void runSessionWithKeysFromTheTerminal() {
+  TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16,
+                          PixelChoice::Sixel);
+  Screen screen;
+  session.display().finish(screen, screen, {1, 1});
+  session.restore();
+}
+
+void runSessionWithKeysFromAPipe() {
+  const int nothing = ::open("/dev/null", O_RDONLY);
+  ::dup2(nothing, 0);
+  TerminalSession session(0, DeviceKind::Stream, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
+  Screen screen;
+  session.display().finish(screen, screen, {1, 1});
+  session.restore();
+}
+
 TEST(LateTerminalTest, LateAnswersAreReadAwayBeforeTheTerminalIsGivenBack) {
   struct Case {
     const char* name;
     bool cursorAnsweredAtOnce;  // else the cursor question too is answered late
+    void (*program)();
   };
-  for (const Case& c : {Case{"cursor late", false}, Case{"pixel questions late", true}}) {
+  for (const Case& c :
+       {Case{"cursor late", false, runSessionWithKeysFromTheTerminal},
+        Case{"pixel questions late", true, runSessionWithKeysFromTheTerminal},
+        Case{"keys from a pipe, cursor late", false, runSessionWithKeysFromAPipe}}) {
     SCOPED_TRACE(c.name);
     int master = -1;
     int slave = -1;
@@ -265,13 +288,7 @@ TEST(LateTerminalTest, LateAnswersAreReadAwayBeforeTheTerminalIsGivenBack) {
         }
       }
     });
-    const pid_t child = runOnPty(slave, master, [] {
-      TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16,
-                              PixelChoice::Sixel);
-      Screen screen;
-      session.display().finish(screen, screen, {1, 1});
-      session.restore();
-    });
+    const pid_t child = runOnPty(slave, master, c.program);
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     programEnded = true;
