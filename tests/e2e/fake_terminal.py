@@ -2,8 +2,7 @@
 """Runs keldoran in a pseudo-terminal that plays a terminal: it answers the questions the program
 asks (at once, late or never), may type Escape, and keeps the terminal open after the program has
 ended, as a shell does, so that what the program left unread there is seen. Prints one JSON object:
-exit status or signal, the questions asked, the seconds until the first screen byte, and the
-bytes left for the next program to read."""
+exit status or signal, the questions asked, and the bytes left for the next program to read."""
 import argparse
 import fcntl
 import json
@@ -15,7 +14,6 @@ import termios
 import time
 
 CURSOR_QUESTION = b"\x1b[6n"
-SET_UP_END = b"\x1b[?25l"  # the start sequence ends with hiding the cursor
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--output", required=True, help="file for every byte the program sent")
@@ -95,9 +93,8 @@ if pid == 0:
 sent = b""
 scanned = 0
 asked = []
-pending = []  # [end of its question in `sent`, seconds it was read at, answer]
+pending = []  # [end of its question in `sent`, when it was read, how answered, answer]
 escape_typed = False
-first_screen_byte = None
 status = None
 while status is None:
     if time.monotonic() - started > options.timeout:
@@ -127,9 +124,6 @@ while status is None:
             break
         os.write(master, answer)
         pending.pop(0)
-    shown = sent.find(SET_UP_END)
-    if first_screen_byte is None and shown >= 0 and len(sent) > shown + len(SET_UP_END):
-        first_screen_byte = now - started
     if options.type_escape and not escape_typed and CURSOR_QUESTION in sent:
         os.write(master, b"\x1b")
         escape_typed = True
@@ -155,7 +149,6 @@ json.dump({
     "exit": os.WEXITSTATUS(status) if os.WIFEXITED(status) else None,
     "signal": os.WTERMSIG(status) if os.WIFSIGNALED(status) else None,
     "questions": asked,
-    "first_screen_seconds": first_screen_byte,
     "left_for_next_program": left.decode("latin-1"),
 }, sys.stdout)
 print()
