@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
-#include "base/Statistics.h"
 #include "base/Verify.h"
 #include "bench/ScoreFormulas.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

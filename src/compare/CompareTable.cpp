@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Statistics.h"
 #include "base/Workload.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

@@ -1,6 +1,6 @@
 #include "compare/Comparison.h"
 
-#include "base/Statistics.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compare/ComparedReport.h"
-#include "compare/Verdict.h"
+#include "figures/Verdict.h"
 #include "report/Report.h"
 
 namespace keldoran {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/Statistics.h"
+#include "figures/Statistics.h"
 #include "report/VisibleText.h"
 
 namespace keldoran {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/Statistics.h"
 #include "compare/SvgText.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "base/Statistics.h"
 #include "compare/CompareTable.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "base/FigureWarnings.h"
-#include "base/MedianInterval.h"
 #include "base/Workload.h"
 #include "control/Program.h"
+#include "figures/FigureWarnings.h"
+#include "figures/MedianInterval.h"
 
 namespace keldoran {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "base/Statistics.h"
 #include "base/WholeFile.h"
 #include "control/RunFigures.h"
+#include "figures/Statistics.h"
 #include "report/ReportWriter.h"
 #include "report/UtcInstant.h"
 #include "results/AdviceSelector.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/ErrorCode.h"
-#include "base/MedianInterval.h"
 #include "base/Workload.h"
+#include "figures/MedianInterval.h"
 #include "results/AdviceSelector.h"
 
 namespace keldoran {

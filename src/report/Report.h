@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/MachineState.h"
-#include "base/MedianInterval.h"
 #include "base/RunMode.h"
-#include "base/Statistics.h"
 #include "base/Workload.h"
+#include "figures/MachineState.h"
+#include "figures/MedianInterval.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 

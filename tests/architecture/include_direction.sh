@@ -9,16 +9,17 @@ cd "$SOURCE"
 allowed() {
   case $1 in
     base) echo "base" ;;
-    console/graphics* | console/drive) echo "base console" ;;
-    console) echo "base console" ;;
-    console/host*) echo "base console" ;;
-    command) echo "base command console/drive" ;;
-    bench | results | docview) echo "base console $1" ;;
-    report) echo "base report" ;;
-    history) echo "base history report" ;;
-    compare) echo "base compare history report" ;;
-    control) echo "base console bench results docview report history control" ;;
-    .) echo "base console bench results docview report history control" ;;  # main.cpp picks the hosts
+    figures) echo "base figures" ;;
+    console/graphics* | console/drive) echo "base figures console" ;;
+    console) echo "base figures console" ;;
+    console/host*) echo "base figures console" ;;
+    command) echo "base figures command console/drive" ;;
+    bench | results | docview) echo "base figures console $1" ;;
+    report) echo "base figures report" ;;
+    history) echo "base figures history report" ;;
+    compare) echo "base figures compare history report" ;;
+    control) echo "base figures console bench results docview report history control" ;;
+    .) echo "base figures console bench results docview report history control" ;;  # main.cpp picks the hosts
     *) echo "UNKNOWN" ;;
   esac
 }

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "base/MachineState.h"
+#include "figures/MachineState.h"
 
 namespace keldoran {
 

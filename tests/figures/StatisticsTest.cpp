@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Statistics.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

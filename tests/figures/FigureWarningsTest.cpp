@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/FigureWarnings.h"
+#include "figures/FigureWarnings.h"
 
 namespace keldoran {
 namespace {

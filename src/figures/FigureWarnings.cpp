@@ -1,8 +1,8 @@
-#include "base/FigureWarnings.h"
+#include "figures/FigureWarnings.h"
 
 #include <cstdio>
 
-#include "base/Statistics.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {

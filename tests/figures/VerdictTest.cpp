@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "compare/Verdict.h"
+#include "figures/Verdict.h"
 
 namespace keldoran {
 namespace {

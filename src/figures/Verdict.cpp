@@ -1,4 +1,4 @@
-#include "compare/Verdict.h"
+#include "figures/Verdict.h"
 
 #include <algorithm>
 #include <cmath>

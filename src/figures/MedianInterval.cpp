@@ -1,4 +1,4 @@
-#include "base/MedianInterval.h"
+#include "figures/MedianInterval.h"
 
 #include <algorithm>
 #include <cmath>

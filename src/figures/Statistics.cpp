@@ -1,4 +1,4 @@
-#include "base/Statistics.h"
+#include "figures/Statistics.h"
 
 #include <algorithm>
 #include <cmath>

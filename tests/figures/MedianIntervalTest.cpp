@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MedianInterval.h"
+#include "figures/MedianInterval.h"
 
 namespace keldoran {
 namespace {

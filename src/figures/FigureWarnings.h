@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MachineState.h"
+#include "figures/MachineState.h"
 
 namespace keldoran {
 
