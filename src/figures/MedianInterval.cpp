@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "figures/Median.h"
+
 namespace keldoran {
 namespace {
 
@@ -33,7 +35,7 @@ MedianInterval medianIntervalOf(std::span<const double> values) {
   std::sort(sorted.begin(), sorted.end());
   const std::size_t n = sorted.size();
   const std::size_t middle = n / 2;
-  interval.median = n % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+  interval.median = medianOfSorted(sorted);
   interval.lower = sorted.front();
   interval.upper = sorted.back();
   if (n < 2) return interval;

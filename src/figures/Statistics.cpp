@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "figures/Median.h"
+
 namespace keldoran {
 
 Statistics statisticsOf(std::span<const double> values) {
@@ -12,9 +14,7 @@ Statistics statisticsOf(std::span<const double> values) {
   if (values.empty()) return statistics;
   std::vector<double> sorted(values.begin(), values.end());
   std::sort(sorted.begin(), sorted.end());
-  const std::size_t middle = sorted.size() / 2;
-  statistics.median =
-      sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+  statistics.median = medianOfSorted(sorted);
   statistics.minimum = sorted.front();
   statistics.maximum = sorted.back();
   if (sorted.size() < 2) return statistics;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "figures/Median.h"
+
 namespace keldoran {
 namespace {
 
@@ -23,20 +25,6 @@ class SeededStream {
  private:
   std::uint64_t state_;
 };
-
-double medianOf(std::vector<double>& values) {
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<long>(middle), values.end());
-  const double upper = values[middle];
-  if (values.size() % 2 == 1) return upper;
-  const double lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(middle));
-  return (lower + upper) / 2.0;
-}
-
-double medianOf(std::span<const double> values) {
-  std::vector<double> copy(values.begin(), values.end());
-  return medianOf(copy);
-}
 
 // z % count without a division, which would be most of a resample's time: exact for every 64-bit z
 // with a 128-bit reciprocal (Lemire, Kaser and Kurz, "Faster remainder by direct computation").
