@@ -2,11 +2,10 @@
 
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 
-// One tick of the old timer: the shortest time the clock can see.
-inline constexpr double kTickSeconds = 65536.0 / 1193180.0;
 inline constexpr double kSecondsPerDay = 86400.0;
 
 // Elapsed seconds between two clock readings: a run across midnight gets its day back, and a

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "console/Console.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 namespace {
 
-constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 constexpr long long kTicksPerDay = 1573040;
 
 // Days since 1970-01-01 of a civil date, so that waits run on across midnight.

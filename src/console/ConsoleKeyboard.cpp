@@ -1,5 +1,6 @@
 #include "console/Console.h"
 #include "console/KeyCodes.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 namespace {
@@ -68,7 +69,7 @@ void Console::pauseSeconds(int seconds) {
   while (true) {
     const long long now = absoluteTick();
     if (now >= endTick) return;
-    const double remainingSeconds = static_cast<double>(endTick - now) * 65536.0 / 1193180.0;
+    const double remainingSeconds = static_cast<double>(endTick - now) * kTickSeconds;
     if (host_.keys.waitForInput(remainingSeconds) == InputState::Closed) {
       host_.clock.sleepSeconds(remainingSeconds);
     }

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "figures/Statistics.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 namespace {
 
 // One tick of the old timer, and half a tick more for the hundredths a reading is rounded to.
-constexpr double kTickSeconds = 65536.0 / 1193180.0;
 constexpr double kWithinOneTickSeconds = 1.5 * kTickSeconds;
 
 std::string twoDecimals(double value) {

@@ -7,13 +7,12 @@
 
 #include "MemoryHost.h"
 #include "ScratchDirectory.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 namespace {
 
 using test::MemoryHost;
-
-constexpr double kTickSeconds = 65536.0 / 1193180.0;
 
 TEST(ConsoleRandom, FirstValueWithoutSeedingAndTheSequenceRule) {
   MemoryHost host;

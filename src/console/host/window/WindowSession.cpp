@@ -14,6 +14,7 @@
 #include "console/Cp437.h"
 #include "console/KeyCodes.h"
 #include "console/Palette.h"
+#include "figures/Tick.h"
 
 namespace keldoran {
 
@@ -23,8 +24,9 @@ constexpr const char* kWindowTitle = "KELDORAN";
 // Room left for the title bar and panels when picking the scale.
 constexpr int kDecorationAllowancePixels = 48;
 constexpr auto kEventPumpInterval = std::chrono::milliseconds(20);
-// One tick of the old timer: 65536 / 1193180 s.
-constexpr auto kFlushInterval = std::chrono::microseconds(54925);
+// One tick of the old timer.
+constexpr auto kFlushInterval = std::chrono::duration_cast<std::chrono::microseconds>(
+    std::chrono::duration<double>(kTickSeconds));
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
 
