@@ -1,23 +1,9 @@
 #include "bench/RepeatedMeasurement.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <string>
-
 #include "base/Verify.h"
+#include "figures/ShortestDecimal.h"
 
 namespace keldoran {
-namespace {
-
-// A single-precision time as the shortest decimal that reads back the same, not its binary tail.
-double decimalOf(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::strtod(std::string(text, end).c_str(), nullptr);
-}
-
-}  // namespace
-
 bool RepeatedMeasurement::wantsAnother() const {
   if (repetitions_ == 0) return true;
   if (rule_.clock == ClockKind::Ticks) return false;
@@ -32,7 +18,7 @@ void RepeatedMeasurement::add(const TestTiming& repetition) {
   totalPreciseSeconds_ += repetition.preciseSeconds;
   samples_.repetitionSeconds.push_back(rule_.clock == ClockKind::Precise
                                            ? repetition.preciseSeconds
-                                           : decimalOf(repetition.tickSeconds));
+                                           : shortestDecimalOf(repetition.tickSeconds));
   samples_.wallSeconds += repetition.preciseSeconds;
   samples_.processorSeconds += repetition.processorSeconds;
 }

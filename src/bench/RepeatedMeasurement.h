@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/RunLimits.h"
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
+#include "figures/RunLimits.h"
 
 namespace keldoran {
 

@@ -20,6 +20,7 @@
 #include "control/OptionWord.h"
 #include "control/RunPlan.h"
 #include "docview/ReadmeViewer.h"
+#include "figures/RunLimits.h"
 #include "results/ScoreScreens.h"
 
 namespace keldoran {
@@ -101,7 +102,7 @@ void showProgress(Console& console, const std::string& text) {
   const RunPlan plan(options, startSeconds);
   // Runs stay where they are: the test under way is pointed at while the record grows.
   record.runs.reserve(
-      static_cast<std::size_t>(options.automatic ? kMostAutomaticRuns : std::max(1, options.runs)));
+      static_cast<std::size_t>(options.automatic ? kMostRuns : std::max(1, options.runs)));
   while (plan.wantsAnother(record, console.preciseSeconds())) {
     runTests(console, mode, options.measurement, record.runs.emplace_back(), record);
     record.runsSeconds = console.preciseSeconds() - startSeconds;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/ErrorCode.h"
-#include "base/RunLimits.h"
 #include "base/Workload.h"
 #include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
@@ -48,9 +47,6 @@ struct ProgramRecord {
 };
 
 enum class ProgressLine { Hidden, Shown };
-
-// The most runs automatic repetition takes, as many as a fixed count may ask for.
-inline constexpr int kMostAutomaticRuns = kMostRuns;
 
 struct ProgramOptions {
   int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "control/RunFigures.h"
+#include "figures/RunLimits.h"
 
 namespace keldoran {
 namespace {
@@ -39,7 +40,7 @@ bool RunPlan::wantsAnother(const ProgramRecord& record, double nowSeconds) const
   const int done = static_cast<int>(record.runs.size());
   if (!options_.automatic) return done < (options_.runs < 1 ? 1 : options_.runs);
   if (done == 0) return true;
-  if (done >= kMostAutomaticRuns) return false;
+  if (done >= kMostRuns) return false;
   // The next run would take about as long as the average one so far.
   const double spentSeconds = nowSeconds - startSeconds_;
   if (spentSeconds + spentSeconds / done > options_.automatic->maximumSeconds) return false;
@@ -78,7 +79,7 @@ std::string automaticRunsText(const ProgramRecord& record,
   char spent[64];
   std::snprintf(spent, sizeof spent, " in %.0f s of %.0f s", record.runsSeconds,
                 automatic->maximumSeconds);
-  const bool outOfRuns = static_cast<int>(record.runs.size()) >= kMostAutomaticRuns;
+  const bool outOfRuns = static_cast<int>(record.runs.size()) >= kMostRuns;
   return runs + (outOfRuns ? ", the most allowed" : spent) + "; not every interval within " +
          target + " (target not met)";
 }

@@ -8,6 +8,7 @@
 
 #include "base/WholeFile.h"
 #include "control/RunFigures.h"
+#include "figures/ShortestDecimal.h"
 #include "figures/Statistics.h"
 #include "report/ReportWriter.h"
 #include "report/UtcInstant.h"
@@ -15,13 +16,6 @@
 
 namespace keldoran {
 namespace {
-
-// A single-precision time as the shortest decimal that reads back the same, not its binary tail.
-double decimalOf(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::strtod(std::string(text, end).c_str(), nullptr);
-}
 
 std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload workload,
                                          ClockKind clock) {
@@ -35,7 +29,7 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   ReportedTest test;
   test.statistics = statisticsOf(scores);
   test.score = test.statistics.median;
-  test.tickClockSeconds = decimalOf(last.tickSeconds);
+  test.tickClockSeconds = shortestDecimalOf(last.tickSeconds);
   test.preciseSeconds = last.preciseSeconds;
   test.elapsedSeconds = clock == ClockKind::Precise ? last.preciseSeconds : test.tickClockSeconds;
   test.repetitions = last.repetitions;

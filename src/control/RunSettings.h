@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/RunLimits.h"
+#include "figures/RunLimits.h"
 
 namespace keldoran {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/RunSettings.h"
+#include "figures/RunLimits.h"
 #include "history/HistorySetting.h"
 
 namespace keldoran {
@@ -119,11 +120,13 @@ std::vector<SettingRow> makeRows() {
       {"KELDORAN_REPORT", "", parseOutputPath<&RunConfiguration::reportPath>,
        "the path of a JSON file to write",
        "path of a JSON report written after a completed benchmark run", "unset"},
-      {"KELDORAN_RUNS", "1", parseRuns, "a whole number from 1 to 1000, or auto",
-       "how many times the selected run (full or one test) is repeated, 1 to 1000; the report "
-       "holds every run's scores with their median, spread and interval. `auto`: repeated until "
-       "every score's 95% interval is within ±1% of its median, at least 5 runs, within "
-       "`KELDORAN_MAX_SECONDS`",
+      {"KELDORAN_RUNS", "1", parseRuns,
+       "a whole number from 1 to " + std::to_string(kMostRuns) + ", or auto",
+       "how many times the selected run (full or one test) is repeated, 1 to " +
+           std::to_string(kMostRuns) +
+           "; the report holds every run's scores with their median, spread and interval. "
+           "`auto`: repeated until every score's 95% interval is within ±1% of its median, at "
+           "least 5 runs, within `KELDORAN_MAX_SECONDS`",
        ""},
       {"KELDORAN_MAX_SECONDS", "300", parseMaximumSeconds, "whole seconds from 1 to 86400",
        "with `KELDORAN_RUNS=auto`, the most seconds of measuring: no run starts that would end "

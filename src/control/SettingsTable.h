@@ -16,7 +16,7 @@ struct SettingRow {
   // Takes a value into the configuration; false when the value is not one it accepts.
   bool (*parse)(std::string_view value, RunConfiguration& configuration) = nullptr;
   std::string accepted;          // what a refusal lists as accepted
-  std::string_view meaning;      // the README's meaning column
+  std::string meaning;           // the README's meaning column
   std::string_view defaultNote;  // the README's default column, after the default value if any
 };
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <limits>
 
-#include "base/RunLimits.h"
+#include "figures/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "report/ReportReader.h"
 #include "report/VisibleText.h"

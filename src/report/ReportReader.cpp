@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "base/RunLimits.h"
+#include "figures/RunLimits.h"
 #include "report/ReportFile.h"
 #include "report/UtcInstant.h"
 #include "report/VisibleText.h"

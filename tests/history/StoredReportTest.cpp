@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "ReportSamples.h"
-#include "base/RunLimits.h"
+#include "figures/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "history/StoredReport.h"
 #include "report/ReportReader.h"

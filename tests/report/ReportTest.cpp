@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ReportSamples.h"
-#include "base/RunLimits.h"
+#include "figures/RunLimits.h"
 #include "report/ReportFile.h"
 #include "report/ReportReader.h"
 #include "report/VisibleText.h"
