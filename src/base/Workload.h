@@ -35,6 +35,10 @@ inline constexpr std::array<WorkloadNames, 3> kWorkloadNames{{
 
 inline constexpr std::size_t kWorkloadCount = kWorkloadNames.size();
 
+// A full run's overall score, named where the workloads go by their shortName and reportKey.
+inline constexpr std::string_view kOverallName = "Overall";
+inline constexpr std::string_view kOverallReportKey = "overall";
+
 // The workloads in the order of a full run.
 inline constexpr std::array<Workload, kWorkloadCount> kWorkloads = [] {
   std::array<Workload, kWorkloadCount> workloads{};

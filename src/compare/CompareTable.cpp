@@ -29,7 +29,7 @@ std::vector<ComparedRow> comparedScores() {
   std::vector<ComparedRow> scores;
   for (const Workload workload : kWorkloads)
     scores.push_back({namesOf(workload).shortName, reportKeyOf(workload), workload});
-  scores.push_back({"Overall", "overall", std::nullopt});
+  scores.push_back({kOverallName, kOverallReportKey, std::nullopt});
   return scores;
 }
 

@@ -4,14 +4,14 @@
 
 namespace keldoran {
 
-// The three tests' names come from the workload table; their literals end in a NUL.
+// The names come from the workload table and the overall's beside it; their literals end in a NUL.
 const char* scoreLabel(ComparedScore score) {
-  if (score == ComparedScore::Overall) return "Overall";
+  if (score == ComparedScore::Overall) return kOverallName.data();
   return namesOf(static_cast<Workload>(score)).shortName.data();
 }
 
 const char* scoreKey(ComparedScore score) {
-  if (score == ComparedScore::Overall) return "overall";
+  if (score == ComparedScore::Overall) return kOverallReportKey.data();
   return namesOf(static_cast<Workload>(score)).reportKey.data();
 }
 

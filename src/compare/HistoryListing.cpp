@@ -13,10 +13,14 @@ std::string historyListing(std::span<const NamedReport> runs, const NamedReport*
   std::string text = baseline ? "against " + visibleText(baseline->name) + "\n" : "";
   if (runs.empty()) return text + "no recorded runs\n";
   char line[160];
-  std::snprintf(line, sizeof line, "%-24s  %-12s  %-16s  %-16s  %-16s  %-16s\n", "date and time",
-                "host", "CPU", "Video", "Disk", "Overall");
+  std::snprintf(line, sizeof line, "%-24s  %-12s", "date and time", "host");
   text += line;
-  while (text[text.size() - 2] == ' ') text.erase(text.size() - 2, 1);
+  for (const ComparedScore score : kComparedScores) {
+    std::snprintf(line, sizeof line, "  %-16s", scoreLabel(score));
+    text += line;
+  }
+  while (text.back() == ' ') text.pop_back();
+  text += "\n";
   for (std::size_t index = 0; index < runs.size(); ++index) {
     const NamedReport* against = baseline ? baseline : index > 0 ? &runs[index - 1] : nullptr;
     std::snprintf(line, sizeof line, "%-24s  %-12s", visibleText(runs[index].report.dateTime).c_str(),

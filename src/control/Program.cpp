@@ -138,7 +138,8 @@ std::string progressText(int run, int runCount, const RunRecord& record) {
       text += " " + std::string(namesOf(workload).shortName) + " " +
               std::to_string(std::lround(result->score));
   }
-  if (record.overall) text += " Overall " + std::to_string(std::lround(*record.overall));
+  if (record.overall)
+    text += " " + std::string(kOverallName) + " " + std::to_string(std::lround(*record.overall));
   return text;
 }
 

@@ -3,7 +3,7 @@
 namespace keldoran {
 
 const char* figureNameOf(std::optional<Workload> workload) {
-  if (!workload) return "Overall";
+  if (!workload) return kOverallName.data();
   switch (*workload) {
     case Workload::Processor:
       return "Processor";
