@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "figures/RunLimits.h"
-#include "report/ReportFile.h"
 #include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
