@@ -31,6 +31,7 @@
 #include "control/Program.h"
 #include "control/RunConfiguration.h"
 #include "control/RunFinish.h"
+#include "control/SettingsTable.h"
 
 namespace keldoran {
 namespace {

@@ -122,27 +122,6 @@ void showProgress(Console& console, const std::string& text) {
 
 }  // namespace
 
-Scores RunRecord::scores() const {
-  Scores scores;
-  for (const Workload workload : kWorkloads) {
-    if (const auto& result = test(workload)) scores.of(workload) = result->score;
-  }
-  if (overall) scores.overall = *overall;
-  return scores;
-}
-
-std::string progressText(int run, int runCount, const RunRecord& record) {
-  std::string text = "Run " + std::to_string(run) + " of " + std::to_string(runCount) + ":";
-  for (const Workload workload : kWorkloads) {
-    if (const auto& result = record.test(workload))
-      text += " " + std::string(namesOf(workload).shortName) + " " +
-              std::to_string(std::lround(result->score));
-  }
-  if (record.overall)
-    text += " " + std::string(kOverallName) + " " + std::to_string(std::lround(*record.overall));
-  return text;
-}
-
 void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
   setLineNumber(0);
   console.armTrap([&console, &record](ErrorCode code) {

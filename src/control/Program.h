@@ -1,67 +1,14 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "base/ErrorCode.h"
-#include "base/Workload.h"
-#include "bench/MeasurementRule.h"
-#include "bench/TestResult.h"
 #include "console/Console.h"
-#include "control/RunConfiguration.h"
-#include "results/Scores.h"
+#include "control/ProgramOptions.h"
+#include "control/ProgramRecord.h"
 
 namespace keldoran {
-
-// A failure that ended the program, as the fatal-error screen showed it.
-struct ProgramFailure {
-  ErrorCode code = ErrorCode::IllegalFunctionCall;
-  std::int32_t line = 0;
-};
-
-// One run of the selected benchmark: what each test it ran handed back, and a full run's overall.
-struct RunRecord {
-  std::array<std::optional<TestResult>, kWorkloadCount> tests;  // by workload
-  std::optional<float> overall;
-
-  std::optional<TestResult>& test(Workload workload) { return tests[indexOf(workload)]; }
-  const std::optional<TestResult>& test(Workload workload) const {
-    return tests[indexOf(workload)];
-  }
-  Scores scores() const;
-};
-
-// What the runs leave for the report and the summary once the program has ended.
-struct ProgramRecord {
-  std::optional<RunMode> runMode;
-  std::vector<RunRecord> runs;
-  bool benchmarkCompleted = false;  // every test of every run stored its score
-  std::optional<ProgramFailure> failure;
-  std::optional<bool> targetMet;  // automatic runs: every interval came within the target
-  double runsSeconds = 0.0;       // from the first run's start to the last one's end
-
-  // The scores of the last run, the one whose screens were shown.
-  Scores lastScores() const { return runs.empty() ? Scores{} : runs.back().scores(); }
-};
-
-enum class ProgressLine { Hidden, Shown };
-
-struct ProgramOptions {
-  int runs = 1;  // the selected benchmark, repeated; the last run's screens end the program
-  ProgressLine progress =
-      ProgressLine::Hidden;  // a line and a second's pause after each earlier run
-  MeasurementRule measurement;  // how each test times its work
-  std::optional<AutomaticRuns> automatic{};  // in place of the fixed count
-};
 
 // Arms the fatal-error trap, reads the option word and runs what it asks for. Never returns:
 // every path ends through endProgram.
 [[noreturn]] void runKeldoran(Console& console, ProgramRecord& record,
                               const ProgramOptions& options = {});
-
-// "Run 1 of 3: CPU 635009": what the screen shows between runs.
-std::string progressText(int run, int runCount, const RunRecord& record);
 
 }  // namespace keldoran

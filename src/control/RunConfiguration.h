@@ -1,11 +1,9 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "bench/MeasurementRule.h"
 
@@ -42,13 +40,5 @@ struct RunConfiguration {
   std::string history;                   // "off", a SQLite file, or empty for the default file
   PixelSetting pixels = PixelSetting::Auto;
 };
-
-// The value of a variable of the environment, or nullptr when unset.
-using EnvironmentLookup = std::function<const char*(const char*)>;
-
-// Reads every setting of the table; the first value a setting does not accept gives one line
-// saying so instead.
-std::variant<RunConfiguration, std::string> readRunConfiguration(
-    const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory);
 
 }  // namespace keldoran

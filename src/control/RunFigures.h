@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/Workload.h"
-#include "control/Program.h"
+#include "bench/MeasurementRule.h"
+#include "control/ProgramRecord.h"
 #include "figures/FigureWarnings.h"
 #include "figures/MedianInterval.h"
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/ExitStatus.h"
-#include "control/Program.h"
+#include "control/ProgramRecord.h"
+#include "control/RunConfiguration.h"
 #include "control/RunReport.h"
 #include "control/RunSummary.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "control/RunFigures.h"
 #include "figures/RunLimits.h"
@@ -18,6 +19,19 @@ std::string percentWithOneDecimal(double fraction) {
 std::string wholePercentOf(double fraction) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", fraction * 100.0);
+  return text;
+}
+
+// "Run 1 of 3: CPU 635009": each score of the run that just ended.
+std::string countedProgressText(int run, int runCount, const RunRecord& record) {
+  std::string text = "Run " + std::to_string(run) + " of " + std::to_string(runCount) + ":";
+  for (const Workload workload : kWorkloads) {
+    if (const auto& result = record.test(workload))
+      text += " " + std::string(namesOf(workload).shortName) + " " +
+              std::to_string(std::lround(result->score));
+  }
+  if (record.overall)
+    text += " " + std::string(kOverallName) + " " + std::to_string(std::lround(*record.overall));
   return text;
 }
 
@@ -55,8 +69,8 @@ std::optional<bool> RunPlan::targetMet(const ProgramRecord& record) const {
 
 std::string RunPlan::progressText(const ProgramRecord& record) const {
   if (!options_.automatic)
-    return keldoran::progressText(static_cast<int>(record.runs.size()), options_.runs,
-                                  record.runs.back());
+    return countedProgressText(static_cast<int>(record.runs.size()), options_.runs,
+                               record.runs.back());
   std::string text = "Run " + std::to_string(record.runs.size()) + ":";
   for (const ScoreFigure& figure : scoreFiguresOf(record, options_.measurement.clock)) {
     text += std::string(" ") + figureNameOf(figure.workload) + " ";

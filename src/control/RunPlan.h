@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "control/Program.h"
+#include "control/ProgramOptions.h"
+#include "control/ProgramRecord.h"
 
 namespace keldoran {
 

@@ -9,7 +9,7 @@
 
 #include "bench/MeasurementRule.h"
 #include "console/host/system/HostDescription.h"
-#include "control/Program.h"
+#include "control/ProgramRecord.h"
 #include "report/Report.h"
 
 namespace keldoran {

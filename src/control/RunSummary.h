@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/Program.h"
+#include "control/ProgramRecord.h"
 
 namespace keldoran {
 

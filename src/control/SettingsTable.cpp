@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/Verify.h"
 #include "control/RunSettings.h"
 #include "figures/RunLimits.h"
 #include "history/HistorySetting.h"
@@ -172,6 +173,25 @@ std::string settingsTableText() {
             defaultColumnOf(row) + " |\n";
   }
   return text;
+}
+
+std::variant<RunConfiguration, std::string> readRunConfiguration(
+    const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory) {
+  RunConfiguration configuration;
+  configuration.startDirectory = startDirectory;
+  for (const SettingRow& row : settingRows()) {
+    const char* given = lookup(std::string(row.name).c_str());
+    const std::string_view value = given != nullptr && *given != '\0' ? given : "";
+    if (value.empty()) {
+      verify(row.parse(row.defaultValue, configuration), "a setting accepts its own default");
+      continue;
+    }
+    if (!row.parse(value, configuration)) {
+      return std::string(row.name) + "=" + std::string(value) +
+             ": not an accepted value (accepted: " + row.accepted + ")";
+    }
+  }
+  return configuration;
 }
 
 }  // namespace keldoran

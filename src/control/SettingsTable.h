@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "control/RunConfiguration.h"
 
@@ -25,5 +28,13 @@ std::span<const SettingRow> settingRows();
 
 // The README's settings table, header included, one line per setting.
 std::string settingsTableText();
+
+// The value of a variable of the environment, or nullptr when unset.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// Reads every setting of the table; the first value a setting does not accept gives one line
+// saying so instead.
+std::variant<RunConfiguration, std::string> readRunConfiguration(
+    const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory);
 
 }  // namespace keldoran

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Every include in src/ points down the one direction the folders allow; a header from a folder
-# above (or beside) fails the build's tests with the file and the include named.
+# above (or beside) fails the build's tests with the file and the include named. Two files that
+# include each other fail too; a header and its source count as one file (control/Program.h and
+# control/Program.cpp). A sample tree proves first that the check is awake.
 set -u
 SOURCE=${SOURCE:?path of src/}
-cd "$SOURCE"
+SAMPLE=$(cd "$(dirname "$0")/include_sample" && pwd)
 
 # folder -> the folders its files may include from (its own always allowed)
 allowed() {
@@ -24,26 +26,60 @@ allowed() {
   esac
 }
 
-status=0
-while IFS= read -r file; do
-  folder=$(dirname "$file")
-  folder=${folder#./}
-  permitted=$(allowed "$folder")
-  while IFS= read -r included; do
-    ok=0
-    for prefix in $permitted; do
-      case $included in "$prefix"/*) ok=1 ;; esac
-    done
-    # console's own files may not reach its host back-ends, only the interfaces in console/host/
-    case $folder/$included in
-      console/console/host/*/* | console/graphics/console/host/* | console/drive/console/host/*)
-        ok=0 ;;
-    esac
-    if [ $ok = 0 ]; then
-      echo "$file includes \"$included\": $folder/ may include only from: $permitted" >&2
-      status=1
-    fi
-  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep / )
-done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sed 's#^\./##' | sort)
-[ $status = 0 ] && echo "every include points the allowed way"
-exit $status
+# A file's unit: its path without the extension, so a header and its source are one.
+unitOf() {
+  local path=${1%.in}
+  echo "${path%.*}"
+}
+
+# Names on standard output every include of the tree under $1 that breaks a rule.
+faultsIn() (
+  cd "$1" || exit 1
+  edges=$(mktemp)
+  trap 'rm -f "$edges"' EXIT
+  while IFS= read -r file; do
+    folder=$(dirname "$file")
+    folder=${folder#./}
+    permitted=$(allowed "$folder")
+    while IFS= read -r included; do
+      ok=0
+      for prefix in $permitted; do
+        case $included in "$prefix"/*) ok=1 ;; esac
+      done
+      # console's own files may not reach its host back-ends, only the interfaces in console/host/
+      case $folder/$included in
+        console/console/host/*/* | console/graphics/console/host/* | console/drive/console/host/*)
+          ok=0 ;;
+      esac
+      [ $ok = 0 ] &&
+        echo "$file includes \"$included\": $folder/ may include only from: $permitted"
+      echo "$(unitOf "$file") $(unitOf "$included")" >>"$edges"
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep /)
+  done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sed 's#^\./##' | sort)
+  # Each pair of files that include each other, named once.
+  awk '$1 != $2 { edge[$1 " " $2] = 1 }
+       END { for (e in edge) { split(e, u, " ")
+               if (u[1] < u[2] && ((u[2] " " u[1]) in edge))
+                 print u[1] " and " u[2] " include each other" } }' "$edges" | sort
+)
+
+sampleFaults=$(faultsIn "$SAMPLE")
+for expected in 'base/Word.h includes "control/Alpha.h": base/ may include only from: base' \
+                'control/Alpha and control/Beta include each other'; do
+  if ! grep -qxF "$expected" <<<"$sampleFaults"; then
+    echo "the include check let this pass in tests/architecture/include_sample: $expected" >&2
+    echo "it found: $sampleFaults" >&2
+    exit 1
+  fi
+done
+if [ "$(wc -l <<<"$sampleFaults")" != 2 ]; then
+  echo "the include check found more than the sample's two faults: $sampleFaults" >&2
+  exit 1
+fi
+
+faults=$(faultsIn "$SOURCE")
+if [ -n "$faults" ]; then
+  echo "$faults" >&2
+  exit 1
+fi
+echo "every include points the allowed way, and no two files include each other"

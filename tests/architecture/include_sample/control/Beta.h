@@ -1,0 +1,2 @@
+// Not built: Beta's header alone includes nothing of ours.
+#pragma once
