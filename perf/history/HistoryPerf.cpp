@@ -44,7 +44,7 @@ MachineState machineAt(std::time_t instant, int number) {
   return state;
 }
 
-// Five runs a report whose values spread as a real machine's do, so each verdict's bootstrap
+// Five runs a report whose values spread as a real machine's do, so each verdict's interval
 // does its full work; one report every ten minutes from 2025 on, each with the machine's state
 // at its start and end, its own warnings and its intervals, as the program records them.
 Report runNumber(int number) {

@@ -1,5 +1,7 @@
 #include "compare/Comparison.h"
 
+#include <algorithm>
+
 #include "figures/Statistics.h"
 
 namespace keldoran {
@@ -38,15 +40,20 @@ Comparison compareAgainstFirst(std::span<const NamedReport> reports, const Verdi
       auto values = scoreValuesOf(named.report, score);
       if (!values) continue;
       const Statistics statistics = statisticsOf(*values);
-      ScoreVerdict verdict{*values, statistics.median, std::nullopt,
-                           medianInterval95(*values, rules), std::nullopt};
-      if (values->size() > 1) verdict.coefficientOfVariation = statistics.coefficientOfVariation;
+      ScoreVerdict verdict{*values, statistics.median, std::nullopt, std::nullopt, std::nullopt};
+      if (values->size() > 1) {
+        verdict.coefficientOfVariation = statistics.coefficientOfVariation;
+        verdict.medianInterval95 = medianIntervalOf(*values);
+      }
       if (!comparison.reports.empty()) {
         const auto& baseline = comparison.reports.front().score(score);
         if (baseline) {
           verdict.verdict = verdictOf(baseline->values, *values, rules);
           if (verdict.verdict->ratio && !verdict.verdict->interval95)
             comparison.anyWithoutInterval = true;
+          if (verdict.verdict->interval95)
+            comparison.leastCoverage =
+                std::min(comparison.leastCoverage, verdict.verdict->interval95->coverage);
         }
       }
       entry.scores[static_cast<std::size_t>(score)] = std::move(verdict);

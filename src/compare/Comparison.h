@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compare/ComparedReport.h"
+#include "figures/MedianInterval.h"
 #include "figures/Verdict.h"
 #include "report/Report.h"
 
@@ -29,7 +30,7 @@ struct ScoreVerdict {
   std::vector<double> values;
   double median = 0.0;
   std::optional<double> coefficientOfVariation;  // only with more than one value
-  std::optional<RatioInterval> medianInterval95;
+  std::optional<MedianInterval> medianInterval95;  // only with more than one value
   std::optional<Verdict> verdict;  // none for the baseline itself
 };
 
@@ -47,6 +48,7 @@ struct Comparison {
   std::vector<ReportVerdicts> reports;
   double thresholdFraction = 0.02;
   bool anyWithoutInterval = false;  // some verdict was judged by the threshold alone
+  double leastCoverage = 1.0;       // of the ratios' intervals: below 95 % with too few runs
 };
 
 // The values of one score of a report: every run's, or the one score an older report kept.

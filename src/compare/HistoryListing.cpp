@@ -34,7 +34,7 @@ std::string historyListing(std::span<const NamedReport> runs, const NamedReport*
         cell = line;
         const auto before = against ? scoreValuesOf(against->report, score) : std::nullopt;
         const VerdictWord word =
-            before ? verdictWordOf(*before, *values, rules) : VerdictWord::NoVerdict;
+            before ? verdictOf(*before, *values, rules).word : VerdictWord::NoVerdict;
         if (word != VerdictWord::NoVerdict) cell += std::string(" ") + verdictWordText(word);
       }
       std::snprintf(line, sizeof line, "  %-16s", cell.c_str());

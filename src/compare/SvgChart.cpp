@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "compare/SvgText.h"
 
@@ -17,6 +18,23 @@ constexpr double kPlotHeightPixels = 280;
 constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52",
                                     "#8172b3", "#937860", "#da8bc3", "#8c8c8c"};
 
+// A bar's error bar, relative to the baseline's median: the baseline's own median interval, and
+// for every other report the interval of its ratio that the table gives.
+struct RelativeBounds {
+  double low = 0.0;
+  double high = 0.0;
+};
+
+std::optional<RelativeBounds> errorBarOf(const ScoreVerdict& figure, double baselineMedian) {
+  if (figure.verdict) {
+    if (!figure.verdict->interval95) return std::nullopt;
+    return RelativeBounds{figure.verdict->interval95->low, figure.verdict->interval95->high};
+  }
+  if (!figure.medianInterval95) return std::nullopt;
+  return RelativeBounds{figure.medianInterval95->lower / baselineMedian,
+                        figure.medianInterval95->upper / baselineMedian};
+}
+
 }  // namespace
 
 std::string verdictSvg(const Comparison& comparison) {
@@ -30,9 +48,9 @@ std::string verdictSvg(const Comparison& comparison) {
     for (const ReportVerdicts& report : comparison.reports) {
       const auto& figure = report.score(score);
       if (!figure) continue;
-      const double top = figure->medianInterval95 ? figure->medianInterval95->high : figure->median;
-      if (std::isfinite(top / baseline->median))
-        highestRatio = std::max(highestRatio, top / baseline->median);
+      const auto bar = errorBarOf(*figure, baseline->median);
+      const double top = bar ? bar->high : figure->median / baseline->median;
+      if (std::isfinite(top)) highestRatio = std::max(highestRatio, top);
     }
   }
   const double scaleTop = std::ceil(highestRatio * 4.0 + 0.5) / 4.0;  // a quarter above the top
@@ -73,10 +91,10 @@ std::string verdictSvg(const Comparison& comparison) {
       svg += "<rect x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(top) + "\" width=\"" +
              svgNumber(barWidth * 0.9) + "\" height=\"" + svgNumber(yOf(0.0) - top) + "\" fill=\"" +
              kColours[index % std::size(kColours)] + "\"/>\n";
-      if (figure->medianInterval95) {
+      if (const auto bar = errorBarOf(*figure, baselineMedian)) {
         const double middle = x + barWidth * 0.45;
-        const std::string low = svgNumber(yOf(figure->medianInterval95->low / baselineMedian));
-        const std::string high = svgNumber(yOf(figure->medianInterval95->high / baselineMedian));
+        const std::string low = svgNumber(yOf(bar->low));
+        const std::string high = svgNumber(yOf(bar->high));
         const std::string left = svgNumber(middle - barWidth * 0.15);
         const std::string right = svgNumber(middle + barWidth * 0.15);
         svg += "<path d=\"M" + svgNumber(middle) + " " + low + "V" + high + "M" + left + " " + low +

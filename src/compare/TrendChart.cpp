@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compare/SvgText.h"
+#include "figures/MedianInterval.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
@@ -24,18 +25,19 @@ constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52"};
 struct TrendPoint {
   std::size_t run = 0;
   double median = 0.0;
-  std::optional<RatioInterval> interval95;
+  std::optional<MedianInterval> interval95;  // only with more than one value
 };
 
-std::vector<TrendPoint> pointsOf(std::span<const NamedReport> runs, ComparedScore score,
-                                 const VerdictRules& rules) {
+std::vector<TrendPoint> pointsOf(std::span<const NamedReport> runs, ComparedScore score) {
   std::vector<TrendPoint> points;
   for (std::size_t run = 0; run < runs.size(); ++run) {
     const auto values = scoreValuesOf(runs[run].report, score);
     if (!values || values->empty()) continue;
     if (!std::all_of(values->begin(), values->end(), [](double v) { return std::isfinite(v); }))
       continue;
-    points.push_back({run, statisticsOf(*values).median, medianInterval95(*values, rules)});
+    TrendPoint point{run, statisticsOf(*values).median, std::nullopt};
+    if (values->size() > 1) point.interval95 = medianIntervalOf(*values);
+    points.push_back(point);
   }
   return points;
 }
@@ -58,8 +60,7 @@ std::string valueText(double value) {
 
 }  // namespace
 
-std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* baseline,
-                     const VerdictRules& rules) {
+std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* baseline) {
   struct Panel {
     ComparedScore score;
     std::vector<TrendPoint> points;
@@ -67,7 +68,7 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
   };
   std::vector<Panel> panels;
   for (const ComparedScore score : kComparedScores) {
-    Panel panel{score, pointsOf(runs, score, rules), std::nullopt};
+    Panel panel{score, pointsOf(runs, score), std::nullopt};
     if (panel.points.empty()) continue;
     const auto values = baseline ? scoreValuesOf(baseline->report, score) : std::nullopt;
     if (values && !values->empty() && std::isfinite(statisticsOf(*values).median))
@@ -96,9 +97,10 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
     double low = panel.baselineMedian.value_or(panel.points.front().median);
     double high = low;
     for (const TrendPoint& point : panel.points) {
-      low = std::min({low, point.median, point.interval95 ? point.interval95->low : point.median});
+      low =
+          std::min({low, point.median, point.interval95 ? point.interval95->lower : point.median});
       high =
-          std::max({high, point.median, point.interval95 ? point.interval95->high : point.median});
+          std::max({high, point.median, point.interval95 ? point.interval95->upper : point.median});
     }
     const double margin = high > low ? (high - low) * 0.1 : std::max(std::abs(high) * 0.05, 1.0);
     low -= margin;
@@ -129,8 +131,8 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
       if (point.interval95) {
         const std::string left = svgNumber(x - 3);
         const std::string right = svgNumber(x + 3);
-        const std::string below = svgNumber(yOf(point.interval95->low));
-        const std::string above = svgNumber(yOf(point.interval95->high));
+        const std::string below = svgNumber(yOf(point.interval95->lower));
+        const std::string above = svgNumber(yOf(point.interval95->upper));
         svg += "<path d=\"M" + svgNumber(x) + " " + below + "V" + above + "M" + left + " " + below +
                "H" + right + "M" + left + " " + above + "H" + right +
                "\" stroke=\"black\" stroke-width=\"1\" fill=\"none\"/>\n";

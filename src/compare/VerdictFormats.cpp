@@ -1,10 +1,13 @@
 #include "compare/VerdictFormats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "compare/CompareTable.h"
+#include "figures/MedianInterval.h"
+#include "figures/RatioInterval.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
@@ -81,6 +84,18 @@ std::string oneRunNote(const Comparison& comparison) {
          " threshold alone.";
 }
 
+bool anyBelowConfidence(const Comparison& comparison) {
+  return comparison.leastCoverage < kIntervalConfidence;
+}
+
+// Too few runs for 95 %: what the intervals shown are worth instead, broken before `lineBreak`.
+std::string fewRunsNote(const Comparison& comparison, const std::string& lineBreak) {
+  return "Below " + std::to_string(kFewestRunsForRatioConfidence) +
+         " runs a side an interval is the runs' whole range: it holds the ratio" + lineBreak +
+         "with a chance of at least " + fixedText(std::floor(comparison.leastCoverage * 100.0), 0) +
+         "%, not 95%.";
+}
+
 }  // namespace
 
 std::string verdictTable(const Comparison& comparison, std::span<const std::string> differences) {
@@ -116,6 +131,7 @@ std::string verdictTable(const Comparison& comparison, std::span<const std::stri
   text += "\nA difference counts when it is larger than " + thresholdText(comparison) +
           " and its 95% interval excludes 1.\n";
   if (comparison.anyWithoutInterval) text += oneRunNote(comparison) + "\n";
+  if (anyBelowConfidence(comparison)) text += fewRunsNote(comparison, "\n") + "\n";
   for (const std::string& difference : differences) text += "Not like with like: " + difference + "\n";
   return text;
 }
@@ -168,6 +184,7 @@ std::string verdictMarkdown(const Comparison& comparison,
   text += "\nA difference counts when it is larger than " + thresholdText(comparison) +
           " and its 95% interval excludes 1.";
   if (comparison.anyWithoutInterval) text += " " + oneRunNote(comparison);
+  if (anyBelowConfidence(comparison)) text += " " + fewRunsNote(comparison, " ");
   text += "\n";
   if (!differences.empty()) {
     text += "\nNot like with like:\n\n";
@@ -178,9 +195,16 @@ std::string verdictMarkdown(const Comparison& comparison,
 
 std::string verdictJson(const Comparison& comparison, std::span<const std::string> differences) {
   using nlohmann::json;
-  const auto interval = [](const std::optional<RatioInterval>& bounds) -> json {
+  const auto ratioInterval = [](const std::optional<RatioInterval>& bounds) -> json {
     if (!bounds) return nullptr;
     return json::array({bounds->low, bounds->high});
+  };
+  const auto medianInterval = [](const std::optional<MedianInterval>& bounds) -> json {
+    if (!bounds) return nullptr;
+    return json::array({bounds->lower, bounds->upper});
+  };
+  const auto coverage = [](const auto& bounds) -> json {
+    return bounds ? json(bounds->coverage) : json(nullptr);
   };
   json reports = json::array();
   for (const ReportVerdicts& report : comparison.reports) {
@@ -190,13 +214,15 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
       if (!figure) continue;
       json entry = {{"median", figure->median},
                     {"values", figure->values},
-                    {"medianInterval95", interval(figure->medianInterval95)}};
+                    {"medianInterval95", medianInterval(figure->medianInterval95)},
+                    {"medianIntervalCoverage", coverage(figure->medianInterval95)}};
       entry["coefficientOfVariation"] =
           figure->coefficientOfVariation ? json(*figure->coefficientOfVariation) : json(nullptr);
       if (figure->verdict) {
         const Verdict& verdict = *figure->verdict;
         entry["ratio"] = verdict.ratio ? json(*verdict.ratio) : json(nullptr);
-        entry["ratioInterval95"] = interval(verdict.interval95);
+        entry["ratioInterval95"] = ratioInterval(verdict.interval95);
+        entry["ratioIntervalCoverage"] = coverage(verdict.interval95);
         entry["verdict"] = verdict.ratio ? json(verdictWordText(verdict.word)) : json(nullptr);
       }
       scores[scoreKey(score)] = entry;
@@ -208,13 +234,13 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
                        {"runs", report.shown.runs},
                        {"scores", scores}});
   }
-  const json document = {{"baseline", comparison.reports.empty()
-                                           ? json(nullptr)
-                                           : json(comparison.reports.front().shown.name)},
-                         {"thresholdPercent", comparison.thresholdFraction * 100.0},
-                         {"confidence", 0.95},
-                         {"reports", reports},
-                         {"differences", differences}};
+  const json document = {
+      {"baseline",
+       comparison.reports.empty() ? json(nullptr) : json(comparison.reports.front().shown.name)},
+      {"thresholdPercent", comparison.thresholdFraction * 100.0},
+      {"confidence", kIntervalConfidence},
+      {"reports", reports},
+      {"differences", differences}};
   return document.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

@@ -339,8 +339,7 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (!svgPath.empty()) {
-      const std::string picture =
-          trendSvg(runs, reports.empty() ? nullptr : &reports.front(), rules);
+      const std::string picture = trendSvg(runs, reports.empty() ? nullptr : &reports.front());
       if (const auto error = writeWholeFile(svgPath, picture)) {
         std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture: %s\n",
                      visibleText(svgPath).c_str(), error->c_str());

@@ -28,7 +28,7 @@ double MedianInterval::halfWidthFraction() const {
   return std::max(median - lower, upper - median) / std::fabs(median);
 }
 
-MedianInterval medianIntervalOf(std::span<const double> values) {
+MedianInterval medianIntervalOf(std::span<const double> values, double confidence) {
   MedianInterval interval;
   if (values.empty()) return interval;
   std::vector<double> sorted(values.begin(), values.end());
@@ -42,7 +42,7 @@ MedianInterval medianIntervalOf(std::span<const double> values) {
   // The interval [x(k), x(n-k+1)] misses the median with chance 2 P(X <= k-1); take the largest
   // k (1-based) that keeps the coverage at the confidence, and the whole range when none does.
   std::size_t k = 1;
-  while (k + 1 <= middle && 1.0 - 2.0 * binomialHalfAtMost(n, k) >= kIntervalConfidence) ++k;
+  while (k + 1 <= middle && 1.0 - 2.0 * binomialHalfAtMost(n, k) >= confidence) ++k;
   interval.lower = sorted[k - 1];
   interval.upper = sorted[n - k];
   interval.coverage = 1.0 - 2.0 * binomialHalfAtMost(n, k - 1);

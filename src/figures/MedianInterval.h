@@ -20,10 +20,12 @@ struct MedianInterval {
   bool operator==(const MedianInterval&) const = default;
 };
 
+// Every interval shown is a 95 % one: of a median, and of a ratio of two medians.
 inline constexpr double kIntervalConfidence = 0.95;
 
-// The interval of at least kIntervalConfidence over the given values; a single value is its own
-// interval with no coverage, an empty list gives all zeros.
-MedianInterval medianIntervalOf(std::span<const double> values);
+// The narrowest such interval whose coverage is at least `confidence`, else the whole range; a
+// single value is its own interval with no coverage, an empty list gives all zeros.
+MedianInterval medianIntervalOf(std::span<const double> values,
+                                double confidence = kIntervalConfidence);
 
 }  // namespace keldoran

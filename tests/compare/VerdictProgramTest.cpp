@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ShellRun.h"
 #include "compare/Comparison.h"
 #include "compare/LikeWithLike.h"
+#include "compare/SvgChart.h"
 #include "compare/VerdictFormats.h"
 
 namespace keldoran {
@@ -124,10 +126,15 @@ TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
   const auto outcome = run("base.json cand.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_NE(outcome.output.find("CPU      base.json"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("cand.json     900  0.9%  0.900  0.886-0.914   slower"),
+  // Five runs a side: the whole ranges, 890 / 1010 to 910 / 990, held with 0.9375 squared, 87.9 %.
+  EXPECT_NE(outcome.output.find("cand.json     900  0.9%  0.900  0.881-0.919   slower"),
             std::string::npos)
       << outcome.output;
-  EXPECT_NE(outcome.output.find("1.000  0.985-1.015   same"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("1.000  0.980-1.020   same"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\nBelow 7 runs a side an interval is the runs' whole range: it "
+                                "holds the ratio\nwith a chance of at least 87%, not 95%.\n"),
+            std::string::npos)
+      << outcome.output;
 }
 
 TEST_F(VerdictProgram, BaselineFileIsJudgedAgainstAndThresholdWidensSame) {
@@ -158,7 +165,7 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
   const std::vector<std::string> lines = linesOf(outcome.output);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "| score | report | median | CV | ratio | 95% interval | verdict |");
-  EXPECT_NE(outcome.output.find("|  | cand.json | 900 | 0.9% | 0.900 | 0.886-0.914 | **slower** |"),
+  EXPECT_NE(outcome.output.find("|  | cand.json | 900 | 0.9% | 0.900 | 0.881-0.919 | **slower** |"),
             std::string::npos)
       << outcome.output;
   EXPECT_NE(outcome.output.find("- display differs: "), std::string::npos) << outcome.output;
@@ -174,7 +181,11 @@ TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {
   const auto& cpu = document["reports"][1]["scores"]["cpu"];
   EXPECT_DOUBLE_EQ(cpu["ratio"].get<double>(), 0.9);
   EXPECT_EQ(cpu["verdict"], "slower");
-  EXPECT_LT(cpu["ratioInterval95"][1].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(cpu["ratioInterval95"][0].get<double>(), 890.0 / 1010.0);
+  EXPECT_DOUBLE_EQ(cpu["ratioInterval95"][1].get<double>(), 910.0 / 990.0);
+  EXPECT_DOUBLE_EQ(cpu["ratioIntervalCoverage"].get<double>(), 0.9375 * 0.9375);
+  EXPECT_EQ(cpu["medianInterval95"], (std::vector<double>{890, 910}));
+  EXPECT_DOUBLE_EQ(cpu["medianIntervalCoverage"].get<double>(), 0.9375);
   EXPECT_EQ(cpu["values"].size(), 5u);
   EXPECT_FALSE(document["reports"][0]["scores"]["cpu"].contains("verdict"));
   EXPECT_TRUE(document["differences"].empty());
@@ -185,7 +196,7 @@ TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
   EXPECT_EQ(failing.exitStatus, 4);
   EXPECT_EQ(failing.errors,
             "keldoran-compare: cand.json: cpu slower by 10.0% (ratio 0.900, 95% interval "
-            "0.886-0.914), more than 5%\n");
+            "0.881-0.919), more than 5%\n");
   EXPECT_EQ(run("--fail-if-slower 5 --scores video,disk,overall base.json cand.json").exitStatus,
             0);
   EXPECT_EQ(run("--fail-if-slower 15 base.json cand.json").exitStatus, 0);
@@ -305,6 +316,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"HistoryNamedAsADirectory", "--import base.json",
                        "KELDORAN_HISTORY=new/" + kNotAHistory, "new/"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The picture's error bars are the table's intervals: each candidate's is its ratio's, the
+// baseline's its own median's. Read back through the baseline's bar, which spans 0 to 1.
+TEST(VerdictSvg, ErrorBarsAreTheTablesIntervals) {
+  const std::vector<NamedReport> reports{{"base.json", reportOfRuns(kSteady, kSteady)},
+                                         {"cand.json", reportOfRuns(kTenPercentSlower, kSteady)}};
+  const Comparison comparison = compareAgainstFirst(reports, {});
+  const std::string svg = verdictSvg(comparison);
+  const auto numbersOf = [&svg](const std::regex& pattern) {
+    std::vector<std::pair<double, double>> found;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pattern);
+         it != std::sregex_iterator(); ++it)
+      found.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return found;
+  };
+  // Each score's bars, the baseline's first, then the legend's squares.
+  const auto bars =
+      numbersOf(std::regex(R"re(<rect x="[^"]+" y="([^"]+)" width="[^"]+" height="([^"]+)")re"));
+  const auto errorBars = numbersOf(std::regex(R"re(<path d="M[^ ]+ ([^V]+)V([^M]+)M)re"));
+  ASSERT_EQ(errorBars.size(), 2 * kComparedScores.size()) << svg;
+  ASSERT_GE(bars.size(), 2 * kComparedScores.size()) << svg;
+  for (std::size_t index = 0; index < kComparedScores.size(); ++index) {
+    const auto [oneY, baselineHeight] = bars[2 * index];
+    const double zeroY = oneY + baselineHeight;
+    const auto ratioAt = [&](double y) { return (zeroY - y) / baselineHeight; };
+    const ComparedScore score = kComparedScores[index];
+    const ScoreVerdict& baseline = *comparison.reports[0].score(score);
+    const ScoreVerdict& candidate = *comparison.reports[1].score(score);
+    SCOPED_TRACE(scoreLabel(score));
+    EXPECT_NEAR(ratioAt(errorBars[2 * index].first),
+                baseline.medianInterval95->lower / baseline.median, 1e-3);
+    EXPECT_NEAR(ratioAt(errorBars[2 * index].second),
+                baseline.medianInterval95->upper / baseline.median, 1e-3);
+    EXPECT_NEAR(ratioAt(errorBars[2 * index + 1].first), candidate.verdict->interval95->low, 1e-3);
+    EXPECT_NEAR(ratioAt(errorBars[2 * index + 1].second), candidate.verdict->interval95->high,
+                1e-3);
+  }
+}
 
 // The picture is drawn by a real SVG renderer; the PNG is kept in the build tree to be looked at.
 TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
