@@ -1,0 +1,57 @@
+#include "compare/InterleavedComparison.h"
+
+#include <algorithm>
+
+#include "figures/MedianInterval.h"
+#include "figures/Statistics.h"
+#include "figures/PairedVerdict.h"
+
+namespace keldoran {
+namespace {
+
+ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds) {
+  ReportVerdicts side{comparedReportOf(name, rounds.back()), {}};
+  side.shown.runs = static_cast<int>(rounds.size());
+  for (const ComparedScore score : kComparedScores) {
+    std::vector<double> values = roundValuesOf(rounds, score);
+    if (values.size() != rounds.size()) continue;
+    const Statistics statistics = statisticsOf(values);
+    ScoreVerdict figure{values, statistics.median, std::nullopt, medianInterval95(values, rules),
+                        std::nullopt};
+    if (values.size() > 1) figure.coefficientOfVariation = statistics.coefficientOfVariation;
+    side.scores[static_cast<std::size_t>(score)] = std::move(figure);
+  }
+  return side;
+}
+
+}  // namespace
+
+std::vector<double> roundValuesOf(const std::vector<Report>& rounds, ComparedScore score) {
+  std::vector<double> values;
+  for (const Report& report : rounds) {
+    const auto runs = scoreValuesOf(report, score);
+    if (runs && !runs->empty()) values.push_back(statisticsOf(*runs).median);
+  }
+  return values;
+}
+
+Comparison compareInterleaved(const std::string& baselineName, const std::string& candidateName,
+                              const InterleavedReports& reports, const VerdictRules& rules) {
+  Comparison comparison;
+  comparison.thresholdFraction = rules.thresholdFraction;
+  if (reports.baseline.empty() || reports.candidate.empty()) return comparison;
+  comparison.reports.push_back(sideOf(baselineName, reports.baseline));
+  comparison.reports.push_back(sideOf(candidateName, reports.candidate));
+  const ReportVerdicts& baseline = comparison.reports.front();
+  ReportVerdicts& candidate = comparison.reports.back();
+  for (const ComparedScore score : kComparedScores) {
+    auto& figure = candidate.scores[static_cast<std::size_t>(score)];
+    if (!figure || !baseline.score(score)) continue;
+    figure->verdict = pairedVerdictOf(baseline.score(score)->values, figure->values, rules);
+    if (figure->verdict->ratio && !figure->verdict->interval95)
+      comparison.anyWithoutInterval = true;
+  }
+  return comparison;
+}
+
+}  // namespace keldoran

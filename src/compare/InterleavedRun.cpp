@@ -1,0 +1,162 @@
+#include "compare/InterleavedRun.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include "report/ReportFile.h"
+
+namespace keldoran {
+namespace {
+
+volatile std::sig_atomic_t heldSignal = 0;
+
+void holdSignal(int signalNumber) {
+  heldSignal = signalNumber;
+}
+
+// While a side runs, a stop signal reaches it (it tidies its drive and ends); this program
+// notes the signal and stops after that run, so its own scratch goes too.
+class HeldStopSignals {
+ public:
+  HeldStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = holdSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t index = 0; index < kSignals.size(); ++index)
+      sigaction(kSignals[index], &action, &previous_[index]);
+  }
+  ~HeldStopSignals() {
+    for (std::size_t index = 0; index < kSignals.size(); ++index)
+      sigaction(kSignals[index], &previous_[index], nullptr);
+  }
+  HeldStopSignals(const HeldStopSignals&) = delete;
+  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+
+ private:
+  static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+const char* sideName(Side side) {
+  return side == Side::Baseline ? "baseline" : "candidate";
+}
+
+bool settingReplaced(const std::string& entry) {
+  for (const char* name :
+       {"KELDORAN_REPORT=", "KELDORAN_DISPLAY=", "KELDORAN_HISTORY=", "KELDORAN_SCREENSHOT="})
+    if (entry.starts_with(name)) return true;
+  return false;
+}
+
+std::string lastLineOf(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last.size() > 200 ? last.substr(0, 200) : last;
+}
+
+// Runs one side once; on failure, why.
+std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
+                                   const std::filesystem::path& report,
+                                   const std::filesystem::path& errors) {
+  const std::filesystem::path& program =
+      side == Side::Baseline ? plan.baselineProgram : plan.candidateProgram;
+  std::vector<std::string> environment;
+  for (const std::string& entry : plan.environment)
+    if (!settingReplaced(entry)) environment.push_back(entry);
+  environment.push_back("KELDORAN_REPORT=" + report.string());
+  environment.push_back("KELDORAN_DISPLAY=none");
+  environment.push_back("KELDORAN_HISTORY=off");
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
+  std::string programText = program.string();
+  std::vector<std::string> arguments{programText};
+  arguments.insert(arguments.end(), plan.arguments.begin(), plan.arguments.end());
+  std::vector<char*> argumentPointers;
+  for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    sigaddset(&defaults, signalNumber);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, programText.c_str(), &files, &attributes,
+                                  argumentPointers.data(), environmentPointers.data());
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  const std::string who = std::string(sideName(side)) + " " + programText;
+  if (spawned != 0) return who + ": cannot start: " + std::strerror(spawned);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return who + ": cannot wait for it: " + std::strerror(errno);
+  }
+  if (WIFSIGNALED(status)) return who + ": ended by signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0) {
+    const std::string said = lastLineOf(errors);
+    return who + ": exit status " + std::to_string(WEXITSTATUS(status)) +
+           (said.empty() ? "" : ": " + said);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Side firstSideOf(int round) {
+  return round % 2 == 1 ? Side::Baseline : Side::Candidate;
+}
+
+std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPlan& plan,
+                                                             const RoundProgress& progress) {
+  HeldStopSignals held;
+  heldSignal = 0;
+  InterleavedReports reports;
+  for (int round = 1; round <= plan.rounds; ++round) {
+    const Side first = firstSideOf(round);
+    for (const Side side : {first, first == Side::Baseline ? Side::Candidate : Side::Baseline}) {
+      char stem[48];
+      std::snprintf(stem, sizeof stem, "round-%03d-%s", round, sideName(side));
+      const std::filesystem::path file = plan.reportDirectory / (std::string(stem) + ".json");
+      const std::filesystem::path errors = plan.reportDirectory / (std::string(stem) + ".err");
+      const auto failure = runSide(plan, side, file, errors);
+      if (heldSignal != 0) return "stopped by signal " + std::to_string(heldSignal);
+      if (failure) return "round " + std::to_string(round) + ": " + *failure;
+      auto read = readReportFile(file);
+      if (auto* reason = std::get_if<std::string>(&read))
+        return "round " + std::to_string(round) + ": " + file.string() + ": " + *reason;
+      std::error_code ignored;
+      if (std::filesystem::file_size(errors, ignored) == 0)
+        std::filesystem::remove(errors, ignored);
+      RoundReport done{round, side, file, std::move(std::get<Report>(read))};
+      (side == Side::Baseline ? reports.baseline : reports.candidate).push_back(done.report);
+      if (progress) progress(done, reports);
+    }
+  }
+  return reports;
+}
+
+int heldStopSignal() {
+  return heldSignal;
+}
+
+}  // namespace keldoran

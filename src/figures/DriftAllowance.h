@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "figures/Verdict.h"
+
+namespace keldoran {
+
+// How far this machine's figures wander between sessions, from earlier reports of one setup: the
+// largest factor between consecutive medians. A new pair of reports of the same build exceeds the
+// largest of n earlier pairs with a chance of at most 1 in n + 1, so 19 pairs give 95 %.
+struct DriftAllowance {
+  int pairs = 0;
+  double factor = 1.0;  // at least 1
+};
+
+inline constexpr int kDriftPairsFor95 = 19;
+
+// From a setup's medians in the order of their instants; none without two.
+std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansInTimeOrder);
+
+// Two reports made apart: the interval of their ratio widened by the drift on both sides, so a
+// verdict needs a change larger than the machine's own wandering; without a known drift, no word.
+Verdict apartVerdictOf(const Verdict& withinReports, const std::optional<DriftAllowance>& drift,
+                       const VerdictRules& rules);
+
+}  // namespace keldoran
