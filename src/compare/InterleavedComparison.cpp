@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "figures/MedianInterval.h"
-#include "figures/Statistics.h"
 #include "figures/PairedVerdict.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {
@@ -16,9 +16,11 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
     std::vector<double> values = roundValuesOf(rounds, score);
     if (values.size() != rounds.size()) continue;
     const Statistics statistics = statisticsOf(values);
-    ScoreVerdict figure{values, statistics.median, std::nullopt, medianInterval95(values, rules),
-                        std::nullopt};
-    if (values.size() > 1) figure.coefficientOfVariation = statistics.coefficientOfVariation;
+    ScoreVerdict figure{values, statistics.median, std::nullopt, std::nullopt, std::nullopt};
+    if (values.size() > 1) {
+      figure.coefficientOfVariation = statistics.coefficientOfVariation;
+      figure.medianInterval95 = medianIntervalOf(values);
+    }
     side.scores[static_cast<std::size_t>(score)] = std::move(figure);
   }
   return side;

@@ -26,12 +26,12 @@ Verdict apartVerdictOf(const Verdict& withinReports, const std::optional<DriftAl
     verdict.word = VerdictWord::NoVerdict;
     return verdict;
   }
-  verdict.interval95 = RatioInterval{verdict.interval95->low / drift->factor,
-                                     verdict.interval95->high * drift->factor,
-                                     verdict.interval95->coverage};
+  verdict.interval95 =
+      RatioInterval{verdict.interval95->low / drift->factor,
+                    verdict.interval95->high * drift->factor, verdict.interval95->coverage};
   verdict.word = isFasterBeyond(verdict, rules.thresholdFraction)   ? VerdictWord::Faster
                  : isSlowerBeyond(verdict, rules.thresholdFraction) ? VerdictWord::Slower
-                                                                     : VerdictWord::Same;
+                                                                    : VerdictWord::Same;
   return verdict;
 }
 
