@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compare/ComparedReport.h"
+#include "figures/DriftAllowance.h"
 #include "figures/MedianInterval.h"
 #include "figures/Verdict.h"
 #include "report/Report.h"
@@ -49,6 +50,10 @@ struct Comparison {
   double thresholdFraction = 0.02;
   bool anyWithoutInterval = false;  // some verdict was judged by the threshold alone
   double leastCoverage = 1.0;       // of the ratios' intervals: below 95 % with too few runs
+  // How the figures were made: reports made apart, or rounds of both sides in turn (`rounds`).
+  int rounds = 0;
+  int driftPairsKnown = kDriftPairsFor95;  // apart: the fewest earlier pairs, when below enough
+  double largestDrift = 1.0;               // apart: the widest drift the intervals were widened by
 };
 
 // The values of one score of a report: every run's, or the one score an older report kept.

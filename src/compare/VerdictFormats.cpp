@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/CompareTable.h"
+#include "figures/DetectableChange.h"
 #include "figures/MedianInterval.h"
 #include "figures/RatioInterval.h"
 #include "figures/Statistics.h"
@@ -56,8 +57,8 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
       first = false;
       row.text[1] = cutNames ? shortName(report.shown.name) : report.shown.name;
       row.text[2] = numberText(figure->median);
-      row.text[3] = figure->coefficientOfVariation ? percentText(*figure->coefficientOfVariation)
-                                                   : "";
+      row.text[3] =
+          figure->coefficientOfVariation ? percentText(*figure->coefficientOfVariation) : "";
       if (index == 0) {
         row.text[4] = "base";
       } else if (!figure->verdict || !figure->verdict->ratio) {
@@ -96,6 +97,67 @@ std::string fewRunsNote(const Comparison& comparison, const std::string& lineBre
          "%, not 95%.";
 }
 
+// A note broken at blanks into lines of at most 80 columns, as the table is.
+std::string wrappedLines(const std::string& note) {
+  std::string text;
+  std::size_t lineStart = 0;
+  std::size_t start = 0;
+  while (start < note.size()) {
+    std::size_t end = note.find(' ', start);
+    if (end == std::string::npos) end = note.size();
+    const std::string word = note.substr(start, end - start);
+    if (text.size() - lineStart + (text.size() > lineStart ? 1 : 0) + word.size() > 80 &&
+        text.size() > lineStart) {
+      text += "\n";
+      lineStart = text.size();
+    } else if (text.size() > lineStart) {
+      text += " ";
+    }
+    text += word;
+    start = end + 1;
+  }
+  return text + "\n";
+}
+
+// How the verdicts were reached, and the smallest change each could have seen: lines of text.
+std::vector<std::string> designNotes(const Comparison& comparison) {
+  std::vector<std::string> notes;
+  if (comparison.rounds > 0) {
+    notes.push_back("Interleaved: " + std::to_string(comparison.rounds) +
+                    " rounds of both programs in turn; each ratio is the median of the rounds' "
+                    "paired ratios.");
+  } else if (comparison.reports.size() > 1 && comparison.driftPairsKnown < kDriftPairsFor95) {
+    notes.push_back(
+        "Reports made apart: no verdict without this machine's drift between sessions (" +
+        std::to_string(comparison.driftPairsKnown) + " of " + std::to_string(kDriftPairsFor95) +
+        " earlier pairs of this setup in the history); compare builds with "
+        "keldoran-compare --run.");
+  } else if (comparison.reports.size() > 1) {
+    notes.push_back(
+        "Reports made apart: each interval widened by this machine's drift between "
+        "sessions (up to " +
+        fixedText((comparison.largestDrift - 1.0) * 100.0, 1) + "%).");
+  }
+  for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
+    std::string line;
+    for (const ComparedScore score : kComparedScores) {
+      const auto& figure = comparison.reports[index].score(score);
+      if (!figure || !figure->verdict || figure->verdict->word == VerdictWord::NoVerdict) continue;
+      const auto detects = smallestDetectableChange(*figure->verdict, comparison.thresholdFraction);
+      if (!detects) continue;
+      line += (line.empty() ? "" : ", ") + std::string(scoreLabel(score)) + " " +
+              fixedText(*detects * 100.0, 1) + "%";
+    }
+    if (line.empty()) continue;
+    notes.push_back("Smallest change it could see" +
+                    (comparison.reports.size() > 2
+                         ? " (" + shortName(comparison.reports[index].shown.name) + ")"
+                         : std::string()) +
+                    ": " + line + ".");
+  }
+  return notes;
+}
+
 }  // namespace
 
 std::string verdictTable(const Comparison& comparison, std::span<const std::string> differences) {
@@ -112,7 +174,8 @@ std::string verdictTable(const Comparison& comparison, std::span<const std::stri
   std::array<std::size_t, 7> widths{};
   for (std::size_t column = 0; column < widths.size(); ++column) {
     widths[column] = header.text[column].size();
-    for (const Cells& row : rows) widths[column] = std::max(widths[column], row.text[column].size());
+    for (const Cells& row : rows)
+      widths[column] = std::max(widths[column], row.text[column].size());
   }
   const auto line = [&](const Cells& row) {
     std::string out;
@@ -132,7 +195,9 @@ std::string verdictTable(const Comparison& comparison, std::span<const std::stri
           " and its 95% interval excludes 1.\n";
   if (comparison.anyWithoutInterval) text += oneRunNote(comparison) + "\n";
   if (anyBelowConfidence(comparison)) text += fewRunsNote(comparison, "\n") + "\n";
-  for (const std::string& difference : differences) text += "Not like with like: " + difference + "\n";
+  for (const std::string& note : designNotes(comparison)) text += wrappedLines(note);
+  for (const std::string& difference : differences)
+    text += "Not like with like: " + difference + "\n";
   return text;
 }
 
@@ -185,6 +250,7 @@ std::string verdictMarkdown(const Comparison& comparison,
           " and its 95% interval excludes 1.";
   if (comparison.anyWithoutInterval) text += " " + oneRunNote(comparison);
   if (anyBelowConfidence(comparison)) text += " " + fewRunsNote(comparison, " ");
+  for (const std::string& note : designNotes(comparison)) text += " " + escaped(note);
   text += "\n";
   if (!differences.empty()) {
     text += "\nNot like with like:\n\n";
@@ -224,6 +290,10 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
         entry["ratioInterval95"] = ratioInterval(verdict.interval95);
         entry["ratioIntervalCoverage"] = coverage(verdict.interval95);
         entry["verdict"] = verdict.ratio ? json(verdictWordText(verdict.word)) : json(nullptr);
+        const auto detects = verdict.word == VerdictWord::NoVerdict
+                                 ? std::nullopt
+                                 : smallestDetectableChange(verdict, comparison.thresholdFraction);
+        entry["detectsPercent"] = detects ? json(*detects * 100.0) : json(nullptr);
       }
       scores[scoreKey(score)] = entry;
     }
@@ -238,6 +308,9 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
       {"baseline",
        comparison.reports.empty() ? json(nullptr) : json(comparison.reports.front().shown.name)},
       {"thresholdPercent", comparison.thresholdFraction * 100.0},
+      {"design", comparison.rounds > 0 ? "interleaved" : "reports made apart"},
+      {"rounds", comparison.rounds},
+      {"notes", designNotes(comparison)},
       {"confidence", kIntervalConfidence},
       {"reports", reports},
       {"differences", differences}};

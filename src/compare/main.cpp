@@ -1,7 +1,10 @@
 // Sets keldoran reports side by side and judges each against the baseline: a table, or CSV,
 // Markdown or JSON, an SVG picture, and a gate for CI.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,10 +19,14 @@
 #include "base/WholeFile.h"
 #include "compare/Comparison.h"
 #include "compare/HistoryListing.h"
+#include "compare/InterleavedComparison.h"
 #include "compare/LikeWithLike.h"
+#include "compare/SessionDrift.h"
 #include "compare/SvgChart.h"
 #include "compare/TrendChart.h"
 #include "compare/VerdictFormats.h"
+#include "figures/Median.h"
+#include "figures/PairedVerdict.h"
 #include "history/HistorySetting.h"
 #include "history/RunHistory.h"
 #include "report/ReportFile.h"
@@ -39,7 +46,9 @@ int usage() {
                "[--strict] REPORT.json [REPORT.json ...]\n"
                "       keldoran-compare --history [--host H] [--last N] [--since DATE] "
                "[--baseline FILE] [--svg FILE]\n"
-               "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n");
+               "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
+               "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
+               "CANDIDATE [-cpu | -video | -hdisk]\n");
   return kUsageStatus;
 }
 
@@ -50,7 +59,7 @@ bool isFormatOption(std::string_view word) {
 }
 
 // What the command line asks for: a comparison of reports, the history, or an import into it.
-enum class Task { Compare, History, Import };
+enum class Task { Compare, History, Import, Run };
 
 // Whether an option serves the task; an option that would do nothing is refused, not ignored.
 bool serves(std::string_view option, Task task) {
@@ -58,13 +67,18 @@ bool serves(std::string_view option, Task task) {
     return task != Task::Import;
   if (option == "--host") return task != Task::Compare;
   if (option == "--last" || option == "--since") return task == Task::History;
-  return task == Task::Compare;  // the formats, --strict and the gate
+  if (option == "--keep") return task == Task::Run;
+  if (option == "--drift") return task == Task::Compare;
+  if (option == "--baseline") return task == Task::Compare || task == Task::History;
+  return task == Task::Compare || task == Task::Run;  // the formats, --strict and the gate
 }
 
 // Why an option does not serve the task, as its refusal says it.
 std::string notServedText(std::string_view option, Task task) {
   if (task == Task::History) return "not with --history";
   if (task == Task::Import) return "not with --import";
+  if (task == Task::Run) return "not with --run";
+  if (option == "--keep") return "only with --run";
   return serves(option, Task::Import) ? "only with --history or --import" : "only with --history";
 }
 
@@ -140,6 +154,57 @@ std::optional<std::string> pictureRefusal(const std::string& path,
   return std::nullopt;
 }
 
+// Whether `path` names a program this user may run.
+bool isRunnable(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+// Each round on standard error, with the running median of every paired ratio so far.
+void showRoundProgress(const keldoran::RoundReport& done, const keldoran::InterleavedReports& so,
+                       int rounds) {
+  using namespace keldoran;
+  if (so.baseline.size() != so.candidate.size()) return;
+  std::string line = "keldoran-compare: round " + std::to_string(done.round) + " of " +
+                     std::to_string(rounds) + ":";
+  for (const ComparedScore score : kComparedScores) {
+    const auto ratios =
+        pairedRatiosOf(roundValuesOf(so.baseline, score), roundValuesOf(so.candidate, score));
+    if (ratios.empty()) continue;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, " %s %.3f", scoreLabel(score), medianOf(ratios));
+    line += figure;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Where the rounds' reports go: --keep's directory, else a new one that is removed afterwards.
+std::optional<std::filesystem::path> reportDirectoryOf(const std::string& keep) {
+  std::error_code error;
+  if (!keep.empty()) {
+    std::filesystem::create_directories(keep, error);
+    if (!std::filesystem::is_directory(keep, error)) return std::nullopt;
+    return std::filesystem::path(keep);
+  }
+  std::string pattern =
+      (std::filesystem::temp_directory_path(error) / "keldoran-compare-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return std::filesystem::path(pattern);
+}
+
+// The earlier runs of this machine, for its drift between sessions; none when there is no history.
+std::vector<keldoran::RecordedRun> earlierRuns() {
+  using namespace keldoran;
+  const HistoryPlace place = historyPlaceOf(getenvOrNull("KELDORAN_HISTORY"), std::getenv);
+  std::error_code error;
+  if (place.choice != HistoryChoice::File || !std::filesystem::is_regular_file(place.file, error))
+    return {};
+  auto opened = RunHistory::open(place.file);
+  if (!std::holds_alternative<RunHistory>(opened)) return {};
+  auto found = std::get<RunHistory>(opened).query(HistoryQuery{thisHostName(), std::nullopt, 1000});
+  if (!std::holds_alternative<std::vector<RecordedRun>>(found)) return {};
+  return std::get<std::vector<RecordedRun>>(std::move(found));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +218,9 @@ int main(int argc, char** argv) {
   bool strict = false;
   bool history = false;
   bool import = false;
+  std::optional<int> runRounds;
+  std::optional<double> driftPercent;
+  std::string keepDirectory;
   HistoryQuery query;
   std::vector<std::string> files;
   std::vector<std::string_view> options;  // each option word given, once
@@ -206,6 +274,19 @@ int main(int argc, char** argv) {
           digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1)
         return refuseValue(digits, "not a whole number from 1 to 999999");
       query.last = std::stoi(digits);
+    } else if (argument == "--run") {
+      const auto value = valueAfter();
+      if (!value) return refuse("needs a number of rounds from 1 to 1000");
+      const std::string digits(*value);
+      if (digits.empty() || digits.size() > 4 ||
+          digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1 ||
+          std::stoi(digits) > 1000)
+        return refuseValue(digits, "not a number of rounds from 1 to 1000");
+      runRounds = std::stoi(digits);
+    } else if (argument == "--keep") {
+      const auto value = valueAfter();
+      if (!value || value->empty()) return refuse("needs a directory");
+      keepDirectory = std::string(*value);
     } else if (argument == "--svg" || argument == "--baseline") {
       const auto value = valueAfter();
       if (!value || value->empty()) return refuse("needs a file");
@@ -220,6 +301,12 @@ int main(int argc, char** argv) {
         rules.thresholdFraction = *percent / 100.0;
       else
         failIfSlowerPercent = *percent;
+    } else if (argument == "--drift") {
+      const auto value = valueAfter();
+      if (!value) return refuse("needs a percentage from 0 to 100");
+      driftPercent = percentOf(*value);
+      if (!driftPercent)
+        return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
     } else if (argument == "--scores") {
       const auto value = valueAfter();
       if (!value) return refuse("needs a list of cpu, video, disk, overall");
@@ -239,9 +326,14 @@ int main(int argc, char** argv) {
     }
   }
   if (history && import) return refuseGiven("--import", "not with --history");
-  const Task task = history ? Task::History : import ? Task::Import : Task::Compare;
+  if (runRounds && (history || import))
+    return refuseGiven("--run", history ? "not with --history" : "not with --import");
+  const Task task = runRounds ? Task::Run
+                    : history ? Task::History
+                    : import  ? Task::Import
+                              : Task::Compare;
   for (const std::string_view option : options) {
-    if (option != "--history" && option != "--import" && !serves(option, task))
+    if (option != "--history" && option != "--import" && option != "--run" && !serves(option, task))
       return refuseGiven(option, notServedText(option, task));
   }
   if (std::find(options.begin(), options.end(), "--scores") != options.end() &&
@@ -270,6 +362,44 @@ int main(int argc, char** argv) {
     if (const auto why = pictureRefusal(svgPath, files, historyPath))
       return refuseGiven("--svg " + svgPath, *why);
   }
+  std::optional<Comparison> interleaved;
+  std::vector<NamedReport> reports;
+  if (runRounds) {
+    if (files.size() < 2 || files.size() > 3) return usage();
+    for (std::size_t index = 0; index < 2; ++index)
+      if (!isRunnable(files[index]))
+        return refuseGiven(files[index], "not a program this user can run");
+    if (files.size() == 3 && !files[2].starts_with("-"))
+      return refuseGiven(files[2], "not a keldoran option such as -cpu, -video or -hdisk");
+    const auto directory = reportDirectoryOf(keepDirectory);
+    if (!directory)
+      return refuseGiven("--keep " + keepDirectory, "cannot be made a directory for the reports");
+    InterleavedPlan plan;
+    plan.rounds = *runRounds;
+    plan.baselineProgram = files[0];
+    plan.candidateProgram = files[1];
+    if (files.size() == 3) plan.arguments.push_back(files[2]);
+    for (char** entry = environ; *entry != nullptr; ++entry) plan.environment.emplace_back(*entry);
+    plan.reportDirectory = *directory;
+    auto outcome = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
+      showRoundProgress(done, so, plan.rounds);
+    });
+    std::error_code ignored;
+    if (keepDirectory.empty()) std::filesystem::remove_all(*directory, ignored);
+    if (const int stop = heldStopSignal(); stop != 0) {
+      std::signal(stop, SIG_DFL);
+      std::raise(stop);
+    }
+    if (auto* reason = std::get_if<std::string>(&outcome)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
+      return kBadReportStatus;
+    }
+    const auto& rounds = std::get<InterleavedReports>(outcome);
+    interleaved = compareInterleaved(files[0], files[1], rounds, rules);
+    interleaved->rounds = *runRounds;
+    reports = {{files[0], rounds.baseline.back()}, {files[1], rounds.candidate.back()}};
+    files.clear();
+  }
   std::optional<RunHistory> database;
   if (history || import) {
     if (place.choice != HistoryChoice::File) {
@@ -286,7 +416,6 @@ int main(int argc, char** argv) {
     database.emplace(std::move(std::get<RunHistory>(opened)));
   }
 
-  std::vector<NamedReport> reports;
   bool refused = false;
   for (const std::string& file : files) {
     std::variant<Report, std::string> outcome;
@@ -355,7 +484,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "keldoran-compare: not like with like: %s\n", difference.c_str());
     return kBadReportStatus;
   }
-  const Comparison comparison = compareAgainstFirst(reports, rules);
+  Comparison comparison = interleaved ? *interleaved : compareAgainstFirst(reports, rules);
+  if (!interleaved && reports.size() > 1) {
+    if (driftPercent)
+      judgeWithinDrift(comparison, DriftAllowance{kDriftPairsFor95, 1.0 + *driftPercent / 100.0},
+                       rules);
+    else
+      judgeWithinDrift(comparison, reports.front().report, earlierRuns(), rules);
+  }
   std::string text;
   switch (format) {
     case Format::Table:
@@ -388,19 +524,14 @@ int main(int argc, char** argv) {
       for (const ComparedScore score : gatedScores) {
         const auto& figure = report.score(score);
         if (!figure || !figure->verdict ||
-            !isSlowerBeyond(*figure->verdict, *failIfSlowerPercent / 100.0))
+            !isSurelySlowerBy(*figure->verdict, *failIfSlowerPercent / 100.0))
           continue;
         const Verdict& verdict = *figure->verdict;
-        std::string interval = "no interval with one run";
-        if (verdict.interval95) {
-          char bounds[96];
-          std::snprintf(bounds, sizeof bounds, "95%% interval %.3f-%.3f", verdict.interval95->low,
-                        verdict.interval95->high);
-          interval = bounds;
-        }
-        std::fprintf(stderr, "keldoran-compare: %s: %s slower by %.1f%% (ratio %.3f, %s), more than %g%%\n",
-                     report.shown.name.c_str(), scoreKey(score), (1.0 - *verdict.ratio) * 100.0,
-                     *verdict.ratio, interval.c_str(), *failIfSlowerPercent);
+        std::fprintf(stderr,
+                     "keldoran-compare: %s: %s slower by more than %g%% with 95%% confidence "
+                     "(ratio %.3f, 95%% interval %.3f-%.3f)\n",
+                     visibleText(report.shown.name).c_str(), scoreKey(score), *failIfSlowerPercent,
+                     *verdict.ratio, verdict.interval95->low, verdict.interval95->high);
         if (status == 0) status = kSlowerStatus;
       }
     }

@@ -1,6 +1,7 @@
 #include "figures/Verdict.h"
 
 #include "figures/Median.h"
+#include "figures/MedianInterval.h"
 
 namespace keldoran {
 
@@ -46,6 +47,12 @@ bool isFasterBeyond(const Verdict& verdict, double fraction) {
   if (!verdict.ratio) return false;
   const bool confident = !verdict.interval95 || verdict.interval95->low > 1.0;
   return confident && *verdict.ratio > 1.0 + fraction;
+}
+
+bool isSurelySlowerBy(const Verdict& verdict, double fraction) {
+  return verdict.word != VerdictWord::NoVerdict && verdict.interval95 &&
+         verdict.interval95->coverage >= kIntervalConfidence &&
+         verdict.interval95->high < 1.0 - fraction;
 }
 
 }  // namespace keldoran

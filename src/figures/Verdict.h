@@ -32,4 +32,8 @@ Verdict verdictOf(std::span<const double> baselineValues, std::span<const double
 bool isSlowerBeyond(const Verdict& verdict, double fraction);
 bool isFasterBeyond(const Verdict& verdict, double fraction);
 
+// The gate's rule: a verdict was reached, and the whole 95 % interval of the ratio lies below
+// 1 - `fraction`, so the candidate is slower by more than `fraction` with 95 % confidence.
+bool isSurelySlowerBy(const Verdict& verdict, double fraction);
+
 }  // namespace keldoran

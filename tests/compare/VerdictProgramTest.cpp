@@ -45,14 +45,14 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
   std::vector<NamedReport> reports;
-  for (const char* name : {"/home/ci/artifacts/build-20261213-0001/base.json",
-                           "/home/ci/artifacts/build-20261213-0002/cand.json", "third.json",
-                           "fourth.json"})
+  for (const char* name :
+       {"/home/ci/artifacts/build-20261213-0001/base.json",
+        "/home/ci/artifacts/build-20261213-0002/cand.json", "third.json", "fourth.json"})
     reports.push_back({name, reportOfRuns(kSteady, {1234567, 1234568, 1234566})});
   reports[1].report.host.display = "headless";
   reports[1].report.host.displayDetail = "";
-  const std::string table =
-      verdictTable(compareAgainstFirst(reports, {}), measuredDifferences(std::span(reports).first(3)));
+  const std::string table = verdictTable(compareAgainstFirst(reports, {}),
+                                         measuredDifferences(std::span(reports).first(3)));
   for (const std::string& line : linesOf(table)) {
     if (line.starts_with("Not like with like")) continue;  // names every report in full
     EXPECT_LE(line.size(), 80u) << line << "\n" << table;
@@ -68,11 +68,11 @@ TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
   reports[1].report.clock = "ticks";
   reports[1].report.host.driveFileSystem = "ext4";
   reports[1].report.programVersion = "";
-  EXPECT_EQ(measuredDifferences(reports),
-            (std::vector<std::string>{
-                "clock differs: a.json precise, b.json ticks",
-                "drive file system differs: a.json tmpfs, b.json ext4",
-                "program version differs: a.json 4.00, b.json (not recorded)"}));
+  EXPECT_EQ(
+      measuredDifferences(reports),
+      (std::vector<std::string>{"clock differs: a.json precise, b.json ticks",
+                                "drive file system differs: a.json tmpfs, b.json ext4",
+                                "program version differs: a.json 4.00, b.json (not recorded)"}));
 }
 
 // The video test costs otherwise through cells, sixel and kitty: each path is unlike the others.
@@ -123,7 +123,7 @@ class VerdictProgram : public ::testing::Test {
 };
 
 TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
-  const auto outcome = run("base.json cand.json");
+  const auto outcome = run("--drift 0 base.json cand.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_NE(outcome.output.find("CPU      base.json"), std::string::npos) << outcome.output;
   // Five runs a side: the whole ranges, 890 / 1010 to 910 / 990, held with 0.9375 squared, 87.9 %.
@@ -138,16 +138,16 @@ TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
 }
 
 TEST_F(VerdictProgram, BaselineFileIsJudgedAgainstAndThresholdWidensSame) {
-  const auto outcome = run("--baseline cand.json --threshold 15 base.json");
+  const auto outcome = run("--drift 0 --baseline cand.json --threshold 15 base.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_EQ(outcome.output.find("faster"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("1.111"), std::string::npos) << outcome.output;
-  const auto faster = run("--baseline cand.json base.json");
+  const auto faster = run("--drift 0 --baseline cand.json base.json");
   EXPECT_NE(faster.output.find("faster"), std::string::npos) << faster.output;
 }
 
 TEST_F(VerdictProgram, CsvAddsIntervalAndVerdictRows) {
-  const auto outcome = run("--csv base.json cand.json");
+  const auto outcome = run("--drift 0 --csv base.json cand.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_EQ(outcome.output.rfind("field,base.json,cand.json\n", 0), 0u) << outcome.output;
   EXPECT_NE(outcome.output.find("\ncpuVerdict,,slower\n"), std::string::npos) << outcome.output;
@@ -160,7 +160,7 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
   other.host.display = "window";
   other.host.displayDetail = "x11|wayland";
   scratch_.writeFile("window.json", test::textOf(other));
-  const auto outcome = run("--markdown base.json cand.json window.json");
+  const auto outcome = run("--drift 0 --markdown base.json cand.json window.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   const std::vector<std::string> lines = linesOf(outcome.output);
   ASSERT_GE(lines.size(), 3u);
@@ -173,7 +173,7 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
 }
 
 TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {
-  const auto outcome = run("--json base.json cand.json");
+  const auto outcome = run("--drift 0 --json base.json cand.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   const auto document = nlohmann::json::parse(outcome.output);
   EXPECT_EQ(document["baseline"], "base.json");
@@ -191,17 +191,32 @@ TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {
   EXPECT_TRUE(document["differences"].empty());
 }
 
-TEST_F(VerdictProgram, GateFailsWithItsOwnStatusAndOneLinePerSlowerScore) {
-  const auto failing = run("--fail-if-slower 5 base.json cand.json");
+// The gate fails only when the whole 95 % interval lies beyond its limit: seven runs a side reach
+// 95 % (the ratio's interval 890/1010 to 910/990, 0.881-0.919); five do not.
+TEST_F(VerdictProgram, GateFailsOnlyWhenSlowerBeyondTheLimitWith95PercentConfidence) {
+  std::vector<double> steady = kSteady, slower = kTenPercentSlower;
+  steady.insert(steady.end(), {1002, 998});
+  slower.insert(slower.end(), {902, 898});
+  scratch_.writeFile("base7.json", test::textOf(reportOfRuns(steady, steady)));
+  scratch_.writeFile("cand7.json", test::textOf(reportOfRuns(slower, steady)));
+  const auto failing = run("--drift 0 --fail-if-slower 5 base7.json cand7.json");
   EXPECT_EQ(failing.exitStatus, 4);
   EXPECT_EQ(failing.errors,
-            "keldoran-compare: cand.json: cpu slower by 10.0% (ratio 0.900, 95% interval "
-            "0.881-0.919), more than 5%\n");
-  EXPECT_EQ(run("--fail-if-slower 5 --scores video,disk,overall base.json cand.json").exitStatus,
+            "keldoran-compare: cand7.json: cpu slower by more than 5% with 95% confidence (ratio "
+            "0.900, 95% interval 0.881-0.919)\n");
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 --scores video,disk,overall base7.json cand7.json")
+                .exitStatus,
             0);
-  EXPECT_EQ(run("--fail-if-slower 15 base.json cand.json").exitStatus, 0);
-  EXPECT_EQ(run("--fail-if-slower 9.5 base.json cand.json").exitStatus, 4) << "a decimal fraction";
-  EXPECT_EQ(run("--fail-if-slower 5 cand.json base.json").exitStatus, 0) << "faster passes";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 7.5 base7.json cand7.json").exitStatus, 4)
+      << "a decimal fraction";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 9.5 base7.json cand7.json").exitStatus, 0)
+      << "0.919 is not surely below 0.905";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 cand7.json base7.json").exitStatus, 0)
+      << "faster passes";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 base.json cand.json").exitStatus, 0)
+      << "five runs a side reach only 87.9 %";
+  EXPECT_EQ(run("--fail-if-slower 5 base7.json cand7.json").exitStatus, 0)
+      << "reports made apart, with no drift known, earn no verdict";
 }
 
 TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {

@@ -1,0 +1,54 @@
+#include "compare/SessionDrift.h"
+
+#include <vector>
+
+#include "compare/LikeWithLike.h"
+#include "figures/Median.h"
+
+namespace keldoran {
+
+std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ComparedScore score,
+                                             std::span<const RecordedRun> history) {
+  std::vector<double> medians;
+  for (const RecordedRun& run : history) {
+    const std::vector<NamedReport> pair{{"baseline", baseline}, {"run", run.report}};
+    if (!measuredDifferences(pair).empty()) continue;
+    if (auto values = scoreValuesOf(run.report, score); values && !values->empty())
+      medians.push_back(medianOf(*values));
+  }
+  return driftAllowanceOf(medians);
+}
+
+namespace {
+
+template <typename DriftOfScore>
+void judgeEach(Comparison& comparison, const VerdictRules& rules, const DriftOfScore& driftOf) {
+  for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
+    for (const ComparedScore score : kComparedScores) {
+      auto& figure = comparison.reports[index].scores[static_cast<std::size_t>(score)];
+      if (!figure || !figure->verdict) continue;
+      const std::optional<DriftAllowance> drift = driftOf(score);
+      figure->verdict = apartVerdictOf(*figure->verdict, drift, rules);
+      const int pairs = drift ? drift->pairs : 0;
+      if (pairs < kDriftPairsFor95)
+        comparison.driftPairsKnown = std::min(comparison.driftPairsKnown, pairs);
+      else
+        comparison.largestDrift = std::max(comparison.largestDrift, drift->factor);
+    }
+  }
+}
+
+}  // namespace
+
+void judgeWithinDrift(Comparison& comparison, const Report& baseline,
+                      std::span<const RecordedRun> history, const VerdictRules& rules) {
+  judgeEach(comparison, rules,
+            [&](ComparedScore score) { return sessionDriftOf(baseline, score, history); });
+}
+
+void judgeWithinDrift(Comparison& comparison, const DriftAllowance& drift,
+                      const VerdictRules& rules) {
+  judgeEach(comparison, rules, [&](ComparedScore) { return std::optional(drift); });
+}
+
+}  // namespace keldoran

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "compare/Comparison.h"
+#include "figures/DriftAllowance.h"
+#include "history/RunHistory.h"
+
+namespace keldoran {
+
+// This machine's drift for one score of the baseline's setup: the runs in the history measured
+// like the baseline, in the order of their instants.
+std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ComparedScore score,
+                                             std::span<const RecordedRun> history);
+
+// Judges every verdict of reports made apart within the drift of its score; what is known.
+void judgeWithinDrift(Comparison& comparison, const Report& baseline,
+                      std::span<const RecordedRun> history, const VerdictRules& rules);
+
+// The same with a drift the user knows (--drift), for every score alike.
+void judgeWithinDrift(Comparison& comparison, const DriftAllowance& drift,
+                      const VerdictRules& rules);
+
+}  // namespace keldoran
