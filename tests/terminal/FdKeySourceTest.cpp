@@ -22,10 +22,10 @@ void writeAll(int fd, std::string_view bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// Collects keys until `count` have come or a second has passed.
+// Collects keys until `count` have come or a minute has passed.
 Keys collectAtLeast(FdKeySource& source, std::size_t count) {
   Keys keys;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
     source.collectKeys(keys);
     if (keys.size() < count && source.waitForInput(0.1) == InputState::Closed) break;
@@ -112,19 +112,42 @@ class PtyTest : public ::testing::Test {
   int slave = -1;
 };
 
-TEST_F(PtyTest, ATerminalsLoneEscapeIsEscapeAfterAShortWaitAndSequencesAreKeys) {
+// The time as the test sets it: the escape wait is counted by it, not by the machine.
+FdKeySource::Clock::time_point testTime{std::chrono::hours(1)};
+FdKeySource::Clock::time_point testNow() {
+  return testTime;
+}
+
+// Waits until the terminal's bytes can be read, however busy the machine.
+void awaitInput(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 60000), 1);
+}
+
+TEST_F(PtyTest, ATerminalsLoneEscapeIsEscapeOnceTheWaitHasPassedAndSequencesAreKeys) {
+  using std::chrono::milliseconds;
   RawInputMode raw;
   ASSERT_TRUE(raw.enter(slave));
-  FdKeySource source(slave, DeviceKind::Terminal);
+  FdKeySource source(slave, DeviceKind::Terminal, {}, testNow);
   writeAll(master, "\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  awaitInput(slave);
   Keys keys;
   source.collectKeys(keys);
   EXPECT_TRUE(keys.empty()) << "a sequence may still follow";
-  EXPECT_EQ(collectAtLeast(source, 1), Keys{"\x1b"});
+  testTime += FdKeySource::kEscapeWait - milliseconds(1);
+  source.collectKeys(keys);
+  EXPECT_TRUE(keys.empty()) << "still within the wait";
+  testTime += milliseconds(1);
+  source.collectKeys(keys);
+  EXPECT_EQ(keys, Keys{"\x1b"});
 
+  // The rest of a sequence that comes within the wait makes it one key.
+  keys.clear();
   writeAll(master, "\x1b[");
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  awaitInput(slave);
+  source.collectKeys(keys);
+  EXPECT_TRUE(keys.empty());
+  testTime += FdKeySource::kEscapeWait - milliseconds(1);
   writeAll(master, "6~\x1bOQ");
   EXPECT_EQ(collectAtLeast(source, 2), (Keys{std::string{'\0', 81}, std::string{'\0', 60}}));
 }

@@ -112,7 +112,9 @@ TEST_F(PtyFixture, TheCursorQueryKeepsKeysTypedAroundTheAnswer) {
   EXPECT_EQ(typedAhead, "k");
 }
 
-TEST_F(PtyFixture, ATerminalThatDoesNotAnswerCostsOnlyTheTimeout) {
+// The wait ends by the timeout, without an answer; a key typed meanwhile neither ends it early
+// nor is lost. (Waiting forever would hang the test until its own time limit.)
+TEST_F(PtyFixture, ATerminalThatDoesNotAnswerEndsTheWaitAtTheTimeoutKeepingKeys) {
   RawInputMode raw;
   ASSERT_TRUE(raw.enter(slave));
   (void)::write(master, "q", 1);
@@ -120,8 +122,10 @@ TEST_F(PtyFixture, ATerminalThatDoesNotAnswerCostsOnlyTheTimeout) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(queryCursorPosition(slave, slave, std::chrono::milliseconds(100), typedAhead),
             std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // A lower bound only: a busy machine makes the wait longer, never shorter.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_EQ(typedAhead, "q");
+  EXPECT_EQ(drainMaster(), "\x1b[6n");
 }
 
 // Runs `body` in a child process whose standard input and output are the pty's slave side.

@@ -58,8 +58,8 @@ std::optional<TextPosition> queryCursorPosition(int inputFd, int outputFd,
   const auto deadline = Clock::now() + timeout;
   std::string input;
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up: a wait cut to whole milliseconds below would end before the timeout.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd ready{inputFd, POLLIN, 0};
     const int result = ::poll(&ready, 1, static_cast<int>(left.count()));

@@ -26,8 +26,8 @@ bool readable(int fd, int timeoutMilliseconds) {
 
 }  // namespace
 
-FdKeySource::FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead)
-    : fd_(fd), kind_(kind) {
+FdKeySource::FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead, Now now)
+    : fd_(fd), kind_(kind), now_(now) {
   decoder_.feed(typedAhead);
   // What was typed before the program started arrived whole: a lone ESC there is the Escape key
   // at once, not a sequence still on its way.
@@ -44,7 +44,7 @@ bool FdKeySource::readAvailable() {
     if (got > 0) {
       decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
       total += static_cast<std::size_t>(got);
-      lastByteAt_ = Clock::now();
+      lastByteAt_ = now_();
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -58,8 +58,8 @@ bool FdKeySource::readAvailable() {
 
 void FdKeySource::decode(bool drained) {
   // A sequence can still be completed only by a terminal that has just sent its first bytes.
-  const bool waitForMore = !closed_ && !(drained && kind_ == DeviceKind::Stream) &&
-                           Clock::now() - lastByteAt_ < kEscapeWait;
+  const bool waitForMore =
+      !closed_ && !(drained && kind_ == DeviceKind::Stream) && now_() - lastByteAt_ < kEscapeWait;
   decoder_.decode(ready_, waitForMore ? InputEnd::MoreMayFollow : InputEnd::NothingFollows);
 }
 
@@ -79,7 +79,7 @@ void FdKeySource::readOwedAnswer(std::chrono::milliseconds longest) {
   while (owed_ != OwedAnswer::None && !closed_) {
     decode(readAvailable());
     takeAnswers();
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now_());
     if (owed_ == OwedAnswer::None || left.count() <= 0) break;
     readable(fd_, static_cast<int>(left.count()));
   }
@@ -88,13 +88,13 @@ void FdKeySource::readOwedAnswer(std::chrono::milliseconds longest) {
 
 std::string FdKeySource::readAnswers(bool (*complete)(std::string_view answers),
                                      std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = now_() + timeout;
   std::string answers;
   for (;;) {
     decode(readAvailable());
     answers += takeAnswers();
     if (complete(answers) || closed_) return answers;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now_());
     if (left.count() <= 0) return answers;
     readable(fd_, static_cast<int>(left.count()));
   }
@@ -123,7 +123,7 @@ InputState FdKeySource::waitForInput(double timeoutSeconds) {
   if (decoder_.hasPartial()) {
     // Wake when a lone ESC has waited long enough to count as the Escape key.
     const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(kEscapeWait - (Clock::now() - lastByteAt_));
+        std::chrono::ceil<std::chrono::milliseconds>(kEscapeWait - (now_() - lastByteAt_));
     const int leftMilliseconds = static_cast<int>(std::max<long long>(0, left.count()));
     if (timeoutMilliseconds < 0 || leftMilliseconds < timeoutMilliseconds) {
       timeoutMilliseconds = leftMilliseconds;

@@ -19,8 +19,12 @@ class FdKeySource : public KeySource {
  public:
   static constexpr std::chrono::milliseconds kEscapeWait{30};
 
+  using Clock = std::chrono::steady_clock;
+  // What tells the time: the steady clock, or one a test moves.
+  using Now = Clock::time_point (*)();
+
   // `typedAhead`: input bytes already read from the descriptor by someone else.
-  FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead = {});
+  FdKeySource(int fd, DeviceKind kind, std::string_view typedAhead = {}, Now now = Clock::now);
 
   void collectKeys(std::deque<std::string>& buffer) override;
   // A negative timeout waits without limit.
@@ -31,8 +35,6 @@ class FdKeySource : public KeySource {
   // typed meanwhile stay for collectKeys. Gives every answer read, whole sequences in order.
   std::string readAnswers(bool (*complete)(std::string_view answers),
                           std::chrono::milliseconds timeout);
-
-  using Clock = std::chrono::steady_clock;
 
   // The terminal has not yet answered a question asked at `askedAt`; its answer is noted whenever
   // it comes.
@@ -52,10 +54,11 @@ class FdKeySource : public KeySource {
   int fd_;
   int alsoFd_ = -1;
   DeviceKind kind_;
+  Now now_;
   KeyDecoder decoder_;
   std::deque<std::string> ready_;
   bool closed_ = false;
-  Clock::time_point lastByteAt_ = Clock::now();
+  Clock::time_point lastByteAt_ = now_();
   OwedAnswer owed_ = OwedAnswer::None;
   Clock::time_point askedAt_{};
 };
