@@ -375,7 +375,8 @@ void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int first
       if (column > size_.columns) noteLost();
     } else if (folded.lower == 0) {
       const std::optional<TerminalCell> printed = printedRendition(screen, row, column);
-      show(terminalRow, column, printed ? *printed : halfBlockRendition(keptCounts_[at]));
+      show(terminalRow, column,
+           printed ? *printed : halfBlockRendition(keptCounts_[at], keptPixels_[at]));
     } else {
       show(terminalRow, column, mergedRendition(screen, folded, column));
     }
