@@ -77,12 +77,16 @@ struct ColourCase {
   std::string sgr;
 };
 
-TEST(TerminalColourTest, PaletteIndicesBecomeAnsiOrExactColours) {
+TEST(TerminalColourTest, PaletteIndicesBecomeAnsiOrExactColoursAndBrownStaysBrown) {
   const ColourCase cases[] = {
       {ColourDepth::Ansi16, 'A', 7, 0, "\x1b[37;40m"},
       {ColourDepth::Ansi16, 'A', 14, 1, "\x1b[93;44m"},
       {ColourDepth::Ansi16, 'A', 8, 3, "\x1b[90;46m"},
       {ColourDepth::Ansi16, 'A', 6, 4, "\x1b[33;41m"},
+      // The ANSI colour 3 is yellow in most terminals: brown comes from the 256-colour cube.
+      {ColourDepth::Ansi256, 'A', 6, 4, "\x1b[38;5;130;41m"},
+      {ColourDepth::Ansi256, 'A', 14, 6, "\x1b[93;48;5;130m"},
+      {ColourDepth::Ansi256, 'A', 7, 1, "\x1b[37;44m"},
       {ColourDepth::Ansi16, 'A', 12, 5, "\x1b[91;45m"},
       {ColourDepth::Ansi16, 'A', 9, 2, "\x1b[94;42m"},
       {ColourDepth::Ansi16, ' ', 7, 1, "\x1b[44m"},  // a blank needs no foreground
