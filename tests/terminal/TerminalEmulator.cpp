@@ -202,11 +202,14 @@ void TerminalEmulator::csi(std::string_view parameters, char final) {
     case 'S':
       scrollUp(scrollTop_, scrollBottom_, std::max(first, 1));
       break;
-    case 'K':
-      if (first != 2) unexpected_ += "erase in line " + std::to_string(first) + "; ";
-      std::fill_n(grid().begin() + (cursorRow_ - 1) * columns_, columns_,
-                  Cell{U' ', foreground_, background_});
+    case 'K': {
+      // From the cursor to the end of the line, or the whole line; in the colours now set.
+      if (first != 0 && first != 2) unexpected_ += "erase in line " + std::to_string(first) + "; ";
+      const int from = first == 2 ? 1 : cursorColumn_;
+      std::fill(grid().begin() + (cursorRow_ - 1) * columns_ + from - 1,
+                grid().begin() + cursorRow_ * columns_, Cell{U' ', foreground_, background_});
       break;
+    }
     case 'J':
       if (first != 2) unexpected_ += "erase " + std::to_string(first) + "; ";
       grid().assign(grid().size(), Cell{U' ', foreground_, background_});
