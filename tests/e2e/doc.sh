@@ -19,6 +19,7 @@ expect_row 1 "$first_line"
 press Escape
 wait_for_text '^EXIT=0' 10
 expect_row 1 '*** Aborted by user.'
+expect_own_colours_after_text "after Escape"
 
 # Escape sequences, control bytes and a very long line are shown as glyphs, never obeyed.
 {
@@ -37,6 +38,7 @@ wait_for_text '-= View Readme File =-' 10
 press f
 wait_for_text '^EXIT=0' 60
 expect_row 1 '*** Completed.'
+expect_own_colours_after_text "after the whole document"
 expect_equal "$(tmux -L "$SOCKET" display-message -p -t e2e '#{pane_title}')" "$title_before" "pane title"
 expect_equal "$(tmux -L "$SOCKET" display-message -p -t e2e '#{alternate_on}')" "0" "alternate screen"
 expect_equal "$(tmux -L "$SOCKET" display-message -p -t e2e '#{cursor_flag}')" "1" "cursor shown"

@@ -3,6 +3,7 @@
 set -u
 
 KELDORAN=${KELDORAN:?path of the keldoran binary}
+HARNESS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOCKET_BASE="keldoran-e2e-$$-$RANDOM"
 SOCKET=$SOCKET_BASE-0
 PANES=0
@@ -64,6 +65,15 @@ expect_row() {
   local number=$1 expected=$2 actual
   actual=$(row "$number")
   [ "${actual%"${actual##*[! ]}"}" = "$expected" ] || fail "row $number is '$actual', expected '$expected'"
+}
+
+# After the program ends, the cells after each row's last character are in the terminal's own
+# colours, not left in a background of the program's.
+expect_own_colours_after_text() {
+  local rows
+  rows=$(tmux -L "$SOCKET" capture-pane -e -N -p -t e2e |
+    python3 "$HARNESS_DIR/coloured_blanks.py" 1) || fail "cannot read the pane's colours"
+  [ -z "$rows" ] || fail "rows with blanks in the program's colours after its text ($1): $(echo $rows)"
 }
 
 expect_screen_has() { screen | grep -Eq -- "$1" || fail "screen lacks '$1'"; }

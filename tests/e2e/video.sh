@@ -6,6 +6,7 @@ open_pane 80 30
 run_in_pane "$KELDORAN -video" 120
 expect_equal "$EXIT_STATUS" 0 "exit status"
 expect_screen_has '^\*\*\* Video Card Score: [0-9]+'
+expect_own_colours_after_text "after the score"
 
 type_line 'clear'
 type_line "sleep 0.5; $KELDORAN -video; echo \"EXIT=\$?\""
@@ -13,6 +14,7 @@ sleep 0.2
 press Escape
 wait_for_text '^EXIT=' 30
 expect_row 1 '*** Testing Aborted By User ***'
+expect_own_colours_after_text "after the abort screen"
 
 output=$(cd "$WORK" && KELDORAN_SCREENSHOT=v.png "$KELDORAN" -video </dev/null | cat)
 echo "$output" | grep -Eq '^\*\*\* Video Card Score: [0-9]+$' || fail "headless output: $output"

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/Screen.h"
 #include "console/graphics/Font.h"
 #include "console/host/terminal/CellRendition.h"
+#include "console/host/terminal/RowFolding.h"
 
 namespace keldoran::test {
 namespace {
@@ -29,6 +32,17 @@ void printInCell(Screen& screen, std::uint8_t character, std::uint8_t foreground
   for (int y = 0; y < kGlyphHeight; ++y) {
     for (int x = 0; x < kGlyphWidth; ++x) {
       screen.pixels().set(kLeft + x, kTop + y, ((glyph[y] >> (7 - x)) & 1) ? foreground : 0);
+    }
+  }
+}
+
+// Draws the cell from sixteen lines of eight hexadecimal colour digits, one per pixel.
+void drawCell(Screen& screen, const std::array<const char*, kGlyphHeight>& lines, int row = kRow) {
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const char digit = lines[static_cast<std::size_t>(y)][x];
+      screen.pixels().set(kLeft + x, (row - 1) * kGlyphHeight + y,
+                          static_cast<std::uint8_t>(std::stoi(std::string(1, digit), nullptr, 16)));
     }
   }
 }
@@ -97,7 +111,7 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
          }
        },
        {kUpperHalfBlock, 4, 2}},
-      {"the commoner of two minority colours wins",
+      {"lines of two colours in one half leave it to its commonest colour",
        [](Screen& s) {
          for (int x = 0; x < kGlyphWidth; ++x) {
            s.pixels().set(kLeft + x, kTop + 1, 12);
@@ -105,7 +119,57 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
            s.pixels().set(kLeft + x, kTop + 5, 10);
          }
        },
-       {kUpperHalfBlock, 10, 0}},
+       {U' ', kAnyColour, 0}},
+      // Cells of the results chart: bars of one colour in an outline of another on blue.
+      {"a bar end covering two columns with its outline's corner shows no bar",
+       [](Screen& s) {
+         drawCell(s, {"44611111", "44611111", "44611111", "44611111", "44611111", "44611111",
+                      "44611111", "44611111", "44611111", "66611111", "11111111", "11111111",
+                      "11111111", "11111111", "11111111", "11111111"});
+       },
+       {U' ', kAnyColour, 1}},
+      {"a bar end covering most of the cell shows the bar, its outline nowhere",
+       [](Screen& s) {
+         drawCell(s, {"666666c1", "666666c1", "666666c1", "666666c1", "666666c1", "666666c1",
+                      "666666c1", "ccccccc1", "11111111", "11111111", "11111111", "11111111",
+                      "11111111", "11111111", "11111111", "11111111"});
+       },
+       {kUpperHalfBlock, 6, 1}},
+      {"a bar starting beside the axis leaves the axis the half it hardly covers",
+       [](Screen& s) {
+         drawCell(s, {"11711111", "11711111", "11711111", "11711111", "11711111", "11788888",
+                      "11700000", "11700000", "11700000", "11700000", "11700000", "11700000",
+                      "11700000", "11700000", "11700000", "11700000"});
+       },
+       {kUpperHalfBlock, 7, 0}},
+      {"a bar's outline stays with the half the bar leaves",
+       [](Screen& s) {
+         drawCell(s, {"11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+                      "11111111", "66666666", "44444444", "44444444", "44444444", "44444444",
+                      "44444444", "44444444", "44444444", "44444444"});
+       },
+       {kUpperHalfBlock, 1, 4}},
+      {"a bar's top corner leaves no outline above the bar's end",
+       [](Screen& s) {
+         drawCell(s, {"11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+                      "11111111", "cccc1111", "666c1111", "666c1111", "666c1111", "666c1111",
+                      "666c1111", "666c1111", "666c1111", "666c1111"});
+       },
+       {U' ', kAnyColour, 1}},
+      {"the axes' corner with a tick under it stays the axes' colour",
+       [](Screen& s) {
+         drawCell(s, {"11711111", "11711111", "11711111", "11711111", "11711111", "11711111",
+                      "11711111", "11711111", "11711111", "11711111", "11711111", "11711111",
+                      "11777777", "11a11111", "11a11111", "11a11111"});
+       },
+       {U' ', kAnyColour, 7}},
+      {"a brown half crossed by a yellow and a blue line stays brown",
+       [](Screen& s) {
+         drawCell(s, {"eeeeeeee", "eeeeeeee", "11111111", "66666666", "66666666", "66666666",
+                      "66666666", "66666666", "66666666", "66666666", "66666666", "66666666",
+                      "66666666", "66666666", "66666666", "66666666"});
+       },
+       {U' ', kAnyColour, 6}},
       {"colours 8 to 15 are counted like 0 to 7",
        [](Screen& s) {
          for (int y = 0; y < kGlyphHeight; ++y) {
@@ -155,6 +219,55 @@ TEST(CellRenditionTest, GraphicsCellsKeepThinLinesAndPrintedText) {
   }
 }
 
+// Two graphics-only rows merged into one terminal row: each row's cell makes one half, by the
+// same rule, with a line across a whole cell as the line's worth.
+TEST(CellRenditionTest, MergedRowsKeepLinesAndLeaveEdgesToTheirShapes) {
+  constexpr std::array<const char*, kGlyphHeight> kBlue = {
+      "11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "11111111", "11111111", "11111111"};
+  constexpr std::array<const char*, kGlyphHeight> kRed = {
+      "44444444", "44444444", "44444444", "44444444", "44444444", "44444444",
+      "44444444", "44444444", "44444444", "44444444", "44444444", "44444444",
+      "44444444", "44444444", "44444444", "44444444"};
+  constexpr std::array<const char*, kGlyphHeight> kOutlineAtTheBottom = {
+      "11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "11111111", "11111111", "66666666"};
+  constexpr std::array<const char*, kGlyphHeight> kLineAcross = {
+      "11111111", "11111111", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "ffffffff", "11111111", "11111111", "11111111", "11111111",
+      "11111111", "11111111", "11111111", "11111111"};
+  constexpr std::array<const char*, kGlyphHeight> kBarEnd = {
+      "44611111", "44611111", "44611111", "44611111", "44611111", "44611111",
+      "44611111", "44611111", "44611111", "44611111", "44611111", "44611111",
+      "44611111", "44611111", "44611111", "66611111"};
+  struct MergedCase {
+    const char* name;
+    std::array<const char*, kGlyphHeight> upper;
+    std::array<const char*, kGlyphHeight> lower;
+    TerminalCell expected;
+  };
+  const MergedCase cases[] = {
+      {"a line alone across a cell shows in its half",
+       kLineAcross,
+       kBlue,
+       {kUpperHalfBlock, 15, 1}},
+      {"an outline above a bar stays with the blue",
+       kOutlineAtTheBottom,
+       kRed,
+       {kUpperHalfBlock, 1, 4}},
+      {"a bar end covering two columns shows no bar", kBarEnd, kBlue, {U' ', kAnyColour, 1}},
+  };
+  for (const MergedCase& c : cases) {
+    Screen screen;
+    screen.reset(DisplayMode::GraphicsMode, 15, 0);
+    drawCell(screen, c.upper, kRow);
+    drawCell(screen, c.lower, kRow + 1);
+    EXPECT_EQ(mergedRendition(screen, {kRow, kRow + 1}, kColumn), c.expected) << c.name;
+  }
+}
+
 TEST(CellRenditionTest, TextDrawnOverShowsAsPixels) {
   Screen screen;
   screen.reset(DisplayMode::GraphicsMode, 15, 0);
@@ -176,27 +289,53 @@ CellLines cellLines(const Screen& screen) {
 }
 
 // The rule spelled out pixel by pixel: the commonest colour is the background (the lower index
-// on a tie); a half shows its commonest other colour when that covers a line's worth of pixels.
+// on a tie). In a cell of two colours a half shows the other colour where it has a line's worth
+// of pixels. In a cell of more, a half shows its commonest colour, unless that is the background
+// and exactly one other colour spans six of its eight columns or rows with six pixels or more.
 TerminalCell countedRendition(const Screen& screen) {
-  std::array<std::array<int, 16>, 2> halves{};
+  struct Extent {
+    int count = 0;
+    int left = kGlyphWidth, right = -1, top = kGlyphHeight, bottom = -1;
+  };
+  std::array<std::array<Extent, 16>, 2> halves{};
+  std::array<int, 16> whole{};
   for (int y = 0; y < kGlyphHeight; ++y) {
-    for (int x = 0; x < kGlyphWidth; ++x) ++halves[y / 8][screen.pixels().at(kLeft + x, kTop + y)];
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const std::uint8_t colour = screen.pixels().at(kLeft + x, kTop + y);
+      Extent& extent = halves[y / 8][colour];
+      ++extent.count;
+      extent.left = std::min(extent.left, x);
+      extent.right = std::max(extent.right, x);
+      extent.top = std::min(extent.top, y % 8);
+      extent.bottom = std::max(extent.bottom, y % 8);
+      ++whole[colour];
+    }
   }
   std::uint8_t background = 0;
-  for (std::uint8_t colour = 1; colour < 16; ++colour) {
-    if (halves[0][colour] + halves[1][colour] >
-        halves[0][background] + halves[1][background]) {
-      background = colour;
-    }
+  int colours = 0;
+  for (std::uint8_t colour = 0; colour < 16; ++colour) {
+    if (whole[colour] > whole[background]) background = colour;
+    if (whole[colour] > 0) ++colours;
   }
   std::array<std::uint8_t, 2> shown{background, background};
   for (std::size_t half = 0; half < 2; ++half) {
-    int best = 0;
+    const auto& extents = halves[half];
+    std::uint8_t commonest = 0;
+    std::vector<std::uint8_t> others;
+    std::vector<std::uint8_t> crossing;
     for (std::uint8_t colour = 0; colour < 16; ++colour) {
-      if (colour != background && halves[half][colour] > best) {
-        best = halves[half][colour];
-        if (best >= kLineWorthPixels) shown[half] = colour;
+      const Extent& e = extents[colour];
+      if (e.count > extents[commonest].count) commonest = colour;
+      if (colour == background || e.count == 0) continue;
+      others.push_back(colour);
+      if (e.count >= 6 && (e.right - e.left + 1 >= 6 || e.bottom - e.top + 1 >= 6)) {
+        crossing.push_back(colour);
       }
+    }
+    if (colours <= 2) {
+      if (!others.empty() && extents[others[0]].count >= kLineWorthPixels) shown[half] = others[0];
+    } else {
+      shown[half] = commonest != background || crossing.size() != 1 ? commonest : crossing[0];
     }
   }
   if (shown[0] == shown[1]) return {U' ', kAnyColour, shown[0]};
@@ -223,7 +362,8 @@ TEST(CellRenditionTest, AgreesWithCountingEveryPixel) {
       }
     }
     const TerminalCell expected = countedRendition(screen);
-    ASSERT_EQ(halfBlockRendition(CellColourCounts::of(cellLines(screen))), expected)
+    ASSERT_EQ(halfBlockRendition(CellColourCounts::of(cellLines(screen)), cellLines(screen)),
+              expected)
         << "trial " << trial << ", from the colour counts";
     const TerminalCell shown = graphicsRendition(screen, kRow, kColumn);
     ASSERT_EQ(shown, expected) << "trial " << trial << ": glyph " << static_cast<int>(shown.glyph)

@@ -2,6 +2,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DisplayHarness.h"
 #include "console/Cp437.h"
@@ -77,12 +79,16 @@ struct ColourCase {
   std::string sgr;
 };
 
-TEST(TerminalColourTest, PaletteIndicesBecomeAnsiOrExactColours) {
+TEST(TerminalColourTest, PaletteIndicesBecomeAnsiOrExactColoursAndBrownStaysBrown) {
   const ColourCase cases[] = {
       {ColourDepth::Ansi16, 'A', 7, 0, "\x1b[37;40m"},
       {ColourDepth::Ansi16, 'A', 14, 1, "\x1b[93;44m"},
       {ColourDepth::Ansi16, 'A', 8, 3, "\x1b[90;46m"},
       {ColourDepth::Ansi16, 'A', 6, 4, "\x1b[33;41m"},
+      // The ANSI colour 3 is yellow in most terminals: brown comes from the 256-colour cube.
+      {ColourDepth::Ansi256, 'A', 6, 4, "\x1b[38;5;130;41m"},
+      {ColourDepth::Ansi256, 'A', 14, 6, "\x1b[93;48;5;130m"},
+      {ColourDepth::Ansi256, 'A', 7, 1, "\x1b[37;44m"},
       {ColourDepth::Ansi16, 'A', 12, 5, "\x1b[91;45m"},
       {ColourDepth::Ansi16, 'A', 9, 2, "\x1b[94;42m"},
       {ColourDepth::Ansi16, ' ', 7, 1, "\x1b[44m"},  // a blank needs no foreground
@@ -233,6 +239,81 @@ TEST(TerminalFinishTest, EndingFromTheGraphicsScreenLeavesAClearScreenInTheTermi
   EXPECT_EQ(cell.background, TerminalEmulator::kDefaultColour);
   EXPECT_EQ(harness.terminal.cursorRow(), 1);
   EXPECT_EQ(harness.terminal.cursorColumn(), 1);
+}
+
+// How a program's last text screen may stand when it ends: cleared to black with a line on it (a
+// single test's score, the viewer's last words), or lines printed below the shell's own.
+struct TextEndingCase {
+  const char* name;
+  bool clearedToBlack;
+  TextPosition shellLinesEnd;  // {1, 1}: the shell left no lines above the program
+  std::vector<std::pair<TextPosition, std::string>> printed;
+  TextPosition cursor;
+};
+
+TEST(TerminalFinishTest, WhatFollowsTheProgramsTextIsInTheTerminalsOwnColours) {
+  const TextEndingCase cases[] = {
+      {"a score line on a cleared screen",
+       true,
+       {1, 1},
+       {{{1, 1}, "*** Video Card Score: 1234"}},
+       {2, 1}},
+      {"the viewer stopped with Escape", true, {1, 1}, {{{1, 1}, "*** Aborted by user."}}, {3, 1}},
+      {"lines printed below the shell's",
+       false,
+       {5, 1},
+       {{{6, 21}, "Command Line Help"}, {{8, 10}, "Syntax: -Command"}},
+       {9, 1}},
+  };
+  for (const TextEndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisplayHarness harness({80, 30});
+    harness.terminal.feed(kAutowrapOff);
+    harness.display.keepEarlierLines(c.shellLinesEnd);
+    if (c.clearedToBlack) {
+      for (int row = 1; row <= kTextModeRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) harness.setText(row, column, ' ');
+      }
+    }
+    for (const auto& [at, text] : c.printed) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        harness.setText(at.row, at.column + static_cast<int>(i), text[i], i % 2 == 0 ? 7 : 15);
+      }
+    }
+    harness.present(wholeScreenDamage());
+    harness.display.finish(harness.screen, harness.screen, c.cursor);
+    harness.terminal.feed(harness.sink.writes.back());
+    EXPECT_EQ(harness.terminal.unexpected(), "");
+
+    int wrong = 0;
+    std::string firstWrong;
+    const auto expectCell = [&](bool right, int row, int column) {
+      if (right || ++wrong > 1) return;
+      firstWrong = std::to_string(row) + "," + std::to_string(column) + " in row '" +
+                   harness.terminal.rowText(row) + "'";
+    };
+    for (int row = 1; row <= 30; ++row) {
+      int lastText = 0;
+      for (int column = 1; row <= kTextModeRows && column <= kScreenColumns; ++column) {
+        const Cell& cell = harness.screen.cell(row, column);
+        if (cell.holdsText && cell.character != ' ') lastText = column;
+      }
+      for (int column = 1; column <= 80; ++column) {
+        const TerminalEmulator::Cell& shown = harness.terminal.cell(row, column);
+        const Cell* cell = row <= kTextModeRows ? &harness.screen.cell(row, column) : nullptr;
+        if (row < c.shellLinesEnd.row) {
+          expectCell(shown.glyph == TerminalEmulator::kShellGlyph, row, column);
+        } else if (column <= lastText) {
+          expectCell(!cell->holdsText || shown.background == cell->background, row, column);
+        } else {
+          expectCell(shown.background == TerminalEmulator::kDefaultColour, row, column);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+    EXPECT_EQ(harness.terminal.cursorRow(), c.cursor.row);
+    EXPECT_EQ(harness.terminal.cursorColumn(), 1);
+  }
 }
 
 TEST(TerminalFinishTest, ACursorBelowAShortTerminalStartsTheNextLineBelowTheLastRow) {

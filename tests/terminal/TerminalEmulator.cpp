@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "console/Cp437.h"
 #include "console/Palette.h"
@@ -11,6 +12,22 @@ namespace keldoran::test {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kPaletteOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The palette colour nearest to a colour of the 256-colour cube, and how far it is (squared).
+std::pair<std::uint8_t, int> paletteOfCube(int cube) {
+  constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  const int index = cube - 16;
+  const std::array<int, 3> rgb = {kLevels[index / 36], kLevels[index / 6 % 6], kLevels[index % 6]};
+  std::pair<std::uint8_t, int> nearest{0, 1 << 30};
+  for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
+    const Rgb& p = kPalette[colour];
+    const int distance = (p.red - rgb[0]) * (p.red - rgb[0]) +
+                         (p.green - rgb[1]) * (p.green - rgb[1]) +
+                         (p.blue - rgb[2]) * (p.blue - rgb[2]);
+    if (distance < nearest.second) nearest = {static_cast<std::uint8_t>(colour), distance};
+  }
+  return nearest;
+}
 
 std::vector<int> numbersOf(std::string_view parameters) {
   std::vector<int> values;
@@ -185,11 +202,14 @@ void TerminalEmulator::csi(std::string_view parameters, char final) {
     case 'S':
       scrollUp(scrollTop_, scrollBottom_, std::max(first, 1));
       break;
-    case 'K':
-      if (first != 2) unexpected_ += "erase in line " + std::to_string(first) + "; ";
-      std::fill_n(grid().begin() + (cursorRow_ - 1) * columns_, columns_,
-                  Cell{U' ', foreground_, background_});
+    case 'K': {
+      // From the cursor to the end of the line, or the whole line; in the colours now set.
+      if (first != 0 && first != 2) unexpected_ += "erase in line " + std::to_string(first) + "; ";
+      const int from = first == 2 ? 1 : cursorColumn_;
+      std::fill(grid().begin() + (cursorRow_ - 1) * columns_ + from - 1,
+                grid().begin() + cursorRow_ * columns_, Cell{U' ', foreground_, background_});
       break;
+    }
     case 'J':
       if (first != 2) unexpected_ += "erase " + std::to_string(first) + "; ";
       grid().assign(grid().size(), Cell{U' ', foreground_, background_});
@@ -212,6 +232,14 @@ void TerminalEmulator::sgr(const std::vector<int>& values) {
       background_ = kPaletteOfAnsi[value - 40];
     } else if (value >= 100 && value <= 107) {
       background_ = kPaletteOfAnsi[value - 100] + 8;
+    } else if ((value == 38 || value == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      // Only a cube colour close to a palette colour stands for it.
+      const int cube = values[i + 2];
+      const auto [colour, distance] =
+          cube >= 16 && cube < 232 ? paletteOfCube(cube) : std::pair<std::uint8_t, int>{0, 1 << 30};
+      if (distance > 3 * 16 * 16) unexpected_ += "256-colour " + std::to_string(cube) + "; ";
+      (value == 38 ? foreground_ : background_) = colour;
+      i += 2;
     } else if ((value == 38 || value == 48) && i + 4 < values.size() && values[i + 1] == 2) {
       const Rgb rgb{static_cast<std::uint8_t>(values[i + 2]),
                     static_cast<std::uint8_t>(values[i + 3]),

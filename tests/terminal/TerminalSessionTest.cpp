@@ -314,28 +314,50 @@ TEST(LateTerminalTest, LateAnswersAreReadAwayBeforeTheTerminalIsGivenBack) {
   }
 }
 
-TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSo) {
-  const char* saved = std::getenv("COLORTERM");
-  const std::string savedValue = saved ? saved : "";
+TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSoAndBrownFromTheCubeWhereItIs) {
   struct Case {
-    const char* value;
+    const char* colourTerm;
+    const char* term;
     ColourDepth depth;
   };
   for (const Case& c :
-       {Case{"truecolor", ColourDepth::TrueColour}, Case{"24bit", ColourDepth::TrueColour},
-        Case{"yes", ColourDepth::Ansi16}, Case{nullptr, ColourDepth::Ansi16}}) {
-    if (c.value) {
-      ::setenv("COLORTERM", c.value, 1);
-    } else {
-      ::unsetenv("COLORTERM");
+       {Case{"truecolor", "linux", ColourDepth::TrueColour},
+        Case{"24bit", nullptr, ColourDepth::TrueColour}, Case{"yes", "xterm", ColourDepth::Ansi256},
+        Case{nullptr, "xterm-256color", ColourDepth::Ansi256},
+        Case{nullptr, "tmux-256color", ColourDepth::Ansi256},
+        Case{nullptr, "screen", ColourDepth::Ansi16}, Case{nullptr, "linux", ColourDepth::Ansi16},
+        Case{nullptr, nullptr, ColourDepth::Ansi16}}) {
+    EXPECT_EQ(colourDepthOf(c.colourTerm, c.term), c.depth)
+        << (c.colourTerm ? c.colourTerm : "unset") << " " << (c.term ? c.term : "unset");
+  }
+}
+
+TEST(ColourDepthTest, ColourTermAndTermAreReadFromTheEnvironment) {
+  // Restores both variables whatever the test finds.
+  struct SavedVariable {
+    const char* name;
+    std::optional<std::string> value;
+    explicit SavedVariable(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) value = v;
     }
-    EXPECT_EQ(colourDepthFromEnvironment(), c.depth) << (c.value ? c.value : "unset");
-  }
-  if (saved) {
-    ::setenv("COLORTERM", savedValue.c_str(), 1);
-  } else {
-    ::unsetenv("COLORTERM");
-  }
+    ~SavedVariable() {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  };
+  const SavedVariable colourTerm("COLORTERM");
+  const SavedVariable term("TERM");
+  ::unsetenv("COLORTERM");
+  ::setenv("TERM", "xterm-256color", 1);
+  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::Ansi256);
+  ::setenv("COLORTERM", "truecolor", 1);
+  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::TrueColour);
+  ::unsetenv("COLORTERM");
+  ::setenv("TERM", "linux", 1);
+  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::Ansi16);
 }
 
 }  // namespace

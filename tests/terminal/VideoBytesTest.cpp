@@ -40,7 +40,8 @@ struct VideoBytesCase {
   TerminalSize size;
   ColourDepth colours;
   // By line number: the screen's clearing, then the flood fills, the text, the boxes and
-  // circles, and the lines. Recorded from the terminal path as it was before it was made faster.
+  // circles, and the lines. Recorded from the terminal path; recorded again only when what a cell
+  // shows was changed on purpose (the half-block rule), never for speed work.
   std::map<int, StepBytes> expected;
 };
 
@@ -69,27 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VideoBytesCase{"FullColour80x30",
                                      {80, 30},
                                      ColourDepth::TrueColour,
-                                     {{7, {0x9d527e45a4a0cb8eULL, 571261}},
+                                     {{7, {0x1c70677e6fe39163ULL, 584934}},
                                       {70, {0x7f682e6aa46e4334ULL, 4809}},
                                       {71, {0x44a0df3ea50ee621ULL, 91623}},
                                       {72, {0xbc21ad61688fa9a2ULL, 45046}},
-                                      {73, {0x8aea8ff5c85ade3fULL, 4513140}}}},
+                                      {73, {0x917d8168d85b3665ULL, 2750587}}}},
                       VideoBytesCase{"SixteenColours80x30",
                                      {80, 30},
                                      ColourDepth::Ansi16,
-                                     {{7, {0x856f0136cc0428eULL, 360140}},
+                                     {{7, {0x40a800c83013623fULL, 357554}},
                                       {70, {0x3fa6df57e63b62f8ULL, 4793}},
                                       {71, {0xf7298f4808daaaffULL, 91231}},
                                       {72, {0x8b3b21fe820a775cULL, 42552}},
-                                      {73, {0xca1e3c2333f55f12ULL, 1950044}}}},
+                                      {73, {0x1838ca5274535b9fULL, 1286774}}}},
                       VideoBytesCase{"FullColourFoldedInto80x24",
                                      {80, 24},
                                      ColourDepth::TrueColour,
-                                     {{7, {0xc8353d89bf0f0ddbULL, 505033}},
+                                     {{7, {0x4c63b465b1fcc7e9ULL, 512713}},
                                       {70, {0xafeaeb7601b686b9ULL, 4200}},
                                       {71, {0xc5591ecb251d6dd1ULL, 73353}},
                                       {72, {0x40ba1646ad0e83dcULL, 28671}},
-                                      {73, {0xdf45ad8e72519663ULL, 4148636}}}}),
+                                      {73, {0xe6e310ea11e2311eULL, 2331935}}}}),
     [](const ::testing::TestParamInfo<VideoBytesCase>& info) { return info.param.name; });
 
 }  // namespace

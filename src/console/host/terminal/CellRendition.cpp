@@ -152,6 +152,59 @@ std::optional<TerminalCell> printedRendition(const Screen& screen, int row, int 
   return printedRendition(cell, cellLines(screen, row, column));
 }
 
+HalfColours halfColoursOf(const std::uint64_t* lines, int lineCount) {
+  HalfColours colours;
+  std::array<std::uint16_t, 16> rowsOf{};    // by colour, a bit for each line it is on
+  std::array<std::uint8_t, 16> columnsOf{};  // by colour, a bit for each column it is in
+  for (int line = 0; line < lineCount; ++line) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const auto colour = static_cast<std::size_t>((lines[line] >> (8 * x)) & 0x0F);
+      ++colours.counts[colour];
+      rowsOf[colour] = static_cast<std::uint16_t>(rowsOf[colour] | (1u << line));
+      columnsOf[colour] = static_cast<std::uint8_t>(columnsOf[colour] | (1u << x));
+    }
+  }
+  const auto span = [](unsigned bits) {
+    return bits == 0 ? 0 : static_cast<int>(std::bit_width(bits)) - std::countr_zero(bits);
+  };
+  const int acrossWidth = kGlyphWidth * 3 / 4;
+  const int acrossHeight = lineCount * 3 / 4;
+  for (std::size_t colour = 0; colour < colours.counts.size(); ++colour) {
+    const int count = colours.counts[colour];
+    if ((span(columnsOf[colour]) >= acrossWidth && count >= acrossWidth) ||
+        (span(rowsOf[colour]) >= acrossHeight && count >= acrossHeight)) {
+      colours.crossing = static_cast<std::uint16_t>(colours.crossing | (1u << colour));
+    }
+  }
+  return colours;
+}
+
+TerminalCell twoHalvesRendition(const HalfColours& upper, const HalfColours& lower,
+                                int lineWorthPixels) {
+  Histogram whole{};
+  int colourCount = 0;
+  for (std::size_t colour = 0; colour < whole.size(); ++colour) {
+    whole[colour] = upper.counts[colour] + lower.counts[colour];
+    if (whole[colour] > 0) ++colourCount;
+  }
+  const std::uint8_t background = mostFrequent(whole);
+  const auto halfColour = [&](const HalfColours& half) -> std::uint8_t {
+    if (colourCount <= 2) {
+      const std::uint8_t other = mostFrequent(half.counts, background);
+      return other != kAnyColour && half.counts[other] >= lineWorthPixels ? other : background;
+    }
+    const std::uint8_t commonest = mostFrequent(half.counts);
+    if (commonest != background) return commonest;
+    const unsigned lines = half.crossing & ~(1u << background);
+    return std::has_single_bit(lines) ? static_cast<std::uint8_t>(std::countr_zero(lines))
+                                      : commonest;
+  };
+  const std::uint8_t upperColour = halfColour(upper);
+  const std::uint8_t lowerColour = halfColour(lower);
+  if (upperColour == lowerColour) return {U' ', kAnyColour, upperColour};
+  return {kUpperHalfBlock, upperColour, lowerColour};
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -170,61 +223,45 @@ std::pair<std::uint8_t, unsigned> commonest(__m128i counts) {
 
 }  // namespace
 
-TerminalCell halfBlockRendition(const CellColourCounts& counts) {
-  // All sixteen colours at once: the same choice as the counting loop below.
+TerminalCell halfBlockRendition(const CellColourCounts& counts, const CellLines& lines) {
+  // All sixteen colours at once: the same choice as twoHalvesRendition.
   const __m128i upperCounts =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[0].data()));
   const __m128i lowerCounts =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts.halves[1].data()));
-  const std::uint8_t background = commonest(_mm_add_epi8(upperCounts, lowerCounts)).first;
+  const __m128i wholeCounts = _mm_add_epi8(upperCounts, lowerCounts);
+  const std::uint8_t background = commonest(wholeCounts).first;
+  const int absent = _mm_movemask_epi8(_mm_cmpeq_epi8(wholeCounts, _mm_setzero_si128()));
+  const bool twoColours = std::popcount(static_cast<unsigned>(absent)) >= 14;
   const __m128i colours = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m128i isBackground =
       _mm_cmpeq_epi8(colours, _mm_set1_epi8(static_cast<char>(background)));
-  // A half shows its commonest other colour when it covers a line.
-  const auto halfColour = [&](__m128i half) {
-    const auto [colour, count] = commonest(_mm_andnot_si128(isBackground, half));
-    return count >= kLineWorthPixels ? colour : background;
+  const auto halfColour = [&](int half, __m128i halfCounts) -> std::uint8_t {
+    if (twoColours) {
+      const auto [other, count] = commonest(_mm_andnot_si128(isBackground, halfCounts));
+      return count >= kLineWorthPixels ? other : background;
+    }
+    const std::uint8_t mostPixels = commonest(halfCounts).first;
+    if (mostPixels != background) return mostPixels;
+    // Only a cell of three or more colours needs to know where its colours lie.
+    const unsigned crossing =
+        halfColoursOf(lines.data() + half * kGlyphHeight / 2, kGlyphHeight / 2).crossing &
+        ~(1u << background);
+    return std::has_single_bit(crossing) ? static_cast<std::uint8_t>(std::countr_zero(crossing))
+                                         : mostPixels;
   };
-  const std::uint8_t upper = halfColour(upperCounts);
-  const std::uint8_t lower = halfColour(lowerCounts);
+  const std::uint8_t upper = halfColour(0, upperCounts);
+  const std::uint8_t lower = halfColour(1, lowerCounts);
   if (upper == lower) return {U' ', kAnyColour, upper};
   return {kUpperHalfBlock, upper, lower};
 }
 
 #else
 
-TerminalCell halfBlockRendition(const CellColourCounts& counts) {
-  // Each colour's count with its index folded in below it, so that the largest key is the most
-  // frequent colour and, on a tie, the lower index.
-  constexpr unsigned kColours = 16;
-  const auto key = [](unsigned count, unsigned colour) {
-    return count * kColours + (kColours - 1 - colour);
-  };
-  const auto colourOf = [](unsigned key) {
-    return static_cast<std::uint8_t>(kColours - 1 - key % kColours);
-  };
-  const auto& [upperCounts, lowerCounts] = counts.halves;
-  unsigned wholeBest = 0;
-  for (unsigned colour = 0; colour < kColours; ++colour) {
-    wholeBest = std::max(wholeBest, key(upperCounts[colour] + lowerCounts[colour], colour));
-  }
-  const std::uint8_t background = colourOf(wholeBest);
-  // Each half's commonest other colour, in one pass without branches.
-  unsigned upperBest = 0;
-  unsigned lowerBest = 0;
-  for (unsigned colour = 0; colour < kColours; ++colour) {
-    const unsigned counted = colour == background ? 0u : ~0u;
-    upperBest = std::max(upperBest, key(upperCounts[colour], colour) & counted);
-    lowerBest = std::max(lowerBest, key(lowerCounts[colour], colour) & counted);
-  }
-  // A half shows that colour when it covers a line.
-  const auto halfColour = [background, colourOf](unsigned best) {
-    return best / kColours >= kLineWorthPixels ? colourOf(best) : background;
-  };
-  const std::uint8_t upper = halfColour(upperBest);
-  const std::uint8_t lower = halfColour(lowerBest);
-  if (upper == lower) return {U' ', kAnyColour, upper};
-  return {kUpperHalfBlock, upper, lower};
+TerminalCell halfBlockRendition(const CellColourCounts&, const CellLines& lines) {
+  return twoHalvesRendition(halfColoursOf(lines.data(), kGlyphHeight / 2),
+                            halfColoursOf(lines.data() + kGlyphHeight / 2, kGlyphHeight / 2),
+                            kLineWorthPixels);
 }
 
 #endif
@@ -248,7 +285,7 @@ TerminalCell graphicsRendition(const Screen& screen, int row, int column) {
   for (int line = 0; line < kGlyphHeight; ++line) nibbles[line] = lines[line] & 0x0F0F0F0F0F0F0F0FULL;
   if (const auto twoColours = twoColourRendition(nibbles)) return *twoColours;
 
-  return halfBlockRendition(CellColourCounts::of(lines));
+  return halfBlockRendition(CellColourCounts::of(lines), lines);
 }
 
 }  // namespace keldoran

@@ -35,27 +35,15 @@ bool cellIsOneColour(const Screen& screen, int row, int column) {
   return true;
 }
 
-// The colour a whole cell shows in half a terminal cell: its most frequent colour, unless a line
-// of another colour crosses it.
-std::uint8_t cellColour(const Screen& screen, int row, int column) {
-  std::array<int, 16> counts{};
+// What a whole cell holds: what half a merged terminal cell shows.
+HalfColours cellColours(const Screen& screen, int row, int column) {
+  std::array<std::uint64_t, kGlyphHeight> lines;  // every element is read in just below
   const int left = (column - 1) * kGlyphWidth;
   const int top = (row - 1) * kGlyphHeight;
   for (int line = 0; line < kGlyphHeight; ++line) {
-    const std::uint8_t* pixel = screen.pixels().row(top + line) + left;
-    for (int x = 0; x < kGlyphWidth; ++x) ++counts[pixel[x] & 0x0F];
+    std::memcpy(&lines[line], screen.pixels().row(top + line) + left, sizeof lines[line]);
   }
-  const auto mostFrequent = [&counts](int except) {
-    int best = -1;
-    for (int colour = 0; colour < 16; ++colour) {
-      if (colour != except && (best < 0 || counts[colour] > counts[best])) best = colour;
-    }
-    return best;
-  };
-  const int background = mostFrequent(-1);
-  const int other = mostFrequent(background);
-  if (counts[other] >= kGlyphWidth) return static_cast<std::uint8_t>(other);
-  return static_cast<std::uint8_t>(background);
+  return halfColoursOf(lines.data(), kGlyphHeight);
 }
 
 }  // namespace
@@ -155,10 +143,9 @@ std::array<int, kGraphicsModeRows + 1> detailOfRows(const Screen& screen, const 
 }
 
 TerminalCell mergedRendition(const Screen& screen, const FoldedRow& rows, int column) {
-  const std::uint8_t upper = cellColour(screen, rows.upper, column);
-  const std::uint8_t lower = cellColour(screen, rows.lower, column);
-  if (upper == lower) return {U' ', kAnyColour, upper};
-  return {kUpperHalfBlock, upper, lower};
+  // A line across a whole cell is worth showing, as a line across half a half-cell is unfolded.
+  return twoHalvesRendition(cellColours(screen, rows.upper, column),
+                            cellColours(screen, rows.lower, column), kGlyphWidth);
 }
 
 }  // namespace keldoran

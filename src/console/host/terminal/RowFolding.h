@@ -46,7 +46,8 @@ RowFlags textRowsOf(const Screen& screen);
 // How many cells of each row without text hold more than one colour.
 std::array<int, kGraphicsModeRows + 1> detailOfRows(const Screen& screen, const RowFlags& text);
 
-// A cell of two merged rows: each row's cell as one colour, keeping lines that cross it.
+// A cell of two merged rows: each row's cell as one colour, keeping lines that cross it, by the
+// rule of twoHalvesRendition.
 TerminalCell mergedRendition(const Screen& screen, const FoldedRow& rows, int column);
 
 }  // namespace keldoran

@@ -375,7 +375,8 @@ void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int first
       if (column > size_.columns) noteLost();
     } else if (folded.lower == 0) {
       const std::optional<TerminalCell> printed = printedRendition(screen, row, column);
-      show(terminalRow, column, printed ? *printed : halfBlockRendition(keptCounts_[at]));
+      show(terminalRow, column,
+           printed ? *printed : halfBlockRendition(keptCounts_[at], keptPixels_[at]));
     } else {
       show(terminalRow, column, mergedRendition(screen, folded, column));
     }
@@ -439,6 +440,23 @@ std::string TerminalDisplay::clippingNotice() const {
          " screen; parts were not shown.";
 }
 
+void TerminalDisplay::giveBackBlanks(int lastRow) {
+  // A blank on the screen's black is the program's empty paper, however it came there.
+  const auto isPaper = [](const TerminalCell& cell) {
+    return (cell.glyph == U' ' || cell.glyph == 0xA0) &&
+           (cell.background == 0 || cell.background == kAnyColour);
+  };
+  const int columns = std::min(kScreenColumns, size_.columns);
+  for (int row = 1; row <= lastRow; ++row) {
+    int first = columns + 1;
+    while (first > 1 && isPaper(shown_[index(row, first - 1)])) --first;
+    if (first > columns) continue;
+    writer_.moveTo(row, first);
+    writer_.control(first == 1 ? terminal::kEraseLine : terminal::kEraseToLineEnd);
+    std::fill(shown_.data() + index(row, first), shown_.data() + index(row + 1, 1), TerminalCell{});
+  }
+}
+
 void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   writer_.clear();
   noteTextFoldedAway();
@@ -461,6 +479,8 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
       writer_.control(terminal::kEraseLine);
     }
     cursor = {1, 1};
+  } else {
+    giveBackBlanks(lastRow);
   }
   writer_.moveTo(std::clamp(cursor.row, 1, lastRow), std::clamp(cursor.column, 1, size_.columns));
   // The shell's prompt starts a line of its own, below the program's last line even when the

@@ -93,6 +93,10 @@ class TerminalDisplay : public Display {
   void show(int row, int column, const TerminalCell& cell);
   // Keeps the cell's pixels and their colour counts; true when its pixels changed.
   bool keepPixels(const Screen& screen, int row, int column);
+  // The blanks the program left on its black after the text of each row, and its rows with
+  // nothing on them, go back to the terminal's own colours: the shell's lines that follow and the
+  // rest of the terminal look as the terminal would have them.
+  void giveBackBlanks(int lastRow);
   // Something printed or drawn could not be shown; said once when the program ends.
   void noteLost();
   void noteTextFoldedAway();

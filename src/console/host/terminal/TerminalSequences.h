@@ -15,6 +15,7 @@ inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 inline constexpr std::string_view kResetColours = "\x1b[0m";
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 inline constexpr std::string_view kEraseLine = "\x1b[2K";
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 inline constexpr std::string_view kWholeScreenScrolls = "\x1b[r";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";

@@ -66,11 +66,18 @@ StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSi
   return {{kTextModeRows, cursor.column}, cursor.row - kTextModeRows};
 }
 
+ColourDepth colourDepthOf(const char* colourTerm, const char* term) {
+  const std::string_view colours = colourTerm != nullptr ? colourTerm : "";
+  if (colours == "truecolor" || colours == "24bit") return ColourDepth::TrueColour;
+  const std::string_view name = term != nullptr ? term : "";
+  if (name.find("256color") != std::string_view::npos || name.starts_with("xterm")) {
+    return ColourDepth::Ansi256;
+  }
+  return ColourDepth::Ansi16;
+}
+
 ColourDepth colourDepthFromEnvironment() {
-  const char* colourTerm = std::getenv("COLORTERM");
-  if (colourTerm == nullptr) return ColourDepth::Ansi16;
-  const std::string_view value(colourTerm);
-  return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour : ColourDepth::Ansi16;
+  return colourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
 }
 
 CellPixels cellPixelsOf(int fd) {

@@ -27,7 +27,9 @@ struct StartPlacement {
 // `reported`: where the terminal said its cursor was; none means the bottom row.
 StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSize size);
 
-// True colour when COLORTERM says so, else the 16 ANSI colours.
+// True colour when COLORTERM says so; else the 16 ANSI colours, with brown from the 256-colour
+// cube when TERM names a terminal that has it (every xterm does); else the 16 ANSI colours alone.
+ColourDepth colourDepthOf(const char* colourTerm, const char* term);
 ColourDepth colourDepthFromEnvironment();
 DeviceKind deviceKindOf(int fd);
 // The terminal's size; 80x25 when it cannot tell.

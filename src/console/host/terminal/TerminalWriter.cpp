@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/Colour.h"
 #include "base/Verify.h"
 #include "console/Cp437.h"
 #include "console/Palette.h"
@@ -15,6 +16,23 @@ namespace {
 
 // ANSI colour number of each palette index 0-7 (the palette counts blue first, ANSI red first).
 constexpr std::array<int, 8> kAnsiOfPalette = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The colour of the 256-colour cube (6 levels of red, green and blue) nearest to `rgb`.
+constexpr int cubeColourOf(Rgb rgb) {
+  constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
+  const auto nearestLevel = [&](int value) {
+    int nearest = 0;
+    for (int level = 1; level < 6; ++level) {
+      if (distance(kLevels[level], value) < distance(kLevels[nearest], value)) nearest = level;
+    }
+    return nearest;
+  };
+  return 16 + 36 * nearestLevel(rgb.red) + 6 * nearestLevel(rgb.green) + nearestLevel(rgb.blue);
+}
+
+constexpr auto kBrown = static_cast<std::uint8_t>(Colour::Brown);
+static_assert(cubeColourOf(kPalette[kBrown]) == 130);
 
 bool isControl(char32_t glyph) {
   return glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0);
@@ -222,11 +240,15 @@ TerminalWriter::TerminalWriter(ColourDepth depth) : depth_(depth) {
 }
 
 std::string TerminalWriter::colourParameters(std::uint8_t colour, int ansiBase, int brightBase,
-                                             int trueColourSelector) const {
+                                             int extendedSelector) const {
   if (depth_ == ColourDepth::TrueColour) {
     const Rgb& rgb = kPalette[colour & 0x0F];
-    return std::to_string(trueColourSelector) + ";2;" + std::to_string(rgb.red) + ';' +
+    return std::to_string(extendedSelector) + ";2;" + std::to_string(rgb.red) + ';' +
            std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
+  }
+  if (depth_ == ColourDepth::Ansi256 && (colour & 0x0F) == kBrown) {
+    return std::to_string(extendedSelector) + ";5;" +
+           std::to_string(cubeColourOf(kPalette[kBrown]));
   }
   const int base = (colour & 0x08) != 0 ? brightBase : ansiBase;
   return std::to_string(base + kAnsiOfPalette[colour & 0x07]);

@@ -9,7 +9,11 @@
 
 namespace keldoran {
 
-enum class ColourDepth { Ansi16, TrueColour };
+enum class ColourDepth {
+  Ansi16,   // the 16 ANSI colours; brown is the terminal's colour 3, brown on old consoles
+  Ansi256,  // the 16 ANSI colours, but brown, which their colour 3 is not, from the 256-colour cube
+  TrueColour,  // the palette's exact colours
+};
 
 // Builds the bytes of one frame for a terminal with autowrap off, remembering where its cursor
 // and colours stand and what it wrote where, so that no move and no colour code is sent that
@@ -52,7 +56,7 @@ class TerminalWriter {
   void appendNumber(int value);
   // The parameters that select a palette colour; worked out once for every sequence.
   std::string colourParameters(std::uint8_t colour, int ansiBase, int brightBase,
-                               int trueColourSelector) const;
+                               int extendedSelector) const;
   // The cheapest way along a row from column `from` to `to`.
   Move alongRow(int row, int from, int to) const;
   void appendAlongRow(const Move& move, int row, int from, int to);
