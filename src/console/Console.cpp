@@ -116,6 +116,8 @@ void Console::endProgram(ExitStatus status) {
   if (screen_.mode() != startMode_) selectMode(startMode_);
   present();
   host_.display.finish(finalScreen, screen_, finalCursor);
+  // Putting the last screen away is the last word with the window system: it may find it gone.
+  if (status == ExitStatus::Completed && host_.keys.hostLost()) status = ExitStatus::WindowLost;
   throw ProgramEnd{status};
 }
 

@@ -95,6 +95,8 @@ class Console {
   // Program.
   std::string commandTail() const;
   void armTrap(TrapHandler handler);
+  // A completed end becomes WindowLost when putting the last screen away finds the window
+  // system gone.
   [[noreturn]] void endProgram(ExitStatus status = ExitStatus::Completed);
   // While armed, a stop the user asks for (the window closed) runs the handler at the next
   // operation; unarmed, it arrives as the Escape key. An empty handler disarms.

@@ -175,6 +175,22 @@ TEST(ConsoleStop, AClosedWindowRunsTheArmedAbortAtTheNextOperation) {
   EXPECT_EQ(host.lastEnd.status, ExitStatus::Completed);
 }
 
+// Putting the last screen away is the program's last word with a window system; one found gone
+// then turns a completed end into the loss, and leaves a failure's status as it is.
+TEST(ConsoleStop, AWindowSystemFoundGoneAtTheEndIsTheLossOfACompletedRunOnly) {
+  const struct {
+    ExitStatus given;
+    ExitStatus ended;
+  } cases[] = {{ExitStatus::Completed, ExitStatus::WindowLost},
+               {ExitStatus::Failed, ExitStatus::Failed}};
+  for (const auto& end : cases) {
+    MemoryHost host;
+    host.display.onFinish = [&host] { host.keys.windowSystemLost = true; };
+    EXPECT_TRUE(host.runProgram([&] { host.console().endProgram(end.given); }));
+    EXPECT_EQ(host.lastEnd.status, end.ended) << "ended with " << exitCodeOf(end.given);
+  }
+}
+
 // A terminal holds frames back to send them together; every wait and every piece of work on the
 // drive first sends what was drawn, so that the screen stands complete while it lasts.
 struct HeldFramesCase {

@@ -89,7 +89,8 @@ class ScriptedKeys : public KeySource {
   std::deque<std::pair<double, std::string>> arrivals_;
 };
 
-// Records what the Console presented; `onPresent` may look at the screen as it stands then.
+// Records what the Console presented; `onPresent` may look at the screen as it stands then, and
+// `onFinish` act when the program puts its last screen away.
 class RecordingDisplay : public Display {
  public:
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition) override {
@@ -108,12 +109,14 @@ class RecordingDisplay : public Display {
     ++finishes;
     lastScreen = finalScreen;
     finalCursor = cursor;
+    if (onFinish) onFinish();
   }
 
   std::vector<ScreenDamage> presents;
   std::vector<DisplayMode> modes;
   std::vector<std::size_t> presentsWhenHeldBackShown;
   std::function<void(const Screen&, const ScreenDamage&)> onPresent;
+  std::function<void()> onFinish;
   bool finished = false;
   int finishes = 0;
   Screen lastScreen;

@@ -65,6 +65,8 @@ void WindowDisplay::flush() {
 void WindowDisplay::present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) {
   if (state_ == WindowState::NotYetOpened && screen.mode() == DisplayMode::GraphicsMode) {
     state_ = session_->openWindow() ? WindowState::Open : WindowState::Unavailable;
+    // Gone while the window opened: the program ends at its next operation.
+    if (session_->lost()) return;
   }
   if (state_ != WindowState::Open) {
     terminal_.present(screen, damage, cursor);
@@ -141,7 +143,7 @@ void WindowDisplay::refresh(const Screen& screen, TextPosition cursor) {
 void WindowDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   state_ = WindowState::Finished;
   graphicsHeld_ = false;
-  session_->closeWindow();
+  session_->endSession();
   terminal_.finish(finalScreen, screen, cursor);
 }
 

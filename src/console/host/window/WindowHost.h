@@ -28,7 +28,8 @@ struct WindowOpening {
 };
 
 // Asks the window system whether it answers (no window yet: that opens at the first graphics
-// present). Prints nothing, whatever happens. `onInterrupt` runs when Ctrl+C is typed into the
+// present). Prints nothing, whatever happens; one that answers and goes away meanwhile gives a
+// host whose keys report it lost. `onInterrupt` runs when Ctrl+C is typed into the
 // window; closing the window is a stop request that its keys report.
 WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
                              std::function<void()> onInterrupt = raiseInterrupt);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
@@ -160,11 +161,33 @@ void noteConnectionLost() {
 
 namespace {
 
+// Where a call that reaches the window system comes back to when the connection breaks inside
+// it; empty outside such calls.
+thread_local sigjmp_buf* lossLanding = nullptr;
+
+// Runs `calls`, which reach the window system; false when the connection broke inside them and
+// they were left by a jump instead of the process ending. Only library frames lie between here
+// and the jump, and `calls` holds nothing that needs destroying, so the jump skips nothing of ours.
+bool runSurvivingLoss(void (*calls)(void*), void* context) {
+  sigjmp_buf landing;
+  sigjmp_buf* const outer = lossLanding;
+  if (sigsetjmp(landing, 0) != 0) {
+    lossLanding = outer;
+    return false;
+  }
+  lossLanding = &landing;
+  calls(context);
+  lossLanding = outer;
+  return true;
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Xlib ends the program after these unless they keep it from doing so; the program then ends
-// itself at its next operation, with the terminal given back and the drive tidied.
+// Xlib ends the program once this returns, unless the display has the exit handler below; so a
+// break inside a call of ours goes back to that call, and the program ends itself at its next
+// operation, with the terminal given back and the drive tidied.
 int onIoError(::Display*) {
   noteConnectionLost();
+  if (lossLanding != nullptr) siglongjmp(*lossLanding, 1);
   return 0;
 }
 
@@ -182,14 +205,32 @@ int onProtocolError(::Display*, XErrorEvent*) {
 
 }  // namespace
 
+template <typename Calls>
+bool WindowSession::reachWindowSystem(Calls calls) {
+  if (lost_) return false;
+  return runSurvivingLoss([](void* context) { (*static_cast<Calls*>(context))(); }, &calls);
+}
+
 WindowSession::WindowSession(InterruptAction onInterrupt) : onInterrupt_(std::move(onInterrupt)) {}
 
 WindowSession::~WindowSession() {
+  endSession();
   if (watchedSession == this) watchedSession = nullptr;
-  // A broken connection cannot be closed politely; the process ends soon anyway.
-  if (lost_) return;
+}
+
+void WindowSession::endSession() {
   closeWindow();
-  if (started_) SDL_Quit();
+  // A broken connection cannot be closed politely; the process ends soon anyway.
+  if (started_) reachWindowSystem([] { SDL_Quit(); });
+  started_ = false;
+}
+
+void WindowSession::listenForLoss() {
+  watchedSession = this;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  XSetIOErrorHandler(onIoError);
+  XSetErrorHandler(onProtocolError);
+#endif
 }
 
 void WindowSession::watchConnection() {
@@ -197,9 +238,8 @@ void WindowSession::watchConnection() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  watchedSession = this;
-  XSetIOErrorHandler(onIoError);
   XSetIOErrorExitHandler(info.info.x11.display, onIoErrorExit, nullptr);
+  // SDL put its own handler in front of ours when it started; a refused window is ours to learn.
   XSetErrorHandler(onProtocolError);
 #endif
 }
@@ -218,9 +258,15 @@ std::optional<std::string> WindowSession::start() {
   // The plain window surface presents small rectangles far faster than an accelerated one.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const QuietStandardStreams quiet;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // From the first request on, a broken connection is the program's to end by, not Xlib's.
+  listenForLoss();
+  int failed = 0;
+  // The window system answered and then went away: said as a loss at the first operation.
+  if (!reachWindowSystem([&failed] { failed = SDL_InitSubSystem(SDL_INIT_VIDEO); }))
+    return std::nullopt;
+  if (failed != 0) {
     const std::string reason = "cannot open a window: " + oneLine(SDL_GetError());
-    SDL_Quit();
+    reachWindowSystem([] { SDL_Quit(); });
     return reason;
   }
   started_ = true;
@@ -228,33 +274,44 @@ std::optional<std::string> WindowSession::start() {
 }
 
 std::string WindowSession::videoDriver() const {
-  const char* name = started_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  const char* name = started_ && !lost_ ? SDL_GetCurrentVideoDriver() : nullptr;
   return name != nullptr ? name : "";
 }
 
 bool WindowSession::openWindow() {
+  if (lost_) return false;
   verify(started_, "the window system is started before a window opens");
   if (window_ != nullptr) return true;
-  scale_ = scaleForDesktop();
   const QuietStandardStreams quiet;
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale_, kScreenHeight * scale_, SDL_WINDOW_SHOWN);
-  if (window_ == nullptr) return false;
-  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->format->BytesPerPixel < 2 ||
-      surface->format->BytesPerPixel > 4) {
+  bool drawable = false;
+  const bool reached = reachWindowSystem([this, &drawable] {
+    scale_ = scaleForDesktop();
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale_, kScreenHeight * scale_, SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) return;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    drawable = surface != nullptr && surface->format->BytesPerPixel >= 2 &&
+               surface->format->BytesPerPixel <= 4;
+    if (drawable) SDL_StartTextInput();
+  });
+  if (!reached) {
+    window_ = nullptr;
+    return false;
+  }
+  if (!drawable) {
     closeWindow();
     return false;
   }
-  SDL_StartTextInput();
   watchConnection();
   return true;
 }
 
 void WindowSession::closeWindow() {
-  if (window_ == nullptr || lost_) return;
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
+  if (window_ == nullptr) return;
+  reachWindowSystem([this] {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  });
   window_ = nullptr;
   lastSurface_ = nullptr;
   canvas_.reset();
@@ -262,7 +319,8 @@ void WindowSession::closeWindow() {
 }
 
 WindowCanvas& WindowSession::canvas(bool& replaced) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = nullptr;
+  reachWindowSystem([this, &surface] { surface = SDL_GetWindowSurface(window_); });
   if (surface == nullptr) {
     replaced = true;
     lastSurface_ = nullptr;
@@ -298,7 +356,9 @@ void WindowSession::flush() {
     scaled[i] = {rect.left * scale_, rect.top * scale_, (rect.right - rect.left + 1) * scale_,
                  (rect.bottom - rect.top + 1) * scale_};
   }
-  SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(count));
+  reachWindowSystem([this, &scaled, count] {
+    SDL_UpdateWindowSurfaceRects(window_, scaled.data(), static_cast<int>(count));
+  });
   ++surfaceUpdates_;
 }
 
@@ -314,14 +374,18 @@ void WindowSession::pumpEvents() {
   nextPump_ = std::chrono::steady_clock::now() + kEventPumpInterval;
   if (window_ == nullptr || lost_) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  for (;;) {
+    int pending = 0;
+    if (!reachWindowSystem([&event, &pending] { pending = SDL_PollEvent(&event); }) || pending == 0)
+      break;
     switch (event.type) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           closeRequested_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED &&
-                   SDL_GetWindowSurface(window_) == lastSurface_) {
-          SDL_UpdateWindowSurface(window_);
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          reachWindowSystem([this] {
+            if (SDL_GetWindowSurface(window_) == lastSurface_) SDL_UpdateWindowSurface(window_);
+          });
         }
         break;
       case SDL_KEYDOWN: {
@@ -379,7 +443,7 @@ void WindowSession::enqueueText(const char* utf8) {
 void WindowSession::waitForEvent(double timeoutSeconds) {
   if (window_ == nullptr || lost_) return;
   const int milliseconds = std::max(1, static_cast<int>(timeoutSeconds * 1000.0));
-  SDL_WaitEventTimeout(nullptr, milliseconds);
+  reachWindowSystem([milliseconds] { SDL_WaitEventTimeout(nullptr, milliseconds); });
 }
 
 int WindowSession::eventDescriptor() const {

@@ -35,6 +35,8 @@ class WindowSession {
   // Opens the window; false when it cannot be had in a form this program can draw into.
   bool openWindow();
   void closeWindow();
+  // Closes the window and the connection, so a window system gone meanwhile is known as lost.
+  void endSession();
   int scale() const { return scale_; }
 
   // The surface to draw into; `replaced` tells that its former content is gone. Valid until the
@@ -67,8 +69,13 @@ class WindowSession {
  private:
   void enqueueText(const char* utf8);
   // Learns of a broken connection from the window system's client library instead of letting
-  // it end the program.
+  // it end the program: from the start on, and for the window's own connection once it is open.
+  void listenForLoss();
   void watchConnection();
+  // Runs `calls`, which talk to the window system, unless it is lost; false when it is, or when
+  // the connection broke inside them and they were left unfinished.
+  template <typename Calls>
+  bool reachWindowSystem(Calls calls);
   friend void noteConnectionLost();
 
   InterruptAction onInterrupt_;
