@@ -19,6 +19,26 @@ std::string reasonOf(int error) {
   return std::strerror(error);
 }
 
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+// Closes the descriptor on every way out.
+struct OpenFile {
+  int descriptor = -1;
+  ~OpenFile() {
+    if (descriptor >= 0) ::close(descriptor);
+  }
+};
+
+WholeFileRefusal systemRefusal(WholeFileRefusal::Kind kind, int error) {
+  return {kind, error, reasonOf(error)};
+}
+
 // The path with every symbolic link at its end followed; the target may not exist yet.
 std::optional<std::filesystem::path> linkTargetOf(std::filesystem::path path, int& error) {
   for (int hops = 0; hops <= kMostLinksFollowed; ++hops) {
@@ -79,6 +99,34 @@ std::optional<std::string> writeWholeFile(const std::filesystem::path& path,
   if (S_ISDIR(status.st_mode)) return reasonOf(EISDIR);
   if (S_ISREG(status.st_mode)) return writeAndRename(*target, bytes);
   return writeDirectly(*target, bytes);
+}
+
+std::variant<std::string, WholeFileRefusal> readWholeFile(const std::filesystem::path& path,
+                                                          std::size_t largestBytes) {
+  using Kind = WholeFileRefusal::Kind;
+  // Non-blocking, so that opening a FIFO with no writer returns instead of waiting for one.
+  const OpenFile input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (input.descriptor < 0) return systemRefusal(Kind::CannotOpen, errno);
+  struct stat status {};
+  if (::fstat(input.descriptor, &status) != 0) return systemRefusal(Kind::CannotOpen, errno);
+  if (!S_ISREG(status.st_mode))
+    return WholeFileRefusal{Kind::NotRegular, 0, kindOf(status.st_mode)};
+
+  std::string bytes(largestBytes + 1, '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t count = ::read(input.descriptor, bytes.data() + length, bytes.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return systemRefusal(Kind::ReadFailed, errno);
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  if (length > largestBytes) {
+    return WholeFileRefusal{Kind::TooLarge, 0,
+                            "larger than " + std::to_string(largestBytes) + " bytes"};
+  }
+  bytes.resize(length);
+  return bytes;
 }
 
 }  // namespace keldoran
