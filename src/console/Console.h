@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -129,8 +130,9 @@ class Console {
   // program before the release removes what the run made.
   void claimScratch(std::span<const ScratchTree> trees);
   void releaseScratch();
-  // Opens the named document in the current directory, else the copy installed with the program.
-  void openDocument(std::string_view name);
+  // Opens the named document in the current directory, else the copy installed with the program;
+  // only a regular file of at most `largestBytes` is read, whole, and anything else fails with 75.
+  void openDocument(std::string_view name, std::size_t largestBytes);
 
   // For the hosts and the tests.
   const Screen& screen() const { return screen_; }

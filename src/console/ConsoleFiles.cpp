@@ -102,11 +102,13 @@ void Console::openForReading(std::string_view path) {
   if (auto error = drive_->openForReading(path)) fail(*error);
 }
 
-void Console::openDocument(std::string_view name) {
-  std::optional<ErrorCode> error = drive_->openForReading(name);
+void Console::openDocument(std::string_view name, std::size_t largestBytes) {
+  std::optional<ErrorCode> error = drive_->openWholeForReading(name, largestBytes);
   const bool missing = error == ErrorCode::FileNotFound || error == ErrorCode::PathNotFound;
   if (missing && !settings_.documentDirectory.empty()) {
-    if (!drive_->openHostFileForReading(settings_.documentDirectory / std::string(name))) return;
+    if (!drive_->openHostFileWholeForReading(settings_.documentDirectory / std::string(name),
+                                             largestBytes))
+      return;
   }
   if (error) fail(*error);
 }

@@ -138,7 +138,7 @@ void viewReadme(Console& console, ReadmePace pace) {
   console.clearScreen();
   console.armTrap([&console](ErrorCode) { endFailed(console); });
   console.seedRandom(console.clockSeconds());
-  console.openDocument("README.DOC");
+  console.openDocument("README.DOC", kLargestReadmeBytes);
   while (!console.atEndOfFile()) {
     const std::string line = console.readLine();
     console.setColors(colourNumbered(drawLineColour(console)));

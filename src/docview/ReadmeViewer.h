@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+
 #include "console/Console.h"
 
 namespace keldoran {
+
+// The largest document read, far above README.DOC's own size; a larger one, or anything but a
+// regular file (a device, a FIFO), is a document that cannot be read.
+inline constexpr std::size_t kLargestReadmeBytes = std::size_t{1} << 20;
 
 // How the document moves on once the screen is full.
 enum class ReadmePace { Press, Slow, Medium, Fast };

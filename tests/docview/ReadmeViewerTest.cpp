@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,8 +345,8 @@ TEST(ReadmeViewerPaging, KeysTypedDuringATimedPauseWaitForTheNextLine) {
   rig.writeDocument(numberedLines(40));
   const double start = rig.clock.seconds;
   rig.keys.typeAhead("S");
-  rig.keys.typeAt(start + 1.4, "x");          // during the third pause, 1.2 s to 1.8 s
-  rig.keys.typeAt(start + 2.5, kEscape);      // during the fifth, 2.4 s to 3.0 s
+  rig.keys.typeAt(start + 1.4, "x");      // during the third pause, 1.2 s to 1.8 s
+  rig.keys.typeAt(start + 2.5, kEscape);  // during the fifth, 2.4 s to 3.0 s
 
   EXPECT_TRUE(rig.run());
   ASSERT_TRUE(rig.wasShown(lineName(26)));
@@ -408,6 +415,61 @@ TEST(ReadmeViewerFailure, MissingDocumentShowsTheRedMessageOnTheClearedScreen) {
   EXPECT_EQ(lineNumber(), 996);
 }
 
+// A README.DOC that is no document to read (endless, waiting for a writer, a directory, or one
+// byte over the limit) ends at once with the failure message and status 1. The viewer runs in a
+// child with a bound on its memory and an alarm far beyond any load, so that a viewer that reads
+// such a thing anyway fails the case instead of taking the machine's memory or hanging.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const ViewerRig& rig, const std::filesystem::path& document)> make;
+};
+
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
+  *out << unreadable.name;
+}
+
+class ReadmeViewerUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
+
+[[noreturn]] void viewUnreadable(const UnreadableCase& unreadable) {
+  const rlimit memory{std::size_t{1} << 30, std::size_t{1} << 30};
+  setrlimit(RLIMIT_DATA, &memory);
+  alarm(300);
+  ViewerRig rig;
+  unreadable.make(rig, rig.root.path() / "README.DOC");
+  rig.keys.typeAhead("f");
+  if (!rig.run()) std::_Exit(10);
+  if (rig.row(1) != "OOPS! Could not find the README.DOC File...") std::_Exit(11);
+  if (rig.host.lastEnd.status != ExitStatus::Failed) std::_Exit(12);
+  if (!rig.failures.empty()) std::_Exit(13);
+  std::_Exit(0);
+}
+
+TEST_P(ReadmeViewerUnreadable, EndsAtOnceWithTheFailureMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(viewUnreadable(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadmeViewerUnreadable,
+    ::testing::Values(UnreadableCase{"LinkToAnEndlessDevice",
+                                     [](const ViewerRig&, const std::filesystem::path& document) {
+                                       std::filesystem::create_symlink("/dev/zero", document);
+                                     }},
+                      UnreadableCase{"FifoWithNoWriter",
+                                     [](const ViewerRig&, const std::filesystem::path& document) {
+                                       ASSERT_EQ(mkfifo(document.c_str(), 0600), 0);
+                                     }},
+                      UnreadableCase{"Directory",
+                                     [](const ViewerRig&, const std::filesystem::path& document) {
+                                       std::filesystem::create_directory(document);
+                                     }},
+                      UnreadableCase{"OneByteOverTheLimit",
+                                     [](const ViewerRig& rig, const std::filesystem::path&) {
+                                       rig.writeDocument(numberedLines(1) +
+                                                         std::string(kLargestReadmeBytes - 8, 'x'));
+                                     }}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
 // --- The document is outside input ---
 
 TEST(ReadmeViewerSafety, ControlAndHighBytesArePrintedAsCharacters) {
@@ -430,16 +492,17 @@ TEST(ReadmeViewerSafety, ControlAndHighBytesArePrintedAsCharacters) {
   expectScreenEndsWith(rig.display.lastScreen, lines);
 }
 
+// The document is as large as one can be: its last line takes all the room the others leave.
 TEST(ReadmeViewerSafety, AMegabyteLineWrapsScrollsAndCountsAsOneLine) {
-  std::string huge;
-  huge.reserve(1 << 20);
-  for (std::size_t index = 0; index < (1u << 20); ++index) {
+  std::vector<std::string> lines;
+  for (int line = 1; line <= 22; ++line) lines.push_back(lineName(line));
+  lines.emplace_back();
+  const std::size_t room = kLargestReadmeBytes - (joinedWithCrLf(lines) + "AFTER\r\n").size();
+  std::string& huge = lines.back();
+  for (std::size_t index = 0; index < room; ++index) {
     const auto byte = static_cast<char>((index * 7 + 3) % 256);
     huge.push_back(byte == '\r' || byte == '\n' ? '\x1b' : byte);
   }
-  std::vector<std::string> lines;
-  for (int line = 1; line <= 22; ++line) lines.push_back(lineName(line));
-  lines.push_back(huge);
 
   ViewerRig rig;
   rig.writeDocument(joinedWithCrLf(lines) + "AFTER\r\n");

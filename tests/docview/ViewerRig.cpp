@@ -34,7 +34,7 @@ void ViewerRig::writeDocument(std::string_view bytes, std::string_view directory
 }
 
 bool ViewerRig::run() {
-  return runUntilEnd([this] { runReadmeViewer(console); });
+  return host.runProgram([this] { runReadmeViewer(console); });
 }
 
 std::string ViewerRig::row(int row) const {

@@ -21,7 +21,7 @@ struct ViewerRig {
   // Writes README.DOC into `directory` under the drive root (the root itself when empty).
   void writeDocument(std::string_view bytes, std::string_view directory = {}) const;
 
-  // Runs the whole viewer; true when the program ended through endProgram.
+  // Runs the whole viewer; true when the program ended through endProgram, as host.lastEnd says.
   bool run();
 
   std::string row(int row) const;  // the final screen's row, trailing blanks removed

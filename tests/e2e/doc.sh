@@ -21,7 +21,8 @@ wait_for_text '^EXIT=0' 10
 expect_row 1 '*** Aborted by user.'
 expect_own_colours_after_text "after Escape"
 
-# Escape sequences, control bytes and a very long line are shown as glyphs, never obeyed.
+# Escape sequences, control bytes and a very long line (near the 1 MiB a document may hold) are
+# shown as glyphs, never obeyed.
 {
   printf 'plain line\r\n'
   printf '\033]2;HACKED-TITLE\007title line\r\n'
@@ -29,7 +30,7 @@ expect_own_colours_after_text "after Escape"
   printf '\033[?1049h\033[?25l\033[31mmode line\r\n'
   for b in $(seq 0 31) $(seq 127 255); do printf "\\$(printf '%03o' "$b")"; done
   printf '\r\n'
-  head -c 1048576 /dev/zero | tr '\0' 'A'
+  head -c 1047552 /dev/zero | tr '\0' 'A'
   printf '\r\nlast line'
 } > "$WORK/README.DOC"
 title_before=$(tmux -L "$SOCKET" display-message -p -t e2e '#{pane_title}')

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/Verify.h"
+#include "base/WholeFile.h"
 #include "base/WriteAll.h"
 #include "console/drive/HostErrors.h"
 
@@ -233,23 +234,32 @@ Drive::Result Drive::openForReading(std::string_view path) {
   return openPathForReading(hostPath(*names), &*names);
 }
 
-Drive::Result Drive::openHostFileForReading(const std::filesystem::path& path) {
+Drive::Result Drive::openWholeForReading(std::string_view path, std::size_t largestBytes) {
   if (Result closing = closeAll()) return closing;
-  return openPathForReading(path.string(), nullptr);
+  std::optional<Names> names = resolve(path);
+  if (!names) return ErrorCode::FileNotFound;
+  return readPathWhole(hostPath(*names), &*names, largestBytes);
+}
+
+Drive::Result Drive::openHostFileWholeForReading(const std::filesystem::path& path,
+                                                 std::size_t largestBytes) {
+  if (Result closing = closeAll()) return closing;
+  return readPathWhole(path.string(), nullptr, largestBytes);
+}
+
+Drive::Result Drive::openFailureOf(int error, const Names* names) const {
+  if (error == ENOTDIR) return ErrorCode::PathNotFound;
+  if (error == ENOENT) {
+    if (names == nullptr) return ErrorCode::FileNotFound;
+    Names directory(names->begin(), names->end() - (names->empty() ? 0 : 1));
+    return isDirectory(directory) ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
+  }
+  return refusalOf(error, ErrorCode::FileNotFound);
 }
 
 Drive::Result Drive::openPathForReading(const std::string& hostPath, const Names* names) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    if (error == ENOTDIR) return ErrorCode::PathNotFound;
-    if (error == ENOENT) {
-      if (names == nullptr) return ErrorCode::FileNotFound;
-      Names directory(names->begin(), names->end() - (names->empty() ? 0 : 1));
-      return isDirectory(directory) ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
-    }
-    return refusalOf(error, ErrorCode::FileNotFound);
-  }
+  if (fd < 0) return openFailureOf(errno, names);
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
@@ -263,9 +273,34 @@ Drive::Result Drive::openPathForReading(const std::string& hostPath, const Names
   return std::nullopt;
 }
 
+Drive::Result Drive::readPathWhole(const std::string& hostPath, const Names* names,
+                                   std::size_t largestBytes) {
+  auto read = readWholeFile(hostPath, largestBytes);
+  if (const auto* refusal = std::get_if<WholeFileRefusal>(&read)) {
+    switch (refusal->kind) {
+      case WholeFileRefusal::Kind::CannotOpen:
+        return openFailureOf(refusal->systemError, names);
+      case WholeFileRefusal::Kind::ReadFailed:
+        return transferFailureOf(refusal->systemError);
+      case WholeFileRefusal::Kind::NotRegular:
+      case WholeFileRefusal::Kind::TooLarge:
+        break;
+    }
+    return ErrorCode::PathFileAccessError;
+  }
+  const std::string& bytes = std::get<std::string>(read);
+  readBuffer_.assign(bytes.begin(), bytes.end());
+  openMode_ = OpenMode::Reading;
+  readPosition_ = 0;
+  readEnd_ = readBuffer_.size();
+  return std::nullopt;
+}
+
 Drive::Result Drive::fillReadBuffer() {
   readPosition_ = 0;
   readEnd_ = 0;
+  // A file read whole has given all it holds.
+  if (fd_ < 0) return std::nullopt;
   for (;;) {
     ssize_t count = ::read(fd_, readBuffer_.data(), readBuffer_.size());
     if (count < 0 && errno == EINTR) continue;
@@ -310,12 +345,14 @@ Drive::Result Drive::atEndOfFile(bool& atEnd) {
 }
 
 Drive::Result Drive::closeAll() {
-  if (fd_ < 0) return std::nullopt;
+  if (openMode_ == OpenMode::None) return std::nullopt;
   Result failure;
   if (openMode_ == OpenMode::Writing) failure = flushWrites();
-  const bool closeFaulted = faulted(HostCall::Close);
-  if ((::close(fd_) != 0 || closeFaulted) && !failure && errno != EINTR)
-    failure = transferFailureOf(errno);
+  if (fd_ >= 0) {
+    const bool closeFaulted = faulted(HostCall::Close);
+    if ((::close(fd_) != 0 || closeFaulted) && !failure && errno != EINTR)
+      failure = transferFailureOf(errno);
+  }
   fd_ = -1;
   openMode_ = OpenMode::None;
   return failure;

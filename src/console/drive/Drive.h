@@ -81,8 +81,12 @@ class Drive {
   // For tests: every host call that changes the drive asks the injector first.
   void injectFaults(FaultInjector injector) { faults_ = std::move(injector); }
 
-  // Opens a host file outside the drive for reading, as openForReading does.
-  Result openHostFileForReading(const std::filesystem::path& path);
+  // Reads a regular file of at most `largestBytes` whole and opens it for reading, as
+  // openForReading does; anything else (a device, a FIFO with no writer, a larger file) is
+  // refused at once with 75.
+  Result openWholeForReading(std::string_view path, std::size_t largestBytes);
+  // The same for a host file outside the drive.
+  Result openHostFileWholeForReading(const std::filesystem::path& path, std::size_t largestBytes);
 
   // "\" at the root, else "\A\B".
   std::string currentDirectory() const;
@@ -113,6 +117,9 @@ class Drive {
   int removeMade(const CreatedEntry& entry) const;
   Result openExistingForWriting(int directory, const std::string& name);
   void startWriting(int fd);
+  Result readPathWhole(const std::string& hostPath, const Names* names, std::size_t largestBytes);
+  // The error of a failed open for reading: not found by the old rules, else the refusal.
+  Result openFailureOf(int error, const Names* names) const;
   // Sets errno and says true when the injector fails this call.
   bool faulted(HostCall call) const;
   bool removeLeftover(int root, const ScratchTree& tree) const;
@@ -125,7 +132,7 @@ class Drive {
   std::string rootText_;
   Names current_;
 
-  int fd_ = -1;
+  int fd_ = -1;  // -1 while reading a file read whole
   OpenMode openMode_ = OpenMode::None;
   std::string writeBuffer_;
   std::vector<char> readBuffer_;

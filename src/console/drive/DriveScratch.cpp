@@ -265,9 +265,9 @@ std::string Drive::removeCreated() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
-    openMode_ = OpenMode::None;
     writeBuffer_.clear();
   }
+  openMode_ = OpenMode::None;
   std::string stayed;
   while (!created_.empty()) {
     const CreatedEntry& made = created_.back();
