@@ -21,7 +21,11 @@ start_own_server() {
   read -r -t 30 OWN_NUMBER <&"$displayfd" || fail "no X server of our own started"
   exec {displayfd}>&-
 }
-end_own_server() { kill "$OWN_SERVER"; wait "$OWN_SERVER"; }
+end_own_server() { kill "$OWN_SERVER"; wait "$OWN_SERVER"; OWN_SERVER=; }
+OWN_SERVER= cutter=
+# The harness's own ending, and neither an X server of ours nor the cutting helper outlives the test.
+trap '[ -n "$OWN_SERVER" ] && kill "$OWN_SERVER"; [ -n "$cutter" ] && kill "$cutter"
+      close_pane; sleep 0.2; rm -rf "$WORK" 2>/dev/null' EXIT
 
 # The terminal as the shell had it before: its modes, the cursor shown, autowrap on, the main
 # screen.
@@ -111,13 +115,17 @@ read -r -t 30 cut_number <&"${CUT[0]}" || fail "the cutting helper did not start
 DISPLAY=127.0.0.1:$cut_number KELDORAN_DISPLAY=window KELDORAN_HISTORY=off "$KELDORAN" -help \
   </dev/null >/dev/null 2>&1 || fail "a run through the cutting helper failed"
 kill "$cutter"
-wait "$cutter"
+wait "$cutter" 2>/dev/null
+cutter=
 conversation=$(cat "$WORK/conversation")
 [ "$conversation" -gt 1000 ] || fail "the start-up conversation took only $conversation bytes"
 coproc CUT { exec python3 "$CUT_X_SERVER" "$OWN_NUMBER" "$WORK/conversation" $((conversation / 2)); }
+cutter=$CUT_PID
 read -r -t 30 cut_number <&"${CUT[0]}" || fail "the cutting helper did not start"
 type_line "clear; DISPLAY=127.0.0.1:$cut_number KELDORAN_DISPLAY=window $KELDORAN -help 2>$WORK/lost.err; echo \"EXIT-probe=\$?\""
 expect_window_lost probe
+wait "$cutter" 2>/dev/null
+cutter=
 expect_terminal_restored probe
 
 for moment in text-screen window-mapped; do
