@@ -448,7 +448,8 @@ int main(int argc, char** argv) {
     const std::string host = query.host.empty() ? "imported" : query.host;
     std::vector<Report> imported;
     for (const NamedReport& named : reports) imported.push_back(named.report);
-    if (const auto error = database->recordAll(imported, host)) {
+    const auto recorded = database->recordAll(imported, host);
+    if (const auto* error = std::get_if<std::string>(&recorded)) {
       std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
       return kBadReportStatus;
     }
