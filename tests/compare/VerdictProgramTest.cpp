@@ -151,7 +151,10 @@ TEST_F(VerdictProgram, CsvAddsIntervalAndVerdictRows) {
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_EQ(outcome.output.rfind("field,base.json,cand.json\n", 0), 0u) << outcome.output;
   EXPECT_NE(outcome.output.find("\ncpuVerdict,,slower\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("\ncpuIntervalLow,,0.88"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuRatio,1.000,0.904\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuIntervalLow,,0.881\ncpuIntervalHigh,,0.919\n"),
+            std::string::npos)
+      << outcome.output;
   EXPECT_NE(outcome.output.find("\noverallVerdict,,same\n"), std::string::npos) << outcome.output;
 }
 
