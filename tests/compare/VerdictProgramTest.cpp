@@ -321,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "--last: only with --history"},
         BadCommandLine{"HostWithoutHistory", "--host box base.json",
                        "--host: only with --history or --import"},
-        BadCommandLine{"FormatWithHistory", "--history --csv", "--csv: not with --history"},
+        BadCommandLine{"StrictWithHistory", "--history --strict", "--strict: not with --history"},
+        BadCommandLine{"FormatWithImport", "--import --json base.json",
+                       "--json: not with --import"},
         BadCommandLine{"ReportsWithHistory", "--history base.json",
                        "base.json: not with --history, whose runs are the reports"},
         BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
@@ -436,6 +438,37 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   EXPECT_GT(fs::file_size(png), 1000u);
 }
 
+// Importing says how many reports it recorded and how many were there already; listing reads the
+// history without making it, names the file it looked for, and takes the formats.
+TEST_F(VerdictProgram, ImportSaysWhatItRecordedAndListingNeverMakesTheHistory) {
+  const auto missing = run("--history --host box", "data/h.db");
+  EXPECT_EQ(missing.exitStatus, 0) << missing.errors;
+  EXPECT_EQ(missing.output, "no recorded runs of box: data/h.db does not exist\n");
+  EXPECT_FALSE(fs::exists(scratch_.path() / "data")) << "neither the file nor its folder";
+
+  Report ticks = reportOfRuns(kSteady, kSteady);
+  ticks.clock = "ticks";
+  ticks.dateTime = "2026-12-14T10:00:00+0000";
+  scratch_.writeFile("ticks.json", test::textOf(ticks));
+  const auto first = run("--import --host box base.json cand.json");
+  EXPECT_EQ(first.exitStatus, 0) << first.errors;
+  EXPECT_EQ(first.output, "keldoran-compare: recorded 2 reports in h.db\n");
+  const auto again = run("--import --host box cand.json ticks.json");
+  EXPECT_EQ(again.exitStatus, 0) << again.errors;
+  EXPECT_EQ(again.output, "keldoran-compare: recorded 1 report in h.db; 1 was already there\n");
+
+  const auto listed = run("--history --host box --json");
+  ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
+  const auto document = nlohmann::json::parse(listed.output);
+  EXPECT_EQ(document["history"], "h.db");
+  ASSERT_EQ(document["runs"].size(), 3u);
+  EXPECT_EQ(document["runs"][2]["setup"], "B") << "the tick run is a setup of its own";
+  EXPECT_TRUE(document["runs"][2]["scores"]["cpu"]["verdict"].is_null());
+  EXPECT_EQ(run("--history --host box --csv").output.rfind("dateTime,setup,measured,cpu,", 0), 0u);
+  EXPECT_NE(run("--history --host box --markdown").output.find("| setup | UTC |"),
+            std::string::npos);
+}
+
 // The history orders and chooses runs by their instant: a report without one is not imported,
 // and none of the others given with it either.
 TEST_F(VerdictProgram, ImportRefusesAReportWithoutAnInstant) {
@@ -449,7 +482,7 @@ TEST_F(VerdictProgram, ImportRefusesAReportWithoutAnInstant) {
             "offset, such as 2026-12-13T04:25:55+0000\n");
   const auto listed = run("--history --host box");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(listed.output, "no recorded runs\n");
+  EXPECT_EQ(listed.output, "no recorded runs of box in h.db\n");
 }
 
 }  // namespace

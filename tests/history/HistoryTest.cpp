@@ -462,20 +462,27 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
   scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
   const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
-  for (int time = 0; time < 2; ++time) {
+  const std::vector<std::string> says{
+      "keldoran-compare: recorded 2 reports in fleet.db\n",
+      "keldoran-compare: recorded 0 reports in fleet.db; 2 were already there\n"};
+  for (const std::string& said : says) {
     const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
     EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
+    EXPECT_EQ(imported.output, said);
   }
   const auto listed = test::runShell(work_, compare + "--history --host box7");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(
-      listed.output,
-      "date and time             host          CPU               Video             Disk        "
-      "      Overall\n"
-      "2026-12-01T10:00:00+0000  box7          100               500               400         "
-      "      900\n"
-      "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
-      "      900 same\n");
+  EXPECT_EQ(listed.output,
+            "runs of box7, 2026-12-01 10:00 to 2026-12-02 10:00 UTC, in fleet.db\n"
+            "All runs measured alike.\n"
+            "Each run is judged against the run before it.\n"
+            "setup A: full, precise clock, terminal (xterm-256color)\n"
+            "\n"
+            "   UTC          CPU        Video     Disk      Overall\n"
+            "A  12-01 10:00  100        500       400       900\n"
+            "A  12-02 10:00  90 slower  500 same  400 same  900 same\n"
+            "\n"
+            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n");
 }
 
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
@@ -499,7 +506,10 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   const std::string host = " --host \"$(printf 'box\\033[2J')\"";
   const auto listed = test::runShell(work_, compare + "--history" + host);
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
+  EXPECT_NE(listed.output.find("runs of box\\x1b[2J, 2026-12-01T10:00:00+0000\\x1b]0;owned\\x07"),
+            std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("\nA  2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  100"),
             std::string::npos)
       << listed.output;
   const auto since = test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
