@@ -37,12 +37,11 @@ std::vector<ComparedScore> shownScores(const HistoryListing& listing) {
   return scores;
 }
 
-// The line above the runs: whose runs, from where, and when.
+// The line above the runs: whose runs, when, and from where.
 std::string headingOf(const HistoryListing& listing, std::string_view host, std::string_view file) {
-  std::string heading = "runs of " + std::string(host) + " in " + std::string(file) + ", " +
-                        utcMinuteText(listing.runs.front());
+  std::string heading = "runs of " + std::string(host) + ", " + utcMinuteText(listing.runs.front());
   if (listing.runs.size() > 1) heading += " to " + utcMinuteText(listing.runs.back());
-  return heading + " UTC";
+  return heading + " UTC, in " + std::string(file);
 }
 
 // Whether the runs measured alike, then what each run is judged against, a line each.

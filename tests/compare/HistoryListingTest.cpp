@@ -104,7 +104,7 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
 TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
   const auto runs = alternatingClocks();
   EXPECT_EQ(listingTable(historyListingOf(kSource, runs, nullptr, {})),
-            "runs of box in /var/h.db, 2026-12-13 10:00 to 2026-12-14 10:15 UTC\n"
+            "runs of box, 2026-12-13 10:00 to 2026-12-14 10:15 UTC, in /var/h.db\n"
             "Not like with like: 2 setups.\n"
             "Each run is judged against the run before it of its setup.\n"
             "setup A: full, ticks clock, terminal (xterm-256color)\n"
