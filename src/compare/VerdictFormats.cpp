@@ -52,7 +52,7 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
       row.text[0] = first ? scoreLabel(score) : "";
       first = false;
       row.text[1] = cutNames ? shortName(report.shown.name) : report.shown.name;
-      row.text[2] = numberText(figure->median);
+      row.text[2] = scoreText(figure->median);
       row.text[3] =
           figure->coefficientOfVariation ? percentText(*figure->coefficientOfVariation) : "";
       if (index == 0) {

@@ -62,6 +62,18 @@ TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
   EXPECT_NE(table.find("Not like with like: display differs: "), std::string::npos) << table;
 }
 
+// A median of an even number of runs falls between two scores: it is shown whole, as scores are.
+TEST(VerdictTable, ShowsMediansWholeInTheTableAndMarkdown) {
+  const std::vector<NamedReport> reports{
+      {"a.json", reportOfRuns({1000, 1001.2, 1002, 999}, kSteady)},
+      {"b.json", reportOfRuns(kSteady, kSteady)}};
+  const Comparison comparison = compareAgainstFirst(reports, {});
+  for (const std::string& text : {verdictTable(comparison, {}), verdictMarkdown(comparison, {})}) {
+    EXPECT_NE(text.find(" 1001 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("1000.6"), std::string::npos) << text;
+  }
+}
+
 TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
   std::vector<NamedReport> reports{{"a.json", test::fullRunReport(1, 1, 1, 1)},
                                    {"b.json", test::fullRunReport(1, 1, 1, 1)}};
