@@ -131,7 +131,8 @@ int main() {
     for (int number = 0; number < kRecordedRuns; ++number) {
       batch.push_back(runNumber(number));
       if (batch.size() == 5000 || number + 1 == kRecordedRuns) {
-        if (const auto error = history.recordAll(batch, "perf")) {
+        const auto outcome = history.recordAll(batch, "perf");
+        if (const auto* error = std::get_if<std::string>(&outcome)) {
           std::fprintf(stderr, "%s\n", error->c_str());
           return 1;
         }
@@ -141,7 +142,8 @@ int main() {
     // A machine that recorded its few runs long before the others filled the file.
     std::vector<Report> rare;
     for (int number = 0; number < 20; ++number) rare.push_back(runNumber(number - kRecordedRuns));
-    if (const auto error = history.recordAll(rare, "rare")) {
+    const auto outcome = history.recordAll(rare, "rare");
+    if (const auto* error = std::get_if<std::string>(&outcome)) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }

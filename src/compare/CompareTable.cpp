@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/Workload.h"
+#include "compare/CellText.h"
+#include "compare/FigureText.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
@@ -36,12 +38,6 @@ std::vector<ComparedRow> comparedScores() {
 std::string numberText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
-
-std::string ratioText(double value) {
-  char text[320];  // the largest double in fixed notation, never cut short
-  std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
 
@@ -81,7 +77,7 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
     const auto scoreCell = [&](std::size_t i) {
       const auto& figure = score.of(reports[i]);
       if (!figure) return missing;
-      std::string cell = numberText(figure->score);
+      std::string cell = forCsv ? scoreText(figure->score) : numberText(figure->score);
       if (!forCsv && figure->coefficientOfVariation)
         cell += " (CV " + percentText(*figure->coefficientOfVariation) + ")";
       return cell;
@@ -93,7 +89,7 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
       add(name + "CV", [&](std::size_t i) {
         const auto& figure = score.of(reports[i]);
         return figure && figure->coefficientOfVariation
-                   ? numberText(*figure->coefficientOfVariation)
+                   ? fractionText(*figure->coefficientOfVariation)
                    : std::string();
       });
       add(name + "Ratio", ratio);
@@ -103,16 +99,6 @@ std::vector<Row> rowsOf(std::span<const ComparedReport> reports, bool forCsv) {
     }
   }
   return rows;
-}
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace

@@ -62,25 +62,40 @@ const Facet kFacets[] = {
 
 }  // namespace
 
-std::vector<std::string> measuredDifferences(std::span<const NamedReport> reports) {
-  std::vector<std::string> lines;
+std::vector<MeasuredFacet> measuredFacetsOf(const Report& report) {
+  std::vector<MeasuredFacet> facets;
   for (const Facet& facet : kFacets) {
-    const auto recorded = [&facet](const NamedReport& named) {
-      return named.report.formatVersion >= facet.sinceFormatVersion;
-    };
+    const bool recorded = report.formatVersion >= facet.sinceFormatVersion;
+    facets.push_back({facet.name, recorded ? facet.valueOf(report) : std::string(), recorded});
+  }
+  return facets;
+}
+
+bool measuredAlike(const Report& first, const Report& second) {
+  const std::vector<MeasuredFacet> ours = measuredFacetsOf(first);
+  const std::vector<MeasuredFacet> theirs = measuredFacetsOf(second);
+  for (std::size_t index = 0; index < ours.size(); ++index)
+    if (ours[index].recorded && theirs[index].recorded && ours[index].value != theirs[index].value)
+      return false;
+  return true;
+}
+
+std::vector<std::string> measuredDifferences(std::span<const NamedReport> reports) {
+  std::vector<std::vector<MeasuredFacet>> facets;
+  for (const NamedReport& named : reports) facets.push_back(measuredFacetsOf(named.report));
+  std::vector<std::string> lines;
+  for (std::size_t facet = 0; facet < std::size(kFacets); ++facet) {
     std::optional<std::string> first;
     bool differs = false;
-    for (const NamedReport& named : reports) {
-      if (!recorded(named)) continue;
-      const std::string value = facet.valueOf(named.report);
-      if (!first) first = value;
-      differs = differs || value != *first;
+    for (const auto& report : facets) {
+      if (!report[facet].recorded) continue;
+      if (!first) first = report[facet].value;
+      differs = differs || report[facet].value != *first;
     }
     if (!differs) continue;
-    std::string line = std::string(facet.name) + " differs:";
+    std::string line = std::string(kFacets[facet].name) + " differs:";
     for (std::size_t index = 0; index < reports.size(); ++index) {
-      const std::string value =
-          recorded(reports[index]) ? facet.valueOf(reports[index].report) : std::string();
+      const std::string& value = facets[index][facet].value;
       line += std::string(index == 0 ? " " : ", ") + visibleText(reports[index].name) + " " +
               (value.empty() ? "(not recorded)" : visibleText(value));
     }

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "compare/AxisScale.h"
+#include "compare/RunSetups.h"
 #include "compare/SvgText.h"
 #include "figures/MedianInterval.h"
 #include "figures/Statistics.h"
+#include "report/UtcInstant.h"
 
 namespace keldoran {
 namespace {
@@ -18,24 +21,30 @@ constexpr double kTitlePixels = 64;
 constexpr double kPanelPixels = 130;  // each score's plot
 constexpr double kPanelGapPixels = 44;
 constexpr double kDateRowPixels = 30;
+constexpr double kLegendRowPixels = 18;
+constexpr int kMostAxisSteps = 5;
 constexpr std::size_t kMostDateLabels = 5;
-constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52"};
+// One colour per setup; setups beyond them take them again, and their legend still tells them.
+constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52",
+                                    "#8172b3", "#937860", "#da8bc3", "#8c8c8c"};
 
 // One run's point in a panel.
 struct TrendPoint {
   std::size_t run = 0;
+  std::size_t setup = 0;
   double median = 0.0;
   std::optional<MedianInterval> interval95;  // only with more than one value
 };
 
-std::vector<TrendPoint> pointsOf(std::span<const NamedReport> runs, ComparedScore score) {
+std::vector<TrendPoint> pointsOf(std::span<const NamedReport> runs, const RunSetups& setups,
+                                 ComparedScore score) {
   std::vector<TrendPoint> points;
   for (std::size_t run = 0; run < runs.size(); ++run) {
     const auto values = scoreValuesOf(runs[run].report, score);
     if (!values || values->empty()) continue;
     if (!std::all_of(values->begin(), values->end(), [](double v) { return std::isfinite(v); }))
       continue;
-    TrendPoint point{run, statisticsOf(*values).median, std::nullopt};
+    TrendPoint point{run, setups.ofRun[run], statisticsOf(*values).median, std::nullopt};
     if (values->size() > 1) point.interval95 = medianIntervalOf(*values);
     points.push_back(point);
   }
@@ -52,15 +61,26 @@ std::string label(double x, double y, const std::string& anchor, const std::stri
          "\" dominant-baseline=\"middle\">" + text + "</text>\n";
 }
 
-std::string valueText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+const char* colourOf(std::size_t setup) {
+  return kColours[setup % std::size(kColours)];
+}
+
+// "2026-12-13 04:25" in UTC, the time the listing gives too.
+std::string whenText(const Report& report) {
+  std::string when = report.utcSeconds ? dateTimeTextOf(*report.utcSeconds, 0).substr(0, 16)
+                                       : report.dateTime.substr(0, 16);
+  if (when.size() > 10 && when[10] == 'T') when[10] = ' ';
+  return when;
 }
 
 }  // namespace
 
 std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* baseline) {
+  std::vector<const Report*> reports;
+  for (const NamedReport& run : runs) reports.push_back(&run.report);
+  if (baseline != nullptr) reports.push_back(&baseline->report);
+  const RunSetups setups = runSetupsOf(reports);
+
   struct Panel {
     ComparedScore score;
     std::vector<TrendPoint> points;
@@ -68,7 +88,7 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
   };
   std::vector<Panel> panels;
   for (const ComparedScore score : kComparedScores) {
-    Panel panel{score, pointsOf(runs, score), std::nullopt};
+    Panel panel{score, pointsOf(runs, setups, score), std::nullopt};
     if (panel.points.empty()) continue;
     const auto values = baseline ? scoreValuesOf(baseline->report, score) : std::nullopt;
     if (values && !values->empty() && std::isfinite(statisticsOf(*values).median))
@@ -76,14 +96,17 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
     panels.push_back(std::move(panel));
   }
 
-  const double heightPixels = kTitlePixels +
-                              static_cast<double>(std::max<std::size_t>(panels.size(), 1)) *
-                                  (kPanelPixels + kPanelGapPixels) -
-                              kPanelGapPixels + kDateRowPixels;
-  std::string svg = svgOpening(
-      kWidthPixels, heightPixels, kLeftPixels,
-      "Scores over the runs (median, 95% interval)" +
-          (baseline ? " against " + svgText(baseline->name) : std::string()));
+  const double plotsBottom = kTitlePixels +
+                             static_cast<double>(std::max<std::size_t>(panels.size(), 1)) *
+                                 (kPanelPixels + kPanelGapPixels) -
+                             kPanelGapPixels;
+  const std::size_t legendRows = panels.empty() ? 0 : setups.described.size() + (baseline ? 1 : 0);
+  const double heightPixels =
+      plotsBottom + kDateRowPixels + static_cast<double>(legendRows) * kLegendRowPixels + 10;
+  std::string svg =
+      svgOpening(kWidthPixels, heightPixels, kLeftPixels,
+                 "Scores over the runs (median, 95% interval; times in UTC)" +
+                     (baseline ? " against " + svgText(baseline->name) : std::string()));
   if (panels.empty()) return svg + label(kLeftPixels, 60, "start", "no recorded runs") + "</svg>\n";
 
   const auto xOf = [&](std::size_t run) {
@@ -94,38 +117,41 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
   for (std::size_t index = 0; index < panels.size(); ++index) {
     const Panel& panel = panels[index];
     const double top = kTitlePixels + static_cast<double>(index) * (kPanelPixels + kPanelGapPixels);
-    double low = panel.baselineMedian.value_or(panel.points.front().median);
-    double high = low;
+    double lowest = panel.baselineMedian.value_or(panel.points.front().median);
+    double highest = lowest;
     for (const TrendPoint& point : panel.points) {
-      low =
-          std::min({low, point.median, point.interval95 ? point.interval95->lower : point.median});
-      high =
-          std::max({high, point.median, point.interval95 ? point.interval95->upper : point.median});
+      lowest = std::min(
+          {lowest, point.median, point.interval95 ? point.interval95->lower : point.median});
+      highest = std::max(
+          {highest, point.median, point.interval95 ? point.interval95->upper : point.median});
     }
-    const double margin = high > low ? (high - low) * 0.1 : std::max(std::abs(high) * 0.05, 1.0);
-    low -= margin;
-    high += margin;
+    const AxisScale axis = readableAxis(lowest, highest, kMostAxisSteps);
     const auto yOf = [&](double value) {
-      return top + kPanelPixels * (high - value) / (high - low);
+      return top + kPanelPixels * (axis.high - value) / (axis.high - axis.low);
     };
-    const char* colour = kColours[static_cast<std::size_t>(panel.score)];
     svg += "<text x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(top - 16) +
            "\" font-weight=\"bold\">" + scoreLabel(panel.score) + "</text>\n";
-    for (int step = 0; step <= 2; ++step) {
-      const double value = low + (high - low) * step / 2.0;
+    const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+    for (int step = 0; step <= steps; ++step) {
+      const double value = axis.low + axis.step * step;
       svg += line(kLeftPixels, yOf(value), kLeftPixels + kPlotWidthPixels, yOf(value),
                   "stroke=\"#dddddd\"");
-      svg += label(kLeftPixels - 6, yOf(value), "end", valueText(value));
+      svg += label(kLeftPixels - 6, yOf(value), "end", axisLabel(axis, value));
     }
     if (panel.baselineMedian)
       svg += line(kLeftPixels, yOf(*panel.baselineMedian), kLeftPixels + kPlotWidthPixels,
                   yOf(*panel.baselineMedian), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
-    std::string trail;
-    for (const TrendPoint& point : panel.points)
-      trail += (trail.empty() ? "M" : "L") + svgNumber(xOf(point.run)) + " " +
-               svgNumber(yOf(point.median));
-    svg += "<path d=\"" + trail + "\" stroke=\"" + colour +
-           "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    // One line for each setup: only runs that measured alike are joined.
+    for (std::size_t setup = 0; setup < setups.described.size(); ++setup) {
+      std::string trail;
+      for (const TrendPoint& point : panel.points)
+        if (point.setup == setup)
+          trail += (trail.empty() ? "M" : "L") + svgNumber(xOf(point.run)) + " " +
+                   svgNumber(yOf(point.median));
+      if (trail.find('L') != std::string::npos)
+        svg += "<path d=\"" + trail + "\" stroke=\"" + colourOf(setup) +
+               "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    }
     for (const TrendPoint& point : panel.points) {
       const double x = xOf(point.run);
       if (point.interval95) {
@@ -138,19 +164,31 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
                "\" stroke=\"black\" stroke-width=\"1\" fill=\"none\"/>\n";
       }
       svg += "<circle cx=\"" + svgNumber(x) + "\" cy=\"" + svgNumber(yOf(point.median)) +
-             "\" r=\"3\" fill=\"" + colour + "\"/>\n";
+             "\" r=\"3\" fill=\"" + colourOf(point.setup) + "\"/>\n";
     }
   }
   // A few dates under the last panel, evenly spread, the first and the last among them.
-  const double dateRow = kTitlePixels +
-                         static_cast<double>(panels.size()) * (kPanelPixels + kPanelGapPixels) -
-                         kPanelGapPixels + 24;
+  const double dateRow = plotsBottom + 24;
   const std::size_t labels = std::min(runs.size(), kMostDateLabels);
   for (std::size_t index = 0; index < labels; ++index) {
     const std::size_t run = labels < 2 ? 0 : index * (runs.size() - 1) / (labels - 1);
-    std::string when = runs[run].report.dateTime.substr(0, 16);
-    if (when.size() > 10 && when[10] == 'T') when[10] = ' ';
-    svg += label(xOf(run), dateRow, "middle", svgText(when));
+    svg += label(xOf(run), dateRow, "middle", svgText(whenText(runs[run].report)));
+  }
+  // The legend: each setup once, in its colour, and the baseline's line.
+  const std::vector<std::string> descriptions = setupDescriptions(setups);
+  double legendRow = dateRow + 22;
+  for (std::size_t setup = 0; setup < descriptions.size(); ++setup) {
+    svg += "<rect x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(legendRow - 6) +
+           "\" width=\"12\" height=\"12\" fill=\"" + colourOf(setup) + "\"/>\n";
+    svg += label(kLeftPixels + 18, legendRow, "start",
+                 "setup " + setupName(setup) + ": " + svgText(descriptions[setup]));
+    legendRow += kLegendRowPixels;
+  }
+  if (baseline) {
+    svg += line(kLeftPixels, legendRow, kLeftPixels + 12, legendRow,
+                "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
+    svg += label(kLeftPixels + 18, legendRow, "start",
+                 svgText(baseline->name) + ", setup " + setupName(setups.ofRun.back()));
   }
   return svg + "</svg>\n";
 }

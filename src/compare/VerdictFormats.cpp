@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "compare/CellText.h"
 #include "compare/CompareTable.h"
+#include "compare/FigureText.h"
 #include "figures/DetectableChange.h"
 #include "figures/MedianInterval.h"
 #include "figures/RatioInterval.h"
@@ -22,12 +24,6 @@ std::string numberText(double value) {
   return text;
 }
 
-std::string fixedText(double value, int decimals) {
-  char text[320];  // the largest double in fixed notation, never cut short
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 // A long path keeps its end, where the file's own name is.
 std::string shortName(const std::string& name) {
   if (name.size() <= kWidestName) return name;
@@ -36,7 +32,7 @@ std::string shortName(const std::string& name) {
 
 std::string intervalText(const std::optional<RatioInterval>& interval) {
   if (!interval) return "";
-  return fixedText(interval->low, 3) + "-" + fixedText(interval->high, 3);
+  return ratioText(interval->low) + "-" + ratioText(interval->high);
 }
 
 // The cells of one row of the table: score, report, median, CV, ratio, interval, verdict.
@@ -56,7 +52,7 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
       row.text[0] = first ? scoreLabel(score) : "";
       first = false;
       row.text[1] = cutNames ? shortName(report.shown.name) : report.shown.name;
-      row.text[2] = numberText(figure->median);
+      row.text[2] = scoreText(figure->median);
       row.text[3] =
           figure->coefficientOfVariation ? percentText(*figure->coefficientOfVariation) : "";
       if (index == 0) {
@@ -66,7 +62,7 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
         row.text[6] = "-";
       } else {
         const Verdict& verdict = *figure->verdict;
-        row.text[4] = fixedText(*verdict.ratio, 3);
+        row.text[4] = ratioText(*verdict.ratio);
         row.text[5] = verdict.interval95 ? intervalText(verdict.interval95) : "no interval";
         row.text[6] = verdictWordText(verdict.word);
       }
@@ -93,8 +89,8 @@ bool anyBelowConfidence(const Comparison& comparison) {
 std::string fewRunsNote(const Comparison& comparison, const std::string& lineBreak) {
   return "Below " + std::to_string(kFewestRunsForRatioConfidence) +
          " runs a side an interval is the runs' whole range: it holds the ratio" + lineBreak +
-         "with a chance of at least " + fixedText(std::floor(comparison.leastCoverage * 100.0), 0) +
-         "%, not 95%.";
+         "with a chance of at least " +
+         fixedDecimalsText(std::floor(comparison.leastCoverage * 100.0), 0) + "%, not 95%.";
 }
 
 // A note broken at blanks into lines of at most 80 columns, as the table is.
@@ -136,7 +132,7 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
     notes.push_back(
         "Reports made apart: each interval widened by this machine's drift between "
         "sessions (up to " +
-        fixedText((comparison.largestDrift - 1.0) * 100.0, 1) + "%).");
+        fixedDecimalsText((comparison.largestDrift - 1.0) * 100.0, 1) + "%).");
   }
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
     std::string line;
@@ -146,7 +142,7 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
       const auto detects = smallestDetectableChange(*figure->verdict, comparison.thresholdFraction);
       if (!detects) continue;
       line += (line.empty() ? "" : ", ") + std::string(scoreLabel(score)) + " " +
-              fixedText(*detects * 100.0, 1) + "%";
+              fixedDecimalsText(*detects * 100.0, 1) + "%";
     }
     if (line.empty()) continue;
     notes.push_back("Smallest change it could see" +
@@ -214,8 +210,8 @@ std::string verdictCsv(const Comparison& comparison) {
       const Verdict* verdict = figure && figure->verdict ? &*figure->verdict : nullptr;
       any = any || figure;
       const bool hasInterval = verdict && verdict->interval95;
-      low += "," + (hasInterval ? numberText(verdict->interval95->low) : std::string());
-      high += "," + (hasInterval ? numberText(verdict->interval95->high) : std::string());
+      low += "," + (hasInterval ? ratioText(verdict->interval95->low) : std::string());
+      high += "," + (hasInterval ? ratioText(verdict->interval95->high) : std::string());
       word += "," + (verdict && verdict->ratio ? std::string(verdictWordText(verdict->word))
                                                : std::string());
     }
@@ -226,21 +222,13 @@ std::string verdictCsv(const Comparison& comparison) {
 
 std::string verdictMarkdown(const Comparison& comparison,
                             std::span<const std::string> differences) {
-  const auto escaped = [](const std::string& cell) {
-    std::string out;
-    for (const char c : cell) {
-      if (c == '|' || c == '\\' || c == '`' || c == '*' || c == '_' || c == '<') out += '\\';
-      out += c;
-    }
-    return out;
-  };
   std::string text =
       "| score | report | median | CV | ratio | 95% interval | verdict |\n"
       "|---|---|--:|--:|--:|---|---|\n";
   for (const Cells& row : rowsOf(comparison, false)) {
     text += "|";
     for (std::size_t column = 0; column < row.text.size(); ++column) {
-      std::string cell = escaped(row.text[column]);
+      std::string cell = markdownText(row.text[column]);
       if (column == 6 && (cell == "faster" || cell == "slower")) cell = "**" + cell + "**";
       text += " " + cell + " |";
     }
@@ -250,11 +238,12 @@ std::string verdictMarkdown(const Comparison& comparison,
           " and its 95% interval excludes 1.";
   if (comparison.anyWithoutInterval) text += " " + oneRunNote(comparison);
   if (anyBelowConfidence(comparison)) text += " " + fewRunsNote(comparison, " ");
-  for (const std::string& note : designNotes(comparison)) text += " " + escaped(note);
+  for (const std::string& note : designNotes(comparison)) text += " " + markdownText(note);
   text += "\n";
   if (!differences.empty()) {
     text += "\nNot like with like:\n\n";
-    for (const std::string& difference : differences) text += "- " + escaped(difference) + "\n";
+    for (const std::string& difference : differences)
+      text += "- " + markdownText(difference) + "\n";
   }
   return text;
 }

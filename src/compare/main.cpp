@@ -19,6 +19,7 @@
 #include "base/WholeFile.h"
 #include "compare/Comparison.h"
 #include "compare/HistoryListing.h"
+#include "compare/HistoryListingFormats.h"
 #include "compare/InterleavedComparison.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SessionDrift.h"
@@ -44,8 +45,8 @@ int usage() {
                "usage: keldoran-compare [--csv | --markdown | --json] [--svg FILE] [--threshold "
                "PCT] [--baseline FILE] [--fail-if-slower PCT [--scores cpu,video,disk,overall]] "
                "[--strict] REPORT.json [REPORT.json ...]\n"
-               "       keldoran-compare --history [--host H] [--last N] [--since DATE] "
-               "[--baseline FILE] [--svg FILE]\n"
+               "       keldoran-compare --history [--csv | --markdown | --json] [--host H] "
+               "[--last N] [--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE]\n"
                "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
                "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
                "CANDIDATE [-cpu | -video | -hdisk]\n");
@@ -70,7 +71,8 @@ bool serves(std::string_view option, Task task) {
   if (option == "--keep") return task == Task::Run;
   if (option == "--drift") return task == Task::Compare;
   if (option == "--baseline") return task == Task::Compare || task == Task::History;
-  return task == Task::Compare || task == Task::Run;  // the formats, --strict and the gate
+  if (isFormatOption(option)) return task != Task::Import;
+  return task == Task::Compare || task == Task::Run;  // --strict and the gate
 }
 
 // Why an option does not serve the task, as its refusal says it.
@@ -199,7 +201,7 @@ std::vector<keldoran::RecordedRun> earlierRuns() {
   std::error_code error;
   if (place.choice != HistoryChoice::File || !std::filesystem::is_regular_file(place.file, error))
     return {};
-  auto opened = RunHistory::open(place.file);
+  auto opened = RunHistory::open(place.file, HistoryAccess::Read);
   if (!std::holds_alternative<RunHistory>(opened)) return {};
   auto found = std::get<RunHistory>(opened).query(HistoryQuery{thisHostName(), std::nullopt, 1000});
   if (!std::holds_alternative<std::vector<RecordedRun>>(found)) return {};
@@ -400,20 +402,11 @@ int main(int argc, char** argv) {
     reports = {{files[0], rounds.baseline.back()}, {files[1], rounds.candidate.back()}};
     files.clear();
   }
-  std::optional<RunHistory> database;
-  if (history || import) {
-    if (place.choice != HistoryChoice::File) {
-      std::fprintf(stderr, "keldoran-compare: %s\n",
-                   place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
-                                                      : place.nowhere.c_str());
-      return kBadReportStatus;
-    }
-    auto opened = RunHistory::open(place.file);
-    if (auto* reason = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
-      return kBadReportStatus;
-    }
-    database.emplace(std::move(std::get<RunHistory>(opened)));
+  if ((history || import) && place.choice != HistoryChoice::File) {
+    std::fprintf(stderr, "keldoran-compare: %s\n",
+                 place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
+                                                    : place.nowhere.c_str());
+    return kBadReportStatus;
   }
 
   bool refused = false;
@@ -434,6 +427,18 @@ int main(int argc, char** argv) {
   }
   if (refused) return kBadReportStatus;
 
+  // Reading never makes the history; an import that refused its reports has not made it either.
+  std::optional<RunHistory> database;
+  if (history || import) {
+    auto opened =
+        RunHistory::open(place.file, history ? HistoryAccess::Read : HistoryAccess::Record);
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
+      return kBadReportStatus;
+    }
+    database.emplace(std::move(std::get<RunHistory>(opened)));
+  }
+
   if (import) {
     // The history orders and chooses runs by their instant: a report without one is not recorded.
     for (const NamedReport& named : reports) {
@@ -448,10 +453,18 @@ int main(int argc, char** argv) {
     const std::string host = query.host.empty() ? "imported" : query.host;
     std::vector<Report> imported;
     for (const NamedReport& named : reports) imported.push_back(named.report);
-    if (const auto error = database->recordAll(imported, host)) {
+    const auto recorded = database->recordAll(imported, host);
+    if (const auto* error = std::get_if<std::string>(&recorded)) {
       std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
       return kBadReportStatus;
     }
+    const RecordCounts counts = std::get<RecordCounts>(recorded);
+    std::printf("keldoran-compare: recorded %zu report%s in %s", counts.recorded,
+                counts.recorded == 1 ? "" : "s", visibleText(place.file.string()).c_str());
+    if (counts.alreadyThere > 0)
+      std::printf("; %zu %s already there", counts.alreadyThere,
+                  counts.alreadyThere == 1 ? "was" : "were");
+    std::printf("\n");
     return 0;
   }
   if (history) {
@@ -463,8 +476,24 @@ int main(int argc, char** argv) {
     std::vector<NamedReport> runs;
     for (RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
       runs.push_back({run.host, std::move(run.report)});
-    const std::string text =
-        historyListing(runs, reports.empty() ? nullptr : &reports.front(), rules);
+    const HistoryListing listing =
+        historyListingOf({query.host, place.file.string(), database->fileFound()}, runs,
+                         reports.empty() ? nullptr : &reports.front(), rules);
+    std::string text;
+    switch (format) {
+      case Format::Table:
+        text = listingTable(listing);
+        break;
+      case Format::Csv:
+        text = listingCsv(listing);
+        break;
+      case Format::Markdown:
+        text = listingMarkdown(listing);
+        break;
+      case Format::Json:
+        text = listingJson(listing);
+        break;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (!svgPath.empty()) {

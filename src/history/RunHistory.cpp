@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "base/Verify.h"
 #include "history/RunRows.h"
 #include "history/SqliteStatement.h"
 #include "history/StoredReport.h"
@@ -67,7 +70,7 @@ RunHistory::RunHistory(void* connection, std::filesystem::path file)
     : connection_(connection), file_(std::move(file)) {}
 
 RunHistory::RunHistory(RunHistory&& other) noexcept
-    : connection_(other.connection_), file_(std::move(other.file_)) {
+    : connection_(other.connection_), file_(std::move(other.file_)), fileFound_(other.fileFound_) {
   other.connection_ = nullptr;
 }
 
@@ -79,8 +82,38 @@ std::string RunHistory::failure(const std::string& what, const std::string& reas
   return "history " + file_.string() + ": " + what + ": " + reason;
 }
 
-std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::path& file) {
+std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::path& file,
+                                                       HistoryAccess access) {
   const std::string named = "history " + file.string() + ": ";
+  const auto newer = [&named](std::int64_t found) {
+    return named + "made by a newer keldoran (schema " + std::to_string(found) +
+           ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")";
+  };
+  if (access == HistoryAccess::Read) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0) {
+      if (errno != ENOENT) return named + "cannot open: " + std::strerror(errno);
+      RunHistory missing(nullptr, file);
+      missing.fileFound_ = false;
+      return missing;
+    }
+    if (!S_ISREG(status.st_mode)) return named + "cannot open: " + kindOf(status.st_mode);
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (db == nullptr) return named + "cannot open: " + sqlite3_errstr(opened);
+    RunHistory history(db, file);
+    if (opened != SQLITE_OK) return history.failure("cannot open", sqlite3_errmsg(db));
+    sqlite3_busy_timeout(db, kHistoryBusyTimeoutMilliseconds);
+    const auto version = storedSchemaVersion(db);
+    if (auto* reason = std::get_if<std::string>(&version))
+      return history.failure("cannot open", *reason);
+    const std::int64_t found = std::get<std::int64_t>(version);
+    if (found == kHistorySchemaVersion) return history;
+    if (found > kHistorySchemaVersion) return newer(found);
+    if (found == 0) return RunHistory(nullptr, file);  // a file without tables holds no runs
+    // An older schema is read only once it is brought up to date, as recording would.
+  }
   std::error_code error;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
   if (error) return named + "cannot make its folder: " + error.message();
@@ -108,9 +141,7 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
   if (auto* reason = std::get_if<std::string>(&version))
     return history.failure("cannot open", *reason);
   const std::int64_t found = std::get<std::int64_t>(version);
-  if (found > kHistorySchemaVersion)
-    return named + "made by a newer keldoran (schema " + std::to_string(found) +
-           ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")";
+  if (found > kHistorySchemaVersion) return newer(found);
   if (auto reason = bringUpToDate(db, found)) {
     if (found == 0) return history.failure("cannot open", *reason);
     return history.failure("cannot bring schema " + std::to_string(found) + " up to " +
@@ -124,11 +155,14 @@ std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::pa
 }
 
 std::optional<std::string> RunHistory::record(const Report& report, const std::string& host) {
-  return recordAll(std::span(&report, 1), host);
+  auto outcome = recordAll(std::span(&report, 1), host);
+  if (auto* reason = std::get_if<std::string>(&outcome)) return std::move(*reason);
+  return std::nullopt;
 }
 
-std::optional<std::string> RunHistory::recordAll(std::span<const Report> reports,
-                                                 const std::string& host) {
+std::variant<RecordCounts, std::string> RunHistory::recordAll(std::span<const Report> reports,
+                                                              const std::string& host) {
+  verify(connection_ != nullptr, "a history is recorded into only when opened to record");
   sqlite3* db = database(connection_);
   WriteTransaction transaction(db);
   if (transaction.failure()) return failure("cannot record", *transaction.failure());
@@ -136,10 +170,11 @@ std::optional<std::string> RunHistory::recordAll(std::span<const Report> reports
   for (const Report& report : reports)
     if (auto reason = rows.add(report, host)) return failure("cannot record", *reason);
   if (auto reason = transaction.commit()) return failure("cannot record", *reason);
-  return std::nullopt;
+  return RecordCounts{rows.addedCount(), reports.size() - rows.addedCount()};
 }
 
 std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const HistoryQuery& query) {
+  if (connection_ == nullptr) return std::vector<RecordedRun>{};
   sqlite3* db = database(connection_);
   // Only the runs shown are read, and of those only parts within the cap: typeof and length read
   // a stored value's header, not its bytes.
@@ -176,11 +211,13 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
 }
 
 std::size_t RunHistory::runCount() {
+  if (connection_ == nullptr) return 0;
   SqliteStatement count(database(connection_), "SELECT count(*) FROM runs;");
   return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
 }
 
 std::size_t RunHistory::setupCount() {
+  if (connection_ == nullptr) return 0;
   SqliteStatement count(database(connection_), "SELECT count(*) FROM setups;");
   return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
 }

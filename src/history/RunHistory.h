@@ -31,11 +31,24 @@ struct HistoryQuery {
   int last = 20;                                // the newest this many, given oldest first
 };
 
-// The history database: opened (and made, with its folder) on demand; every failure is one line
-// naming the file and the reason, never an exception.
+// What a history is opened for. Reading never makes the file, its folder or its tables: a missing
+// file, or one without tables, holds no runs; only a history of an older schema is written, once,
+// to bring it up to date.
+enum class HistoryAccess { Record, Read };
+
+// What recording reports did: how many are new rows, and how many were there already (the same
+// report text, under any host).
+struct RecordCounts {
+  std::size_t recorded = 0;
+  std::size_t alreadyThere = 0;
+};
+
+// The history database: opened (and, to record, made with its folder) on demand; every failure is
+// one line naming the file and the reason, never an exception.
 class RunHistory {
  public:
-  static std::variant<RunHistory, std::string> open(const std::filesystem::path& file);
+  static std::variant<RunHistory, std::string> open(const std::filesystem::path& file,
+                                                    HistoryAccess access = HistoryAccess::Record);
   RunHistory(RunHistory&& other) noexcept;
   RunHistory& operator=(RunHistory&&) = delete;
   ~RunHistory();
@@ -43,7 +56,8 @@ class RunHistory {
   // Records a report under `host`; the same report text twice is recorded once. On failure why.
   std::optional<std::string> record(const Report& report, const std::string& host);
   // Records them all or none, in one transaction.
-  std::optional<std::string> recordAll(std::span<const Report> reports, const std::string& host);
+  std::variant<RecordCounts, std::string> recordAll(std::span<const Report> reports,
+                                                    const std::string& host);
 
   // The host's runs by their instant in UTC; a stored report larger than a report file may be, or
   // damaged, is one line naming the file.
@@ -53,12 +67,17 @@ class RunHistory {
   // How many setups the runs share.
   std::size_t setupCount();
 
+  const std::filesystem::path& file() const { return file_; }
+  // Whether the file was there; a history opened to read a missing file holds no runs.
+  bool fileFound() const { return fileFound_; }
+
  private:
   RunHistory(void* connection, std::filesystem::path file);
   std::string failure(const std::string& what, const std::string& reason) const;
 
-  void* connection_ = nullptr;  // sqlite3, kept out of this header
+  void* connection_ = nullptr;  // sqlite3, kept out of this header; none when it holds no tables
   std::filesystem::path file_;
+  bool fileFound_ = true;
 };
 
 // This machine's name, as the history's host column holds it for its own runs.

@@ -70,6 +70,7 @@ std::optional<std::string> RunRows::add(const std::string& host, const Report* r
   addRun_.whole(11, setupId);
   addRun_.bytes(12, run);
   if (addRun_.step() != SQLITE_DONE) return addRun_.failure();
+  addedCount_ += static_cast<std::size_t>(sqlite3_changes(sqlite3_db_handle(addRun_.get())));
   return std::nullopt;
 }
 

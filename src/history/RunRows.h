@@ -27,6 +27,9 @@ class RunRows {
   std::optional<std::string> addUnreadable(std::string_view text, const std::string& host,
                                            std::int64_t digest);
 
+  // How many adds made a new row: a report already there is not one.
+  std::size_t addedCount() const { return addedCount_; }
+
  private:
   std::optional<std::string> add(const std::string& host, const Report* report,
                                  std::string_view setup, std::string_view run, std::int64_t digest);
@@ -34,6 +37,7 @@ class RunRows {
   SqliteStatement addSetup_;
   SqliteStatement findSetup_;
   SqliteStatement addRun_;
+  std::size_t addedCount_ = 0;
 };
 
 }  // namespace keldoran

@@ -66,19 +66,20 @@ TEST(CompareTableTest, SetsScoresSideBySideWithTheRatioToTheFirst) {
             "Display           terminal (xterm-256color)  terminal (xterm-256color)\n"
             "Runs              3                          3\n"
             "CPU               1000 (CV 1.2%)             2000 (CV 1.2%)\n"
-            "  ratio to first  1.00                       2.00\n"
+            "  ratio to first  1.000                      2.000\n"
             "Video             800 (CV 0.0%)              400 (CV 0.0%)\n"
-            "  ratio to first  1.00                       0.50\n"
+            "  ratio to first  1.000                      0.500\n"
             "Disk              500 (CV 0.0%)              500 (CV 0.0%)\n"
-            "  ratio to first  1.00                       1.00\n"
+            "  ratio to first  1.000                      1.000\n"
             "Overall           1037 (CV 0.5%)             1500 (CV 0.5%)\n"
-            "  ratio to first  1.00                       1.45\n");
+            "  ratio to first  1.000                      1.446\n");
 }
 
+// Each kind of figure in one precision: scores whole, CVs as fractions to 4 decimals, ratios to 3.
 TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks) {
   const std::vector<ComparedReport> reports{
       parsed("old, first.json", test::kVersionOneCpuReportText),
-      parsed("b.json", fullReport(305868, 400, 500, 1500))};
+      parsed("b.json", fullReport(305868.4, 400, 500, 1500))};
   EXPECT_EQ(compareCsv(reports),
             "field,\"old, first.json\",b.json\n"
             "runMode,cpu,full\n"
@@ -86,16 +87,16 @@ TEST(CompareTableTest, CsvHasAColumnPerReportAndEmptyCellsForScoresAReportLacks)
             "display,headless,terminal (xterm-256color)\n"
             "runs,1,3\n"
             "cpu,152934,305868\n"
-            "cpuCV,,0.012\n"
-            "cpuRatio,1.00,2.00\n"
+            "cpuCV,,0.0120\n"
+            "cpuRatio,1.000,2.000\n"
             "video,,400\n"
-            "videoCV,,0\n"
+            "videoCV,,0.0000\n"
             "videoRatio,,\n"
             "disk,,500\n"
-            "diskCV,,0\n"
+            "diskCV,,0.0000\n"
             "diskRatio,,\n"
             "overall,,1500\n"
-            "overallCV,,0.005\n"
+            "overallCV,,0.0050\n"
             "overallRatio,,\n");
 }
 
@@ -111,7 +112,7 @@ TEST(CompareTableTest, AFirstScoreOfZeroGivesNoRatioAndSaysWhy) {
   EXPECT_EQ(table.substr(ratioLine, table.find('\n', ratioLine) - ratioLine),
             "  ratio to first  n/a (first is 0)           n/a (first is 0)")
       << table;
-  EXPECT_NE(table.find("  ratio to first  1.00                       0.50"), std::string::npos)
+  EXPECT_NE(table.find("  ratio to first  1.000                      0.500"), std::string::npos)
       << table;
   const std::string csv = compareCsv(reports);
   EXPECT_NE(csv.find("\ncpuRatio,,\n"), std::string::npos) << csv;

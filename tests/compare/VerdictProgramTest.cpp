@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -59,6 +60,18 @@ TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
   }
   EXPECT_NE(table.find("...1213-0002/cand.json"), std::string::npos) << table;
   EXPECT_NE(table.find("Not like with like: display differs: "), std::string::npos) << table;
+}
+
+// A median of an even number of runs falls between two scores: it is shown whole, as scores are.
+TEST(VerdictTable, ShowsMediansWholeInTheTableAndMarkdown) {
+  const std::vector<NamedReport> reports{
+      {"a.json", reportOfRuns({1000, 1001.2, 1002, 999}, kSteady)},
+      {"b.json", reportOfRuns(kSteady, kSteady)}};
+  const Comparison comparison = compareAgainstFirst(reports, {});
+  for (const std::string& text : {verdictTable(comparison, {}), verdictMarkdown(comparison, {})}) {
+    EXPECT_NE(text.find(" 1001 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("1000.6"), std::string::npos) << text;
+  }
 }
 
 TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
@@ -151,7 +164,10 @@ TEST_F(VerdictProgram, CsvAddsIntervalAndVerdictRows) {
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_EQ(outcome.output.rfind("field,base.json,cand.json\n", 0), 0u) << outcome.output;
   EXPECT_NE(outcome.output.find("\ncpuVerdict,,slower\n"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("\ncpuIntervalLow,,0.88"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuRatio,1.000,0.904\n"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("\ncpuIntervalLow,,0.881\ncpuIntervalHigh,,0.919\n"),
+            std::string::npos)
+      << outcome.output;
   EXPECT_NE(outcome.output.find("\noverallVerdict,,same\n"), std::string::npos) << outcome.output;
 }
 
@@ -318,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "--last: only with --history"},
         BadCommandLine{"HostWithoutHistory", "--host box base.json",
                        "--host: only with --history or --import"},
-        BadCommandLine{"FormatWithHistory", "--history --csv", "--csv: not with --history"},
+        BadCommandLine{"StrictWithHistory", "--history --strict", "--strict: not with --history"},
+        BadCommandLine{"FormatWithImport", "--import --json base.json",
+                       "--json: not with --import"},
         BadCommandLine{"ReportsWithHistory", "--history base.json",
                        "base.json: not with --history, whose runs are the reports"},
         BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
@@ -394,22 +412,37 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The history's picture is a trend: each score over the runs, error bars where a run has several
-// values, and the baseline dashed; drawn by a real renderer and kept to be looked at.
+// The labels of the value axis in the order they are drawn, one list per panel.
+std::vector<std::vector<double>> axisLabelsOf(const std::string& svg) {
+  std::vector<std::vector<double>> panels;
+  const std::string mark = "text-anchor=\"end\" dominant-baseline=\"middle\">";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const double value = std::strtod(svg.c_str() + at + mark.size(), nullptr);
+    if (panels.empty() || (!panels.back().empty() && value < panels.back().back()))
+      panels.emplace_back();
+    panels.back().push_back(value);
+  }
+  return panels;
+}
+
+// The history's picture is a trend: each score over the runs on a readable axis, error bars where
+// a run has several values, one line per setup named in a legend, and the baseline dashed; drawn
+// by a real renderer and kept to be looked at.
 TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   Report first = reportOfRuns(kSteady, kSteady);
   Report second = reportOfRuns(kTenPercentSlower, kSteady);
-  Report alone = test::fullRunReport(950, 1000, 1000, 1000);
-  alone.runs = 1;
+  Report ticks = test::fullRunReport(950, 1000, 1000, 1000);
+  ticks.clock = "ticks";
+  ticks.runs = 1;
   for (const Workload kind : kWorkloads)
-    alone.test(kind)->statistics = statisticsOf(std::vector{alone.test(kind)->score});
-  alone.overallStatistics = statisticsOf(std::vector{1000.0});
+    ticks.test(kind)->statistics = statisticsOf(std::vector{ticks.test(kind)->score});
+  ticks.overallStatistics = statisticsOf(std::vector{1000.0});
   first.dateTime = "2026-12-01T10:00:00+0000";
-  second.dateTime = "2026-12-02T11:00:00+0100";
-  alone.dateTime = "2026-12-03T12:00:00+0000";
+  ticks.dateTime = "2026-12-02T11:00:00+0100";
+  second.dateTime = "2026-12-03T12:00:00+0000";
   scratch_.writeFile("1.json", test::textOf(first));
-  scratch_.writeFile("2.json", test::textOf(second));
-  scratch_.writeFile("3.json", test::textOf(alone));
+  scratch_.writeFile("2.json", test::textOf(ticks));
+  scratch_.writeFile("3.json", test::textOf(second));
   const std::string compare = "KELDORAN_HISTORY=h.db timeout 10 '" KELDORAN_COMPARE_BINARY "' ";
   ASSERT_EQ(test::runShell(scratch_.path(), compare + "--import --host box 3.json 1.json 2.json")
                 .exitStatus,
@@ -422,15 +455,66 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   EXPECT_NE(svg.find("against base.json"), std::string::npos);
   EXPECT_EQ(countOf(svg, "<circle"), 3u * 4u) << "each run's four scores";
   EXPECT_EQ(countOf(svg, "stroke-width=\"1\""), 2u * 4u) << "error bars, not for the single run";
-  EXPECT_EQ(countOf(svg, "stroke-dasharray"), 4u) << "the baseline in each panel";
-  for (const char* date : {"2026-12-01 10:00", "2026-12-02 11:00", "2026-12-03 12:00"})
-    EXPECT_NE(svg.find(date), std::string::npos) << date << " in order of their instants";
+  EXPECT_EQ(countOf(svg, "stroke-dasharray"), 4u + 1u) << "the baseline in each panel and legend";
+  // The two precise runs are joined in each panel; the tick run between them stands alone.
+  EXPECT_EQ(countOf(svg, "stroke-width=\"1.5\""), 4u) << svg;
+  EXPECT_EQ(countOf(svg, "<circle cx=\"390.00\""), 4u) << "the tick run, in the middle";
+  EXPECT_NE(svg.find("setup A: full, precise clock, terminal (xterm-256color)"), std::string::npos);
+  EXPECT_NE(svg.find("setup B: full, ticks clock, terminal (xterm-256color)"), std::string::npos);
+  EXPECT_NE(svg.find("base.json, setup A"), std::string::npos);
+  for (const char* date : {"2026-12-01 10:00", "2026-12-02 10:00", "2026-12-03 12:00"})
+    EXPECT_NE(svg.find(date), std::string::npos) << date << " in UTC, in order of their instants";
   EXPECT_LT(svg.find("2026-12-01 10:00"), svg.find("2026-12-03 12:00"));
+  const auto panels = axisLabelsOf(svg);
+  ASSERT_EQ(panels.size(), 4u) << svg;
+  for (const std::vector<double>& labels : panels) {
+    ASSERT_GE(labels.size(), 3u);
+    const double step = labels[1] - labels[0];
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::abs(step / power - 1) < 1e-9 || std::abs(step / power - 2) < 1e-9 ||
+                std::abs(step / power - 5) < 1e-9)
+        << step;
+    for (std::size_t index = 0; index < labels.size(); ++index) {
+      EXPECT_NEAR(labels[index], labels[0] + step * static_cast<double>(index), step * 1e-9);
+      EXPECT_NEAR(std::remainder(labels[index], step), 0.0, step * 1e-9) << "a whole step";
+    }
+  }
   const fs::path png = fs::path(KELDORAN_COMPARE_PICTURE_DIRECTORY) / "history-trend.png";
   const auto render =
       test::runShell(scratch_.path(), "rsvg-convert -o '" + png.string() + "' trend.svg");
   ASSERT_EQ(render.exitStatus, 0) << render.errors;
   EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+// Importing says how many reports it recorded and how many were there already; listing reads the
+// history without making it, names the file it looked for, and takes the formats.
+TEST_F(VerdictProgram, ImportSaysWhatItRecordedAndListingNeverMakesTheHistory) {
+  const auto missing = run("--history --host box", "data/h.db");
+  EXPECT_EQ(missing.exitStatus, 0) << missing.errors;
+  EXPECT_EQ(missing.output, "no recorded runs of box: data/h.db does not exist\n");
+  EXPECT_FALSE(fs::exists(scratch_.path() / "data")) << "neither the file nor its folder";
+
+  Report ticks = reportOfRuns(kSteady, kSteady);
+  ticks.clock = "ticks";
+  ticks.dateTime = "2026-12-14T10:00:00+0000";
+  scratch_.writeFile("ticks.json", test::textOf(ticks));
+  const auto first = run("--import --host box base.json cand.json");
+  EXPECT_EQ(first.exitStatus, 0) << first.errors;
+  EXPECT_EQ(first.output, "keldoran-compare: recorded 2 reports in h.db\n");
+  const auto again = run("--import --host box cand.json ticks.json");
+  EXPECT_EQ(again.exitStatus, 0) << again.errors;
+  EXPECT_EQ(again.output, "keldoran-compare: recorded 1 report in h.db; 1 was already there\n");
+
+  const auto listed = run("--history --host box --json");
+  ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
+  const auto document = nlohmann::json::parse(listed.output);
+  EXPECT_EQ(document["history"], "h.db");
+  ASSERT_EQ(document["runs"].size(), 3u);
+  EXPECT_EQ(document["runs"][2]["setup"], "B") << "the tick run is a setup of its own";
+  EXPECT_TRUE(document["runs"][2]["scores"]["cpu"]["verdict"].is_null());
+  EXPECT_EQ(run("--history --host box --csv").output.rfind("dateTime,setup,measured,cpu,", 0), 0u);
+  EXPECT_NE(run("--history --host box --markdown").output.find("| setup | UTC |"),
+            std::string::npos);
 }
 
 // The history orders and chooses runs by their instant: a report without one is not imported,
@@ -446,7 +530,7 @@ TEST_F(VerdictProgram, ImportRefusesAReportWithoutAnInstant) {
             "offset, such as 2026-12-13T04:25:55+0000\n");
   const auto listed = run("--history --host box");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(listed.output, "no recorded runs\n");
+  EXPECT_EQ(listed.output, "no recorded runs of box in h.db\n");
 }
 
 }  // namespace

@@ -79,6 +79,54 @@ TEST_F(HistoryFile, GivesBackAHostsNewestRunsByInstantOldestFirstAndRecordsARepo
             300);
 }
 
+// An import says what it added: a report recorded before, under any host, or given twice, is
+// counted as already there.
+TEST_F(HistoryFile, RecordingManyCountsWhatWasAlreadyThere) {
+  RunHistory history = opened(file_);
+  const Report first = runAt("2026-12-01T10:00:00+0000", 100);
+  const Report second = runAt("2026-12-02T10:00:00+0000", 200);
+  const Report third = runAt("2026-12-03T10:00:00+0000", 300);
+  ASSERT_FALSE(history.record(first, "beta"));
+  const auto outcome =
+      history.recordAll(std::vector<Report>{second, first, third, second}, "alpha");
+  ASSERT_TRUE(std::holds_alternative<RecordCounts>(outcome)) << std::get<std::string>(outcome);
+  EXPECT_EQ(std::get<RecordCounts>(outcome).recorded, 2u);
+  EXPECT_EQ(std::get<RecordCounts>(outcome).alreadyThere, 2u);
+  EXPECT_EQ(history.runCount(), 3u);
+}
+
+// Reading opens the file read-only: a missing file and its folder are never made, an empty file
+// gets no tables, and a history read takes no record and keeps its bytes.
+TEST_F(HistoryFile, ReadingNeverMakesOrChangesTheFile) {
+  auto missing = RunHistory::open(file_, HistoryAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(missing)) << std::get<std::string>(missing);
+  RunHistory& nothing = std::get<RunHistory>(missing);
+  EXPECT_FALSE(nothing.fileFound());
+  EXPECT_TRUE(runsOf(nothing, {"alpha", std::nullopt, 10}).empty());
+  EXPECT_FALSE(fs::exists(file_.parent_path().parent_path().parent_path())) << "no folder made";
+
+  scratch_.writeFile("empty.db", "");
+  auto empty = RunHistory::open(scratch_.path() / "empty.db", HistoryAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(empty)) << std::get<std::string>(empty);
+  EXPECT_TRUE(std::get<RunHistory>(empty).fileFound());
+  EXPECT_TRUE(runsOf(std::get<RunHistory>(empty), {"alpha", std::nullopt, 10}).empty());
+  EXPECT_EQ(fs::file_size(scratch_.path() / "empty.db"), 0u) << "no tables made";
+
+  {
+    RunHistory writer = opened(file_);
+    ASSERT_FALSE(writer.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+  }
+  const auto before = test::ScratchDirectory::contentOf(file_);
+  auto reader = RunHistory::open(file_, HistoryAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(reader)) << std::get<std::string>(reader);
+  RunHistory& history = std::get<RunHistory>(reader);
+  EXPECT_EQ(runsOf(history, {"alpha", std::nullopt, 10}).size(), 1u);
+  const auto refused = history.record(runAt("2026-12-02T10:00:00+0000", 200), "alpha");
+  ASSERT_TRUE(refused.has_value()) << "a history opened to read takes no record";
+  EXPECT_NE(refused->find("readonly"), std::string::npos) << *refused;
+  EXPECT_EQ(test::ScratchDirectory::contentOf(file_), before);
+}
+
 TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
   opened(file_);
   constexpr int kRunsEach = 40;
@@ -146,7 +194,9 @@ TEST_F(HistoryFile, ARecordThatFailsSaysWhySqliteRefusedIt) {
   const Report report = runAt("2026-12-01T10:00:00+0000", 100);
   EXPECT_EQ(history.record(report, "alpha"),
             "history " + file.string() + ": cannot record: no room for runs");
-  EXPECT_EQ(history.recordAll(std::vector<Report>{report, report}, "alpha"),
+  const auto both = history.recordAll(std::vector<Report>{report, report}, "alpha");
+  ASSERT_TRUE(std::holds_alternative<std::string>(both));
+  EXPECT_EQ(std::get<std::string>(both),
             "history " + file.string() + ": cannot record: no room for runs");
   EXPECT_EQ(history.runCount(), 0u);
   EXPECT_EQ(history.setupCount(), 0u) << "a refused record leaves nothing behind";
@@ -210,6 +260,12 @@ TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
                          versionOneRow("beta", "2026-12-03", "not a report"));
   ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 one.db < one.sql").exitStatus, 0);
 
+  {
+    // Reading an older history brings it up to date first, as recording would.
+    auto reader = RunHistory::open(scratch_.path() / "one.db", HistoryAccess::Read);
+    ASSERT_TRUE(std::holds_alternative<RunHistory>(reader)) << std::get<std::string>(reader);
+    EXPECT_EQ(runsOf(std::get<RunHistory>(reader), {"alpha", std::nullopt, 10}).size(), 2u);
+  }
   RunHistory history = opened(scratch_.path() / "one.db");
   EXPECT_EQ(history.runCount(), 3u);
   const auto found = history.query({"alpha", std::nullopt, 10});
@@ -406,20 +462,27 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
   scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
   const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
-  for (int time = 0; time < 2; ++time) {
+  const std::vector<std::string> says{
+      "keldoran-compare: recorded 2 reports in fleet.db\n",
+      "keldoran-compare: recorded 0 reports in fleet.db; 2 were already there\n"};
+  for (const std::string& said : says) {
     const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
     EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
+    EXPECT_EQ(imported.output, said);
   }
   const auto listed = test::runShell(work_, compare + "--history --host box7");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_EQ(
-      listed.output,
-      "date and time             host          CPU               Video             Disk        "
-      "      Overall\n"
-      "2026-12-01T10:00:00+0000  box7          100               500               400         "
-      "      900\n"
-      "2026-12-02T10:00:00+0000  box7          90 slower         500 same          400 same    "
-      "      900 same\n");
+  EXPECT_EQ(listed.output,
+            "runs of box7, 2026-12-01 10:00 to 2026-12-02 10:00 UTC, in fleet.db\n"
+            "All runs measured alike.\n"
+            "Each run is judged against the run before it.\n"
+            "setup A: full, precise clock, terminal (xterm-256color)\n"
+            "\n"
+            "   UTC          CPU        Video     Disk      Overall\n"
+            "A  12-01 10:00  100        500       400       900\n"
+            "A  12-02 10:00  90 slower  500 same  400 same  900 same\n"
+            "\n"
+            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n");
 }
 
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
@@ -443,7 +506,10 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   const std::string host = " --host \"$(printf 'box\\033[2J')\"";
   const auto listed = test::runShell(work_, compare + "--history" + host);
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-  EXPECT_NE(listed.output.find("2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  box\\x1b[2J"),
+  EXPECT_NE(listed.output.find("runs of box\\x1b[2J, 2026-12-01T10:00:00+0000\\x1b]0;owned\\x07"),
+            std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("\nA  2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  100"),
             std::string::npos)
       << listed.output;
   const auto since = test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");

@@ -1,0 +1,233 @@
+#include "compare/HistoryListingFormats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "compare/CellText.h"
+#include "compare/FigureText.h"
+#include "report/UtcInstant.h"
+#include "report/VisibleText.h"
+
+namespace keldoran {
+namespace {
+
+constexpr std::size_t kColumns = 80;
+
+// "2026-12-13 20:43" in UTC; a run without an instant keeps its report's text.
+std::string utcMinuteText(const ListedRun& run) {
+  if (!run.utcSeconds) return visibleText(run.dateTime);
+  std::string text = dateTimeTextOf(*run.utcSeconds, 0).substr(0, 16);
+  text[10] = ' ';
+  return text;
+}
+
+std::string thresholdSentence(const HistoryListing& listing) {
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.15g", listing.thresholdFraction * 100.0);
+  return std::string("A difference counts when it is larger than ") + percent +
+         "% and its 95% interval excludes 1.";
+}
+
+std::vector<ComparedScore> shownScores(const HistoryListing& listing) {
+  std::vector<ComparedScore> scores;
+  for (const ComparedScore score : kComparedScores)
+    if (listing.shows(score)) scores.push_back(score);
+  return scores;
+}
+
+// The line above the runs: whose runs, when, and from where.
+std::string headingOf(const HistoryListing& listing, std::string_view host, std::string_view file) {
+  std::string heading = "runs of " + std::string(host) + ", " + utcMinuteText(listing.runs.front());
+  if (listing.runs.size() > 1) heading += " to " + utcMinuteText(listing.runs.back());
+  return heading + " UTC, in " + std::string(file);
+}
+
+// Whether the runs measured alike, then what each run is judged against, a line each.
+std::vector<std::string> judgedAgainst(const HistoryListing& listing, std::string_view baseline) {
+  const std::size_t count = listing.setups.size();
+  std::vector<std::string> lines{count == 1
+                                     ? std::string("All runs measured alike.")
+                                     : "Not like with like: " + std::to_string(count) + " setups."};
+  if (!listing.baselineName)
+    lines.push_back(count == 1 ? "Each run is judged against the run before it."
+                               : "Each run is judged against the run before it of its setup.");
+  else if (count == 1)
+    lines.push_back("Each run is judged against " + std::string(baseline) + ".");
+  else
+    lines.push_back("Runs of setup " + listing.setups[*listing.baselineSetup].name +
+                    " are judged against " + std::string(baseline) + ", the others not.");
+  return lines;
+}
+
+std::string emptyText(const HistoryListing& listing) {
+  const std::string host = visibleText(listing.source.host);
+  const std::string file = visibleText(listing.source.file);
+  if (!listing.source.fileFound)
+    return "no recorded runs of " + host + ": " + file + " does not exist\n";
+  return "no recorded runs of " + host + " in " + file + "\n";
+}
+
+// A line cut to the width after its commas and semicolons, the rest indented under its start.
+std::string wrapped(const std::string& line, std::size_t indent) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    if ((line[at] == ',' || line[at] == ';') && line[at + 1] == ' ') {
+      pieces.push_back(line.substr(start, at + 2 - start));
+      start = at + 2;
+    }
+  }
+  pieces.push_back(line.substr(start));
+  std::string text, current;
+  for (const std::string& piece : pieces) {
+    if (!current.empty() && current.size() + piece.size() > kColumns + 1) {
+      while (current.back() == ' ') current.pop_back();
+      text += current + "\n";
+      current = std::string(indent, ' ');
+    }
+    current += piece;
+  }
+  return text + current + "\n";
+}
+
+std::string cellOf(const std::optional<ListedScore>& score) {
+  if (!score) return "-";
+  std::string cell = scoreText(score->median);
+  if (score->word != VerdictWord::NoVerdict)
+    cell += std::string(" ") + verdictWordText(score->word);
+  return cell;
+}
+
+}  // namespace
+
+std::string listingTable(const HistoryListing& listing) {
+  if (listing.runs.empty()) return emptyText(listing);
+  const std::string baseline = listing.baselineName ? visibleText(*listing.baselineName) : "";
+  std::string text = wrapped(
+      headingOf(listing, visibleText(listing.source.host), visibleText(listing.source.file)), 2);
+  for (const std::string& line : judgedAgainst(listing, baseline)) text += wrapped(line, 2);
+  for (const ListedSetup& setup : listing.setups)
+    text += wrapped("setup " + setup.name + ": " + visibleText(setup.description),
+                    setup.name.size() + 8);
+  text += "\n";
+
+  const std::vector<ComparedScore> scores = shownScores(listing);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> header{"", "UTC"};
+  for (const ComparedScore score : scores) header.emplace_back(scoreLabel(score));
+  for (const ListedRun& run : listing.runs) {
+    std::string when = utcMinuteText(run);
+    if (run.utcSeconds) when = when.substr(5);  // the year stands in the heading
+    std::vector<std::string> row{listing.setups[run.setup].name, when};
+    for (const ComparedScore score : scores) row.push_back(cellOf(run.score(score)));
+    rows.push_back(std::move(row));
+  }
+  std::vector<std::size_t> widths(header.size());
+  for (std::size_t column = 0; column < header.size(); ++column) {
+    widths[column] = header[column].size();
+    for (const auto& row : rows) widths[column] = std::max(widths[column], row[column].size());
+  }
+  const auto line = [&](const std::vector<std::string>& cells) {
+    std::string out;
+    for (std::size_t column = 0; column < cells.size(); ++column)
+      out += cells[column] + std::string(widths[column] - cells[column].size() + 2, ' ');
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "\n";
+  };
+  text += line(header);
+  for (const auto& row : rows) text += line(row);
+  return text + "\n" + thresholdSentence(listing) + "\n";
+}
+
+std::string listingCsv(const HistoryListing& listing) {
+  std::string csv = "dateTime,setup,measured";
+  for (const ComparedScore score : kComparedScores)
+    csv += std::string(",") + scoreKey(score) + "," + scoreKey(score) + "Verdict";
+  csv += "\n";
+  for (const ListedRun& run : listing.runs) {
+    const ListedSetup& setup = listing.setups[run.setup];
+    csv += csvField(run.dateTime) + "," + setup.name + "," + csvField(setup.description);
+    for (const ComparedScore score : kComparedScores) {
+      const auto& figure = run.score(score);
+      csv += "," + (figure ? scoreText(figure->median) : std::string()) + ",";
+      if (figure && figure->word != VerdictWord::NoVerdict) csv += verdictWordText(figure->word);
+    }
+    csv += "\n";
+  }
+  return csv;
+}
+
+std::string listingMarkdown(const HistoryListing& listing) {
+  if (listing.runs.empty()) return markdownText(emptyText(listing));
+  const std::string baseline =
+      listing.baselineName ? markdownText(visibleText(*listing.baselineName)) : "";
+  std::string text = markdownText(headingOf(listing, visibleText(listing.source.host),
+                                            visibleText(listing.source.file))) +
+                     "\n\n";
+  for (const std::string& line : judgedAgainst(listing, baseline)) text += line + "\n";
+  text += "\n";
+  for (const ListedSetup& setup : listing.setups)
+    text += "- **" + setup.name + "**: " + markdownText(visibleText(setup.description)) + "\n";
+  const std::vector<ComparedScore> scores = shownScores(listing);
+  text += "\n| setup | UTC |";
+  for (const ComparedScore score : scores) text += std::string(" ") + scoreLabel(score) + " |";
+  text += "\n|---|---|";
+  for (std::size_t column = 0; column < scores.size(); ++column) text += "--:|";
+  text += "\n";
+  for (const ListedRun& run : listing.runs) {
+    text += "| " + listing.setups[run.setup].name + " | " + markdownText(utcMinuteText(run)) + " |";
+    for (const ComparedScore score : scores) {
+      const auto& figure = run.score(score);
+      std::string cell = figure ? scoreText(figure->median) : "-";
+      if (figure && (figure->word == VerdictWord::Faster || figure->word == VerdictWord::Slower))
+        cell += std::string(" **") + verdictWordText(figure->word) + "**";
+      else if (figure && figure->word == VerdictWord::Same)
+        cell += std::string(" ") + verdictWordText(figure->word);
+      text += " " + cell + " |";
+    }
+    text += "\n";
+  }
+  return text + "\n" + thresholdSentence(listing) + "\n";
+}
+
+std::string listingJson(const HistoryListing& listing) {
+  using nlohmann::json;
+  json setups = json::array();
+  for (const ListedSetup& setup : listing.setups) {
+    json facets = json::object();
+    for (const auto& [name, value] : setup.facets) facets[name] = value;
+    setups.push_back(
+        {{"name", setup.name}, {"description", setup.description}, {"measured", facets}});
+  }
+  json runs = json::array();
+  for (const ListedRun& run : listing.runs) {
+    json scores = json::object();
+    for (const ComparedScore score : kComparedScores) {
+      const auto& figure = run.score(score);
+      if (!figure) continue;
+      scores[scoreKey(score)] = {{"median", figure->median},
+                                 {"verdict", figure->word == VerdictWord::NoVerdict
+                                                 ? json(nullptr)
+                                                 : json(verdictWordText(figure->word))}};
+    }
+    runs.push_back({{"dateTime", run.dateTime},
+                    {"utcSeconds", run.utcSeconds ? json(*run.utcSeconds) : json(nullptr)},
+                    {"setup", listing.setups[run.setup].name},
+                    {"scores", scores}});
+  }
+  const json document = {
+      {"history", listing.source.file},
+      {"historyFound", listing.source.fileFound},
+      {"host", listing.source.host},
+      {"baseline", listing.baselineName ? json(*listing.baselineName) : json(nullptr)},
+      {"baselineSetup",
+       listing.baselineSetup ? json(listing.setups[*listing.baselineSetup].name) : json(nullptr)},
+      {"thresholdPercent", listing.thresholdFraction * 100.0},
+      {"setups", setups},
+      {"runs", runs}};
+  return document.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace keldoran

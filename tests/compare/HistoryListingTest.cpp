@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ReportSamples.h"
+#include "compare/HistoryListing.h"
+#include "compare/HistoryListingFormats.h"
+#include "compare/RunSetups.h"
+#include "figures/Statistics.h"
+
+namespace keldoran {
+namespace {
+
+// A full run at `dateTime` on either clock whose every score took these values, one per run.
+Report runOf(const std::string& clock, const std::string& dateTime, const std::vector<double>& cpu,
+             const std::vector<double>& others) {
+  Report report = test::fullRunReport(cpu.front(), others.front(), others.front(), others.front());
+  report.clock = clock;
+  if (clock == "ticks") report.preciseMinimumSeconds.reset();
+  report.dateTime = dateTime;
+  report.utcSeconds = utcSecondsOf(dateTime);
+  report.runs = static_cast<int>(cpu.size());
+  report.test(Workload::Processor)->statistics = statisticsOf(cpu);
+  for (const Workload kind : {Workload::Video, Workload::Disk})
+    report.test(kind)->statistics = statisticsOf(others);
+  report.overallStatistics = statisticsOf(others);
+  return report;
+}
+
+const std::vector<double> kTicks{152934};
+const std::vector<double> kPrecise{1201716, 1210000, 1195000, 1205000, 1199000};
+const std::vector<double> kPreciseSlower{1081544, 1089000, 1075500, 1084500, 1079100};
+const std::vector<double> kOthers{523724, 525000, 522000, 524500, 523000};
+
+// Ticks, precise, ticks, precise: the pattern in which every run used to be judged against a run
+// of the other clock.
+std::vector<NamedReport> alternatingClocks() {
+  return {{"box", runOf("ticks", "2026-12-13T10:00:00+0000", kTicks, kOthers)},
+          {"box", runOf("precise", "2026-12-13T10:05:00+0000", kPrecise, kOthers)},
+          {"box", runOf("ticks", "2026-12-13T11:10:00+0100", kTicks, kOthers)},
+          {"box", runOf("precise", "2026-12-14T10:15:00+0000", kPreciseSlower, kOthers)}};
+}
+
+const ListingSource kSource{"box", "/var/h.db", true};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(HistoryListing, JudgesEachRunAgainstTheRunBeforeItOfItsOwnSetup) {
+  const auto runs = alternatingClocks();
+  const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
+  ASSERT_EQ(listing.setups.size(), 2u);
+  EXPECT_EQ(listing.setups[0].description, "full, ticks clock, terminal (xterm-256color)");
+  EXPECT_EQ(listing.setups[1].description,
+            "full, precise clock, terminal (xterm-256color); precise minimum 1 s");
+  ASSERT_EQ(listing.runs.size(), 4u);
+  const std::vector<std::size_t> setups{0, 1, 0, 1};
+  const std::vector<VerdictWord> cpu{VerdictWord::NoVerdict, VerdictWord::NoVerdict,
+                                     VerdictWord::Same, VerdictWord::Slower};
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    EXPECT_EQ(listing.runs[run].setup, setups[run]) << run;
+    ASSERT_TRUE(listing.runs[run].score(ComparedScore::Cpu)) << run;
+    EXPECT_EQ(listing.runs[run].score(ComparedScore::Cpu)->word, cpu[run]) << run;
+  }
+  EXPECT_EQ(listing.runs[3].score(ComparedScore::Cpu)->median, 1081544);
+  EXPECT_EQ(listing.runs[3].score(ComparedScore::Video)->word, VerdictWord::Same);
+}
+
+// With a baseline only runs of its setup are judged, all against it.
+TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
+  const auto runs = alternatingClocks();
+  const NamedReport baseline{"base.json",
+                             runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers)};
+  const HistoryListing listing = historyListingOf(kSource, runs, &baseline, {});
+  ASSERT_EQ(listing.baselineSetup, 1u);
+  EXPECT_EQ(listing.runs[0].score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
+  EXPECT_EQ(listing.runs[1].score(ComparedScore::Cpu)->word, VerdictWord::Same);
+  EXPECT_EQ(listing.runs[2].score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
+  EXPECT_EQ(listing.runs[3].score(ComparedScore::Cpu)->word, VerdictWord::Slower);
+
+  Report other = runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers);
+  other.programVersion = "4.01";
+  const NamedReport unlike{"old.json", other};
+  const HistoryListing apart = historyListingOf(kSource, runs, &unlike, {});
+  ASSERT_EQ(apart.setups.size(), 3u) << "the baseline's own setup, named after the runs'";
+  EXPECT_EQ(apart.baselineSetup, 2u);
+  for (const ListedRun& run : apart.runs)
+    EXPECT_EQ(run.score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
+  EXPECT_EQ(apart.setups[2].description,
+            "full, precise clock, terminal (xterm-256color); precise minimum 1 s; program "
+            "version 4.01");
+  EXPECT_EQ(apart.setups[1].description,
+            "full, precise clock, terminal (xterm-256color); precise minimum 1 s; program "
+            "version 4.00");
+}
+
+TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
+  const auto runs = alternatingClocks();
+  EXPECT_EQ(listingTable(historyListingOf(kSource, runs, nullptr, {})),
+            "runs of box, 2026-12-13 10:00 to 2026-12-14 10:15 UTC, in /var/h.db\n"
+            "Not like with like: 2 setups.\n"
+            "Each run is judged against the run before it of its setup.\n"
+            "setup A: full, ticks clock, terminal (xterm-256color)\n"
+            "setup B: full, precise clock, terminal (xterm-256color); precise minimum 1 s\n"
+            "\n"
+            "   UTC          CPU             Video        Disk         Overall\n"
+            "A  12-13 10:00  152934          523724       523724       523724\n"
+            "B  12-13 10:05  1201716         523724       523724       523724\n"
+            "A  12-13 10:10  152934 same     523724 same  523724 same  523724 same\n"
+            "B  12-14 10:15  1081544 slower  523724 same  523724 same  523724 same\n"
+            "\n"
+            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n");
+}
+
+// Seven-digit scores with a verdict in every column, a setup of many columns and a path of a few
+// dozen still fit 80 columns; what does not fit on a setup's line goes on the next.
+TEST(HistoryListing, TableFitsEightyColumns) {
+  std::vector<NamedReport> runs;
+  for (int run = 0; run < 4; ++run) {
+    const std::vector<double>& cpu = run % 2 == 0 ? kPrecise : kPreciseSlower;
+    Report report =
+        runOf("precise", "2026-12-1" + std::to_string(run) + "T10:00:00+0000", cpu, cpu);
+    if (run == 3) report.host.processorModel = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
+    runs.push_back({"box", report});
+  }
+  const std::string table = listingTable(historyListingOf(
+      {"build-7", "/home/ci/.local/share/keldoran/history.db", true}, runs, nullptr, {}));
+  for (const std::string& line : linesOf(table))
+    EXPECT_LE(line.size(), 80u) << line << "\n" << table;
+  EXPECT_NE(table.find("1201716 faster  1201716 faster"), std::string::npos) << table;
+  EXPECT_NE(table.find("processor Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz"),
+            std::string::npos)
+      << table;
+}
+
+TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
+  const auto runs = alternatingClocks();
+  const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
+  EXPECT_EQ(listingCsv(listing),
+            "dateTime,setup,measured,cpu,cpuVerdict,video,videoVerdict,disk,diskVerdict,overall,"
+            "overallVerdict\n"
+            "2026-12-13T10:00:00+0000,A,\"full, ticks clock, terminal (xterm-256color)\",152934,,"
+            "523724,,523724,,523724,\n"
+            "2026-12-13T10:05:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
+            "precise minimum 1 s\",1201716,,523724,,523724,,523724,\n"
+            "2026-12-13T11:10:00+0100,A,\"full, ticks clock, terminal (xterm-256color)\",152934,"
+            "same,523724,same,523724,same,523724,same\n"
+            "2026-12-14T10:15:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
+            "precise minimum 1 s\",1081544,slower,523724,same,523724,same,523724,same\n");
+
+  const auto json = nlohmann::json::parse(listingJson(listing));
+  EXPECT_EQ(json["history"], "/var/h.db");
+  EXPECT_EQ(json["host"], "box");
+  EXPECT_EQ(json["setups"].size(), 2u);
+  EXPECT_EQ(json["setups"][1]["measured"]["clock"], "precise");
+  EXPECT_EQ(json["runs"][2]["setup"], "A");
+  EXPECT_EQ(json["runs"][3]["scores"]["cpu"]["verdict"], "slower");
+  EXPECT_TRUE(json["runs"][1]["scores"]["cpu"]["verdict"].is_null());
+  EXPECT_EQ(json["runs"][1]["scores"]["video"]["median"].get<double>(), 523724);
+
+  const std::string markdown = listingMarkdown(listing);
+  EXPECT_NE(markdown.find("- **B**: full, precise clock, terminal (xterm-256color); precise "
+                          "minimum 1 s\n"),
+            std::string::npos)
+      << markdown;
+  EXPECT_NE(
+      markdown.find("| setup | UTC | CPU | Video | Disk | Overall |\n|---|---|--:|--:|--:|--:|\n"),
+      std::string::npos)
+      << markdown;
+  EXPECT_NE(markdown.find("| B | 2026-12-14 10:15 | 1081544 **slower** | 523724 same |"),
+            std::string::npos)
+      << markdown;
+}
+
+// An empty listing says which file was read, or looked for.
+TEST(HistoryListing, WithoutRunsNamesTheFile) {
+  const HistoryListing empty = historyListingOf(kSource, {}, nullptr, {});
+  EXPECT_EQ(listingTable(empty), "no recorded runs of box in /var/h.db\n");
+  const HistoryListing missing = historyListingOf({"box", "/var/h.db", false}, {}, nullptr, {});
+  EXPECT_EQ(listingTable(missing), "no recorded runs of box: /var/h.db does not exist\n");
+  const auto json = nlohmann::json::parse(listingJson(missing));
+  EXPECT_EQ(json["historyFound"], false);
+  EXPECT_TRUE(json["runs"].empty());
+  EXPECT_EQ(listingCsv(missing).find('\n') + 1, listingCsv(missing).size()) << "a header alone";
+}
+
+TEST(RunSetups, NamesRunOnAfterTheAlphabet) {
+  const std::vector<std::pair<std::size_t, std::string>> cases{{0, "A"},    {25, "Z"},   {26, "AA"},
+                                                               {27, "AB"},  {51, "AZ"},  {52, "BA"},
+                                                               {701, "ZZ"}, {702, "AAA"}};
+  for (const auto& [setup, name] : cases) EXPECT_EQ(setupName(setup), name) << setup;
+}
+
+// Reports too old to record a facet are not split from newer ones by it.
+TEST(RunSetups, AnOlderReportJoinsTheSetupItCannotBeToldFrom) {
+  Report current = runOf("precise", "2026-12-13T10:00:00+0000", kPrecise, kOthers);
+  Report older = current;
+  older.formatVersion = 2;
+  older.warnings.clear();
+  Report quiet = current;
+  quiet.warnings.clear();
+  const std::vector<const Report*> runs{&current, &older, &quiet};
+  const RunSetups setups = runSetupsOf(runs);
+  EXPECT_EQ(setups.ofRun, (std::vector<std::size_t>{0, 0, 1}));
+  EXPECT_EQ(setupDescriptions(setups),
+            (std::vector<std::string>{
+                "full, precise clock, terminal (xterm-256color); machine warnings Machine busy",
+                "full, precise clock, terminal (xterm-256color); machine warnings none"}));
+}
+
+}  // namespace
+}  // namespace keldoran
