@@ -117,11 +117,6 @@ std::optional<std::vector<keldoran::ComparedScore>> scoresOf(std::string_view li
   }
 }
 
-std::string getenvOrNull(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // One line naming what was given and why it is refused: a wrong command line.
 int refuseGiven(std::string_view given, std::string_view why) {
   std::fprintf(stderr, "keldoran-compare: %s: %s\n", keldoran::visibleText(given).c_str(),
@@ -195,11 +190,13 @@ std::optional<std::filesystem::path> reportDirectoryOf(const std::string& keep) 
 // The earlier runs of this machine, for its drift between sessions; none when there is no history.
 std::vector<keldoran::RecordedRun> earlierRuns() {
   using namespace keldoran;
-  const HistoryPlace place = historyPlaceOf(getenvOrNull("KELDORAN_HISTORY"), std::getenv);
+  const auto setting = readHistorySetting(processEnvironment());
+  const auto* place = std::get_if<HistoryPlace>(&setting);
   std::error_code error;
-  if (place.choice != HistoryChoice::File || !std::filesystem::is_regular_file(place.file, error))
+  if (place == nullptr || place->choice != HistoryChoice::File ||
+      !std::filesystem::is_regular_file(place->file, error))
     return {};
-  auto opened = RunHistory::open(place.file);
+  auto opened = RunHistory::open(place->file);
   if (!std::holds_alternative<RunHistory>(opened)) return {};
   auto found = std::get<RunHistory>(opened).query(HistoryQuery{thisHostName(), std::nullopt, 1000});
   if (!std::holds_alternative<std::vector<RecordedRun>>(found)) return {};
@@ -351,11 +348,12 @@ int main(int argc, char** argv) {
   std::optional<std::filesystem::path> historyPath;
   HistoryPlace place;
   if (history || import) {
-    const std::string setting = getenvOrNull("KELDORAN_HISTORY");
-    if (!isHistorySetting(setting))
-      return refuseGiven("KELDORAN_HISTORY=" + setting,
-                         "names a directory; give the path of a SQLite file, or off");
-    place = historyPlaceOf(setting, std::getenv);
+    auto setting = readHistorySetting(processEnvironment());
+    if (const auto* refusal = std::get_if<std::string>(&setting)) {
+      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*refusal).c_str());
+      return kUsageStatus;
+    }
+    place = std::get<HistoryPlace>(setting);
     if (place.choice == HistoryChoice::File) historyPath = place.file;
   }
   if (!svgPath.empty()) {

@@ -272,7 +272,9 @@ TEST_P(RefusedCommandLine, IsOneLineWithStatusTwoAndTouchesNothing) {
 
 const std::string kNotAPercentage = ": not a percentage from 0 to 100, such as 2 or 2.5";
 const std::string kAnotherName = "; give the picture another name";
-const std::string kNotAHistory = ": names a directory; give the path of a SQLite file, or off";
+// As the program refuses it: the one reader of KELDORAN_HISTORY.
+const std::string kNotAHistory =
+    ": not an accepted value (accepted: the path of a SQLite file (not a directory), or off)";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedCommandLine,
