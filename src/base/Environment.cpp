@@ -1,11 +1,19 @@
 #include "base/Environment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace keldoran {
 
 EnvironmentLookup processEnvironment() {
   return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+std::vector<std::string> processEnvironmentEntries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return entries;
 }
 
 std::string valueOf(const EnvironmentLookup& environment, std::string_view name) {

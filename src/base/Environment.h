@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldoran {
 
@@ -11,6 +12,9 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // The process's own environment: the one place either program reads it.
 EnvironmentLookup processEnvironment();
+
+// The whole of it, "NAME=value" each, for a program started with the same environment.
+std::vector<std::string> processEnvironmentEntries();
 
 // A variable's value; unset reads as empty.
 std::string valueOf(const EnvironmentLookup& environment, std::string_view name);

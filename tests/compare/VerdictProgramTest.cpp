@@ -326,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
                        "--svg: not with --import"},
         BadCommandLine{"HistoryAndImport", "--history --import", "--import: not with --history"},
+        // The programs of --run are no place for a baseline report.
+        BadCommandLine{"BaselineWithRun", "--run 2 --baseline base.json base.json cand.json",
+                       "--baseline: not with --run"},
         BadCommandLine{"LastNotAWholeNumber", "--history --last 0",
                        "--last 0: not a whole number from 1 to 999999"},
         BadCommandLine{"HistoryInADirectory", "--history", "KELDORAN_HISTORY=adir" + kNotAHistory,
