@@ -97,8 +97,7 @@ double fastestMilliseconds(Work work) {
 
 double recordOneMore(const fs::path& file, int first) {
   return fastestMilliseconds([&](int attempt) {
-    if (const auto error = recordInHistory(runNumber(first + attempt), file.string(),
-                                           [](const char*) -> const char* { return nullptr; }))
+    if (const auto error = recordInHistory(runNumber(first + attempt), file))
       std::fprintf(stderr, "%s\n", error->c_str());
   });
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 #include "FigureReporter.h"
@@ -17,7 +18,8 @@
 namespace keldoran {
 
 // The same chart source, built against the recording console.
-void showResultsChart(perf::RecordingConsole& console, const Scores& scores);
+void showResultsChart(perf::RecordingConsole& console, const Scores& scores,
+                      std::string_view advice);
 
 namespace {
 
@@ -27,6 +29,7 @@ using test::ScriptedKeys;
 
 constexpr float kChartOverall = 200000;
 constexpr Scores kChartScores{1000, 800, 500, kChartOverall};
+constexpr std::string_view kChartAdvice = "This system is configured for optimal speed.";
 
 // A Console on the headless display, as `keldoran` run into a pipe has it.
 struct HeadlessChartHost {
@@ -39,7 +42,7 @@ struct HeadlessChartHost {
   // A key comes once the chart waits for one.
   void showChart() {
     keys.typeAt(clock.seconds + 0.01, "x");
-    showResultsChart(console, kChartScores);
+    showResultsChart(console, kChartScores, kChartAdvice);
   }
 
   test::ScratchDirectory root;
@@ -62,7 +65,7 @@ BENCHMARK(chartHeadless)->Unit(benchmark::kMillisecond);
 // display around them; checked to draw exactly the Console's picture before it is timed.
 void chartPainterCallsBaseline(benchmark::State& state) {
   perf::RecordingConsole recorder;
-  showResultsChart(recorder, kChartScores);
+  showResultsChart(recorder, kChartScores, kChartAdvice);
   const std::vector<perf::PainterCall>& calls = recorder.calls();
 
   Framebuffer framebuffer;

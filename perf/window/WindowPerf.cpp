@@ -179,7 +179,9 @@ int main(int argc, char** argv) {
     inWindow.push_back(videoRunSeconds("window"));
   }
 
-  WindowOpening opening = openWindowHost(terminalDisplay, terminalKeys, [] {});
+  WindowOpening opening =
+      openWindowHost(terminalDisplay, terminalKeys,
+                     {display != nullptr ? display : "", wayland != nullptr ? wayland : ""}, [] {});
   if (!opening.host) {
     std::fprintf(stderr, "window_perf: %s\n", opening.failure.c_str());
     return 1;

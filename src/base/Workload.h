@@ -18,7 +18,7 @@ struct WorkloadNames {
   RunMode aloneMode = RunMode::CpuOnly;  // the run of this test alone
   std::string_view optionWord;           // selects the run alone: "CPU"
   std::string_view reportKey;     // under "tests", as the run mode alone, in the comparison's CSV
-  std::string_view shortName;     // the progress line between runs and the comparison table
+  std::string_view shortName;     // the score's name: progress lines, warnings, compare, history
   std::string_view chartLabel;    // the chart's score row and a full run's summary line
   std::string_view scoreLabel;    // the single-test score screen
   std::string_view summaryLabel;  // the summary line of the run alone
@@ -59,6 +59,12 @@ static_assert([] {
 
 constexpr const WorkloadNames& namesOf(Workload workload) {
   return kWorkloadNames[indexOf(workload)];
+}
+
+// How the progress lines, the summary's warnings, compare and the history name a score ("CPU",
+// "Video", "Disk"); none: the overall score. Every name is a literal, so its data ends in a NUL.
+constexpr std::string_view scoreNameOf(std::optional<Workload> workload) {
+  return workload ? namesOf(*workload).shortName : kOverallName;
 }
 
 // The one workload a run mode runs alone; none for a full run.

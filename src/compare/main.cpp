@@ -2,8 +2,6 @@
 // Markdown or JSON, an SVG picture, and a gate for CI.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +9,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "base/Version.h"
+#include "base/Environment.h"
 #include "base/WholeFile.h"
-#include "compare/Comparison.h"
+#include "compare/CompareCommand.h"
 #include "compare/HistoryListing.h"
 #include "compare/HistoryListingFormats.h"
 #include "compare/InterleavedComparison.h"
@@ -31,104 +28,15 @@
 #include "history/HistorySetting.h"
 #include "history/RunHistory.h"
 #include "report/ReportFile.h"
-#include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
+namespace keldoran {
 namespace {
 
-constexpr int kBadReportStatus = 1;  // also: --strict and reports that measured differently
-constexpr int kUsageStatus = 2;
-constexpr int kSlowerStatus = 4;  // --fail-if-slower: a chosen score is slower beyond the limit
-
-int usage() {
-  std::fprintf(stderr,
-               "usage: keldoran-compare [--csv | --markdown | --json] [--svg FILE] [--threshold "
-               "PCT] [--baseline FILE] [--fail-if-slower PCT [--scores cpu,video,disk,overall]] "
-               "[--strict] REPORT.json [REPORT.json ...]\n"
-               "       keldoran-compare --history [--csv | --markdown | --json] [--host H] "
-               "[--last N] [--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE]\n"
-               "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
-               "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
-               "CANDIDATE [-cpu | -video | -hdisk]\n");
-  return kUsageStatus;
-}
-
-enum class Format { Table, Csv, Markdown, Json };
-
-bool isFormatOption(std::string_view word) {
-  return word == "--csv" || word == "--markdown" || word == "--json";
-}
-
-// What the command line asks for: a comparison of reports, the history, or an import into it.
-enum class Task { Compare, History, Import, Run };
-
-// Whether an option serves the task; an option that would do nothing is refused, not ignored.
-bool serves(std::string_view option, Task task) {
-  if (option == "--svg" || option == "--baseline" || option == "--threshold")
-    return task != Task::Import;
-  if (option == "--host") return task != Task::Compare;
-  if (option == "--last" || option == "--since") return task == Task::History;
-  if (option == "--keep") return task == Task::Run;
-  if (option == "--drift") return task == Task::Compare;
-  if (option == "--baseline") return task == Task::Compare || task == Task::History;
-  if (isFormatOption(option)) return task != Task::Import;
-  return task == Task::Compare || task == Task::Run;  // --strict and the gate
-}
-
-// Why an option does not serve the task, as its refusal says it.
-std::string notServedText(std::string_view option, Task task) {
-  if (task == Task::History) return "not with --history";
-  if (task == Task::Import) return "not with --import";
-  if (task == Task::Run) return "not with --run";
-  if (option == "--keep") return "only with --run";
-  return serves(option, Task::Import) ? "only with --history or --import" : "only with --history";
-}
-
-// A percentage from 0 to 100 in decimal digits, such as 2 or 2.5 (not 0x10, 1e1 or inf).
-std::optional<double> percentOf(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return part.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (whole.empty() || !digits(whole) || !digits(fraction) ||
-      (point != std::string_view::npos && fraction.empty()))
-    return std::nullopt;
-  const double value = std::strtod(std::string(text).c_str(), nullptr);
-  if (value > 100) return std::nullopt;
-  return value;
-}
-
-std::optional<std::vector<keldoran::ComparedScore>> scoresOf(std::string_view list) {
-  std::vector<keldoran::ComparedScore> scores;
-  while (true) {
-    const std::size_t comma = list.find(',');
-    const std::string_view word = list.substr(0, comma);
-    bool known = false;
-    for (const keldoran::ComparedScore score : keldoran::kComparedScores) {
-      if (word == keldoran::scoreKey(score)) {
-        scores.push_back(score);
-        known = true;
-      }
-    }
-    if (!known) return std::nullopt;
-    if (comma == std::string_view::npos) return scores;
-    list.remove_prefix(comma + 1);
-  }
-}
-
-std::string getenvOrNull(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// One line naming what was given and why it is refused: a wrong command line.
-int refuseGiven(std::string_view given, std::string_view why) {
-  std::fprintf(stderr, "keldoran-compare: %s: %s\n", keldoran::visibleText(given).c_str(),
-               std::string(why).c_str());
-  return kUsageStatus;
+// One line on standard error, its text made visible; the status it ends with.
+int complain(const std::string& line, int status = kBadReportStatus) {
+  std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(line).c_str());
+  return status;
 }
 
 // Whether two names are one file: the same file when both exist, else the same path.
@@ -152,7 +60,7 @@ std::optional<std::string> pictureRefusal(const std::string& path,
     if (sameFile(path, report)) return "a report this command reads; give the picture another name";
   if (history && sameFile(path, *history))
     return "the history this command reads; give the picture another name";
-  if (keldoran::isReportFile(path)) return "an existing report; give the picture another name";
+  if (isReportFile(path)) return "an existing report; give the picture another name";
   return std::nullopt;
 }
 
@@ -163,9 +71,7 @@ bool isRunnable(const std::string& path) {
 }
 
 // Each round on standard error, with the running median of every paired ratio so far.
-void showRoundProgress(const keldoran::RoundReport& done, const keldoran::InterleavedReports& so,
-                       int rounds) {
-  using namespace keldoran;
+void showRoundProgress(const RoundReport& done, const InterleavedReports& so, int rounds) {
   if (so.baseline.size() != so.candidate.size()) return;
   std::string line = "keldoran-compare: round " + std::to_string(done.round) + " of " +
                      std::to_string(rounds) + ":";
@@ -195,220 +101,23 @@ std::optional<std::filesystem::path> reportDirectoryOf(const std::string& keep) 
 }
 
 // The earlier runs of this machine, for its drift between sessions; none when there is no history.
-std::vector<keldoran::RecordedRun> earlierRuns() {
-  using namespace keldoran;
-  const HistoryPlace place = historyPlaceOf(getenvOrNull("KELDORAN_HISTORY"), std::getenv);
+std::vector<RecordedRun> earlierRuns() {
+  const auto setting = readHistorySetting(processEnvironment());
+  const auto* place = std::get_if<HistoryPlace>(&setting);
   std::error_code error;
-  if (place.choice != HistoryChoice::File || !std::filesystem::is_regular_file(place.file, error))
+  if (place == nullptr || place->choice != HistoryChoice::File ||
+      !std::filesystem::is_regular_file(place->file, error))
     return {};
-  auto opened = RunHistory::open(place.file, HistoryAccess::Read);
+  auto opened = RunHistory::open(place->file, HistoryAccess::Read);
   if (!std::holds_alternative<RunHistory>(opened)) return {};
   auto found = std::get<RunHistory>(opened).query(HistoryQuery{thisHostName(), std::nullopt, 1000});
   if (!std::holds_alternative<std::vector<RecordedRun>>(found)) return {};
   return std::get<std::vector<RecordedRun>>(std::move(found));
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  using namespace keldoran;
-  Format format = Format::Table;
-  std::string svgPath;
-  std::string baselinePath;
-  VerdictRules rules;
-  std::optional<double> failIfSlowerPercent;
-  std::vector<ComparedScore> gatedScores(kComparedScores.begin(), kComparedScores.end());
-  bool strict = false;
-  bool history = false;
-  bool import = false;
-  std::optional<int> runRounds;
-  std::optional<double> driftPercent;
-  std::string keepDirectory;
-  HistoryQuery query;
-  std::vector<std::string> files;
-  std::vector<std::string_view> options;  // each option word given, once
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    const auto valueAfter = [&]() -> std::optional<std::string_view> {
-      if (index + 1 >= argc) return std::nullopt;
-      return std::string_view(argv[++index]);
-    };
-    const auto refuse = [&](std::string_view why) { return refuseGiven(argument, why); };
-    const auto refuseValue = [&](std::string_view value, std::string_view why) {
-      return refuseGiven(std::string(argument) + " " + std::string(value), why);
-    };
-    if (argument.starts_with("--") && argument != "--version" && argument != "--help") {
-      for (const std::string_view given : options) {
-        if (isFormatOption(given) && isFormatOption(argument))
-          return refuse("only one of --csv, --markdown and --json");
-        if (given == argument) return refuse("given twice");
-      }
-      options.push_back(argument);
-    }
-    if (argument == "--csv") {
-      format = Format::Csv;
-    } else if (argument == "--markdown") {
-      format = Format::Markdown;
-    } else if (argument == "--json") {
-      format = Format::Json;
-    } else if (argument == "--strict") {
-      strict = true;
-    } else if (argument == "--history") {
-      history = true;
-    } else if (argument == "--import") {
-      import = true;
-    } else if (argument == "--host") {
-      const auto value = valueAfter();
-      if (!value || value->empty()) return refuse("needs a host name");
-      query.host = std::string(*value);
-    } else if (argument == "--since") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a date");
-      query.sinceUtcSeconds = utcSecondsOf(*value);
-      if (!query.sinceUtcSeconds)
-        return refuseValue(*value,
-                           "not a date; give YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or an "
-                           "offset such as +01:00");
-    } else if (argument == "--last") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a whole number from 1 to 999999");
-      const std::string digits(*value);
-      if (digits.empty() || digits.size() > 6 ||
-          digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1)
-        return refuseValue(digits, "not a whole number from 1 to 999999");
-      query.last = std::stoi(digits);
-    } else if (argument == "--run") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a number of rounds from 1 to 1000");
-      const std::string digits(*value);
-      if (digits.empty() || digits.size() > 4 ||
-          digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1 ||
-          std::stoi(digits) > 1000)
-        return refuseValue(digits, "not a number of rounds from 1 to 1000");
-      runRounds = std::stoi(digits);
-    } else if (argument == "--keep") {
-      const auto value = valueAfter();
-      if (!value || value->empty()) return refuse("needs a directory");
-      keepDirectory = std::string(*value);
-    } else if (argument == "--svg" || argument == "--baseline") {
-      const auto value = valueAfter();
-      if (!value || value->empty()) return refuse("needs a file");
-      if (value->starts_with("--")) return refuseValue(*value, "needs a file, not an option");
-      (argument == "--svg" ? svgPath : baselinePath) = std::string(*value);
-    } else if (argument == "--threshold" || argument == "--fail-if-slower") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a percentage from 0 to 100");
-      const auto percent = percentOf(*value);
-      if (!percent) return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
-      if (argument == "--threshold")
-        rules.thresholdFraction = *percent / 100.0;
-      else
-        failIfSlowerPercent = *percent;
-    } else if (argument == "--drift") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a percentage from 0 to 100");
-      driftPercent = percentOf(*value);
-      if (!driftPercent)
-        return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
-    } else if (argument == "--scores") {
-      const auto value = valueAfter();
-      if (!value) return refuse("needs a list of cpu, video, disk, overall");
-      const auto scores = scoresOf(*value);
-      if (!scores) return refuseValue(*value, "not a list of cpu, video, disk, overall");
-      gatedScores = *scores;
-    } else if (argument == "--version") {
-      std::printf("keldoran-compare %s\n", kProgramVersion);
-      return 0;
-    } else if (argument == "--help" || argument == "-h") {
-      usage();
-      return 0;
-    } else if (argument.starts_with("--")) {
-      return refuse("unknown option; keldoran-compare --help lists them");
-    } else {
-      files.emplace_back(argument);
-    }
-  }
-  if (history && import) return refuseGiven("--import", "not with --history");
-  if (runRounds && (history || import))
-    return refuseGiven("--run", history ? "not with --history" : "not with --import");
-  const Task task = runRounds ? Task::Run
-                    : history ? Task::History
-                    : import  ? Task::Import
-                              : Task::Compare;
-  for (const std::string_view option : options) {
-    if (option != "--history" && option != "--import" && option != "--run" && !serves(option, task))
-      return refuseGiven(option, notServedText(option, task));
-  }
-  if (std::find(options.begin(), options.end(), "--scores") != options.end() &&
-      !failIfSlowerPercent)
-    return refuseGiven("--scores", "only with --fail-if-slower, whose scores it chooses");
-  if (history) {
-    if (!files.empty())
-      return refuseGiven(files.front(), "not with --history, whose runs are the reports");
-    if (!baselinePath.empty()) files.push_back(baselinePath);
-  } else {
-    if (!baselinePath.empty()) files.insert(files.begin(), baselinePath);
-    if (files.empty()) return usage();
-  }
-  if (history && query.host.empty()) query.host = thisHostName();
-  std::optional<std::filesystem::path> historyPath;
-  HistoryPlace place;
-  if (history || import) {
-    const std::string setting = getenvOrNull("KELDORAN_HISTORY");
-    if (!isHistorySetting(setting))
-      return refuseGiven("KELDORAN_HISTORY=" + setting,
-                         "names a directory; give the path of a SQLite file, or off");
-    place = historyPlaceOf(setting, std::getenv);
-    if (place.choice == HistoryChoice::File) historyPath = place.file;
-  }
-  if (!svgPath.empty()) {
-    if (const auto why = pictureRefusal(svgPath, files, historyPath))
-      return refuseGiven("--svg " + svgPath, *why);
-  }
-  std::optional<Comparison> interleaved;
+// Every report the command names, or none when one cannot be read (each said in one line).
+std::optional<std::vector<NamedReport>> readReports(const std::vector<std::string>& files) {
   std::vector<NamedReport> reports;
-  if (runRounds) {
-    if (files.size() < 2 || files.size() > 3) return usage();
-    for (std::size_t index = 0; index < 2; ++index)
-      if (!isRunnable(files[index]))
-        return refuseGiven(files[index], "not a program this user can run");
-    if (files.size() == 3 && !files[2].starts_with("-"))
-      return refuseGiven(files[2], "not a keldoran option such as -cpu, -video or -hdisk");
-    const auto directory = reportDirectoryOf(keepDirectory);
-    if (!directory)
-      return refuseGiven("--keep " + keepDirectory, "cannot be made a directory for the reports");
-    InterleavedPlan plan;
-    plan.rounds = *runRounds;
-    plan.baselineProgram = files[0];
-    plan.candidateProgram = files[1];
-    if (files.size() == 3) plan.arguments.push_back(files[2]);
-    for (char** entry = environ; *entry != nullptr; ++entry) plan.environment.emplace_back(*entry);
-    plan.reportDirectory = *directory;
-    auto outcome = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
-      showRoundProgress(done, so, plan.rounds);
-    });
-    std::error_code ignored;
-    if (keepDirectory.empty()) std::filesystem::remove_all(*directory, ignored);
-    if (const int stop = heldStopSignal(); stop != 0) {
-      std::signal(stop, SIG_DFL);
-      std::raise(stop);
-    }
-    if (auto* reason = std::get_if<std::string>(&outcome)) {
-      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
-      return kBadReportStatus;
-    }
-    const auto& rounds = std::get<InterleavedReports>(outcome);
-    interleaved = compareInterleaved(files[0], files[1], rounds, rules);
-    interleaved->rounds = *runRounds;
-    reports = {{files[0], rounds.baseline.back()}, {files[1], rounds.candidate.back()}};
-    files.clear();
-  }
-  if ((history || import) && place.choice != HistoryChoice::File) {
-    std::fprintf(stderr, "keldoran-compare: %s\n",
-                 place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
-                                                    : place.nowhere.c_str());
-    return kBadReportStatus;
-  }
-
   bool refused = false;
   for (const std::string& file : files) {
     std::variant<Report, std::string> outcome;
@@ -425,145 +134,236 @@ int main(int argc, char** argv) {
       reports.push_back({file, std::move(std::get<Report>(outcome))});
     }
   }
+  if (refused) return std::nullopt;
+  return reports;
+}
+
+int writePicture(const std::string& path, const std::string& picture) {
+  if (const auto error = writeWholeFile(path, picture))
+    return complain(path + ": cannot write the picture: " + *error);
+  return 0;
+}
+
+// The rounds of --run: both programs in turn, compared by their paired rounds; the last round's
+// reports stand for them. A stop signal that cut the rounds short ends the program by it.
+std::variant<std::pair<Comparison, std::vector<NamedReport>>, int> runRounds(
+    const CompareCommand& command) {
+  const std::vector<std::string>& files = command.files;
+  for (std::size_t index = 0; index < 2; ++index)
+    if (!isRunnable(files[index]))
+      return complain(files[index] + ": not a program this user can run", kUsageStatus);
+  if (files.size() == 3 && !files[2].starts_with("-"))
+    return complain(files[2] + ": not a keldoran option such as -cpu, -video or -hdisk",
+                    kUsageStatus);
+  const auto directory = reportDirectoryOf(command.keepDirectory);
+  if (!directory)
+    return complain(
+        "--keep " + command.keepDirectory + ": cannot be made a directory for the reports",
+        kUsageStatus);
+  InterleavedPlan plan;
+  plan.rounds = command.rounds;
+  plan.baselineProgram = files[0];
+  plan.candidateProgram = files[1];
+  if (files.size() == 3) plan.arguments.push_back(files[2]);
+  plan.environment = processEnvironmentEntries();
+  plan.reportDirectory = *directory;
+  auto outcome = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
+    showRoundProgress(done, so, plan.rounds);
+  });
+  std::error_code ignored;
+  if (command.keepDirectory.empty()) std::filesystem::remove_all(*directory, ignored);
+  if (const int stop = heldStopSignal(); stop != 0) {
+    std::signal(stop, SIG_DFL);
+    std::raise(stop);
+  }
+  if (auto* reason = std::get_if<std::string>(&outcome)) return complain(*reason);
+  const auto& rounds = std::get<InterleavedReports>(outcome);
+  Comparison comparison = compareInterleaved(files[0], files[1], rounds, command.rules);
+  comparison.rounds = command.rounds;
+  return std::pair{std::move(comparison),
+                   std::vector<NamedReport>{{files[0], rounds.baseline.back()},
+                                            {files[1], rounds.candidate.back()}}};
+}
+
+// The history orders and chooses runs by their instant: a report without one is not recorded.
+int importReports(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+                  const std::vector<NamedReport>& reports) {
+  bool refused = false;
+  for (const NamedReport& named : reports) {
+    if (named.report.utcSeconds) continue;
+    complain(named.name +
+             ": field dateTime is not a date and time with its offset, such as "
+             "2026-12-13T04:25:55+0000");
+    refused = true;
+  }
   if (refused) return kBadReportStatus;
+  std::vector<Report> imported;
+  for (const NamedReport& named : reports) imported.push_back(named.report);
+  const auto recorded = history.recordAll(imported, command.query.host);
+  if (const auto* error = std::get_if<std::string>(&recorded)) return complain(*error);
+  const RecordCounts counts = std::get<RecordCounts>(recorded);
+  std::printf("keldoran-compare: recorded %zu report%s in %s", counts.recorded,
+              counts.recorded == 1 ? "" : "s", visibleText(place.file.string()).c_str());
+  if (counts.alreadyThere > 0)
+    std::printf("; %zu %s already there", counts.alreadyThere,
+                counts.alreadyThere == 1 ? "was" : "were");
+  std::printf("\n");
+  return 0;
+}
 
-  // Reading never makes the history; an import that refused its reports has not made it either.
-  std::optional<RunHistory> database;
-  if (history || import) {
-    auto opened =
-        RunHistory::open(place.file, history ? HistoryAccess::Read : HistoryAccess::Record);
-    if (auto* reason = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
-      return kBadReportStatus;
-    }
-    database.emplace(std::move(std::get<RunHistory>(opened)));
-  }
-
-  if (import) {
-    // The history orders and chooses runs by their instant: a report without one is not recorded.
-    for (const NamedReport& named : reports) {
-      if (named.report.utcSeconds) continue;
-      std::fprintf(stderr,
-                   "keldoran-compare: %s: field dateTime is not a date and time with its offset, "
-                   "such as 2026-12-13T04:25:55+0000\n",
-                   visibleText(named.name).c_str());
-      refused = true;
-    }
-    if (refused) return kBadReportStatus;
-    const std::string host = query.host.empty() ? "imported" : query.host;
-    std::vector<Report> imported;
-    for (const NamedReport& named : reports) imported.push_back(named.report);
-    const auto recorded = database->recordAll(imported, host);
-    if (const auto* error = std::get_if<std::string>(&recorded)) {
-      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*error).c_str());
-      return kBadReportStatus;
-    }
-    const RecordCounts counts = std::get<RecordCounts>(recorded);
-    std::printf("keldoran-compare: recorded %zu report%s in %s", counts.recorded,
-                counts.recorded == 1 ? "" : "s", visibleText(place.file.string()).c_str());
-    if (counts.alreadyThere > 0)
-      std::printf("; %zu %s already there", counts.alreadyThere,
-                  counts.alreadyThere == 1 ? "was" : "were");
-    std::printf("\n");
-    return 0;
-  }
-  if (history) {
-    auto found = database->query(query);
-    if (auto* reason = std::get_if<std::string>(&found)) {
-      std::fprintf(stderr, "keldoran-compare: %s\n", visibleText(*reason).c_str());
-      return kBadReportStatus;
-    }
-    std::vector<NamedReport> runs;
-    for (RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
-      runs.push_back({run.host, std::move(run.report)});
-    const HistoryListing listing =
-        historyListingOf({query.host, place.file.string(), database->fileFound()}, runs,
-                         reports.empty() ? nullptr : &reports.front(), rules);
-    std::string text;
-    switch (format) {
-      case Format::Table:
-        text = listingTable(listing);
-        break;
-      case Format::Csv:
-        text = listingCsv(listing);
-        break;
-      case Format::Markdown:
-        text = listingMarkdown(listing);
-        break;
-      case Format::Json:
-        text = listingJson(listing);
-        break;
-    }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    if (!svgPath.empty()) {
-      const std::string picture = trendSvg(runs, reports.empty() ? nullptr : &reports.front());
-      if (const auto error = writeWholeFile(svgPath, picture)) {
-        std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture: %s\n",
-                     visibleText(svgPath).c_str(), error->c_str());
-        return kBadReportStatus;
-      }
-    }
-    return 0;
-  }
-
-  const std::vector<std::string> differences = measuredDifferences(reports);
-  if (strict && !differences.empty()) {
-    for (const std::string& difference : differences)
-      std::fprintf(stderr, "keldoran-compare: not like with like: %s\n", difference.c_str());
-    return kBadReportStatus;
-  }
-  Comparison comparison = interleaved ? *interleaved : compareAgainstFirst(reports, rules);
-  if (!interleaved && reports.size() > 1) {
-    if (driftPercent)
-      judgeWithinDrift(comparison, DriftAllowance{kDriftPairsFor95, 1.0 + *driftPercent / 100.0},
-                       rules);
-    else
-      judgeWithinDrift(comparison, reports.front().report, earlierRuns(), rules);
-  }
+int listHistory(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+                const std::vector<NamedReport>& reports) {
+  auto found = history.query(command.query);
+  if (auto* reason = std::get_if<std::string>(&found)) return complain(*reason);
+  std::vector<NamedReport> runs;
+  for (RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
+    runs.push_back({run.host, std::move(run.report)});
+  const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
+  const HistoryListing listing = historyListingOf(
+      {command.query.host, place.file.string(), history.fileFound()}, runs, baseline, command.rules);
   std::string text;
-  switch (format) {
-    case Format::Table:
-      text = verdictTable(comparison, differences);
+  switch (command.format) {
+    case CompareFormat::Table:
+      text = listingTable(listing);
       break;
-    case Format::Csv:
-      text = verdictCsv(comparison);
+    case CompareFormat::Csv:
+      text = listingCsv(listing);
       break;
-    case Format::Markdown:
-      text = verdictMarkdown(comparison, differences);
+    case CompareFormat::Markdown:
+      text = listingMarkdown(listing);
       break;
-    case Format::Json:
-      text = verdictJson(comparison, differences);
+    case CompareFormat::Json:
+      text = listingJson(listing);
       break;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (command.svgPath.empty()) return 0;
+  return writePicture(command.svgPath, trendSvg(runs, baseline));
+}
 
+// --fail-if-slower: one line for each chosen score slower than the limit with confidence.
+int gateOnSlowdowns(const CompareCommand& command, const Comparison& comparison) {
   int status = 0;
-  if (!svgPath.empty()) {
-    if (const auto error = writeWholeFile(svgPath, verdictSvg(comparison))) {
-      std::fprintf(stderr, "keldoran-compare: %s: cannot write the picture: %s\n",
-                   visibleText(svgPath).c_str(), error->c_str());
-      status = kBadReportStatus;
-    }
-  }
-  if (failIfSlowerPercent) {
-    for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
-      const ReportVerdicts& report = comparison.reports[index];
-      for (const ComparedScore score : gatedScores) {
-        const auto& figure = report.score(score);
-        if (!figure || !figure->verdict ||
-            !isSurelySlowerBy(*figure->verdict, *failIfSlowerPercent / 100.0))
-          continue;
-        const Verdict& verdict = *figure->verdict;
-        std::fprintf(stderr,
-                     "keldoran-compare: %s: %s slower by more than %g%% with 95%% confidence "
-                     "(ratio %.3f, 95%% interval %.3f-%.3f)\n",
-                     visibleText(report.shown.name).c_str(), scoreKey(score), *failIfSlowerPercent,
-                     *verdict.ratio, verdict.interval95->low, verdict.interval95->high);
-        if (status == 0) status = kSlowerStatus;
-      }
+  for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
+    const ReportVerdicts& report = comparison.reports[index];
+    for (const ComparedScore score : command.gatedScores) {
+      const auto& figure = report.score(score);
+      if (!figure || !figure->verdict ||
+          !isSurelySlowerBy(*figure->verdict, *command.failIfSlowerPercent / 100.0))
+        continue;
+      const Verdict& verdict = *figure->verdict;
+      std::fprintf(stderr,
+                   "keldoran-compare: %s: %s slower by more than %g%% with 95%% confidence "
+                   "(ratio %.3f, 95%% interval %.3f-%.3f)\n",
+                   visibleText(report.shown.name).c_str(), scoreKey(score),
+                   *command.failIfSlowerPercent, *verdict.ratio, verdict.interval95->low,
+                   verdict.interval95->high);
+      status = kSlowerStatus;
     }
   }
   return status;
+}
+
+std::string verdictText(CompareFormat format, const Comparison& comparison,
+                        const std::vector<std::string>& differences) {
+  switch (format) {
+    case CompareFormat::Table:
+      return verdictTable(comparison, differences);
+    case CompareFormat::Csv:
+      return verdictCsv(comparison);
+    case CompareFormat::Markdown:
+      return verdictMarkdown(comparison, differences);
+    case CompareFormat::Json:
+      return verdictJson(comparison, differences);
+  }
+  return {};
+}
+
+// The reports judged against the first, or the rounds' own comparison; reports made apart are
+// judged within this machine's drift.
+int compareReports(const CompareCommand& command, const std::vector<NamedReport>& reports,
+                   std::optional<Comparison> interleaved) {
+  const std::vector<std::string> differences = measuredDifferences(reports);
+  if (command.strict && !differences.empty()) {
+    for (const std::string& difference : differences)
+      std::fprintf(stderr, "keldoran-compare: not like with like: %s\n", difference.c_str());
+    return kBadReportStatus;
+  }
+  Comparison comparison =
+      interleaved ? std::move(*interleaved) : compareAgainstFirst(reports, command.rules);
+  if (!interleaved && reports.size() > 1) {
+    if (command.driftPercent)
+      judgeWithinDrift(comparison,
+                       DriftAllowance{kDriftPairsFor95, 1.0 + *command.driftPercent / 100.0},
+                       command.rules);
+    else
+      judgeWithinDrift(comparison, reports.front().report, earlierRuns(), command.rules);
+  }
+  const std::string text = verdictText(command.format, comparison, differences);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  int status = 0;
+  if (!command.svgPath.empty()) status = writePicture(command.svgPath, verdictSvg(comparison));
+  if (command.failIfSlowerPercent) {
+    const int gate = gateOnSlowdowns(command, comparison);
+    if (status == 0) status = gate;
+  }
+  return status;
+}
+
+// The history the command reads or imports into, read as the program reads it.
+std::variant<HistoryPlace, int> historyPlaceFor(const CompareCommand& command) {
+  if (command.task != CompareTask::History && command.task != CompareTask::Import)
+    return HistoryPlace{};
+  auto setting = readHistorySetting(processEnvironment());
+  if (const auto* refusal = std::get_if<std::string>(&setting))
+    return complain(*refusal, kUsageStatus);
+  return std::get<HistoryPlace>(setting);
+}
+
+int run(const CompareCommand& command) {
+  const auto placed = historyPlaceFor(command);
+  if (const int* status = std::get_if<int>(&placed)) return *status;
+  const HistoryPlace& place = std::get<HistoryPlace>(placed);
+  std::optional<std::filesystem::path> historyPath;
+  if (place.choice == HistoryChoice::File) historyPath = place.file;
+  if (!command.svgPath.empty()) {
+    if (const auto why = pictureRefusal(command.svgPath, command.files, historyPath))
+      return complain("--svg " + command.svgPath + ": " + *why, kUsageStatus);
+  }
+  if (command.task == CompareTask::Run) {
+    auto rounds = runRounds(command);
+    if (const int* status = std::get_if<int>(&rounds)) return *status;
+    auto& [comparison, reports] = std::get<0>(rounds);
+    return compareReports(command, reports, std::move(comparison));
+  }
+  if (command.task != CompareTask::Compare && place.choice != HistoryChoice::File)
+    return complain(place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
+                                                       : place.nowhere);
+  const auto reports = readReports(command.files);
+  if (!reports) return kBadReportStatus;
+  // Reading never makes the history; an import that refused its reports has not made it either.
+  std::optional<RunHistory> history;
+  if (command.task != CompareTask::Compare) {
+    auto opened = RunHistory::open(place.file, command.task == CompareTask::History
+                                                   ? HistoryAccess::Read
+                                                   : HistoryAccess::Record);
+    if (auto* reason = std::get_if<std::string>(&opened)) return complain(*reason);
+    history.emplace(std::move(std::get<RunHistory>(opened)));
+  }
+  if (command.task == CompareTask::Import)
+    return importReports(*history, place, command, *reports);
+  if (command.task == CompareTask::History)
+    return listHistory(*history, place, command, *reports);
+  return compareReports(command, *reports, std::nullopt);
+}
+
+}  // namespace
+}  // namespace keldoran
+
+int main(int argc, char** argv) {
+  const auto parsed = keldoran::parseCompareCommand(argc, argv);
+  if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) return end->status;
+  return keldoran::run(std::get<keldoran::CompareCommand>(parsed));
 }

@@ -14,4 +14,9 @@ DisplayPlan displayPlanOf(DisplaySetting setting, DeviceKind output, WindowSyste
   return plan;
 }
 
+WindowSystem windowSystemOf(const HostVariables& host) {
+  return host.display.empty() && host.waylandDisplay.empty() ? WindowSystem::Absent
+                                                             : WindowSystem::Present;
+}
+
 }  // namespace keldoran

@@ -8,6 +8,8 @@ namespace keldoran {
 // Whether a window system answers: DISPLAY or WAYLAND_DISPLAY names one.
 enum class WindowSystem { Absent, Present };
 
+WindowSystem windowSystemOf(const HostVariables& host);
+
 // The text screens: drawn live in the terminal, or only the last one, as text, at the end.
 enum class TextScreens { Live, Headless };
 

@@ -21,6 +21,7 @@
 #include "control/RunPlan.h"
 #include "docview/ReadmeViewer.h"
 #include "figures/RunLimits.h"
+#include "results/AdviceSelector.h"
 #include "results/ScoreScreens.h"
 
 namespace keldoran {
@@ -60,10 +61,8 @@ constexpr std::array<std::pair<Workload, WorkloadTest>, kWorkloadCount> kWorkloa
      [](Console& console, RunMode mode, const MeasurementRule& rule) {
        return runVideoTest(console, mode, rule);
      }},
-    {Workload::Disk,
-     [](Console& console, RunMode, const MeasurementRule& rule) {
-       return runDiskTest(console, rule);
-     }},
+    {Workload::Disk, [](Console& console, RunMode,
+                        const MeasurementRule& rule) { return runDiskTest(console, rule); }},
 }};
 static_assert([] {
   for (std::size_t i = 0; i < kWorkloadCount; ++i)
@@ -94,20 +93,20 @@ void showProgress(Console& console, const std::string& text) {
 }
 
 [[noreturn]] void runBenchmark(Console& console, ProgramRecord& record, RunMode mode,
-                               const ProgramOptions& options) {
+                               const RunConfiguration& configuration, ProgressLine progress) {
   record.runMode = mode;
+  record.measurement = configuration.measurement;
   if (mode == RunMode::Full) startUpPause(console);
   console.armAbort([&console] { showAbortScreen(console); });
   const double startSeconds = console.preciseSeconds();
-  const RunPlan plan(options, startSeconds);
+  const RunPlan plan(configuration, startSeconds);
   // Runs stay where they are: the test under way is pointed at while the record grows.
-  record.runs.reserve(
-      static_cast<std::size_t>(options.automatic ? kMostRuns : std::max(1, options.runs)));
+  record.runs.reserve(static_cast<std::size_t>(
+      configuration.automaticRuns ? kMostRuns : std::max(1, configuration.runs)));
   while (plan.wantsAnother(record, console.preciseSeconds())) {
-    runTests(console, mode, options.measurement, record.runs.emplace_back(), record);
+    runTests(console, mode, configuration.measurement, record.runs.emplace_back(), record);
     record.runsSeconds = console.preciseSeconds() - startSeconds;
-    if (options.progress == ProgressLine::Shown &&
-        plan.wantsAnother(record, console.preciseSeconds()))
+    if (progress == ProgressLine::Shown && plan.wantsAnother(record, console.preciseSeconds()))
       showProgress(console, plan.progressText(record));
   }
   record.targetMet = plan.targetMet(record);
@@ -116,13 +115,31 @@ void showProgress(Console& console, const std::string& text) {
   holdStopSignalsForResults(true);
   console.armAbort({});
   const Scores scores = record.lastScores();
-  if (mode == RunMode::Full) finishFullRun(console, scores);
+  if (mode == RunMode::Full) {
+    // Advised once: the chart shows it, the summary and the report say it again.
+    record.advice = std::string(adviceFor(scores.cpu, scores.video, scores.disk));
+    finishFullRun(console, scores, *record.advice);
+  }
   showSingleScore(console, mode, scores);
 }
 
 }  // namespace
 
-void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& options) {
+ConsoleSettings consoleSettingsOf(const RunConfiguration& configuration, std::string commandLine,
+                                  TextPosition startCursor,
+                                  std::filesystem::path documentDirectory) {
+  ConsoleSettings settings;
+  settings.commandLine = std::move(commandLine);
+  settings.driveRoot = configuration.drive;
+  settings.startDirectory = configuration.startDirectory;
+  settings.startCursor = startCursor;
+  settings.screenshotPath = configuration.screenshotPath;
+  settings.documentDirectory = std::move(documentDirectory);
+  return settings;
+}
+
+void runKeldoran(Console& console, ProgramRecord& record, const RunConfiguration& configuration,
+                 ProgressLine progress) {
   setLineNumber(0);
   console.armTrap([&console, &record](ErrorCode code) {
     record.failure = ProgramFailure{code, lineNumber()};
@@ -130,7 +147,7 @@ void runKeldoran(Console& console, ProgramRecord& record, const ProgramOptions& 
   });
   const ProgramAction action = actionFor(optionWordOf(console.commandTail()));
   if (const RunMode* mode = std::get_if<RunMode>(&action))
-    runBenchmark(console, record, *mode, options);
+    runBenchmark(console, record, *mode, configuration, progress);
   switch (std::get<SideCommand>(action)) {
     case SideCommand::Doc:
       runReadmeViewer(console);

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/ErrorCode.h"
 #include "base/RunMode.h"
 #include "base/Workload.h"
+#include "bench/MeasurementRule.h"
 #include "bench/TestResult.h"
 #include "results/Scores.h"
 
@@ -34,11 +36,13 @@ struct RunRecord {
 // What the runs leave for the report and the summary once the program has ended.
 struct ProgramRecord {
   std::optional<RunMode> runMode;
+  MeasurementRule measurement;  // how every test timed its work
   std::vector<RunRecord> runs;
   bool benchmarkCompleted = false;  // every test of every run stored its score
   std::optional<ProgramFailure> failure;
   std::optional<bool> targetMet;  // automatic runs: every interval came within the target
   double runsSeconds = 0.0;       // from the first run's start to the last one's end
+  std::optional<std::string> advice;  // full runs: what the results chart advised, of the last run
 
   // The scores of the last run, the one whose screens were shown.
   Scores lastScores() const { return runs.empty() ? Scores{} : runs.back().scores(); }

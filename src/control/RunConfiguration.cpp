@@ -16,18 +16,4 @@ std::string_view nameOf(DisplaySetting display) {
   return "auto";
 }
 
-std::string_view nameOf(PixelSetting pixels) {
-  switch (pixels) {
-    case PixelSetting::Auto:
-      return "auto";
-    case PixelSetting::Kitty:
-      return "kitty";
-    case PixelSetting::Sixel:
-      return "sixel";
-    case PixelSetting::Off:
-      return "off";
-  }
-  return "auto";
-}
-
 }  // namespace keldoran

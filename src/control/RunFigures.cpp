@@ -2,23 +2,10 @@
 
 namespace keldoran {
 
-const char* figureNameOf(std::optional<Workload> workload) {
-  if (!workload) return kOverallName.data();
-  switch (*workload) {
-    case Workload::Processor:
-      return "Processor";
-    case Workload::Video:
-      return "Video Card";
-    case Workload::Disk:
-      return "Hard Disk";
-  }
-  return "";
-}
-
 TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> workload,
                           ClockKind clock) {
   TestFigures figures;
-  figures.name = figureNameOf(workload);
+  figures.name = std::string(scoreNameOf(workload));
   // The overall score is a sum of the tests': they carry the tick warning, it does not repeat it.
   figures.onTickClock = workload && clock == ClockKind::Ticks;
   double wallSeconds = 0.0;

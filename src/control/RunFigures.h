@@ -30,7 +30,4 @@ std::vector<ScoreFigure> scoreFiguresOf(const ProgramRecord& record, ClockKind c
 TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> workload,
                           ClockKind clock);
 
-// How the summary's warnings and the progress line name a score: "Processor", "Video Card", …
-const char* figureNameOf(std::optional<Workload> workload);
-
 }  // namespace keldoran

@@ -1,9 +1,6 @@
 #include "control/RunFinish.h"
 
-#include <cstdlib>
-
 #include "base/WriteAll.h"
-#include "control/RunFigures.h"
 #include "control/RunPlan.h"
 #include "history/RunHistory.h"
 
@@ -18,33 +15,31 @@ void outputNotWritten(FinishedRun& finished, std::string complaint) {
 
 }  // namespace
 
-FinishedRun finishRun(const ProgramRecord& record, const ProgramEnding& ending,
-                      const ReportContext& context, const SummaryOutput& output) {
-  SummaryContext summary{context.programVersion, std::string(nameOf(context.measurement.clock)),
-                         record.benchmarkCompleted ? measuredText(context) : ""};
-  summary.reader = output.reader;
-  summary.terminalColumns = output.terminalColumns;
-  if (record.benchmarkCompleted) {
-    summary.runsLine = automaticRunsText(record, ending.automaticRuns);
-    for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock))
-      summary.warnings.insert(summary.warnings.end(), figure.warnings.begin(),
-                              figure.warnings.end());
-    for (std::string& warning : machineWarningsOf(context))
-      summary.warnings.push_back(std::move(warning));
-  }
-  writeAll(output.descriptor, summaryText(runSummary(record, summary)));
+FinishedRun finishRun(const ProgramRecord& record, const RunConfiguration& configuration,
+                      const RunCircumstances& circumstances, const SummaryOutput& output) {
+  FinishedRun finished{circumstances.status, {}, std::nullopt};
+  if (record.benchmarkCompleted) finished.report = reportOf(record, circumstances);
+  const SummaryContext summary{output.reader, output.terminalColumns,
+                               automaticRunsText(record, configuration.automaticRuns)};
+  writeAll(output.descriptor,
+           summaryText(finished.report ? completedRunSummary(*finished.report, summary)
+                                       : unfinishedRunSummary(record, circumstances.programVersion,
+                                                              output.reader)));
 
-  FinishedRun finished{ending.status, {}};
-  if (ending.status == ExitStatus::WindowLost)
+  if (circumstances.status == ExitStatus::WindowLost)
     finished.complaints.push_back("the window system went away; the program ended there");
-  if (!ending.scratchLeft.empty()) outputNotWritten(finished, ending.scratchLeft);
-  if (!ending.screenshotError.empty()) outputNotWritten(finished, ending.screenshotError);
-  if (record.benchmarkCompleted && !ending.reportPath.empty()) {
-    if (const auto error = writeReport(reportOf(record, context), ending.reportPath))
+  if (!circumstances.scratchLeft.empty()) outputNotWritten(finished, circumstances.scratchLeft);
+  if (!circumstances.screenshotError.empty())
+    outputNotWritten(finished, circumstances.screenshotError);
+  if (!finished.report) return finished;
+  if (!configuration.reportPath.empty()) {
+    if (const auto error = writeReport(*finished.report, configuration.reportPath))
       outputNotWritten(finished, *error);
   }
-  if (record.benchmarkCompleted) {
-    if (const auto error = recordInHistory(reportOf(record, context), ending.history, std::getenv))
+  const HistoryPlace& history = configuration.history;
+  if (history.choice == HistoryChoice::Nowhere) outputNotWritten(finished, history.nowhere);
+  if (history.choice == HistoryChoice::File) {
+    if (const auto error = recordInHistory(*finished.report, history.file))
       outputNotWritten(finished, *error);
   }
   return finished;

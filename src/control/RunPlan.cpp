@@ -1,5 +1,6 @@
 #include "control/RunPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,24 +28,28 @@ std::string countedProgressText(int run, int runCount, const RunRecord& record) 
   std::string text = "Run " + std::to_string(run) + " of " + std::to_string(runCount) + ":";
   for (const Workload workload : kWorkloads) {
     if (const auto& result = record.test(workload))
-      text += " " + std::string(namesOf(workload).shortName) + " " +
+      text += " " + std::string(scoreNameOf(workload)) + " " +
               std::to_string(std::lround(result->score));
   }
   if (record.overall)
-    text += " " + std::string(kOverallName) + " " + std::to_string(std::lround(*record.overall));
+    text += " " + std::string(scoreNameOf(std::nullopt)) + " " +
+            std::to_string(std::lround(*record.overall));
   return text;
 }
 
 }  // namespace
 
-RunPlan::RunPlan(const ProgramOptions& options, double startSeconds)
-    : options_(options), startSeconds_(startSeconds) {}
+RunPlan::RunPlan(const RunConfiguration& configuration, double startSeconds)
+    : runs_(std::max(1, configuration.runs)),
+      automatic_(configuration.automaticRuns),
+      clock_(configuration.measurement.clock),
+      startSeconds_(startSeconds) {}
 
 bool RunPlan::allWithinTarget(const ProgramRecord& record) const {
-  const std::vector<ScoreFigure> figures = scoreFiguresOf(record, options_.measurement.clock);
+  const std::vector<ScoreFigure> figures = scoreFiguresOf(record, clock_);
   if (figures.empty()) return false;
   for (const ScoreFigure& figure : figures) {
-    if (!figure.interval || figure.interval->halfWidthFraction() > options_.automatic->targetFraction)
+    if (!figure.interval || figure.interval->halfWidthFraction() > automatic_->targetFraction)
       return false;
   }
   return true;
@@ -52,31 +57,31 @@ bool RunPlan::allWithinTarget(const ProgramRecord& record) const {
 
 bool RunPlan::wantsAnother(const ProgramRecord& record, double nowSeconds) const {
   const int done = static_cast<int>(record.runs.size());
-  if (!options_.automatic) return done < (options_.runs < 1 ? 1 : options_.runs);
+  if (!automatic_) return done < runs_;
   if (done == 0) return true;
   if (done >= kMostRuns) return false;
   // The next run would take about as long as the average one so far.
   const double spentSeconds = nowSeconds - startSeconds_;
-  if (spentSeconds + spentSeconds / done > options_.automatic->maximumSeconds) return false;
-  return done < options_.automatic->minimumRuns || !allWithinTarget(record);
+  if (spentSeconds + spentSeconds / done > automatic_->maximumSeconds) return false;
+  return done < automatic_->minimumRuns || !allWithinTarget(record);
 }
 
 std::optional<bool> RunPlan::targetMet(const ProgramRecord& record) const {
-  if (!options_.automatic) return std::nullopt;
-  return static_cast<int>(record.runs.size()) >= options_.automatic->minimumRuns &&
-         allWithinTarget(record);
+  if (!automatic_) return std::nullopt;
+  return static_cast<int>(record.runs.size()) >= automatic_->minimumRuns && allWithinTarget(record);
 }
 
 std::string RunPlan::progressText(const ProgramRecord& record) const {
-  if (!options_.automatic)
-    return countedProgressText(static_cast<int>(record.runs.size()), options_.runs,
+  if (!automatic_)
+    return countedProgressText(static_cast<int>(record.runs.size()), runs_,
                                record.runs.back());
   std::string text = "Run " + std::to_string(record.runs.size()) + ":";
-  for (const ScoreFigure& figure : scoreFiguresOf(record, options_.measurement.clock)) {
-    text += std::string(" ") + figureNameOf(figure.workload) + " ";
+  for (const ScoreFigure& figure : scoreFiguresOf(record, clock_)) {
+    text += " " + std::string(scoreNameOf(figure.workload)) + " ";
     // The line is drawn on the old screen, whose character set has its own plus-minus sign.
-    text += figure.interval ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
-                            : std::to_string(std::lround(figure.scores.back()));
+    text += figure.interval
+                ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
+                : std::to_string(std::lround(figure.scores.back()));
     text += ";";
   }
   text.pop_back();
@@ -88,7 +93,8 @@ std::string automaticRunsText(const ProgramRecord& record,
   if (!automatic || !record.targetMet) return {};
   const std::string target = "\u00b1" + wholePercentOf(automatic->targetFraction) + "%";
   const std::string runs = "Runs: " + std::to_string(record.runs.size());
-  if (*record.targetMet) return runs + " until every interval was within " + target + " (target met)";
+  if (*record.targetMet)
+    return runs + " until every interval was within " + target + " (target met)";
   // One line that fits the 80 columns of the screen it follows.
   char spent[64];
   std::snprintf(spent, sizeof spent, " in %.0f s of %.0f s", record.runsSeconds,

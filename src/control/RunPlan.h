@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "control/ProgramOptions.h"
+#include "bench/MeasurementRule.h"
+#include "control/RunConfiguration.h"
 #include "control/ProgramRecord.h"
 
 namespace keldoran {
@@ -12,7 +13,7 @@ namespace keldoran {
 // score's interval is narrow enough, within a cap on the time spent.
 class RunPlan {
  public:
-  RunPlan(const ProgramOptions& options, double startSeconds);
+  RunPlan(const RunConfiguration& configuration, double startSeconds);
 
   // Asked before each run, with the record so far and the monotonic clock's reading.
   bool wantsAnother(const ProgramRecord& record, double nowSeconds) const;
@@ -21,13 +22,15 @@ class RunPlan {
   std::optional<bool> targetMet(const ProgramRecord& record) const;
 
   // The line shown between runs: "Run 1 of 3: CPU 635009", or with automatic runs
-  // "Run 3: Processor ± 1.4 %", the sign in the screen's own character set.
+  // "Run 3: CPU ± 1.4 %", the sign in the screen's own character set.
   std::string progressText(const ProgramRecord& record) const;
 
  private:
   bool allWithinTarget(const ProgramRecord& record) const;
 
-  ProgramOptions options_;
+  int runs_ = 1;
+  std::optional<AutomaticRuns> automatic_;
+  ClockKind clock_ = ClockKind::Ticks;
   double startSeconds_ = 0.0;
 };
 

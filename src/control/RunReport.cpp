@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "base/WholeFile.h"
@@ -12,7 +13,6 @@
 #include "figures/Statistics.h"
 #include "report/ReportWriter.h"
 #include "report/UtcInstant.h"
-#include "results/AdviceSelector.h"
 
 namespace keldoran {
 namespace {
@@ -42,44 +42,36 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   return test;
 }
 
-}  // namespace
-
-std::vector<std::string> machineWarningsOf(const ReportContext& context) {
-  if (!context.machineAtStart || !context.machineAtEnd) return {};
-  return machineWarnings(*context.machineAtStart, *context.machineAtEnd, context.host.coreCount);
+std::vector<std::string> machineWarningsOf(const RunCircumstances& circumstances) {
+  if (!circumstances.machineAtStart || !circumstances.machineAtEnd) return {};
+  return machineWarnings(*circumstances.machineAtStart, *circumstances.machineAtEnd,
+                         circumstances.host.coreCount);
 }
 
-std::string measuredText(const ReportContext& context) {
-  const MeasurementRule& measurement = context.measurement;
+// What was measured, in one plain line: clock, display path, drive, build and machine.
+std::string measuredText(const MeasurementRule& measurement,
+                         const RunCircumstances& circumstances) {
   std::string text = measurement.clock == ClockKind::Precise ? "precise clock" : "tick clock";
   if (measurement.clock == ClockKind::Precise) {
     char minimum[32];
     std::snprintf(minimum, sizeof minimum, "%g", measurement.minimumSeconds);
     text += std::string(" (fastest repetition, at least ") + minimum + " s)";
   }
-  text += "; display " + context.displayBackEnd;
-  if (!context.displayDetail.empty()) text += " (" + context.displayDetail + ")";
-  if (!context.displayPath.empty()) text += ", " + context.displayPath;
-  const HostDescription& host = context.host;
+  const HostFacts& host = circumstances.host;
+  text += "; display " + host.display;
+  if (!host.displayDetail.empty()) text += " (" + host.displayDetail + ")";
+  if (!host.displayPath.empty()) text += ", " + host.displayPath;
   text += "; drive " + (host.driveFileSystem.empty() ? "?" : host.driveFileSystem);
   if (!host.driveDevice.empty()) text += " on " + host.driveDevice;
-  text += "; " + context.buildType + " build, " + context.compiler;
+  text += "; " + circumstances.buildType + " build, " + circumstances.compiler;
   text += "; " + (host.processorModel.empty() ? "unknown processor" : host.processorModel) + ", " +
           std::to_string(host.coreCount) + " cores; " + host.kernel;
   return text;
 }
 
-Report reportOf(const ProgramRecord& record, const ReportContext& context) {
-  Report report;
-  report.programVersion = context.programVersion;
-  report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
-  report.clock = std::string(nameOf(context.measurement.clock));
-  report.runs = static_cast<int>(record.runs.size());
-  report.dateTime = dateTimeTextOf(context.utcSeconds, context.utcOffsetSeconds);
-  report.utcSeconds = context.utcSeconds;
-  for (const Workload workload : kWorkloads)
-    report.test(workload) = reportedTest(record, workload, context.measurement.clock);
-  for (const ScoreFigure& figure : scoreFiguresOf(record, context.measurement.clock)) {
+// Each score's interval and warnings, judged once over the runs.
+void addFigures(Report& report, const ProgramRecord& record) {
+  for (const ScoreFigure& figure : scoreFiguresOf(record, record.measurement.clock)) {
     if (!figure.workload) {
       report.overallInterval = figure.interval;
       report.overallWarnings = figure.warnings;
@@ -90,34 +82,52 @@ Report reportOf(const ProgramRecord& record, const ReportContext& context) {
     test->interval = figure.interval;
     test->warnings = figure.warnings;
   }
-  report.sourceRevision = context.sourceRevision;
-  report.machineAtStart = context.machineAtStart;
-  report.machineAtEnd = context.machineAtEnd;
-  report.warnings = machineWarningsOf(context);
+}
+
+}  // namespace
+
+std::string reportDateTimeOf(std::chrono::system_clock::time_point instant) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return dateTimeTextOf(seconds, static_cast<int>(local.tm_gmtoff));
+}
+
+Report reportOf(const ProgramRecord& record, const RunCircumstances& circumstances) {
+  const MeasurementRule& measurement = record.measurement;
+  Report report;
+  report.programVersion = circumstances.programVersion;
+  report.runMode = record.runMode ? std::string(reportKeyOf(*record.runMode)) : "none";
+  report.clock = std::string(nameOf(measurement.clock));
+  report.runs = static_cast<int>(record.runs.size());
+  report.dateTime = reportDateTimeOf(circumstances.finishedAt);
+  report.utcSeconds = std::chrono::system_clock::to_time_t(circumstances.finishedAt);
+  for (const Workload workload : kWorkloads)
+    report.test(workload) = reportedTest(record, workload, measurement.clock);
+  addFigures(report, record);
+  report.sourceRevision = circumstances.sourceRevision;
+  report.machineAtStart = circumstances.machineAtStart;
+  report.machineAtEnd = circumstances.machineAtEnd;
+  report.warnings = machineWarningsOf(circumstances);
   report.targetMet = record.targetMet;
-  report.measured = measuredText(context);
-  const HostDescription& host = context.host;
-  report.host = {
-      host.processorModel,    host.coreCount,        host.operatingSystem,    host.kernel,
-      context.displayBackEnd, context.displayDetail, context.terminalColumns, context.terminalRows,
-      host.driveFileSystem,   host.driveDevice,      context.displayPath};
-  report.buildType = context.buildType;
-  report.compiler = context.compiler;
-  if (context.measurement.clock == ClockKind::Precise)
-    report.preciseMinimumSeconds = context.measurement.minimumSeconds;
+  report.measured = measuredText(measurement, circumstances);
+  report.host = circumstances.host;
+  report.buildType = circumstances.buildType;
+  report.compiler = circumstances.compiler;
+  if (measurement.clock == ClockKind::Precise)
+    report.preciseMinimumSeconds = measurement.minimumSeconds;
   if (record.runMode == RunMode::Full && !record.runs.empty()) {
     std::vector<double> overall;
     for (const RunRecord& run : record.runs) overall.push_back(run.overall.value_or(0.0f));
     report.overallStatistics = statisticsOf(overall);
     report.overall = report.overallStatistics->median;
-    const Scores last = record.runs.back().scores();
-    report.advice = adviceFor(last.cpu, last.video, last.disk);
+    report.advice = record.advice;
   }
   return report;
 }
 
-nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context) {
-  return reportJson(reportOf(record, context));
+nlohmann::json runReport(const ProgramRecord& record, const RunCircumstances& circumstances) {
+  return reportJson(reportOf(record, circumstances));
 }
 
 std::optional<std::string> writeReport(const Report& report, const std::filesystem::path& path) {

@@ -1,50 +1,47 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "base/ExitStatus.h"
+#include "base/HostFacts.h"
+#include "base/Version.h"
 #include "bench/MeasurementRule.h"
-#include "console/host/system/HostDescription.h"
 #include "control/ProgramRecord.h"
+#include "figures/MachineState.h"
 #include "report/Report.h"
 
 namespace keldoran {
 
-// What the report says about where, when and how the run was measured, gathered by main.
-struct ReportContext {
-  std::string programVersion;
-  MeasurementRule measurement;
-  std::int64_t utcSeconds = 0;  // the instant the run was finished, as the clock gave it
-  int utcOffsetSeconds = 0;     // how far the local time stood east of UTC then
-  HostDescription host;
-  std::string
-      displayBackEnd;  // "headless", "terminal" or "window": what the video test drew through
-  std::string displayDetail;  // the terminal's TERM, or the window's video driver
-  std::string displayPath;    // how a terminal showed pixels: "kitty", "sixel", or "" for cells
-  std::optional<int> terminalColumns;
-  std::optional<int> terminalRows;
-  std::string buildType;
-  std::string compiler;
-  std::optional<std::string> sourceRevision;  // the build's, when it was built from a checkout
+// What the hosts tell of a run once its screens have ended, gathered by main: how it ended, when,
+// and where it was measured. The build's facts are this build's unless a test says otherwise.
+struct RunCircumstances {
+  ExitStatus status = ExitStatus::Completed;
+  std::string screenshotError;                         // empty: every picture was saved
+  std::string scratchLeft;  // empty: the disk test left nothing of its own on the drive
+  std::chrono::system_clock::time_point finishedAt{};  // the instant the report is dated by
+  HostFacts host;
   std::optional<MachineState> machineAtStart;
   std::optional<MachineState> machineAtEnd;
+  std::string programVersion = kProgramVersion;
+  std::string buildType = kBuildType;
+  std::string compiler = kCompiler;
+  std::optional<std::string> sourceRevision;  // the build's, when it was built from a checkout
 };
 
-// What the machine's state at the start and the end says against the figures, one line each.
-std::vector<std::string> machineWarningsOf(const ReportContext& context);
-
-// What the report of a completed benchmark run holds.
-Report reportOf(const ProgramRecord& record, const ReportContext& context);
+// The run's one value: every figure of a completed benchmark run, worked out once. The summary,
+// the report file and the history row all render it.
+Report reportOf(const ProgramRecord& record, const RunCircumstances& circumstances);
 
 // The machine-readable record of a completed benchmark run.
-nlohmann::json runReport(const ProgramRecord& record, const ReportContext& context);
+nlohmann::json runReport(const ProgramRecord& record, const RunCircumstances& circumstances);
 
-// What was measured, in one plain line: clock, display path, drive, build and machine.
-std::string measuredText(const ReportContext& context);
+// An instant as the report's dateTime gives it: the local time there, with its offset,
+// "2026-12-12T14:16:18+0100".
+std::string reportDateTimeOf(std::chrono::system_clock::time_point instant);
 
 // Writes the report whole (see writeWholeFile); on failure says why.
 std::optional<std::string> writeReport(const Report& report, const std::filesystem::path& path);

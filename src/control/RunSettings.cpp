@@ -6,7 +6,6 @@
 namespace keldoran {
 
 std::optional<int> runCountSetting(std::string_view text) {
-  if (text.empty()) return 1;
   int runs = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -19,7 +18,6 @@ bool isAutomaticRunsSetting(std::string_view text) {
 }
 
 std::optional<int> maximumSecondsSetting(std::string_view text) {
-  if (text.empty()) return 300;
   int seconds = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -28,7 +26,6 @@ std::optional<int> maximumSecondsSetting(std::string_view text) {
 }
 
 std::optional<double> minimumSecondsSetting(std::string_view text) {
-  if (text.empty()) return 1.0;
   double seconds = 0.0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);

@@ -6,7 +6,7 @@
 #include "base/ErrorCode.h"
 #include "base/Workload.h"
 #include "figures/MedianInterval.h"
-#include "results/AdviceSelector.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view kContinuation = "  ";
 constexpr std::string_view kPartSeparator = "; ";
 
 // Scores are whole numbers; every digit is printed, however many there are.
-std::string digitsOf(float score) {
+std::string digitsOf(double score) {
   return std::to_string(static_cast<long long>(score));
 }
 
@@ -29,20 +29,18 @@ std::string groupedOf(double score) {
   return (score < 0 ? "-" : "") + digits + (half ? ".5" : "");
 }
 
-// One score as the summary gives it: of one run, its digits; of several, the median with the
+// One score as the report holds it: of one run, its digits; of several, the median with the
 // half-width of its interval and the last run beside it:
 // "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)".
-template <typename ScoreOf>
-std::string figureOf(const ProgramRecord& record, ScoreOf scoreOf) {
-  if (record.runs.size() < 2) return digitsOf(scoreOf(record.lastScores()));
-  std::vector<double> values;
-  for (const RunRecord& run : record.runs) values.push_back(scoreOf(run.scores()));
-  const MedianInterval interval = medianIntervalOf(values);
+std::string figureOf(const Statistics& statistics, const std::optional<MedianInterval>& interval,
+                     double median) {
+  const std::vector<double>& values = statistics.values;
+  const double last = values.empty() ? median : values.back();
+  if (values.size() < 2 || !interval) return digitsOf(last);
   char halfWidth[32];
-  std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval.halfWidthFraction() * 100.0);
-  return groupedOf(interval.median) + " \u00b1 " + halfWidth + " % (median of " +
-         std::to_string(values.size()) +
-         " runs; last run " + groupedOf(scoreOf(record.lastScores())) + ")";
+  std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval->halfWidthFraction() * 100.0);
+  return groupedOf(interval->median) + " \u00b1 " + halfWidth + " % (median of " +
+         std::to_string(values.size()) + " runs; last run " + groupedOf(last) + ")";
 }
 
 // The measured line broken after its "; " separators so that each line fits `columns`; a part
@@ -69,60 +67,69 @@ std::vector<std::string> measuredLines(const std::string& measured, int columns)
   return lines;
 }
 
-std::vector<std::string> scoreLines(const ProgramRecord& record, const SummaryContext& context) {
-  const Scores scores = record.lastScores();
-  const bool several = record.runs.size() >= 2;
+std::vector<std::string> scoreLines(const Report& report, const SummaryContext& context) {
   // A single test's score screen still stands in the terminal; only a spread would be new.
-  const bool screenShowsScore = context.reader == SummaryReader::Terminal && !several;
-  const auto line = [&](std::string_view label, Workload workload) {
-    return std::string(label) + " " +
-           figureOf(record, [workload](const Scores& run) { return run.of(workload); });
-  };
-  if (const std::optional<Workload> alone = aloneWorkloadOf(*record.runMode)) {
-    if (screenShowsScore) return {};
-    return {line(namesOf(*alone).summaryLabel, *alone)};
+  const bool screenShowsScore = context.reader == SummaryReader::Terminal && report.runs < 2;
+  std::vector<std::string> lines;
+  for (const Workload workload : kWorkloads) {
+    const std::optional<ReportedTest>& test = report.test(workload);
+    if (!test) continue;
+    const std::string figure = figureOf(test->statistics, test->interval, test->score);
+    if (report.runMode == kFullRunModeKey) {
+      lines.push_back(std::string(namesOf(workload).chartLabel) + " " + figure);
+    } else if (!screenShowsScore) {
+      lines.push_back(std::string(namesOf(workload).summaryLabel) + " " + figure);
+    }
   }
+  if (report.overall && report.overallStatistics)
+    lines.push_back("Overall Speed: " +
+                    figureOf(*report.overallStatistics, report.overallInterval, *report.overall));
+  if (report.advice) lines.push_back("Advice: " + *report.advice);
+  return lines;
+}
+
+// What speaks against the figures: each test's, the overall score's, then the machine's.
+std::vector<std::string> warningLines(const Report& report) {
   std::vector<std::string> lines;
   for (const Workload workload : kWorkloads)
-    lines.push_back(line(namesOf(workload).chartLabel, workload));
-  lines.push_back("Overall Speed: " +
-                  figureOf(record, [](const Scores& run) { return run.overall; }));
-  lines.push_back("Advice: " + std::string(adviceFor(scores.cpu, scores.video, scores.disk)));
+    if (const std::optional<ReportedTest>& test = report.test(workload))
+      for (const std::string& warning : test->warnings) lines.push_back("Warning: " + warning);
+  for (const std::string& warning : report.overallWarnings) lines.push_back("Warning: " + warning);
+  for (const std::string& warning : report.warnings) lines.push_back("Warning: " + warning);
   return lines;
 }
 
 }  // namespace
 
-std::vector<std::string> runSummary(const ProgramRecord& record, const SummaryContext& context) {
-  if (!record.runMode) return {};
+std::vector<std::string> completedRunSummary(const Report& report, const SummaryContext& context) {
+  std::vector<std::string> lines{"KELDORAN " + report.programVersion +
+                                 " Results (clock: " + report.clock + ")"};
+  if (!report.measured.empty()) {
+    if (context.reader == SummaryReader::Script) {
+      lines.push_back(std::string(kMeasuredLabel) + report.measured);
+    } else {
+      for (std::string& line : measuredLines(report.measured, context.terminalColumns))
+        lines.push_back(std::move(line));
+    }
+  }
+  for (std::string& line : scoreLines(report, context)) lines.push_back(std::move(line));
+  if (!context.runsLine.empty()) lines.push_back(context.runsLine);
+  for (std::string& line : warningLines(report)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::string> unfinishedRunSummary(const ProgramRecord& record,
+                                              const std::string& programVersion,
+                                              SummaryReader reader) {
   // The abort and fatal-error screens still stand in a terminal and say it all.
-  const bool script = context.reader == SummaryReader::Script;
-  const std::string program = "KELDORAN " + context.programVersion;
+  if (!record.runMode || reader == SummaryReader::Terminal) return {};
+  const std::string program = "KELDORAN " + programVersion;
   if (record.failure) {
-    if (!script) return {};
     return {program + ": CRITICAL ERROR! Run-Time error # " +
             std::to_string(errorNumber(record.failure->code)) + " at line # " +
             std::to_string(record.failure->line) + " has occured."};
   }
-  if (!record.benchmarkCompleted) {
-    if (!script) return {};
-    return {program + ": *** Testing Aborted By User ***"};
-  }
-
-  std::vector<std::string> lines{program + " Results (clock: " + context.clockName + ")"};
-  if (!context.measured.empty()) {
-    if (script) {
-      lines.push_back(std::string(kMeasuredLabel) + context.measured);
-    } else {
-      for (std::string& line : measuredLines(context.measured, context.terminalColumns)) {
-        lines.push_back(std::move(line));
-      }
-    }
-  }
-  for (std::string& line : scoreLines(record, context)) lines.push_back(std::move(line));
-  if (!context.runsLine.empty()) lines.push_back(context.runsLine);
-  for (const std::string& warning : context.warnings) lines.push_back("Warning: " + warning);
-  return lines;
+  return {program + ": *** Testing Aborted By User ***"};
 }
 
 std::string summaryText(const std::vector<std::string>& lines) {

@@ -15,19 +15,17 @@ namespace {
 constexpr DisplaySetting kDisplaySettings[] = {DisplaySetting::Auto, DisplaySetting::Terminal,
                                                DisplaySetting::Window, DisplaySetting::None};
 constexpr ClockKind kClockKinds[] = {ClockKind::Ticks, ClockKind::Precise};
-constexpr PixelSetting kPixelSettings[] = {PixelSetting::Auto, PixelSetting::Kitty,
-                                           PixelSetting::Sixel, PixelSetting::Off};
 
 // The words a setting of this kind accepts, as a refusal lists them.
-template <typename Word, std::size_t kCount>
-std::string wordsOf(const Word (&words)[kCount]) {
+template <typename Words>
+std::string wordsOf(const Words& words) {
   std::string text;
-  for (const Word word : words) text += (text.empty() ? "" : ", ") + std::string(nameOf(word));
+  for (const auto word : words) text += (text.empty() ? "" : ", ") + std::string(nameOf(word));
   return text;
 }
 
-template <typename Word, std::size_t kCount>
-bool parseWord(std::string_view value, const Word (&words)[kCount], Word& into) {
+template <typename Words, typename Word>
+bool parseWord(std::string_view value, const Words& words, Word& into) {
   for (const Word word : words) {
     if (nameOf(word) == value) {
       into = word;
@@ -87,13 +85,22 @@ bool parseMinimumSeconds(std::string_view value, RunConfiguration& configuration
 }
 
 bool parsePixels(std::string_view value, RunConfiguration& configuration) {
-  return parseWord(value, kPixelSettings, configuration.pixels);
+  return parseWord(value, kPixelChoices, configuration.pixels);
 }
 
-// "off", or a file to record into: a directory cannot be one, nor a path written as one.
+// Read as keldoran-compare reads it; the host's variables, read first, give the default file.
 bool parseHistory(std::string_view value, RunConfiguration& configuration) {
-  configuration.history = std::string(value);
-  return isHistorySetting(value);
+  if (!isHistorySetting(value)) return false;
+  const HostVariables& host = configuration.host;
+  configuration.history =
+      historyPlaceOf(std::string(value), [&host](const char* name) -> const char* {
+        const std::string_view asked = name;
+        const std::string* given = asked == "HOME"            ? &host.home
+                                   : asked == "XDG_DATA_HOME" ? &host.dataHome
+                                                              : nullptr;
+        return given == nullptr || given->empty() ? nullptr : given->c_str();
+      });
+  return true;
 }
 
 // The order of reading decides which refusal a run with several unknown values gets.
@@ -138,11 +145,11 @@ std::vector<SettingRow> makeRows() {
        "with the precise clock, how long each test's work is repeated: seconds above 0, at most "
        "3600 (`0.5`, `2`)",
        ""},
-      {"KELDORAN_HISTORY", "", parseHistory, "the path of a SQLite file (not a directory), or off",
+      {kHistoryVariable, "", parseHistory, std::string(kHistoryAccepted),
        "the SQLite file every completed benchmark run is recorded in (not a directory), or `off` "
        "for none",
        "`$XDG_DATA_HOME/keldoran/history.db`, else `~/.local/share/keldoran/history.db`"},
-      {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelSettings),
+      {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelChoices),
        "`auto`, `kitty`, `sixel` or `off`: how a terminal shows the graphics screen; `kitty` and "
        "`sixel` use that protocol without asking which it has, `off` keeps half-block cells; a "
        "terminal whose text area is said to exceed 16384 pixels a side gets cells, and the image "
@@ -176,20 +183,26 @@ std::string settingsTableText() {
 }
 
 std::variant<RunConfiguration, std::string> readRunConfiguration(
-    const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory) {
+    const EnvironmentLookup& environment, const std::filesystem::path& startDirectory) {
   RunConfiguration configuration;
   configuration.startDirectory = startDirectory;
+  // First: the history's default file is found from them.
+  const auto value = [&environment](const char* name) { return valueOf(environment, name); };
+  configuration.host = {.term = value("TERM"),
+                        .colourTerm = value("COLORTERM"),
+                        .tmux = value("TMUX"),
+                        .screenSession = value("STY"),
+                        .display = value("DISPLAY"),
+                        .waylandDisplay = value("WAYLAND_DISPLAY"),
+                        .dataHome = value("XDG_DATA_HOME"),
+                        .home = value("HOME")};
   for (const SettingRow& row : settingRows()) {
-    const char* given = lookup(std::string(row.name).c_str());
-    const std::string_view value = given != nullptr && *given != '\0' ? given : "";
-    if (value.empty()) {
+    const std::string given = valueOf(environment, row.name);
+    if (given.empty()) {
       verify(row.parse(row.defaultValue, configuration), "a setting accepts its own default");
       continue;
     }
-    if (!row.parse(value, configuration)) {
-      return std::string(row.name) + "=" + std::string(value) +
-             ": not an accepted value (accepted: " + row.accepted + ")";
-    }
+    if (!row.parse(given, configuration)) return refusalOf(row.name, given, row.accepted);
   }
   return configuration;
 }

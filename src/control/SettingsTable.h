@@ -1,12 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "base/Environment.h"
 #include "control/RunConfiguration.h"
 
 namespace keldoran {
@@ -29,12 +29,9 @@ std::span<const SettingRow> settingRows();
 // The README's settings table, header included, one line per setting.
 std::string settingsTableText();
 
-// The value of a variable of the environment, or nullptr when unset.
-using EnvironmentLookup = std::function<const char*(const char*)>;
-
-// Reads every setting of the table; the first value a setting does not accept gives one line
-// saying so instead.
+// Reads the host's variables, then every setting of the table, from the environment; the first
+// value a setting does not accept gives one line saying so instead.
 std::variant<RunConfiguration, std::string> readRunConfiguration(
-    const EnvironmentLookup& lookup, const std::filesystem::path& startDirectory);
+    const EnvironmentLookup& environment, const std::filesystem::path& startDirectory);
 
 }  // namespace keldoran

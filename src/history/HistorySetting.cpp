@@ -1,7 +1,6 @@
 #include "history/HistorySetting.h"
 
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 namespace keldoran {
@@ -13,6 +12,12 @@ bool isHistorySetting(std::string_view value) {
   std::error_code error;
   return !name.empty() && name != "." && name != ".." &&
          !std::filesystem::is_directory(path, error);
+}
+
+std::variant<HistoryPlace, std::string> readHistorySetting(const EnvironmentLookup& environment) {
+  const std::string value = valueOf(environment, kHistoryVariable);
+  if (!isHistorySetting(value)) return refusalOf(kHistoryVariable, value, kHistoryAccepted);
+  return historyPlaceOf(value, environment);
 }
 
 }  // namespace keldoran

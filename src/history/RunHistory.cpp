@@ -226,13 +226,9 @@ std::size_t RunHistory::setupCount() {
 
 namespace keldoran {
 
-std::optional<std::string> recordInHistory(
-    const Report& report, const std::string& setting,
-    const std::function<const char*(const char*)>& environment) {
-  const HistoryPlace place = historyPlaceOf(setting, environment);
-  if (place.choice == HistoryChoice::Off) return std::nullopt;
-  if (place.choice == HistoryChoice::Nowhere) return place.nowhere;
-  auto opened = RunHistory::open(place.file);
+std::optional<std::string> recordInHistory(const Report& report,
+                                           const std::filesystem::path& file) {
+  auto opened = RunHistory::open(file);
   if (auto* reason = std::get_if<std::string>(&opened)) return *reason;
   return std::get<RunHistory>(opened).record(report, thisHostName());
 }

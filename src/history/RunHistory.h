@@ -87,10 +87,7 @@ std::string thisHostName();
 
 namespace keldoran {
 
-// Records a completed run in the history KELDORAN_HISTORY names (or the default one); on failure,
-// or when there is no place for it, one line naming the file and the reason. "off" records nothing.
-std::optional<std::string> recordInHistory(
-    const Report& report, const std::string& setting,
-    const std::function<const char*(const char*)>& environment);
+// Records a completed run in the history file; on failure one line naming the file and the reason.
+std::optional<std::string> recordInHistory(const Report& report, const std::filesystem::path& file);
 
 }  // namespace keldoran

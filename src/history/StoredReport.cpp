@@ -166,7 +166,7 @@ MachineState readMachine(CompactReader& in) {
 std::string setupOf(const Report& report) {
   CompactWriter out;
   const auto whole = [&](int value) { out.whole(value); };
-  const ReportedHost& host = report.host;
+  const HostFacts& host = report.host;
   out.count(kCompactForm);
   out.whole(report.formatVersion);
   out.text(report.programVersion);
@@ -191,7 +191,7 @@ std::string setupOf(const Report& report) {
 }
 
 void readSetup(CompactReader& in, Report& report) {
-  ReportedHost& host = report.host;
+  HostFacts& host = report.host;
   report.formatVersion = readInt(in, kOldestReadableReportVersion);
   if (report.formatVersion > kReportFormatVersion) in.refuse();
   report.programVersion = in.text();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/HostFacts.h"
 #include "base/RunMode.h"
 #include "base/Workload.h"
 #include "figures/MachineState.h"
@@ -62,23 +63,6 @@ struct ReportedTest {
   bool operator==(const ReportedTest&) const = default;
 };
 
-// Where the run was measured.
-struct ReportedHost {
-  std::string processorModel;
-  unsigned coreCount = 0;
-  std::string operatingSystem;
-  std::string kernel;
-  std::string display;                 // "headless", "terminal" or "window"
-  std::string displayDetail;           // the terminal's TERM, or the window's video driver
-  std::optional<int> terminalColumns;  // both or neither: the terminal's size when live
-  std::optional<int> terminalRows;
-  std::string driveFileSystem;
-  std::string driveDevice;
-  std::string displayPath;  // "kitty" or "sixel" when a terminal showed pixels; empty for cells
-
-  bool operator==(const ReportedHost&) const = default;
-};
-
 // Everything a report holds, as written and as read back.
 struct Report {
   int formatVersion = kReportFormatVersion;
@@ -97,7 +81,7 @@ struct Report {
   std::optional<MedianInterval> overallInterval;     // full runs of two runs or more, version 3
   std::optional<std::string> advice;                 // full runs
   std::string measured;  // what the figures were measured with, in one line
-  ReportedHost host;
+  HostFacts host;
   std::string buildType;
   std::string compiler;
   std::optional<std::string> sourceRevision;  // version 3 on; empty when the build did not know it

@@ -318,8 +318,8 @@ ReportedTest testFrom(const Fields& entry) {
   return test;
 }
 
-ReportedHost hostFrom(const Fields& fields) {
-  ReportedHost host;
+HostFacts hostFrom(const Fields& fields) {
+  HostFacts host;
   host.display = fields.text("display");
   if (host.display == "none") host.display = "headless";  // as version 1 named it
   const auto text = [&](std::string& into) {

@@ -93,7 +93,7 @@ json reportJson(const Report& report) {
     if (const auto& test = report.test(workload))
       tests[std::string(reportKeyOf(workload))] = testEntry(*test);
   }
-  const ReportedHost& host = report.host;
+  const HostFacts& host = report.host;
   json terminal = nullptr;
   if (host.terminalColumns && host.terminalRows)
     terminal = {{"columns", *host.terminalColumns}, {"rows", *host.terminalRows}};

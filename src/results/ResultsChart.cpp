@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "base/Version.h"
-#include "results/AdviceSelector.h"
 
 namespace keldoran {
 namespace {
@@ -224,16 +223,15 @@ AdvicePlace advicePlaceFor(const Scores& scores, std::string_view advice) {
   const int adviceWidth = static_cast<int>(kAdviceLabel.size() + advice.size());
   for (const ScoreLine& line : scoreLinesOf(scores)) {
     if (line.row < kVideoRow) continue;
-    const int scoreEnd = kLabelColumn + static_cast<int>(line.label.size() +
-                                                         Console::numberText(line.score).size());
+    const int scoreEnd =
+        kLabelColumn + static_cast<int>(line.label.size() + Console::numberText(line.score).size());
     const int column = std::max(kAdviceColumn, scoreEnd);
     if (column + adviceWidth - 1 <= kScreenColumns) return {line.row, column};
   }
   return {kLastRow, kAdviceColumn};
 }
 
-void printAdvice(Console& console, const Scores& scores) {
-  const std::string_view advice = adviceFor(scores.cpu, scores.video, scores.disk);
+void printAdvice(Console& console, const Scores& scores, std::string_view advice) {
   const AdvicePlace place = advicePlaceFor(scores, advice);
   if (place.row == kLastRow) {
     // A black strip like the score rows'; the text ends on this row, for a new line would scroll.
@@ -258,7 +256,7 @@ void waitForKey(Console& console) {
 
 }  // namespace
 
-void showResultsChart(Console& console, const Scores& scores) {
+void showResultsChart(Console& console, const Scores& scores, std::string_view advice) {
   console.selectMode(DisplayMode::GraphicsMode);
   console.clearScreen();
   console.floodFill(1, 1, Colour::Blue, Colour::Blue);
@@ -268,7 +266,7 @@ void showResultsChart(Console& console, const Scores& scores) {
   if (scores.overall >= 2.0f) drawGrowingBar(console, scores.overall);
   drawAxes(console);
   printScores(console, scores);
-  printAdvice(console, scores);
+  printAdvice(console, scores, advice);
   waitForKey(console);
 }
 

@@ -24,11 +24,11 @@ void showSingleScore(Console& console, RunMode mode, const Scores& scores) {
   console.endProgram();
 }
 
-void finishFullRun(Console& console, const Scores& scores) {
+void finishFullRun(Console& console, const Scores& scores, std::string_view advice) {
   setLineNumber(75);
   console.selectMode(DisplayMode::TextMode);
   console.setTextWindow(1, kTextModeRows);
-  showResultsChart(console, scores);
+  showResultsChart(console, scores, advice);
   console.endProgram();
 }
 

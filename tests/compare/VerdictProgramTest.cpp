@@ -288,7 +288,9 @@ TEST_P(RefusedCommandLine, IsOneLineWithStatusTwoAndTouchesNothing) {
 
 const std::string kNotAPercentage = ": not a percentage from 0 to 100, such as 2 or 2.5";
 const std::string kAnotherName = "; give the picture another name";
-const std::string kNotAHistory = ": names a directory; give the path of a SQLite file, or off";
+// As the program refuses it: the one reader of KELDORAN_HISTORY.
+const std::string kNotAHistory =
+    ": not an accepted value (accepted: the path of a SQLite file (not a directory), or off)";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedCommandLine,
@@ -342,6 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
                        "--svg: not with --import"},
         BadCommandLine{"HistoryAndImport", "--history --import", "--import: not with --history"},
+        // The programs of --run are no place for a baseline report.
+        BadCommandLine{"BaselineWithRun", "--run 2 --baseline base.json base.json cand.json",
+                       "--baseline: not with --run"},
         BadCommandLine{"LastNotAWholeNumber", "--history --last 0",
                        "--last 0: not a whole number from 1 to 999999"},
         BadCommandLine{"HistoryInADirectory", "--history", "KELDORAN_HISTORY=adir" + kNotAHistory,

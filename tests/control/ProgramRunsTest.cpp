@@ -15,10 +15,18 @@ namespace {
 using test::MemoryHost;
 using test::ScratchDirectory;
 
+RunConfiguration runsOf(int runs, std::optional<AutomaticRuns> automatic = std::nullopt) {
+  RunConfiguration configuration;
+  configuration.runs = runs;
+  configuration.automaticRuns = automatic;
+  return configuration;
+}
+
 // A program run on the in-memory host with the given command line; the progress lines it showed.
 class ProgramRuns : public ::testing::Test {
  protected:
-  void start(const std::string& commandLine, const ProgramOptions& options) {
+  void start(const std::string& commandLine, const RunConfiguration& configuration = {},
+             ProgressLine progress = ProgressLine::Hidden) {
     ConsoleSettings settings;
     settings.commandLine = commandLine;
     settings.driveRoot = drive_.path();
@@ -33,7 +41,8 @@ class ProgramRuns : public ::testing::Test {
         if (onProgress) onProgress();
       }
     };
-    EXPECT_TRUE(host_->runProgram([&] { runKeldoran(host_->console(), record_, options); }));
+    EXPECT_TRUE(host_->runProgram(
+        [&] { runKeldoran(host_->console(), record_, configuration, progress); }));
   }
 
   static std::string trimmed(std::string text) {
@@ -50,13 +59,13 @@ class ProgramRuns : public ::testing::Test {
 // A mistyped word shows the same help as -help, but a script sees that it ran nothing.
 TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
   const std::pair<std::string, ExitStatus> cases[] = {
-      {"-help", ExitStatus::Completed},    {"-?", ExitStatus::Completed},
+      {"-help", ExitStatus::Completed},     {"-?", ExitStatus::Completed},
       {"--cpu", ExitStatus::UnknownOption}, {"cpu", ExitStatus::UnknownOption},
       {"-cpuu", ExitStatus::UnknownOption}, {"-cpu extra", ExitStatus::UnknownOption},
   };
   for (const auto& [commandLine, status] : cases) {
     record_ = {};
-    start(commandLine, {});
+    start(commandLine);
     EXPECT_EQ(host_->lastEnd.status, status) << commandLine;
     EXPECT_EQ(exitCodeOf(host_->lastEnd.status), status == ExitStatus::Completed ? 0 : 2);
     EXPECT_NE(host_->row(2).find("Command Line Help"), std::string::npos) << commandLine;
@@ -66,7 +75,7 @@ TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
 }
 
 TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLastScore) {
-  start("-cpu", {3, ProgressLine::Shown, {}, std::nullopt});
+  start("-cpu", runsOf(3), ProgressLine::Shown);
   ASSERT_EQ(record_.runs.size(), 3u);
   EXPECT_TRUE(record_.benchmarkCompleted);
   for (const RunRecord& run : record_.runs) {
@@ -85,7 +94,7 @@ TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLa
 }
 
 TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) {
-  start("-cpu", {2, ProgressLine::Hidden, {}, std::nullopt});
+  start("-cpu", runsOf(2));
   EXPECT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
   EXPECT_FALSE(record_.targetMet);  // a fixed count has no target
@@ -106,8 +115,9 @@ ProgramRecord cpuRuns(std::vector<float> scores) {
 }
 
 TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
-  const ProgramOptions options{1, ProgressLine::Hidden, kPrecise, AutomaticRuns{0.01, 5, 300.0}};
-  const RunPlan plan(options, 1000.0);
+  RunConfiguration automatic = runsOf(1, AutomaticRuns{0.01, 5, 300.0});
+  automatic.measurement = kPrecise;
+  const RunPlan plan(automatic, 1000.0);
   const std::vector<float> agreeing{1000, 1002, 999, 1001, 1000};
   const std::vector<float> spread{1000, 1100, 900, 1050, 950};
 
@@ -120,9 +130,9 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
   // Five runs in 250 s: a sixth would end near 300 s, still allowed; in 251 s it would not be.
   EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1250.0));
   EXPECT_FALSE(plan.wantsAnother(cpuRuns(spread), 1251.0));
-  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: Processor \xF1 10.0 %");
+  EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: CPU \xF1 10.0 %");
 
-  const RunPlan fixed(ProgramOptions{3, ProgressLine::Hidden, kPrecise, std::nullopt}, 0);
+  const RunPlan fixed(runsOf(3), 0);
   EXPECT_TRUE(fixed.wantsAnother(cpuRuns({1000, 1000}), 1e6));
   EXPECT_FALSE(fixed.wantsAnother(cpuRuns({1000, 1000, 1000}), 0.0));
   EXPECT_FALSE(fixed.targetMet(cpuRuns({1000, 1000, 1000})));
@@ -130,23 +140,24 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
 
 // The summary's runs line says whether the target was met, and stays within 80 columns.
 TEST(RunPlanTest, RunsLineSaysWhetherTheTargetWasMetWithinEightyColumns) {
-  const ProgramOptions automatic{1, ProgressLine::Hidden, kPrecise, AutomaticRuns{0.01, 5, 300.0}};
+  const RunConfiguration automatic = runsOf(1, AutomaticRuns{0.01, 5, 300.0});
   ProgramRecord met = cpuRuns({1000, 1002, 999, 1001, 1000});
   met.targetMet = true;
-  EXPECT_EQ(automaticRunsText(met, automatic.automatic),
+  EXPECT_EQ(automaticRunsText(met, automatic.automaticRuns),
             "Runs: 5 until every interval was within \u00b11% (target met)");
   ProgramRecord short_ = cpuRuns({1000, 1100, 900, 1050, 950, 1000, 1020, 980, 1010});
   short_.targetMet = false;
   short_.runsSeconds = 297.4;
-  const std::string notMet = automaticRunsText(short_, automatic.automatic);
-  EXPECT_EQ(notMet, "Runs: 9 in 297 s of 300 s; not every interval within \u00b11% (target not met)");
+  const std::string notMet = automaticRunsText(short_, automatic.automaticRuns);
+  EXPECT_EQ(notMet,
+            "Runs: 9 in 297 s of 300 s; not every interval within \u00b11% (target not met)");
   EXPECT_LE(notMet.size() - 1, 80u);  // the plus-minus sign is two bytes
   EXPECT_EQ(automaticRunsText(met, std::nullopt), "");
 }
 
 TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplete) {
   onProgress = [this] { host_->keys.typeAhead("\x1b"); };
-  start("-cpu", {3, ProgressLine::Shown, {}, std::nullopt});
+  start("-cpu", runsOf(3), ProgressLine::Shown);
   ASSERT_EQ(record_.runs.size(), 2u);
   EXPECT_EQ(record_.runs[0].test(Workload::Processor)->outcome, TestOutcome::Completed);
   EXPECT_EQ(record_.runs[1].test(Workload::Processor)->outcome, TestOutcome::Aborted);
@@ -156,7 +167,7 @@ TEST_F(ProgramRuns, EscapeInALaterRunMarksThatRunAbortedAndTheBenchmarkIncomplet
 
 TEST_F(ProgramRuns, AFailureMarksTheTestFailed) {
   std::filesystem::create_directory(drive_.path() / "~KLDTMP~");
-  start("-hdisk", {2, ProgressLine::Hidden, {}, std::nullopt});
+  start("-hdisk", runsOf(2));
   ASSERT_EQ(record_.runs.size(), 1u);
   ASSERT_TRUE(record_.runs[0].test(Workload::Disk));
   EXPECT_EQ(record_.runs[0].test(Workload::Disk)->outcome, TestOutcome::Failed);

@@ -80,8 +80,33 @@ TEST(RunConfiguration, EveryAcceptedValueArrivesTyped) {
             (AutomaticRuns{0.01, 5, 45.0}));
   // A fixed count has no time limit, but a limit it cannot use is still checked.
   EXPECT_FALSE(accepted({{"KELDORAN_RUNS", "3"}, {"KELDORAN_MAX_SECONDS", "45"}}).automaticRuns);
-  for (const char* history : {"off", "any/history.db", ""})
-    EXPECT_EQ(accepted({{"KELDORAN_HISTORY", history}}).history, history);
+  EXPECT_EQ(accepted({{"KELDORAN_HISTORY", "off"}}).history.choice, HistoryChoice::Off);
+  EXPECT_EQ(accepted({{"KELDORAN_HISTORY", "any/history.db"}}).history.file, "any/history.db");
+  // Unset, the history is the default file in the home the environment names.
+  EXPECT_EQ(accepted({{"HOME", "/home/ann"}}).history.file,
+            "/home/ann/.local/share/keldoran/history.db");
+  EXPECT_EQ(accepted({{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}}).history.file,
+            "/data/keldoran/history.db");
+  EXPECT_EQ(accepted({}).history.choice, HistoryChoice::Nowhere);
+}
+
+// The back-ends get what the environment says of the terminal and the window system from the one
+// reading, never from the environment themselves.
+TEST(RunConfiguration, TheHostsVariablesArriveWithTheSettings) {
+  const HostVariables host = accepted({{"TERM", "xterm-kitty"},
+                                       {"COLORTERM", "truecolor"},
+                                       {"TMUX", "/tmp/tmux-0/default,1,0"},
+                                       {"STY", "1234.pts-0"},
+                                       {"DISPLAY", ":0"},
+                                       {"WAYLAND_DISPLAY", "wayland-0"}})
+                                 .host;
+  EXPECT_EQ(host.term, "xterm-kitty");
+  EXPECT_EQ(host.colourTerm, "truecolor");
+  EXPECT_EQ(host.tmux, "/tmp/tmux-0/default,1,0");
+  EXPECT_EQ(host.screenSession, "1234.pts-0");
+  EXPECT_EQ(host.display, ":0");
+  EXPECT_EQ(host.waylandDisplay, "wayland-0");
+  EXPECT_EQ(accepted({}).host.term, "");
 }
 
 TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedValues) {

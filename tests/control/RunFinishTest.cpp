@@ -13,6 +13,7 @@
 #include "ScratchDirectory.h"
 #include "control/RunFinish.h"
 #include "history/RunHistory.h"
+#include "report/ReportFile.h"
 
 namespace keldoran {
 namespace {
@@ -31,6 +32,10 @@ ProgramRecord abortedCpuRun() {
   record.runMode = RunMode::CpuOnly;
   record.runs.emplace_back().test(Workload::Processor) = TestResult{TestOutcome::Aborted, 0, {}};
   return record;
+}
+
+HistoryPlace historyIn(const std::filesystem::path& file) {
+  return {HistoryChoice::File, file, {}};
 }
 
 enum class ReportPath { None, Writable, InAMissingFolder };
@@ -75,12 +80,17 @@ TEST_P(RunFinishCases, KeepsSummaryAndReportAndMergesTheStatus) {
   const std::filesystem::path summaryPath = scratch_.path() / "summary.txt";
   const int summaryDescriptor = ::open(summaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(summaryDescriptor, 0);
-  ReportContext context;
-  context.programVersion = "4.00";
-  context.measurement.clock = ClockKind::Precise;
+  RunConfiguration configuration;
+  configuration.reportPath = reportPath();
+  RunCircumstances circumstances;
+  circumstances.programVersion = "4.00";
+  circumstances.status = c.ended;
+  circumstances.screenshotError = c.screenshotError;
+  ProgramRecord record = c.record;
+  record.measurement.clock = ClockKind::Precise;
 
-  const FinishedRun finished = finishRun(c.record, {c.ended, c.screenshotError, reportPath()},
-                                         context, SummaryOutput{summaryDescriptor});
+  const FinishedRun finished =
+      finishRun(record, configuration, circumstances, SummaryOutput{summaryDescriptor});
   ::close(summaryDescriptor);
 
   EXPECT_EQ(finished.status, c.expectedStatus);
@@ -148,11 +158,11 @@ TEST(RunFinish, SaysWhatTheDiskTestLeftOnTheDrive) {
   const int summary = ::open("/dev/null", O_WRONLY);
   ASSERT_GE(summary, 0);
   for (const auto& c : cases) {
-    ProgramEnding ending;
-    ending.status = c.ended;
-    ending.scratchLeft = left;
+    RunCircumstances circumstances;
+    circumstances.status = c.ended;
+    circumstances.scratchLeft = left;
     const FinishedRun finished =
-        finishRun(abortedCpuRun(), ending, ReportContext{}, SummaryOutput{summary});
+        finishRun(abortedCpuRun(), RunConfiguration{}, circumstances, SummaryOutput{summary});
     EXPECT_EQ(finished.status, c.expected) << exitCodeOf(c.ended);
     EXPECT_EQ(std::count(finished.complaints.begin(), finished.complaints.end(), left), 1)
         << exitCodeOf(c.ended);
@@ -169,13 +179,13 @@ TEST(RunFinish, RecordsACompletedRunInTheHistory) {
   std::ofstream(scratch.path() / "a-file") << "not a folder";
   const int summary = ::open("/dev/null", O_WRONLY);
   ASSERT_GE(summary, 0);
-  ReportContext context;
-  context.programVersion = "4.00";
-
-  const FinishedRun recorded = finishRun(completedCpuRun(), {kCompleted, "", {}, history.string()},
-                                         context, SummaryOutput{summary});
-  const FinishedRun lost = finishRun(completedCpuRun(), {kCompleted, "", {}, blocked.string()},
-                                     context, SummaryOutput{summary});
+  RunConfiguration configuration;
+  configuration.history = historyIn(history);
+  const FinishedRun recorded =
+      finishRun(completedCpuRun(), configuration, RunCircumstances{}, SummaryOutput{summary});
+  configuration.history = historyIn(blocked);
+  const FinishedRun lost =
+      finishRun(completedCpuRun(), configuration, RunCircumstances{}, SummaryOutput{summary});
   ::close(summary);
 
   EXPECT_EQ(recorded.status, kCompleted);
@@ -186,6 +196,90 @@ TEST(RunFinish, RecordsACompletedRunInTheHistory) {
   EXPECT_EQ(lost.status, kNotWritten);
   ASSERT_EQ(lost.complaints.size(), 1u);
   EXPECT_NE(lost.complaints[0].find(blocked.string()), std::string::npos) << lost.complaints[0];
+}
+
+// Three noisy full runs on a machine busy at the start, finished once: the summary, the report file
+// and the history row give the same advice, scores, intervals and warnings, all of them the
+// finished run's one report.
+TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
+  test::ScratchDirectory scratch;
+  ProgramRecord record;
+  record.runMode = RunMode::Full;
+  record.measurement.clock = ClockKind::Precise;
+  const float scores[][4] = {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}};
+  for (const auto& run : scores) {
+    RunRecord& added = record.runs.emplace_back();
+    for (const Workload workload : kWorkloads)
+      added.test(workload) = TestResult{TestOutcome::Completed, run[indexOf(workload)], {}, {}};
+    added.overall = run[3];
+  }
+  record.benchmarkCompleted = true;
+  record.advice = "The Video Card must be changed!";
+  RunConfiguration configuration;
+  configuration.reportPath = scratch.path() / "report.json";
+  configuration.history = historyIn(scratch.path() / "history.db");
+  RunCircumstances circumstances;
+  circumstances.host.coreCount = 2;
+  circumstances.machineAtStart.emplace().loadAverage1Minute = 3.5;
+  circumstances.machineAtEnd.emplace().loadAverage1Minute = 0.1;
+  const std::filesystem::path summaryPath = scratch.path() / "summary.txt";
+  const int summary = ::open(summaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(summary, 0);
+
+  const FinishedRun finished =
+      finishRun(record, configuration, circumstances, SummaryOutput{summary});
+  ::close(summary);
+  ASSERT_EQ(finished.status, kCompleted);
+  ASSERT_TRUE(finished.report);
+
+  const auto file = readReportFile(configuration.reportPath);
+  ASSERT_TRUE(std::holds_alternative<Report>(file)) << std::get<std::string>(file);
+  auto opened = RunHistory::open(configuration.history.file);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
+  auto rows = std::get<RunHistory>(opened).query({thisHostName(), std::nullopt, 20});
+  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(rows))
+      << std::get<std::string>(rows);
+  ASSERT_EQ(std::get<std::vector<RecordedRun>>(rows).size(), 1u);
+  const Report& stored = std::get<std::vector<RecordedRun>>(rows)[0].report;
+
+  // Each figure the summary gives, as rendered from a report.
+  const auto summaryLinesOf = [](const Report& report) {
+    return completedRunSummary(report, SummaryContext{});
+  };
+  std::ifstream text(summaryPath);
+  std::vector<std::string> printed;
+  for (std::string line; std::getline(text, line);) printed.push_back(line);
+  EXPECT_EQ(printed, summaryLinesOf(std::get<Report>(file)));
+  EXPECT_EQ(printed, summaryLinesOf(stored));
+  const std::vector<std::string> expected{
+      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
+      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
+      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
+      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
+      "Advice: The Video Card must be changed!",
+      "Warning: CPU: runs spread 5.3% (CV above 3%)",
+      "Warning: Video: runs spread 20.0% (CV above 3%)",
+      "Warning: Disk: runs spread 16.7% (CV above 3%)",
+      "Warning: Overall: runs spread 14.3% (CV above 3%)",
+      "Warning: Machine busy: load 3.50 on 2 cores at the start"};
+  ASSERT_GE(printed.size(), expected.size());
+  EXPECT_EQ(
+      std::vector<std::string>(printed.end() - static_cast<long>(expected.size()), printed.end()),
+      expected);
+
+  // The same figures field by field, in the file and the history row alike.
+  for (const Report* kept : {&std::get<Report>(file), &stored}) {
+    EXPECT_EQ(kept->advice, finished.report->advice);
+    EXPECT_EQ(kept->overallInterval, finished.report->overallInterval);
+    EXPECT_EQ(kept->overallWarnings, finished.report->overallWarnings);
+    EXPECT_EQ(kept->warnings, finished.report->warnings);
+    for (const Workload workload : kWorkloads) {
+      ASSERT_TRUE(kept->test(workload));
+      EXPECT_EQ(kept->test(workload)->score, finished.report->test(workload)->score);
+      EXPECT_EQ(kept->test(workload)->interval, finished.report->test(workload)->interval);
+      EXPECT_EQ(kept->test(workload)->warnings, finished.report->test(workload)->warnings);
+    }
+  }
 }
 
 }  // namespace

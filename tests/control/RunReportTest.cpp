@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +12,8 @@
 #include "base/Version.h"
 #include "control/RunReport.h"
 #include "report/ReportFile.h"
+#include "report/ReportWriter.h"
+#include "report/UtcInstant.h"
 
 namespace keldoran {
 namespace {
@@ -22,31 +28,36 @@ ProgramRecord fullRun() {
   record.runs.push_back({completed(800, 8.4f, 8.41234), completed(800, 18.75f, 18.7512),
                          completed(500, 14.0f, 13.9988), 926});
   record.benchmarkCompleted = true;
+  record.advice = "You could buy a faster CPU for optimal speed.";
   return record;
 }
 
-ReportContext context(ClockKind clock) {
-  ReportContext context;
-  context.programVersion = kProgramVersion;
-  context.measurement.clock = clock;
-  context.utcSeconds = 1797081378;  // 2026-12-12T13:16:18Z
-  context.utcOffsetSeconds = 3600;
-  context.host.processorModel = "Test CPU";
-  context.host.coreCount = 2;
-  context.displayBackEnd = "terminal";
-  context.displayDetail = "xterm-256color";
-  context.host.driveDevice = "/dev/vda1";
-  context.buildType = "RelWithDebInfo";
-  context.compiler = "GNU 12.2.0";
-  context.host.kernel = "Linux 6.1.0";
-  context.terminalColumns = 80;
-  context.terminalRows = 30;
-  context.host.driveFileSystem = "tmpfs";
-  return context;
+RunCircumstances circumstances() {
+  RunCircumstances circumstances;
+  circumstances.programVersion = kProgramVersion;
+  circumstances.finishedAt = std::chrono::system_clock::from_time_t(1797081378);
+  circumstances.host.processorModel = "Test CPU";
+  circumstances.host.coreCount = 2;
+  circumstances.host.display = "terminal";
+  circumstances.host.displayDetail = "xterm-256color";
+  circumstances.host.driveDevice = "/dev/vda1";
+  circumstances.buildType = "RelWithDebInfo";
+  circumstances.compiler = "GNU 12.2.0";
+  circumstances.host.kernel = "Linux 6.1.0";
+  circumstances.host.terminalColumns = 80;
+  circumstances.host.terminalRows = 30;
+  circumstances.host.driveFileSystem = "tmpfs";
+  return circumstances;
+}
+
+// The record as its tests were timed on the clock.
+ProgramRecord on(ClockKind clock, ProgramRecord record) {
+  record.measurement.clock = clock;
+  return record;
 }
 
 TEST(RunReport, FullRunHoldsEveryTestTheOverallScoreAndTheAdvice) {
-  const nlohmann::json report = runReport(fullRun(), context(ClockKind::Precise));
+  const nlohmann::json report = runReport(on(ClockKind::Precise, fullRun()), circumstances());
   EXPECT_EQ(report["formatVersion"], kReportFormatVersion);
   EXPECT_EQ(report["runMode"], "full");
   EXPECT_EQ(report["clock"], "precise");
@@ -61,18 +72,11 @@ TEST(RunReport, FullRunHoldsEveryTestTheOverallScoreAndTheAdvice) {
   EXPECT_EQ(report["host"]["driveFileSystem"], "tmpfs");
 }
 
-// The clock's instant is kept as it was read; the text names it in the local time of then.
-TEST(RunReport, TheRunsInstantIsTheClocksAndItsTextTheLocalTime) {
-  const Report report = reportOf(fullRun(), context(ClockKind::Precise));
-  EXPECT_EQ(report.utcSeconds, 1797081378);
-  EXPECT_EQ(report.dateTime, "2026-12-12T14:16:18+0100");
-}
-
 TEST(RunReport, SingleTestHoldsOnlyThatTestAndTheTickElapsedByDefault) {
   ProgramRecord record;
   record.runMode = RunMode::DiskOnly;
   record.runs.push_back({std::nullopt, std::nullopt, completed(560, 12.5f, 12.49), std::nullopt});
-  const nlohmann::json report = runReport(record, context(ClockKind::Ticks));
+  const nlohmann::json report = runReport(on(ClockKind::Ticks, record), circumstances());
   EXPECT_EQ(report["runMode"], "disk");
   EXPECT_EQ(report["tests"].size(), 1u);
   EXPECT_DOUBLE_EQ(report["tests"]["disk"]["elapsedSeconds"].get<double>(), 12.5);
@@ -91,7 +95,7 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
       {completed(1000, 1, 0.008, 41), completed(200, 1, 0.07), completed(140, 1, 0.05), 800});
   record.runs.push_back(
       {completed(950, 1, 0.0085, 42), completed(250, 1, 0.06), completed(120, 1, 0.06), 600});
-  const nlohmann::json report = runReport(record, context(ClockKind::Precise));
+  const nlohmann::json report = runReport(on(ClockKind::Precise, record), circumstances());
   EXPECT_EQ(report["formatVersion"], 3);
   EXPECT_EQ(report["runs"], 3);
   const auto& cpu = report["tests"]["cpu"];
@@ -122,11 +126,11 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
     record.runs.push_back({result, std::nullopt, std::nullopt, std::nullopt});
   }
   record.benchmarkCompleted = true;
-  ReportContext busy = context(ClockKind::Ticks);
+  RunCircumstances busy = circumstances();
   busy.machineAtStart.emplace().loadAverage1Minute = 3.5;
   busy.machineAtEnd.emplace().loadAverage1Minute = 1.2;
   busy.sourceRevision = "1271a87abcde";
-  const nlohmann::json report = runReport(record, busy);
+  const nlohmann::json report = runReport(on(ClockKind::Ticks, record), busy);
 
   const auto& cpu = report["tests"]["cpu"];
   ASSERT_EQ(cpu["samples"].size(), 3u);
@@ -134,11 +138,10 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_DOUBLE_EQ(cpu["samples"][2]["processorSeconds"].get<double>(), 0.0052);
   EXPECT_EQ(cpu["interval"]["lower"], 140000);
   EXPECT_EQ(cpu["interval"]["upper"], 152934);
-  EXPECT_EQ(cpu["warnings"],
-            (std::vector<std::string>{
-                "Processor: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
-                "Processor: runs spread 5.0% (CV above 3%)",
-                "Processor: processor shared (CPU time 73% of wall time)"}));
+  EXPECT_EQ(cpu["warnings"], (std::vector<std::string>{
+                                 "CPU: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
+                                 "CPU: runs spread 5.0% (CV above 3%)",
+                                 "CPU: processor shared (CPU time 73% of wall time)"}));
   EXPECT_EQ(report["warnings"],
             std::vector<std::string>{"Machine busy: load 3.50 on 2 cores at the start"});
   EXPECT_EQ(report["machineAtStart"]["loadAverage1Minute"], 3.5);
@@ -148,7 +151,7 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
 }
 
 TEST(RunReport, SaysPlainlyWhatWasMeasured) {
-  const nlohmann::json report = runReport(fullRun(), context(ClockKind::Precise));
+  const nlohmann::json report = runReport(on(ClockKind::Precise, fullRun()), circumstances());
   EXPECT_EQ(report["measured"],
             "precise clock (fastest repetition, at least 1 s); display terminal (xterm-256color); "
             "drive tmpfs on /dev/vda1; RelWithDebInfo build, GNU 12.2.0; Test CPU, 2 cores; "
@@ -156,19 +159,42 @@ TEST(RunReport, SaysPlainlyWhatWasMeasured) {
   EXPECT_EQ(report["host"]["displayDetail"], "xterm-256color");
   EXPECT_EQ(report["host"]["driveDevice"], "/dev/vda1");
   EXPECT_EQ(report["build"]["type"], "RelWithDebInfo");
-  ReportContext headless = context(ClockKind::Ticks);
-  headless.displayBackEnd = "headless";
-  headless.displayDetail.clear();
-  EXPECT_EQ(measuredText(headless).rfind("tick clock; display headless; drive tmpfs", 0), 0u)
-      << measuredText(headless);
+  RunCircumstances headless = circumstances();
+  headless.host.display = "headless";
+  headless.host.displayDetail.clear();
+  const std::string headlessText = reportOf(on(ClockKind::Ticks, fullRun()), headless).measured;
+  EXPECT_EQ(headlessText.rfind("tick clock; display headless; drive tmpfs", 0), 0u) << headlessText;
 
   // Real pixels in a terminal cost the video test otherwise than cells: the path is named.
-  ReportContext sixel = context(ClockKind::Ticks);
-  sixel.displayPath = "sixel";
-  EXPECT_EQ(measuredText(sixel).rfind("tick clock; display terminal (xterm-256color), sixel; ", 0),
+  RunCircumstances sixel = circumstances();
+  sixel.host.displayPath = "sixel";
+  const Report sixelReport = reportOf(on(ClockKind::Ticks, fullRun()), sixel);
+  EXPECT_EQ(sixelReport.measured.rfind("tick clock; display terminal (xterm-256color), sixel; ", 0),
             0u)
-      << measuredText(sixel);
-  EXPECT_EQ(runReport(fullRun(), sixel)["host"]["displayPath"], "sixel");
+      << sixelReport.measured;
+  EXPECT_EQ(reportJson(sixelReport)["host"]["displayPath"], "sixel");
+}
+
+// The report is dated by the instant the run finished, kept as the clock gave it; its text names
+// that instant in the local time of then, whatever the offset.
+TEST(RunReport, DatesTheReportByTheInstantTheRunFinished) {
+  for (const std::int64_t seconds : {1797081378LL, 1782000000LL, 0LL}) {
+    const auto instant = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(seconds));
+    const std::string text = reportDateTimeOf(instant);
+    EXPECT_EQ(utcSecondsOf(text), seconds) << text;
+  }
+  const char* savedZone = std::getenv("TZ");
+  const std::string saved = savedZone != nullptr ? savedZone : "";
+  ::setenv("TZ", "CET-1", 1);  // one hour east of UTC all year
+  ::tzset();
+  const Report report = reportOf(on(ClockKind::Ticks, fullRun()), circumstances());
+  EXPECT_EQ(report.utcSeconds, 1797081378);
+  EXPECT_EQ(report.dateTime, "2026-12-12T14:16:18+0100");
+  if (savedZone != nullptr)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporaryFile) {
@@ -176,7 +202,7 @@ TEST(RunReport, WritingReplacesTheFileWholeAndFailsWithAReasonLeavingNoTemporary
   const auto& directory = scratch.path();
   const auto path = directory / "r.json";
   std::ofstream(path) << "old";
-  EXPECT_FALSE(writeReport(reportOf(fullRun(), context(ClockKind::Ticks)), path));
+  EXPECT_FALSE(writeReport(reportOf(on(ClockKind::Ticks, fullRun()), circumstances()), path));
   std::ifstream written(path);
   EXPECT_EQ(nlohmann::json::parse(written)["overall"], 926);
   const auto failure = writeReport({}, directory / "missing" / "r.json");
@@ -197,10 +223,10 @@ TEST(RunReport, TheWrittenFileReadsBackAsTheReportOfTheRun) {
   for (const auto& [record, clock] :
        {std::pair{severalRuns, ClockKind::Precise}, std::pair{video, ClockKind::Ticks}}) {
     const auto path = scratch.path() / "r.json";
-    ASSERT_FALSE(writeReport(reportOf(record, context(clock)), path));
+    ASSERT_FALSE(writeReport(reportOf(on(clock, record), circumstances()), path));
     const auto read = readReportFile(path);
     ASSERT_TRUE(std::holds_alternative<Report>(read)) << std::get<std::string>(read);
-    EXPECT_EQ(std::get<Report>(read), reportOf(record, context(clock)));
+    EXPECT_EQ(std::get<Report>(read), reportOf(on(clock, record), circumstances()));
   }
 }
 

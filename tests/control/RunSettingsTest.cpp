@@ -10,7 +10,7 @@ namespace {
 
 TEST(RunSettings, RunCountIsAWholeNumberFromOneToAThousand) {
   const std::pair<std::string, std::optional<int>> cases[] = {
-      {"", 1},
+      {"", std::nullopt},  // the default is the settings table's
       {"1", 1},
       {"3", 3},
       {"1000", 1000},
@@ -35,10 +35,14 @@ TEST(RunSettings, AutomaticRunsAreTheWordAutoAlone) {
 
 TEST(RunSettings, MaximumSecondsAreWholeFromOneToADay) {
   const std::pair<std::string, std::optional<int>> cases[] = {
-      {"", 300},          {"1", 1},
-      {"86400", 86400},   {"0", std::nullopt},
-      {"86401", std::nullopt}, {"-5", std::nullopt},
-      {"1.5", std::nullopt},   {"5m", std::nullopt},
+      {"", std::nullopt},
+      {"1", 1},
+      {"86400", 86400},
+      {"0", std::nullopt},
+      {"86401", std::nullopt},
+      {"-5", std::nullopt},
+      {"1.5", std::nullopt},
+      {"5m", std::nullopt},
       {"99999999999", std::nullopt},
   };
   for (const auto& [text, expected] : cases)
@@ -47,18 +51,12 @@ TEST(RunSettings, MaximumSecondsAreWholeFromOneToADay) {
 
 TEST(RunSettings, MinimumSecondsArePositiveAndAtMostAnHour) {
   const std::pair<std::string, std::optional<double>> cases[] = {
-      {"", 1.0},
-      {"1", 1.0},
-      {"0.5", 0.5},
-      {"3600", 3600.0},
-      {"0", std::nullopt},
-      {"-1", std::nullopt},
-      {"3601", std::nullopt},
-      {"fast", std::nullopt},
-      {"1e3", std::nullopt},
-      {"nan", std::nullopt},
-      {"inf", std::nullopt},
-      {"1s", std::nullopt},
+      {"", std::nullopt},     {"1", 1.0},
+      {"0.5", 0.5},           {"3600", 3600.0},
+      {"0", std::nullopt},    {"-1", std::nullopt},
+      {"3601", std::nullopt}, {"fast", std::nullopt},
+      {"1e3", std::nullopt},  {"nan", std::nullopt},
+      {"inf", std::nullopt},  {"1s", std::nullopt},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(minimumSecondsSetting(text), expected) << text;

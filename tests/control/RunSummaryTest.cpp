@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "control/RunReport.h"
 #include "control/RunSummary.h"
+#include "results/AdviceSelector.h"
 
 namespace keldoran {
 namespace {
@@ -18,12 +20,32 @@ RunRecord runOf(RunMode mode, Scores scores) {
   return run;
 }
 
+// A completed run on the precise clock, its full run advised as the program does.
 ProgramRecord completed(RunMode mode, std::vector<Scores> runs) {
   ProgramRecord record;
   record.runMode = mode;
+  record.measurement.clock = ClockKind::Precise;
   for (const Scores& scores : runs) record.runs.push_back(runOf(mode, scores));
   record.benchmarkCompleted = true;
+  const Scores last = record.lastScores();
+  if (mode == RunMode::Full)
+    record.advice = std::string(adviceFor(last.cpu, last.video, last.disk));
   return record;
+}
+
+// The run's report as the finish builds it; the summary reads nothing else. What was measured is
+// left out unless a test gives it.
+Report reportOfRun(const ProgramRecord& record, std::string measured = "") {
+  RunCircumstances circumstances;
+  circumstances.programVersion = "1.23";
+  Report report = reportOf(record, circumstances);
+  report.measured = std::move(measured);
+  return report;
+}
+
+std::vector<std::string> summaryOf(const ProgramRecord& record, const SummaryContext& context) {
+  if (!record.benchmarkCompleted) return unfinishedRunSummary(record, "1.23", context.reader);
+  return completedRunSummary(reportOfRun(record), context);
 }
 
 struct SummaryCase {
@@ -36,9 +58,7 @@ struct SummaryCase {
 class RunSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(RunSummaryTest, SaysWhatTheRunGave) {
-  SummaryContext context{"1.23", "ticks", ""};
-  context.reader = GetParam().reader;
-  EXPECT_EQ(runSummary(GetParam().record, context), GetParam().expected);
+  EXPECT_EQ(summaryOf(GetParam().record, SummaryContext{GetParam().reader}), GetParam().expected);
 }
 
 ProgramRecord failedDiskTest() {
@@ -63,49 +83,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Today's machines reach six digits; none may be cut or rounded away.
         SummaryCase{
-            "FullRunSixDigits", kScript,
+            "FullRunSixDigits",
+            kScript,
             completed(RunMode::Full, {{152934, 1045443, 115612, 123456}}),
-            {"KELDORAN 1.23 Results (clock: ticks)", "Processor  Speed: 152934",
+            {"KELDORAN 1.23 Results (clock: precise)", "Processor  Speed: 152934",
              "Video Card Speed: 1045443", "Hard Disk  Speed: 115612", "Overall Speed: 123456",
              "Advice: This system is configured for optimal speed."}},
-        SummaryCase{"Processor", kScript, completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)", "CPU Score: 98765"}},
-        SummaryCase{"Video", kScript, completed(RunMode::VideoOnly, {{0, 200000, 0, 0}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)", "Video Card Score: 200000"}},
-        SummaryCase{"Disk", kScript, completed(RunMode::DiskOnly, {{0, 0, 0, 0}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)", "Hard Disk Drive Score: 0"}},
-        SummaryCase{"Aborted", kScript, abortedFullRun(),
+        SummaryCase{"Processor",
+                    kScript,
+                    completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}),
+                    {"KELDORAN 1.23 Results (clock: precise)", "CPU Score: 98765"}},
+        SummaryCase{"Video",
+                    kScript,
+                    completed(RunMode::VideoOnly, {{0, 200000, 0, 0}}),
+                    {"KELDORAN 1.23 Results (clock: precise)", "Video Card Score: 200000"}},
+        SummaryCase{"Disk",
+                    kScript,
+                    completed(RunMode::DiskOnly, {{0, 0, 0, 0}}),
+                    {"KELDORAN 1.23 Results (clock: precise)", "Hard Disk Drive Score: 0"}},
+        SummaryCase{"Aborted",
+                    kScript,
+                    abortedFullRun(),
                     {"KELDORAN 1.23: *** Testing Aborted By User ***"}},
-        SummaryCase{"Failed", kScript, failedDiskTest(),
+        SummaryCase{"Failed",
+                    kScript,
+                    failedDiskTest(),
                     {"KELDORAN 1.23: CRITICAL ERROR! Run-Time error # 75 at line # 74 has "
                      "occured."}},
         // Each median with its interval's half-width, and the last run's score as its screens
         // showed it.
-        SummaryCase{"ThreeRuns", kScript,
+        SummaryCase{"ThreeRuns",
+                    kScript,
                     completed(RunMode::Full,
                               {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)",
+                    {"KELDORAN 1.23 Results (clock: precise)",
                      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
                      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
                      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
                      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
-                     "Advice: The Video Card must be changed!"}},
+                     "Advice: The Video Card must be changed!",
+                     "Warning: CPU: runs spread 5.3% (CV above 3%)",
+                     "Warning: Video: runs spread 20.0% (CV above 3%)",
+                     "Warning: Disk: runs spread 16.7% (CV above 3%)",
+                     "Warning: Overall: runs spread 14.3% (CV above 3%)"}},
         SummaryCase{"HelpRunsNoTest", kScript, ProgramRecord{}, {}},
         // In a terminal the chart is gone, but a single score, the abort and the error still
         // stand on the last screen above the summary.
-        SummaryCase{"FullRunInATerminal", kTerminal,
-                    completed(RunMode::Full, {{152934, 1045443, 115612, 123456}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)", "Processor  Speed: 152934",
-                     "Video Card Speed: 1045443", "Hard Disk  Speed: 115612",
-                     "Overall Speed: 123456",
-                     "Advice: This system is configured for optimal speed."}},
-        SummaryCase{"ProcessorInATerminal", kTerminal,
+        SummaryCase{
+            "FullRunInATerminal",
+            kTerminal,
+            completed(RunMode::Full, {{152934, 1045443, 115612, 123456}}),
+            {"KELDORAN 1.23 Results (clock: precise)", "Processor  Speed: 152934",
+             "Video Card Speed: 1045443", "Hard Disk  Speed: 115612", "Overall Speed: 123456",
+             "Advice: This system is configured for optimal speed."}},
+        SummaryCase{"ProcessorInATerminal",
+                    kTerminal,
                     completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)"}},
-        SummaryCase{"DiskOfTwoRunsInATerminal", kTerminal,
+                    {"KELDORAN 1.23 Results (clock: precise)"}},
+        SummaryCase{"DiskOfTwoRunsInATerminal",
+                    kTerminal,
                     completed(RunMode::DiskOnly, {{0, 0, 900, 0}, {0, 0, 1000, 0}}),
-                    {"KELDORAN 1.23 Results (clock: ticks)",
-                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)"}},
+                    {"KELDORAN 1.23 Results (clock: precise)",
+                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)",
+                     "Warning: Disk: runs spread 7.4% (CV above 3%)"}},
         SummaryCase{"AbortedInATerminal", kTerminal, abortedFullRun(), {}},
         SummaryCase{"FailedInATerminal", kTerminal, failedDiskTest(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -115,58 +155,63 @@ constexpr const char* kMeasured =
     "build, GNU 12.2.0; AMD EPYC, 2 cores; Linux 6.18.44-fc-v1607";
 
 TEST(RunSummaryMeasured, AScriptGetsTheHeadingThenOneMeasuredLineThenTheScores) {
-  const SummaryContext context{"1.23", "precise", kMeasured};
-  EXPECT_EQ(runSummary(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}, {98700, 0, 0, 0}}), context),
+  const ProgramRecord record = completed(RunMode::CpuOnly, {{98765, 0, 0, 0}, {98700, 0, 0, 0}});
+  EXPECT_EQ(completedRunSummary(reportOfRun(record, kMeasured), {}),
             (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
                                       std::string("Measured: ") + kMeasured,
                                       "CPU Score: 98,732.5 ± 0.0 % (median of 2 runs; "
                                       "last run 98,700)"}));
-  EXPECT_EQ(runSummary(ProgramRecord{}, context), std::vector<std::string>{});
+  EXPECT_EQ(summaryOf(ProgramRecord{}, {}), std::vector<std::string>{});
 }
 
 // Five precise runs of the processor test: the median grouped in thousands, its interval the whole
-// range below six runs; then how many runs were taken and every warning, one line each.
+// range below six runs; then how many runs were taken and every warning the report holds, one line
+// each: the test's, then the machine's.
 TEST(RunSummaryFigures, MedianIntervalRunsAndWarningsAfterTheScores) {
-  SummaryContext context{"1.23", "precise", ""};
+  SummaryContext context;
   context.runsLine = "Runs: 5 until every interval was within ±1% (target met)";
-  context.warnings = {"Machine busy: load 2.20 on 2 cores at the end",
-                      "Processor: runs spread 3.5% (CV above 3%)"};
-  const ProgramRecord record =
-      completed(RunMode::CpuOnly, {{1032956, 0, 0, 0},
-                                   {1030112, 0, 0, 0},
-                                   {1041000, 0, 0, 0},
-                                   {1025000, 0, 0, 0},
-                                   {1030112, 0, 0, 0}});
-  EXPECT_EQ(runSummary(record, context),
+  const auto withWarnings = [](const ProgramRecord& record) {
+    Report report = reportOfRun(record);
+    report.warnings = {"Machine busy: load 2.20 on 2 cores at the end"};
+    report.test(Workload::Processor)->warnings = {"CPU: runs spread 3.5% (CV above 3%)"};
+    return report;
+  };
+  const ProgramRecord record = completed(RunMode::CpuOnly, {{1032956, 0, 0, 0},
+                                                            {1030112, 0, 0, 0},
+                                                            {1041000, 0, 0, 0},
+                                                            {1025000, 0, 0, 0},
+                                                            {1030112, 0, 0, 0}});
+  EXPECT_EQ(completedRunSummary(withWarnings(record), context),
             (std::vector<std::string>{
                 "KELDORAN 1.23 Results (clock: precise)",
                 "CPU Score: 1,030,112 ± 1.1 % (median of 5 runs; last run 1,030,112)",
                 "Runs: 5 until every interval was within ±1% (target met)",
-                "Warning: Machine busy: load 2.20 on 2 cores at the end",
-                "Warning: Processor: runs spread 3.5% (CV above 3%)"}));
+                "Warning: CPU: runs spread 3.5% (CV above 3%)",
+                "Warning: Machine busy: load 2.20 on 2 cores at the end"}));
   // A single score on a terminal's last screen is not repeated, but what speaks against it is.
   context.reader = SummaryReader::Terminal;
   context.runsLine.clear();
-  EXPECT_EQ(runSummary(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}), context),
-            (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
-                                      "Warning: Machine busy: load 2.20 on 2 cores at the end",
-                                      "Warning: Processor: runs spread 3.5% (CV above 3%)"}));
+  EXPECT_EQ(
+      completedRunSummary(withWarnings(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}})), context),
+      (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
+                                "Warning: CPU: runs spread 3.5% (CV above 3%)",
+                                "Warning: Machine busy: load 2.20 on 2 cores at the end"}));
 }
 
 TEST(RunSummaryMeasured, ATerminalGetsItBrokenAtItsPartsToFitTheWidth) {
-  SummaryContext context{"1.23", "ticks", kMeasured, SummaryReader::Terminal, 80};
-  const ProgramRecord record = completed(RunMode::CpuOnly, {{98765, 0, 0, 0}});
-  EXPECT_EQ(runSummary(record, context),
-            (std::vector<std::string>{
-                "KELDORAN 1.23 Results (clock: ticks)",
-                "Measured: tick clock; display terminal (xterm-256color);",
-                "  drive ext2/3/4 on /dev/vda; RelWithDebInfo build, GNU 12.2.0;",
-                "  AMD EPYC, 2 cores; Linux 6.18.44-fc-v1607"}));
+  SummaryContext context{SummaryReader::Terminal, 80};
+  const Report report = reportOfRun(completed(RunMode::CpuOnly, {{98765, 0, 0, 0}}), kMeasured);
+  EXPECT_EQ(
+      completedRunSummary(report, context),
+      (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
+                                "Measured: tick clock; display terminal (xterm-256color);",
+                                "  drive ext2/3/4 on /dev/vda; RelWithDebInfo build, GNU 12.2.0;",
+                                "  AMD EPYC, 2 cores; Linux 6.18.44-fc-v1607"}));
 
   for (const int columns : {80, 60, 40, 20}) {
     SCOPED_TRACE(columns);
     context.terminalColumns = columns;
-    const std::vector<std::string> lines = runSummary(record, context);
+    const std::vector<std::string> lines = completedRunSummary(report, context);
     std::string rejoined;
     for (std::size_t at = 1; at < lines.size(); ++at) {
       const std::string& line = lines[at];

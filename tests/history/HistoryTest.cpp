@@ -14,6 +14,7 @@
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
+#include "history/HistorySetting.h"
 #include "history/RunHistory.h"
 #include "history/StoredReport.h"
 #include "report/ReportFile.h"
@@ -428,6 +429,30 @@ TEST(HistoryPlaceTest, FollowsTheSettingThenXdgThenHomeElseSaysThereIsNone) {
   }
 }
 
+// The one reading of KELDORAN_HISTORY, for the program and keldoran-compare alike: a value that
+// cannot name a file is refused in one line, any other is placed as above.
+TEST(HistorySettingTest, RefusesADirectoryElsePlacesTheHistory) {
+  test::ScratchDirectory scratch;
+  const std::string directory = scratch.path().string();
+  for (const std::string& value : {directory, std::string("runs/")}) {
+    const auto refused =
+        readHistorySetting([&value](const char* name) -> const char* {
+          return std::string(name) == "KELDORAN_HISTORY" ? value.c_str() : nullptr;
+        });
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << value;
+    EXPECT_EQ(std::get<std::string>(refused),
+              "KELDORAN_HISTORY=" + value +
+                  ": not an accepted value (accepted: the path of a SQLite file (not a "
+                  "directory), or off)");
+  }
+  const auto placed = readHistorySetting([](const char* name) -> const char* {
+    return std::string(name) == "HOME" ? "/home/ann" : nullptr;
+  });
+  ASSERT_TRUE(std::holds_alternative<HistoryPlace>(placed));
+  EXPECT_EQ(std::get<HistoryPlace>(placed).choice, HistoryChoice::File);
+  EXPECT_EQ(std::get<HistoryPlace>(placed).file, "/home/ann/.local/share/keldoran/history.db");
+}
+
 // The real program: a history that cannot be written never costs the run, but says so.
 class HistoryProgram : public ::testing::Test {
  protected:
@@ -618,6 +643,27 @@ TEST_F(HistoryProgram, NoPlaceForTheHistoryIsSaidOnceWithTheSettingThatGivesOne)
       work_, environment + "KELDORAN_HISTORY=off KELDORAN_DRIVE=drive '" KELDORAN_BINARY "' -cpu");
   EXPECT_EQ(off.exitStatus, 0) << off.errors;
   EXPECT_EQ(off.errors, "");
+}
+
+// keldoran-compare reads KELDORAN_HISTORY as the program does: a directory it names is a refused
+// setting (status 2); a default file that turned out a directory cannot be opened (status 1).
+TEST_F(HistoryProgram, ADirectoryIsNoHistoryFile) {
+  fs::create_directories(work_ / "data" / "keldoran" / "history.db");
+  const std::string compare = "'" KELDORAN_COMPARE_BINARY "' --history --host alpha";
+  const auto named = test::runShell(work_, "KELDORAN_HISTORY=data " + compare);
+  EXPECT_EQ(named.exitStatus, 2);
+  EXPECT_EQ(named.errors,
+            "keldoran-compare: KELDORAN_HISTORY=data: not an accepted value (accepted: the path "
+            "of a SQLite file (not a directory), or off)\n");
+  const auto program = keldoran("data");
+  EXPECT_EQ(program.exitStatus, 2);
+  EXPECT_EQ(program.errors, "keldoran: " + named.errors.substr(named.errors.find("KELDORAN_")));
+
+  const auto byDefault =
+      test::runShell(work_, "unset KELDORAN_HISTORY; XDG_DATA_HOME=\"$PWD/data\" " + compare);
+  EXPECT_EQ(byDefault.exitStatus, 1);
+  EXPECT_NE(byDefault.errors.find("history.db: cannot open: a directory"), std::string::npos)
+      << byDefault.errors;
 }
 
 TEST_F(HistoryProgram, AReadOnlyHistoryCostsNotTheRunButStatusThree) {

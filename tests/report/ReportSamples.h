@@ -34,7 +34,7 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   report.test(Workload::Processor) = test(cpu, 0.012);
   report.test(Workload::Video) = test(video, 0.0);
   report.test(Workload::Disk) = test(disk, 0.0);
-  report.test(Workload::Processor)->warnings = {"Processor: runs spread 3.5% (CV above 3%)"};
+  report.test(Workload::Processor)->warnings = {"CPU: runs spread 3.5% (CV above 3%)"};
   for (ReportedSamples& run : report.test(Workload::Video)->samples)
     run.phaseSeconds = {0.0004, 0.0011, 0.0018, 0.0009, 0.0012, 0.0006, 0.0007, 0.0004};
   report.overall = overall;

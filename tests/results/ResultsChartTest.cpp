@@ -17,6 +17,11 @@ namespace {
 
 using test::MemoryHost;
 
+// The advice a run of these scores is given, as the program hands it to the chart.
+std::string_view adviceOf(const Scores& scores) {
+  return adviceFor(scores.cpu, scores.video, scores.disk);
+}
+
 constexpr std::string_view kScale =
     "0     200   400    600   800  1000  1200   1400  1600  1800  2000";
 constexpr int kBarProbeY = 350;  // a line through the middle of the user's bar
@@ -59,7 +64,7 @@ class ResultsChartTest : public ::testing::Test {
   // Shows the chart; no key ever comes, so the key wait ends the program once input is closed.
   void showChart(const Scores& shown) {
     scores = shown;
-    ASSERT_TRUE(host.runProgram([&] { showResultsChart(console(), scores); }));
+    ASSERT_TRUE(host.runProgram([&] { showResultsChart(console(), scores, adviceOf(scores)); }));
     ASSERT_TRUE(failures.empty());
     ASSERT_EQ(chart().mode(), DisplayMode::GraphicsMode);
   }
@@ -147,7 +152,8 @@ TEST_P(ChartAdviceTest, TheWholeScoreShowsAndTheAdviceStandsAfterItWhole) {
   for (const auto& [row, score] : scoreRows) {
     const std::string digits = std::to_string(static_cast<long long>(score));
     EXPECT_EQ(chart().rowText(row).substr(18, digits.size() + 2), " " + digits + " ")
-        << "row " << row << "\n" << screenText(chart());
+        << "row " << row << "\n"
+        << screenText(chart());
   }
   const std::string advice =
       "Advice: " + std::string(adviceFor(param.scores.cpu, param.scores.video, param.scores.disk));
@@ -309,7 +315,7 @@ std::size_t presentsOfChart(float overall, std::vector<ErrorCode>& failures, Scr
   MemoryHost host;
   test::armRecordingTrap(host.console(), failures);
   const Scores scores{1000, 800, 500, overall};
-  EXPECT_TRUE(host.runProgram([&] { showResultsChart(host.console(), scores); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(host.console(), scores, adviceOf(scores)); }));
   shown = host.display.lastScreen;
   return host.display.presents.size();
 }
@@ -363,7 +369,7 @@ TEST_F(ResultsChartTest, KeysTypedBeforeTheChartIsDrawnDoNotDismissIt) {
   host.keys.typeAt(start + 6, "z");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown, adviceOf(shown)); }));
 
   EXPECT_GE(host.clock.seconds, start + 5) << "the chart waited for a new key";
   host.clock.advance(2);
@@ -374,7 +380,7 @@ TEST_F(ResultsChartTest, KeysTypedAheadOfClosedInputEndTheProgramOnTheChart) {
   host.keys.typeAhead("x");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_TRUE(host.runProgram([&] { showResultsChart(console(), shown); }));
+  EXPECT_TRUE(host.runProgram([&] { showResultsChart(console(), shown, adviceOf(shown)); }));
   EXPECT_EQ(chart().rowText(28).substr(24, 8), "Advice: ") << "ended on the finished chart";
 }
 
@@ -384,7 +390,7 @@ TEST_F(ResultsChartTest, TheKeyWaitSleepsUntilAKeyComes) {
   host.keys.typeAt(start + 5, "k");
   const Scores shown{1000, 800, 500, 1037};
 
-  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown); }));
+  EXPECT_FALSE(host.runProgram([&] { showResultsChart(console(), shown, adviceOf(shown)); }));
 
   EXPECT_GE(host.clock.seconds, start + 5);
   EXPECT_GT(host.keys.waits, 0);
@@ -398,7 +404,7 @@ TEST_F(ResultsChartTest, FinishingAFullRunEndsOnTheChartOfItsOverallScore) {
   console().setTextWindow(3, 10);
   setLineNumber(74);
 
-  ASSERT_TRUE(host.runProgram([&] { finishFullRun(console(), scores); }));
+  ASSERT_TRUE(host.runProgram([&] { finishFullRun(console(), scores, adviceOf(scores)); }));
 
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(lineNumber(), 75);
@@ -419,7 +425,7 @@ TEST(ResultsChartFailureTest, AFailureInsideTheChartReportsTheHandOverLine) {
   Scores scores{1000, 800, 500, 0};
   setLineNumber(74);
 
-  EXPECT_TRUE(host.runProgram([&] { finishFullRun(host.console(), scores); }));
+  EXPECT_TRUE(host.runProgram([&] { finishFullRun(host.console(), scores, adviceOf(scores)); }));
 
   ASSERT_EQ(host.failures.size(), 1u);
   EXPECT_EQ(host.failures[0].first, ErrorCode::IllegalFunctionCall);

@@ -332,33 +332,5 @@ TEST(ColourDepthTest, TrueColourOnlyWhenTheTerminalSaysSoAndBrownFromTheCubeWher
   }
 }
 
-TEST(ColourDepthTest, ColourTermAndTermAreReadFromTheEnvironment) {
-  // Restores both variables whatever the test finds.
-  struct SavedVariable {
-    const char* name;
-    std::optional<std::string> value;
-    explicit SavedVariable(const char* n) : name(n) {
-      if (const char* v = std::getenv(n)) value = v;
-    }
-    ~SavedVariable() {
-      if (value) {
-        ::setenv(name, value->c_str(), 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
-  };
-  const SavedVariable colourTerm("COLORTERM");
-  const SavedVariable term("TERM");
-  ::unsetenv("COLORTERM");
-  ::setenv("TERM", "xterm-256color", 1);
-  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::Ansi256);
-  ::setenv("COLORTERM", "truecolor", 1);
-  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::TrueColour);
-  ::unsetenv("COLORTERM");
-  ::setenv("TERM", "linux", 1);
-  EXPECT_EQ(colourDepthFromEnvironment(), ColourDepth::Ansi16);
-}
-
 }  // namespace
 }  // namespace keldoran::test

@@ -21,6 +21,15 @@ using test::RecordingDisplay;
 using test::ScriptedKeys;
 
 // The terminal's keys as the window host sees them: open until a test closes them.
+// The window system this test process's environment names, as the program hands it on.
+inline WindowSystemNames windowSystemOfEnvironment() {
+  const auto valueOf = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  return {valueOf("DISPLAY"), valueOf("WAYLAND_DISPLAY")};
+}
+
 inline ScriptedKeys openTerminalKeys(FakeClock& clock) {
   ScriptedKeys keys(clock);
   keys.closedWhenEmpty = false;
@@ -78,7 +87,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run -a";
-    WindowOpening opening = openWindowHost(terminal_, terminalKeys_, [this] { ++interrupts_; });
+    WindowOpening opening = openWindowHost(terminal_, terminalKeys_, windowSystemOfEnvironment(),
+                                           [this] { ++interrupts_; });
     ASSERT_TRUE(opening.host.has_value()) << opening.failure;
     host_ = std::move(*opening.host);
   }

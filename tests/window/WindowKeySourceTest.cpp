@@ -139,7 +139,7 @@ TEST(WindowCloseTest, ControlCInTheWindowRaisesSigintByDefault) {
     FakeClock clock;
     RecordingDisplay terminal;
     ScriptedKeys terminalKeys = openTerminalKeys(clock);
-    WindowOpening opening = openWindowHost(terminal, terminalKeys);
+    WindowOpening opening = openWindowHost(terminal, terminalKeys, windowSystemOfEnvironment());
     if (!opening.host) std::_Exit(2);
     Screen screen;
     screen.reset(DisplayMode::GraphicsMode, 15, 0);

@@ -85,7 +85,8 @@ enum class Moment { BeforeTheWindowOpens, WithNoWindowAtTheEnd, AfterTheWindowOp
   FakeClock clock;
   RecordingDisplay terminal;
   ScriptedKeys terminalKeys = openTerminalKeys(clock);
-  WindowOpening opening = openWindowHost(terminal, terminalKeys, [] {});
+  WindowOpening opening =
+      openWindowHost(terminal, terminalKeys, windowSystemOfEnvironment(), [] {});
   if (!opening.host) quit(11);
   WindowDisplay& display = *opening.host->display;
   Screen graphics;

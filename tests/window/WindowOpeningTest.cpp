@@ -23,7 +23,7 @@ enum class Expect { Window, NoWindow };
     FakeClock clock;
     RecordingDisplay terminal;
     ScriptedKeys terminalKeys = openTerminalKeys(clock);
-    WindowOpening opening = openWindowHost(terminal, terminalKeys, [] {});
+    WindowOpening opening = openWindowHost(terminal, terminalKeys, windowSystemOfEnvironment(), [] {});
     if (expect == Expect::Window) {
       if (!opening.host || !opening.failure.empty()) std::_Exit(11);
       Screen screen;

@@ -92,8 +92,8 @@ std::string mountSourceOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-HostDescription describeHost(const std::filesystem::path& driveRoot) {
-  HostDescription host;
+HostFacts describeHost(const std::filesystem::path& driveRoot) {
+  HostFacts host;
   host.processorModel = fieldOf("/proc/cpuinfo", "model name", ':');
   host.coreCount = std::thread::hardware_concurrency();
   host.operatingSystem = fieldOf("/etc/os-release", "PRETTY_NAME", '=');

@@ -1,20 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "base/HostFacts.h"
 
 namespace keldoran {
 
-// What a report says about the machine it ran on.
-struct HostDescription {
-  std::string processorModel;
-  unsigned coreCount = 0;
-  std::string operatingSystem;
-  std::string kernel;
-  std::string driveFileSystem;
-  std::string driveDevice;  // the mount's source, such as /dev/vda1 or tmpfs
-};
-
-HostDescription describeHost(const std::filesystem::path& driveRoot);
+// The machine's fields of the host facts: processor, cores, system, and the drive's file system
+// and device; the display's fields stay empty.
+HostFacts describeHost(const std::filesystem::path& driveRoot);
 
 }  // namespace keldoran

@@ -3,10 +3,8 @@
 namespace keldoran {
 
 std::optional<PixelChoice> pixelChoiceOf(std::string_view word) {
-  if (word == "auto") return PixelChoice::Auto;
-  if (word == "kitty") return PixelChoice::Kitty;
-  if (word == "sixel") return PixelChoice::Sixel;
-  if (word == "off") return PixelChoice::Off;
+  for (const PixelChoice choice : kPixelChoices)
+    if (nameOf(choice) == word) return choice;
   return std::nullopt;
 }
 

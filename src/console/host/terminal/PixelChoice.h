@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,24 @@ namespace keldoran {
 
 // KELDORAN_PIXELS: how the graphics screen may be shown in a terminal.
 enum class PixelChoice { Auto, Kitty, Sixel, Off };
+
+inline constexpr std::array<PixelChoice, 4> kPixelChoices = {PixelChoice::Auto, PixelChoice::Kitty,
+                                                             PixelChoice::Sixel, PixelChoice::Off};
+
+// The setting's word for a choice; inline, so the settings table needs no terminal back-end.
+constexpr std::string_view nameOf(PixelChoice choice) {
+  switch (choice) {
+    case PixelChoice::Auto:
+      return "auto";
+    case PixelChoice::Kitty:
+      return "kitty";
+    case PixelChoice::Sixel:
+      return "sixel";
+    case PixelChoice::Off:
+      return "off";
+  }
+  return "auto";
+}
 
 // The setting's words; anything else is none.
 std::optional<PixelChoice> pixelChoiceOf(std::string_view word);

@@ -73,6 +73,29 @@ struct Band {
   }
 };
 
+// The image's start: its size, then only the colours drawn, so the registers are the image's own.
+// Unset bits leave the terminal's pixels as they were, so a last band below the region changes
+// nothing.
+std::string sixelOpening(int width, int height, std::uint32_t used, std::size_t bodySize) {
+  std::string out = "\x1bP0;1;0q\"1;1;";
+  out.reserve(bodySize + 300);
+  appendNumber(out, width);
+  out += ';';
+  appendNumber(out, height);
+  for (unsigned colour = 0; colour < kColours; ++colour) {
+    if ((used & (1u << colour)) == 0) continue;
+    out += '#';
+    appendNumber(out, static_cast<int>(colour));
+    out += ";2;";
+    appendNumber(out, percentOf(kPalette[colour].red));
+    out += ';';
+    appendNumber(out, percentOf(kPalette[colour].green));
+    out += ';';
+    appendNumber(out, percentOf(kPalette[colour].blue));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string sixelImage(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion,
@@ -138,25 +161,7 @@ std::string sixelImage(const Framebuffer& pixels, int scale, const PixelRect& sc
     }
   }
 
-  // Unset bits leave the terminal's pixels as they were, so a last band below the region
-  // changes nothing.
-  std::string out = "\x1bP0;1;0q\"1;1;";
-  out.reserve(body.size() + 300);
-  appendNumber(out, width);
-  out += ';';
-  appendNumber(out, height);
-  // Only the colours drawn are defined: the registers are the image's own.
-  for (unsigned colour = 0; colour < kColours; ++colour) {
-    if ((used & (1u << colour)) == 0) continue;
-    out += '#';
-    appendNumber(out, static_cast<int>(colour));
-    out += ";2;";
-    appendNumber(out, percentOf(kPalette[colour].red));
-    out += ';';
-    appendNumber(out, percentOf(kPalette[colour].green));
-    out += ';';
-    appendNumber(out, percentOf(kPalette[colour].blue));
-  }
+  std::string out = sixelOpening(width, height, used, body.size());
   out += body;
   out += "\x1b\\";
   return out;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -76,18 +75,10 @@ ColourDepth colourDepthOf(const char* colourTerm, const char* term) {
   return ColourDepth::Ansi16;
 }
 
-ColourDepth colourDepthFromEnvironment() {
-  return colourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
-}
-
 CellPixels cellPixelsOf(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
   return cellPixelsOf(size.ws_xpixel, size.ws_ypixel, size.ws_col, size.ws_row);
-}
-
-Multiplexer multiplexerFromEnvironment() {
-  return multiplexerOf(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
 }
 
 TerminalAnswers askForPixels(int outputFd, FdKeySource& keys, std::chrono::milliseconds timeout) {
@@ -172,7 +163,7 @@ class TerminalSession::SessionDisplay : public Display {
 };
 
 TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
-                                 ColourDepth colours, PixelChoice pixels)
+                                 ColourDepth colours, PixelChoice pixels, Multiplexer multiplexer)
     : sink_(outputFd) {
   verify(!sessionOpen, "one terminal session at a time");
   sessionOpen = true;
@@ -213,7 +204,6 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
   terminalDisplay_ = std::make_unique<TerminalDisplay>(heldSink_, size, colours);
   if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
   std::string removeImages;
-  const Multiplexer multiplexer = multiplexerFromEnvironment();
   // A terminal that has left a question unanswered is asked nothing more.
   if (asksTheKeysTerminal && reported && asksForPixels(pixels, multiplexer)) {
     const TerminalAnswers answers = askForPixels(outputFd, *keys_, kCursorQueryTimeout);

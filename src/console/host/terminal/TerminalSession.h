@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "console/host/Display.h"
 #include "console/host/KeySource.h"
@@ -30,14 +31,11 @@ StartPlacement startPlacementOf(std::optional<TextPosition> reported, TerminalSi
 // True colour when COLORTERM says so; else the 16 ANSI colours, with brown from the 256-colour
 // cube when TERM names a terminal that has it (every xterm does); else the 16 ANSI colours alone.
 ColourDepth colourDepthOf(const char* colourTerm, const char* term);
-ColourDepth colourDepthFromEnvironment();
 DeviceKind deviceKindOf(int fd);
 // The terminal's size; 80x25 when it cannot tell.
 TerminalSize terminalSizeOf(int fd);
 // The pixel size of the terminal's cells; unknown when it does not tell.
 CellPixels cellPixelsOf(int fd);
-// Whether TERM, TMUX or STY say a terminal multiplexer stands in between.
-Multiplexer multiplexerFromEnvironment();
 
 // The terminal while the program owns it: raw input, the display, the keys and the way back.
 // Signals that end the program restore the terminal first. One session at a time.
@@ -47,9 +45,11 @@ class TerminalSession {
   // A terminal that has not answered this long after a question never will; a slow one has.
   static constexpr std::chrono::milliseconds kLongestAnswerWait{2000};
 
-  // `pixels`: whether to ask the terminal for real pixels and show the graphics screen by them.
+  // `pixels`: whether to ask the terminal for real pixels and show the graphics screen by them;
+  // `multiplexer`: what TERM, TMUX and STY said (see multiplexerOf).
   TerminalSession(int inputFd, DeviceKind input, int outputFd, DeviceKind output,
-                  ColourDepth colours, PixelChoice pixels = PixelChoice::Off);
+                  ColourDepth colours, PixelChoice pixels = PixelChoice::Off,
+                  Multiplexer multiplexer = Multiplexer::None);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -11,9 +11,10 @@ void raiseInterrupt() {
 }
 
 WindowOpening openWindowHost(Display& terminalDisplay, KeySource& terminalKeys,
-                             std::function<void()> onInterrupt) {
+                             const WindowSystemNames& names, std::function<void()> onInterrupt) {
   auto session = std::make_shared<WindowSession>(std::move(onInterrupt));
-  if (auto failure = session->start()) return {std::nullopt, std::move(*failure)};
+  if (auto failure = session->start(names.display, names.waylandDisplay))
+    return {std::nullopt, std::move(*failure)};
   WindowHost host{std::make_unique<WindowDisplay>(session, terminalDisplay),
                   std::make_unique<WindowKeySource>(session, terminalKeys), session->videoDriver()};
   return {std::move(host), {}};

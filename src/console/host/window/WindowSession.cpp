@@ -9,7 +9,6 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/Verify.h"
 #include "console/Cp437.h"
@@ -70,11 +69,6 @@ std::string oneLine(const char* text) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::replace(line.begin(), line.end(), '\r', ' ');
   return line;
-}
-
-bool isSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
 }
 
 // Largest whole-number scale whose window fits on the desktop.
@@ -244,11 +238,12 @@ void WindowSession::watchConnection() {
 #endif
 }
 
-std::optional<std::string> WindowSession::start() {
+std::optional<std::string> WindowSession::start(std::string_view display,
+                                                std::string_view waylandDisplay) {
   SDL_LogSetOutputFunction(discardLog, nullptr);
   std::string drivers;
-  if (isSet("DISPLAY")) drivers = "x11";
-  if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!display.empty()) drivers = "x11";
+  if (!waylandDisplay.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
   if (drivers.empty()) return "no window system: DISPLAY and WAYLAND_DISPLAY are not set";
   // Only a desktop window system; never take over the console's graphics device.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/Geometry.h"
 #include "console/host/window/DamageBands.h"
@@ -26,8 +27,9 @@ class WindowSession {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  // Connects to the window system; on failure, one line saying why.
-  std::optional<std::string> start();
+  // Connects to the window system the environment's DISPLAY and WAYLAND_DISPLAY name (empty:
+  // unset); on failure, one line saying why.
+  std::optional<std::string> start(std::string_view display, std::string_view waylandDisplay);
   // The video driver the window system answered through, such as "x11"; empty before start.
   std::string videoDriver() const;
 

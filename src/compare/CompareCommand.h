@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "compare/Comparison.h"
+#include "figures/Verdict.h"
+#include "history/RunHistory.h"
+
+namespace keldoran {
+
+inline constexpr int kBadReportStatus = 1;  // also: --strict and reports that measured differently
+inline constexpr int kUsageStatus = 2;
+inline constexpr int kSlowerStatus = 4;  // --fail-if-slower: a chosen score is slower beyond it
+
+enum class CompareFormat { Table, Csv, Markdown, Json };
+
+// What the command line asks for: a comparison of reports, the history, an import into it, or
+// rounds of two programs run in turn and compared.
+enum class CompareTask { Compare, History, Import, Run };
+
+// keldoran-compare's command line, parsed whole before anything is read or run.
+struct CompareCommand {
+  CompareTask task = CompareTask::Compare;
+  CompareFormat format = CompareFormat::Table;
+  std::string svgPath;  // empty: no picture
+  VerdictRules rules;
+  std::optional<double> failIfSlowerPercent;
+  std::vector<ComparedScore> gatedScores{kComparedScores.begin(), kComparedScores.end()};
+  bool strict = false;
+  int rounds = 0;                      // --run: how many rounds of the two programs
+  std::string keepDirectory;           // --run: where the rounds' reports stay; empty: nowhere
+  std::optional<double> driftPercent;  // reports made apart: the drift the user knows
+  // The history's runs, of this machine unless a host is given; imported reports are recorded
+  // under the host given, else "imported".
+  HistoryQuery query;
+  // The reports to read, the baseline first; with --history only the baseline; with --run the
+  // two programs and the keldoran option, if any.
+  std::vector<std::string> files;
+};
+
+// How the program ends without a command to carry out: --help, --version, or a refused command
+// line (said on standard error in one line, or by the usage).
+struct CommandEnd {
+  int status = 0;
+};
+
+std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** argv);
+
+// The usage, on standard error.
+int usage();
+
+}  // namespace keldoran
