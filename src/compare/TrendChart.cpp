@@ -75,17 +75,103 @@ std::string whenText(const Report& report) {
 
 }  // namespace
 
+namespace {
+
+struct Panel {
+  ComparedScore score;
+  std::vector<TrendPoint> points;
+  std::optional<double> baselineMedian;
+};
+
+// Where a run stands across the plot.
+double xOfRun(std::size_t run, std::size_t runs) {
+  if (runs < 2) return kLeftPixels + kPlotWidthPixels / 2;
+  return kLeftPixels + kPlotWidthPixels * static_cast<double>(run) / static_cast<double>(runs - 1);
+}
+
+// One score's panel: its readable axis, the baseline's dashed median, a line for each setup and
+// each run's median with its interval.
+std::string panelSvg(const Panel& panel, double top, std::size_t runs, std::size_t setupCount) {
+  std::string svg;
+  double lowest = panel.baselineMedian.value_or(panel.points.front().median);
+  double highest = lowest;
+  for (const TrendPoint& point : panel.points) {
+    lowest =
+        std::min({lowest, point.median, point.interval95 ? point.interval95->lower : point.median});
+    highest = std::max(
+        {highest, point.median, point.interval95 ? point.interval95->upper : point.median});
+  }
+  const AxisScale axis = readableAxis(lowest, highest, kMostAxisSteps);
+  const auto yOf = [&](double value) {
+    return top + kPanelPixels * (axis.high - value) / (axis.high - axis.low);
+  };
+  svg += "<text x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(top - 16) +
+         "\" font-weight=\"bold\">" + scoreLabel(panel.score) + "</text>\n";
+  const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+  for (int step = 0; step <= steps; ++step) {
+    const double value = axis.low + axis.step * step;
+    svg += line(kLeftPixels, yOf(value), kLeftPixels + kPlotWidthPixels, yOf(value),
+                "stroke=\"#dddddd\"");
+    svg += label(kLeftPixels - 6, yOf(value), "end", axisLabel(axis, value));
+  }
+  if (panel.baselineMedian)
+    svg += line(kLeftPixels, yOf(*panel.baselineMedian), kLeftPixels + kPlotWidthPixels,
+                yOf(*panel.baselineMedian), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
+  // One line for each setup: only runs that measured alike are joined.
+  for (std::size_t setup = 0; setup < setupCount; ++setup) {
+    std::string trail;
+    for (const TrendPoint& point : panel.points)
+      if (point.setup == setup)
+        trail += (trail.empty() ? "M" : "L") + svgNumber(xOfRun(point.run, runs)) + " " +
+                 svgNumber(yOf(point.median));
+    if (trail.find('L') != std::string::npos)
+      svg += "<path d=\"" + trail + "\" stroke=\"" + colourOf(setup) +
+             "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+  }
+  for (const TrendPoint& point : panel.points) {
+    const double x = xOfRun(point.run, runs);
+    if (point.interval95) {
+      const std::string left = svgNumber(x - 3);
+      const std::string right = svgNumber(x + 3);
+      const std::string below = svgNumber(yOf(point.interval95->lower));
+      const std::string above = svgNumber(yOf(point.interval95->upper));
+      svg += "<path d=\"M" + svgNumber(x) + " " + below + "V" + above + "M" + left + " " + below +
+             "H" + right + "M" + left + " " + above + "H" + right +
+             "\" stroke=\"black\" stroke-width=\"1\" fill=\"none\"/>\n";
+    }
+    svg += "<circle cx=\"" + svgNumber(x) + "\" cy=\"" + svgNumber(yOf(point.median)) +
+           "\" r=\"3\" fill=\"" + colourOf(point.setup) + "\"/>\n";
+  }
+  return svg;
+}
+
+// The legend: each setup once, in its colour, and the baseline's line.
+std::string legendSvg(const RunSetups& setups, const NamedReport* baseline, double legendRow) {
+  std::string svg;
+  const std::vector<std::string> descriptions = setupDescriptions(setups);
+  for (std::size_t setup = 0; setup < descriptions.size(); ++setup) {
+    svg += "<rect x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(legendRow - 6) +
+           "\" width=\"12\" height=\"12\" fill=\"" + colourOf(setup) + "\"/>\n";
+    svg += label(kLeftPixels + 18, legendRow, "start",
+                 "setup " + setupName(setup) + ": " + svgText(descriptions[setup]));
+    legendRow += kLegendRowPixels;
+  }
+  if (baseline) {
+    svg += line(kLeftPixels, legendRow, kLeftPixels + 12, legendRow,
+                "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
+    svg += label(kLeftPixels + 18, legendRow, "start",
+                 svgText(baseline->name) + ", setup " + setupName(setups.ofRun.back()));
+  }
+  return svg;
+}
+
+}  // namespace
+
 std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* baseline) {
   std::vector<const Report*> reports;
   for (const NamedReport& run : runs) reports.push_back(&run.report);
   if (baseline != nullptr) reports.push_back(&baseline->report);
   const RunSetups setups = runSetupsOf(reports);
-
-  struct Panel {
-    ComparedScore score;
-    std::vector<TrendPoint> points;
-    std::optional<double> baselineMedian;
-  };
   std::vector<Panel> panels;
   for (const ComparedScore score : kComparedScores) {
     Panel panel{score, pointsOf(runs, setups, score), std::nullopt};
@@ -108,89 +194,18 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
                  "Scores over the runs (median, 95% interval; times in UTC)" +
                      (baseline ? " against " + svgText(baseline->name) : std::string()));
   if (panels.empty()) return svg + label(kLeftPixels, 60, "start", "no recorded runs") + "</svg>\n";
-
-  const auto xOf = [&](std::size_t run) {
-    if (runs.size() < 2) return kLeftPixels + kPlotWidthPixels / 2;
-    return kLeftPixels +
-           kPlotWidthPixels * static_cast<double>(run) / static_cast<double>(runs.size() - 1);
-  };
-  for (std::size_t index = 0; index < panels.size(); ++index) {
-    const Panel& panel = panels[index];
-    const double top = kTitlePixels + static_cast<double>(index) * (kPanelPixels + kPanelGapPixels);
-    double lowest = panel.baselineMedian.value_or(panel.points.front().median);
-    double highest = lowest;
-    for (const TrendPoint& point : panel.points) {
-      lowest = std::min(
-          {lowest, point.median, point.interval95 ? point.interval95->lower : point.median});
-      highest = std::max(
-          {highest, point.median, point.interval95 ? point.interval95->upper : point.median});
-    }
-    const AxisScale axis = readableAxis(lowest, highest, kMostAxisSteps);
-    const auto yOf = [&](double value) {
-      return top + kPanelPixels * (axis.high - value) / (axis.high - axis.low);
-    };
-    svg += "<text x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(top - 16) +
-           "\" font-weight=\"bold\">" + scoreLabel(panel.score) + "</text>\n";
-    const auto steps = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
-    for (int step = 0; step <= steps; ++step) {
-      const double value = axis.low + axis.step * step;
-      svg += line(kLeftPixels, yOf(value), kLeftPixels + kPlotWidthPixels, yOf(value),
-                  "stroke=\"#dddddd\"");
-      svg += label(kLeftPixels - 6, yOf(value), "end", axisLabel(axis, value));
-    }
-    if (panel.baselineMedian)
-      svg += line(kLeftPixels, yOf(*panel.baselineMedian), kLeftPixels + kPlotWidthPixels,
-                  yOf(*panel.baselineMedian), "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
-    // One line for each setup: only runs that measured alike are joined.
-    for (std::size_t setup = 0; setup < setups.described.size(); ++setup) {
-      std::string trail;
-      for (const TrendPoint& point : panel.points)
-        if (point.setup == setup)
-          trail += (trail.empty() ? "M" : "L") + svgNumber(xOf(point.run)) + " " +
-                   svgNumber(yOf(point.median));
-      if (trail.find('L') != std::string::npos)
-        svg += "<path d=\"" + trail + "\" stroke=\"" + colourOf(setup) +
-               "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
-    }
-    for (const TrendPoint& point : panel.points) {
-      const double x = xOf(point.run);
-      if (point.interval95) {
-        const std::string left = svgNumber(x - 3);
-        const std::string right = svgNumber(x + 3);
-        const std::string below = svgNumber(yOf(point.interval95->lower));
-        const std::string above = svgNumber(yOf(point.interval95->upper));
-        svg += "<path d=\"M" + svgNumber(x) + " " + below + "V" + above + "M" + left + " " + below +
-               "H" + right + "M" + left + " " + above + "H" + right +
-               "\" stroke=\"black\" stroke-width=\"1\" fill=\"none\"/>\n";
-      }
-      svg += "<circle cx=\"" + svgNumber(x) + "\" cy=\"" + svgNumber(yOf(point.median)) +
-             "\" r=\"3\" fill=\"" + colourOf(point.setup) + "\"/>\n";
-    }
-  }
+  for (std::size_t index = 0; index < panels.size(); ++index)
+    svg += panelSvg(panels[index],
+                    kTitlePixels + static_cast<double>(index) * (kPanelPixels + kPanelGapPixels),
+                    runs.size(), setups.described.size());
   // A few dates under the last panel, evenly spread, the first and the last among them.
   const double dateRow = plotsBottom + 24;
   const std::size_t labels = std::min(runs.size(), kMostDateLabels);
   for (std::size_t index = 0; index < labels; ++index) {
     const std::size_t run = labels < 2 ? 0 : index * (runs.size() - 1) / (labels - 1);
-    svg += label(xOf(run), dateRow, "middle", svgText(whenText(runs[run].report)));
+    svg += label(xOfRun(run, runs.size()), dateRow, "middle", svgText(whenText(runs[run].report)));
   }
-  // The legend: each setup once, in its colour, and the baseline's line.
-  const std::vector<std::string> descriptions = setupDescriptions(setups);
-  double legendRow = dateRow + 22;
-  for (std::size_t setup = 0; setup < descriptions.size(); ++setup) {
-    svg += "<rect x=\"" + svgNumber(kLeftPixels) + "\" y=\"" + svgNumber(legendRow - 6) +
-           "\" width=\"12\" height=\"12\" fill=\"" + colourOf(setup) + "\"/>\n";
-    svg += label(kLeftPixels + 18, legendRow, "start",
-                 "setup " + setupName(setup) + ": " + svgText(descriptions[setup]));
-    legendRow += kLegendRowPixels;
-  }
-  if (baseline) {
-    svg += line(kLeftPixels, legendRow, kLeftPixels + 12, legendRow,
-                "stroke=\"#333333\" stroke-dasharray=\"4 3\"");
-    svg += label(kLeftPixels + 18, legendRow, "start",
-                 svgText(baseline->name) + ", setup " + setupName(setups.ofRun.back()));
-  }
-  return svg + "</svg>\n";
+  return svg + legendSvg(setups, baseline, dateRow + 22) + "</svg>\n";
 }
 
 }  // namespace keldoran
