@@ -10,7 +10,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 PREFIX ?= /usr/local
 
-.PHONY: all help setup configure program build run test unit-test sanitize-test bench install clean
+.PHONY: all help setup configure program build run test unit-test sanitize-test bench verdict-bench install clean
 
 all: build
 
@@ -70,6 +70,11 @@ bench: build
 	  sed -n '/: figure, baseline, ratio, goal$$/,$$p' $(BUILD)/bench-output.txt >> $(BUILD)/bench-figures.txt; \
 	done; \
 	echo; echo "== All figures"; cat $(BUILD)/bench-figures.txt
+
+# How far keldoran-compare's verdicts hold here: A/A false alarms, power and coverage (minutes).
+verdict-bench: program
+	python3 perf/verdict/verdict_counts.py $(BUILD) --load quiet
+	python3 perf/verdict/verdict_counts.py $(BUILD) --load busy
 
 # DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: configure
