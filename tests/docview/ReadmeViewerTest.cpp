@@ -431,8 +431,10 @@ void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
 class ReadmeViewerUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
 
 [[noreturn]] void viewUnreadable(const UnreadableCase& unreadable) {
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer's shadow memory needs more than the limit
   const rlimit memory{std::size_t{1} << 30, std::size_t{1} << 30};
   setrlimit(RLIMIT_DATA, &memory);
+#endif
   alarm(300);
   ViewerRig rig;
   unreadable.make(rig, rig.root.path() / "README.DOC");
