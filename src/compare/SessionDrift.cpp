@@ -11,8 +11,7 @@ std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ComparedSco
                                              std::span<const RecordedRun> history) {
   std::vector<double> medians;
   for (const RecordedRun& run : history) {
-    const std::vector<NamedReport> pair{{"baseline", baseline}, {"run", run.report}};
-    if (!measuredDifferences(pair).empty()) continue;
+    if (!measuredAlike(baseline, run.report)) continue;
     if (auto values = scoreValuesOf(run.report, score); values && !values->empty())
       medians.push_back(medianOf(*values));
   }
