@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/host/command/ProcessCommandLauncher.h"
 #include "console/host/headless/HeadlessDisplay.h"
+#include "console/host/system/ProcessorTimesReader.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/TerminalSession.h"
 #include "console/host/window/WindowHost.h"
@@ -15,8 +16,8 @@
 namespace keldoran {
 
 // The hosts the configuration asks for, on standard input and output: the terminal session, the
-// headless display or a window, the system clock and the command interpreter; and what they tell
-// the report and the summary of the display the run drew through.
+// headless display or a window, the system clock, the command interpreter and the processor meter;
+// and what they tell the report and the summary of the display the run drew through.
 class ProgramHosts {
  public:
   // `pixels`: how a terminal may show the graphics screen; Off when the run shows none.
@@ -24,7 +25,7 @@ class ProgramHosts {
   ProgramHosts(const ProgramHosts&) = delete;
   ProgramHosts& operator=(const ProgramHosts&) = delete;
 
-  Host host() { return Host{*display_, *keys_, clock_, launcher_}; }
+  Host host() { return Host{*display_, *keys_, clock_, launcher_, processors_}; }
   bool live() const { return plan_.text == TextScreens::Live; }
   // Where the shell left the cursor; without a live screen nothing stands above the output.
   TextPosition startCursor() const;
@@ -46,6 +47,7 @@ class ProgramHosts {
   std::optional<WindowOpening> window_;
   SystemClock clock_;
   ProcessCommandLauncher launcher_;
+  SystemProcessorMeter processors_;
   Display* display_ = nullptr;
   KeySource* keys_ = nullptr;
   std::string displayName_;    // "headless", "terminal" or "window"

@@ -71,7 +71,9 @@ void diskTestWithInterpreter(benchmark::State& state) {
   FakeClock clock;
   ScriptedKeys keys{clock};
   ProcessCommandLauncher interpreter(KELDORAN_COMMAND_PROGRAM);
-  Console console(Host{display, keys, clock, interpreter}, perf::settingsFor(root.path()));
+  test::FakeProcessorMeter processors{clock};
+  Console console(Host{display, keys, clock, interpreter, processors},
+                  perf::settingsFor(root.path()));
   for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);

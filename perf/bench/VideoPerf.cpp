@@ -14,6 +14,7 @@
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
 #include "bench/VideoTest.h"
+#include "console/host/system/ProcessorTimesReader.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/FdOutputSink.h"
 #include "console/host/terminal/HeldOutputSink.h"
@@ -169,9 +170,10 @@ void videoTestMeasuredSpan(benchmark::State& state) {
   ScriptedKeys keys{keyClock};
   keys.closedWhenEmpty = false;
   FakeCommandLauncher commands;
+  SystemProcessorMeter processors;
   ConsoleSettings settings = perf::settingsFor(root.path());
   if (screenshot) settings.screenshotPath = root.path() / "screen.png";
-  Console console(Host{display, keys, clock, commands}, settings);
+  Console console(Host{display, keys, clock, commands, processors}, settings);
   for (auto _ : state) {
     const TestResult result = runVideoTest(console, RunMode::VideoOnly);
     console.selectMode(DisplayMode::TextMode);  // as the score screen does

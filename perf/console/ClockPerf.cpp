@@ -1,16 +1,18 @@
-// One reading of each clock through the Console on the real system clock, beside an empty loop.
+// One reading of each clock, and of the machine's processor times, through the Console on the real
+// system, beside an empty loop.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "MemoryHost.h"
+#include "console/host/system/ProcessorTimesReader.h"
 #include "console/host/system/SystemClock.h"
 
 namespace keldoran {
 namespace {
 
 struct SystemClockHost {
-  SystemClockHost() : console(Host{display, keys, clock, commands}, settings()) {}
+  SystemClockHost() : console(Host{display, keys, clock, commands, processors}, settings()) {}
 
   static ConsoleSettings settings() {
     ConsoleSettings settings;
@@ -23,6 +25,7 @@ struct SystemClockHost {
   test::FakeClock unusedClock;
   test::ScriptedKeys keys{unusedClock};
   test::FakeCommandLauncher commands;
+  SystemProcessorMeter processors;
   Console console;
 };
 
@@ -43,6 +46,13 @@ void preciseClockReading(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(host.console.preciseSeconds());
 }
 BENCHMARK(preciseClockReading);
+
+// The two readings around each run of a test: what the machine's processors did.
+void machineProcessorTimesReading(benchmark::State& state) {
+  SystemClockHost host;
+  for (auto _ : state) benchmark::DoNotOptimize(host.console.machineProcessorTimes());
+}
+BENCHMARK(machineProcessorTimesReading);
 
 }  // namespace
 }  // namespace keldoran

@@ -16,6 +16,7 @@
 #include "HeadlessHost.h"
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
+#include "console/host/system/ProcessorTimesReader.h"
 #include "console/host/system/SystemClock.h"
 #include "console/host/terminal/FdKeySource.h"
 
@@ -44,7 +45,8 @@ void keyLatency(benchmark::State& state, KeyReader reader) {
   SystemClock clock;
   FdKeySource keys(slave, DeviceKind::Terminal);
   FakeCommandLauncher commands;
-  Console console(Host{display, keys, clock, commands}, perf::settingsFor(root.path()));
+  SystemProcessorMeter processors;
+  Console console(Host{display, keys, clock, commands, processors}, perf::settingsFor(root.path()));
   double latencySeconds = 0;
   double longestSeconds = 0;
   for (auto _ : state) {

@@ -34,7 +34,7 @@ constexpr std::string_view kChartAdvice = "This system is configured for optimal
 // A Console on the headless display, as `keldoran` run into a pipe has it.
 struct HeadlessChartHost {
   HeadlessChartHost()
-      : display(nowhere), console(Host{display, keys, clock, commands}, settings()) {}
+      : display(nowhere), console(Host{display, keys, clock, commands, processors}, settings()) {}
   ~HeadlessChartHost() { ::close(nowhere); }
 
   ConsoleSettings settings() const { return perf::settingsFor(root.path()); }
@@ -51,6 +51,7 @@ struct HeadlessChartHost {
   FakeClock clock;
   ScriptedKeys keys{clock};
   FakeCommandLauncher commands;
+  test::FakeProcessorMeter processors{clock};
   Console console;
 };
 

@@ -22,7 +22,7 @@ struct HeadlessHost {
   explicit HeadlessHost(const std::filesystem::path& root) : HeadlessHost(root, nothingShown) {}
   // The same host presenting on `shownOn` (a terminal, a counting display).
   HeadlessHost(const std::filesystem::path& root, Display& shownOn)
-      : console(Host{shownOn, keys, clock, commands}, settingsFor(root)) {
+      : console(Host{shownOn, keys, clock, commands, processors}, settingsFor(root)) {
     clock.stepPerReading = 1e-4;
     keys.closedWhenEmpty = false;
     commands.answer = [](const std::string& current, std::string_view line) {
@@ -41,6 +41,7 @@ struct HeadlessHost {
   test::FakeClock clock;
   test::ScriptedKeys keys{clock};
   test::FakeCommandLauncher commands;
+  test::FakeProcessorMeter processors{clock};
   Console console;
 };
 

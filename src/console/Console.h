@@ -92,6 +92,9 @@ class Console {
   double preciseSeconds();
   // The processor time the program has used so far, in seconds.
   double processorSeconds();
+  // The whole machine's processor times and this program's part of them; none where the host
+  // does not say.
+  std::optional<ProcessorTimes> machineProcessorTimes();
 
   // Program.
   std::string commandTail() const;

@@ -79,6 +79,10 @@ double Console::processorSeconds() {
   return host_.clock.processorSeconds();
 }
 
+std::optional<ProcessorTimes> Console::machineProcessorTimes() {
+  return host_.processors.read();
+}
+
 float Console::nextRandom() {
   randomState_ = (randomState_ * 16598013u + 12820163u) & 0xFFFFFFu;
   return static_cast<float>(randomState_) / 16777216.0f;

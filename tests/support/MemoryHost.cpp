@@ -57,11 +57,12 @@ ConsoleSettings MemoryHost::withTemporaryDrive(ConsoleSettings settings) {
 }
 
 MemoryHost::MemoryHost(ConsoleSettings settings, CommandLauncher* launcher)
-    : console_(Host{display, keys, clock, launcher != nullptr ? *launcher : commands},
+    : console_(Host{display, keys, clock, launcher != nullptr ? *launcher : commands, processors},
                withTemporaryDrive(std::move(settings))) {
   clock.log = &events;
   keys.log = &events;
   display.log = &events;
+  processors.log = &events;
   setLineNumber(0);
   console_.armTrap([this](ErrorCode code) {
     failures.emplace_back(code, lineNumber());

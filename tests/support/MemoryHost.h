@@ -15,7 +15,7 @@ namespace keldoran::test {
 
 // What the host saw, with the line number current at that moment.
 struct HostEvent {
-  enum class Kind { Present, ClockReading, KeyCollect };
+  enum class Kind { Present, ClockReading, KeyCollect, ProcessorTimesReading };
   Kind kind;
   int lineNumber;
   ScreenDamage damage;
@@ -51,6 +51,33 @@ class FakeClock : public HostClock {
   double processorShare = 1.0;
   int processorReadings = 0;
   HostEventLog* log = nullptr;  // when set, every reading of the time of day is logged
+};
+
+// The machine's processor times, running with the clock's monotonic time: this program at the
+// clock's processor share of one core, other programs and the hypervisor at the shares of all
+// the cores that the test sets.
+class FakeProcessorMeter : public ProcessorMeter {
+ public:
+  explicit FakeProcessorMeter(FakeClock& clock) : clock_(clock) {}
+
+  std::optional<ProcessorTimes> read() override {
+    if (log != nullptr) log->push_back({HostEvent::Kind::ProcessorTimesReading, lineNumber(), {}});
+    if (!offered) return std::nullopt;
+    const double elapsed = clock_.monotonic;
+    const double cores = coreCount;
+    const double own = elapsed * clock_.processorShare;
+    return ProcessorTimes{own + elapsed * otherProgramsShare * cores, elapsed * stealShare * cores,
+                          own, coreCount};
+  }
+
+  unsigned coreCount = 2;
+  double otherProgramsShare = 0.0;
+  double stealShare = 0.0;
+  bool offered = true;          // false: a host that says nothing
+  HostEventLog* log = nullptr;  // when set, every reading is logged
+
+ private:
+  FakeClock& clock_;
 };
 
 // Keys that arrive at given clock readings or at the n-th collection (1-based); waiting lets the
@@ -174,6 +201,7 @@ class MemoryHost {
   ScriptedKeys keys{clock};
   RecordingDisplay display;
   FakeCommandLauncher commands;
+  FakeProcessorMeter processors{clock};
 
  private:
   static ConsoleSettings withTemporaryDrive(ConsoleSettings settings);

@@ -4,6 +4,7 @@
 #include "console/host/Display.h"
 #include "console/host/HostClock.h"
 #include "console/host/KeySource.h"
+#include "console/host/ProcessorMeter.h"
 
 namespace keldoran {
 
@@ -13,6 +14,7 @@ struct Host {
   KeySource& keys;
   HostClock& clock;
   CommandLauncher& commands;
+  ProcessorMeter& processors;
 };
 
 }  // namespace keldoran
