@@ -6,6 +6,7 @@
 
 #include "base/LineNumber.h"
 #include "bench/AbortScreen.h"
+#include "bench/InterferenceWatch.h"
 #include "bench/ProcessorWorkload.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
@@ -90,10 +91,13 @@ TestTiming timedPasses(Console& console) {
 
 TestResult runProcessorTest(Console& console, const MeasurementRule& rule) {
   RepeatedMeasurement measurement(rule);
+  InterferenceWatch interference;
+  interference.start(console);
   while (measurement.wantsAnother()) measurement.add(timedPasses(console));
   TestResult result;
   result.timing = measurement.result();
   result.samples = measurement.samples();
+  interference.stop(console, result.samples);
   result.score = cpuScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }

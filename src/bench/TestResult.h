@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "console/Console.h"
@@ -21,6 +22,10 @@ struct TestSamples {
   double wallSeconds = 0.0;               // the repetitions' precise times, summed
   double processorSeconds = 0.0;          // the process's own time in them, summed
   std::vector<double> phaseSeconds{};     // the fastest repetition's phases, where a test has them
+  // From the first repetition's start to the last one's end, as shares of all the machine's cores:
+  // what other programs took, and what the hypervisor took; none where the host does not say.
+  std::optional<double> otherProcessorShare{};
+  std::optional<double> stealShare{};
 
   bool operator==(const TestSamples&) const = default;
 };

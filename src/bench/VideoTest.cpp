@@ -7,6 +7,7 @@
 
 #include "base/LineNumber.h"
 #include "bench/AbortScreen.h"
+#include "bench/InterferenceWatch.h"
 #include "bench/RepeatedMeasurement.h"
 #include "bench/ScoreFormulas.h"
 #include "bench/Stopwatch.h"
@@ -226,11 +227,14 @@ TestResult runVideoTest(Console& console, RunMode mode, const MeasurementRule& r
 
   VideoTally lastTally;
   RepeatedMeasurement measurement(rule);
+  InterferenceWatch interference;
+  interference.start(console);
   while (measurement.wantsAnother()) measurement.add(timedPhases(console, lastTally));
   if (tally != nullptr) *tally = lastTally;
   TestResult result;
   result.timing = measurement.result();
   result.samples = measurement.samples();
+  interference.stop(console, result.samples);
   result.score = videoScore(elapsedForScore(result.timing, rule.clock));
   return result;
 }

@@ -37,7 +37,8 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   for (const RunRecord& run : record.runs) {
     const TestSamples& samples = run.test(workload)->samples;
     test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
-                            samples.processorSeconds, samples.phaseSeconds});
+                            samples.processorSeconds, samples.phaseSeconds,
+                            samples.otherProcessorShare, samples.stealShare});
   }
   return test;
 }

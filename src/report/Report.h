@@ -17,9 +17,11 @@
 
 namespace keldoran {
 
+// Version 4: what other programs and the hypervisor took of the processors during each run of a
+// test.
+inline constexpr int kReportFormatVersion = 4;
 // Version 3: every timed repetition, the machine's state at the start and the end, each score's
 // interval and the warnings.
-inline constexpr int kReportFormatVersion = 3;
 // Version 2: every run's values with their median, spread and extremes, and what was measured.
 // Version 1: one run, no statistics; still read.
 inline constexpr int kOldestReadableReportVersion = 1;
@@ -43,6 +45,10 @@ struct ReportedSamples {
   double wallSeconds = 0.0;               // the repetitions on the monotonic clock, summed
   double processorSeconds = 0.0;          // the process's own time in them
   std::vector<double> phaseSeconds;       // the video test's eight phases; empty for the others
+  // Shares of all the cores' time from the first repetition's start to the last one's end, since
+  // version 4; empty where the host did not say.
+  std::optional<double> otherProcessorShare{};  // what other programs took
+  std::optional<double> stealShare{};           // what the hypervisor took
 
   bool operator==(const ReportedSamples&) const = default;
 };

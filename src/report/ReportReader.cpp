@@ -263,6 +263,10 @@ ReportedSamples samplesFrom(const Fields& entry) {
   samples.processorSeconds = entry.number("processorSeconds");
   entry.ifPresent("phaseSeconds",
                   [&](const char* key) { samples.phaseSeconds = entry.numbers(key); });
+  entry.ifPresent("otherProcessorShare",
+                  [&](const char* key) { samples.otherProcessorShare = entry.numberOrNull(key); });
+  entry.ifPresent("stealShare",
+                  [&](const char* key) { samples.stealShare = entry.numberOrNull(key); });
   return samples;
 }
 

@@ -40,18 +40,20 @@ json listOf(const std::vector<double>& values) {
   return list;
 }
 
-json samplesEntry(const ReportedSamples& samples) {
-  json entry = {{"repetitionSeconds", listOf(samples.repetitionSeconds)},
-                {"wallSeconds", samples.wallSeconds},
-                {"processorSeconds", samples.processorSeconds}};
-  if (!samples.phaseSeconds.empty()) entry["phaseSeconds"] = listOf(samples.phaseSeconds);
-  return entry;
-}
-
 // A value the host did not offer is written as null, never left out or guessed.
 template <typename Value>
 json orNull(const std::optional<Value>& value) {
   return value ? json(*value) : json(nullptr);
+}
+
+json samplesEntry(const ReportedSamples& samples) {
+  json entry = {{"repetitionSeconds", listOf(samples.repetitionSeconds)},
+                {"wallSeconds", samples.wallSeconds},
+                {"processorSeconds", samples.processorSeconds},
+                {"otherProcessorShare", orNull(samples.otherProcessorShare)},
+                {"stealShare", orNull(samples.stealShare)}};
+  if (!samples.phaseSeconds.empty()) entry["phaseSeconds"] = listOf(samples.phaseSeconds);
+  return entry;
 }
 
 json machineEntry(const MachineState& state) {

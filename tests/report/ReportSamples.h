@@ -27,14 +27,19 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
     entry.repetitions = 70;
     entry.clock = "precise";
     entry.interval = MedianInterval{score, score * 0.99, score * 1.005, 0.96875};
-    for (int run = 0; run < 3; ++run)
-      entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}});
+    // A quiet run, a disturbed one, and one on a host that did not say.
+    entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, 0.031, 0.0});
+    entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, 0.48, 0.12});
+    entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, {}, {}});
     return entry;
   };
   report.test(Workload::Processor) = test(cpu, 0.012);
   report.test(Workload::Video) = test(video, 0.0);
   report.test(Workload::Disk) = test(disk, 0.0);
   report.test(Workload::Processor)->warnings = {"CPU: runs spread 3.5% (CV above 3%)"};
+  report.test(Workload::Video)->warnings = {
+      "Video: other programs used 48% of 2 cores in 1 of 3 runs",
+      "Video: steal 12% in 1 of 3 runs: taken by the hypervisor"};
   for (ReportedSamples& run : report.test(Workload::Video)->samples)
     run.phaseSeconds = {0.0004, 0.0011, 0.0018, 0.0009, 0.0012, 0.0006, 0.0007, 0.0004};
   report.overall = overall;
@@ -65,12 +70,13 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   start.memoryTotalKibibytes = 4026532;
   start.memoryAvailableKibibytes = 3021544;
   start.underHypervisor = true;
+  start.frequencyGovernor = "powersave";
   MachineState end = start;
   end.dateTimeUtc = "2026-12-13T04:25:55Z";
   end.loadAverage1Minute = 2.75;
   report.machineAtStart = start;
   report.machineAtEnd = end;
-  report.warnings = {"Machine busy: load 2.75 on 2 cores at the end"};
+  report.warnings = {"Frequency governor \"powersave\", not \"performance\""};
   report.overallWarnings = {"Overall: runs spread 3.2% (CV above 3%)"};
   return report;
 }
@@ -206,6 +212,113 @@ inline const std::string kVersionTwoFullReportText = R"report({
       ]
     }
   }
+}
+)report";
+
+// A version 3 report of a CPU test alone, run twice, as the program of that version wrote it:
+// samples without what other programs took, and the load warning it gave then.
+inline const std::string kVersionThreeCpuReportText = R"report({
+  "build": {
+    "compiler": "GNU 12.2.0",
+    "type": "RelWithDebInfo"
+  },
+  "clock": "precise",
+  "dateTime": "2026-12-13T04:25:55+0000",
+  "formatVersion": 3,
+  "host": {
+    "coreCount": 2,
+    "display": "headless",
+    "displayDetail": "",
+    "displayPath": "",
+    "driveDevice": "/dev/vda1",
+    "driveFileSystem": "tmpfs",
+    "kernel": "Linux 6.1.0",
+    "operatingSystem": "Debian GNU/Linux 12 (bookworm)",
+    "processorModel": "AMD EPYC",
+    "terminal": null
+  },
+  "machineAtEnd": {
+    "boostEnabled": null,
+    "currentFrequencyKilohertz": null,
+    "dateTimeUtc": "2026-12-13T04:25:55Z",
+    "frequencyGovernor": null,
+    "loadAverage15Minutes": 0.75,
+    "loadAverage1Minute": 2.75,
+    "loadAverage5Minutes": 0.5,
+    "maximumFrequencyKilohertz": null,
+    "memoryAvailableKibibytes": 3021544,
+    "memoryTotalKibibytes": 4026532,
+    "onBattery": null,
+    "underHypervisor": true
+  },
+  "machineAtStart": {
+    "boostEnabled": null,
+    "currentFrequencyKilohertz": null,
+    "dateTimeUtc": "2026-12-13T04:25:41Z",
+    "frequencyGovernor": null,
+    "loadAverage15Minutes": 0.75,
+    "loadAverage1Minute": 0.31,
+    "loadAverage5Minutes": 0.5,
+    "maximumFrequencyKilohertz": null,
+    "memoryAvailableKibibytes": 3021544,
+    "memoryTotalKibibytes": 4026532,
+    "onBattery": null,
+    "underHypervisor": true
+  },
+  "measured": "precise clock (fastest repetition, at least 0.01 s); display headless",
+  "preciseMinimumSeconds": 0.01,
+  "program": "keldoran",
+  "programVersion": "4.00",
+  "repetitionTime": "fastest",
+  "runMode": "cpu",
+  "runs": 2,
+  "sourceRevision": "1271a87",
+  "tests": {
+    "cpu": {
+      "clock": "precise",
+      "coefficientOfVariation": 0.0256,
+      "elapsedSeconds": 0.007088,
+      "interval": {
+        "coverage": 0.5,
+        "halfWidthFraction": 0.01809310641908712,
+        "lower": 1134019,
+        "upper": 1175811
+      },
+      "maximum": 1175811,
+      "median": 1154915,
+      "minimum": 1134019,
+      "preciseSeconds": 0.007088,
+      "repetitions": 70,
+      "samples": [
+        {
+          "processorSeconds": 0.0141,
+          "repetitionSeconds": [
+            0.007088,
+            0.0071
+          ],
+          "wallSeconds": 0.014188
+        },
+        {
+          "processorSeconds": 0.0146,
+          "repetitionSeconds": [
+            0.007349,
+            0.0074
+          ],
+          "wallSeconds": 0.014749
+        }
+      ],
+      "score": 1154915,
+      "tickClockSeconds": 0.054925494,
+      "values": [
+        1175811,
+        1134019
+      ],
+      "warnings": []
+    }
+  },
+  "warnings": [
+    "Machine busy: load 2.75 on 2 cores at the end"
+  ]
 }
 )report";
 

@@ -105,6 +105,7 @@ TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWri
   const std::map<int, std::string> writtenBy{
       {1, test::kVersionOneCpuReportText},
       {2, test::kVersionTwoFullReportText},
+      {3, test::kVersionThreeCpuReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
@@ -132,6 +133,18 @@ TEST(ReportVersions, VersionTwoReadsWithoutSamplesMachineStateOrIntervals) {
   EXPECT_EQ(report.overall, 1029373);
 }
 
+TEST(ReportVersions, VersionThreeReadsItsSamplesWithoutWhatOtherProgramsTook) {
+  const Report report = readBack(test::kVersionThreeCpuReportText);
+  ASSERT_TRUE(report.test(Workload::Processor));
+  const std::vector<ReportedSamples>& samples = report.test(Workload::Processor)->samples;
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_DOUBLE_EQ(samples[1].wallSeconds, 0.014749);
+  EXPECT_FALSE(samples[1].otherProcessorShare);
+  EXPECT_FALSE(samples[1].stealShare);
+  EXPECT_EQ(report.warnings,
+            std::vector<std::string>{"Machine busy: load 2.75 on 2 cores at the end"});
+}
+
 // What the host did not offer is written as null and read back as unknown, not as zero or false.
 TEST(ReportMachineState, UnknownValuesAreNullInTheTextAndEmptyWhenReadBack) {
   Report report = fullRunReport(1, 2, 3, 4);
@@ -143,10 +156,16 @@ TEST(ReportMachineState, UnknownValuesAreNullInTheTextAndEmptyWhenReadBack) {
   EXPECT_EQ(document["machineAtEnd"]["loadAverage1Minute"], 2.75);
   EXPECT_EQ(document["tests"]["video"]["samples"][0]["phaseSeconds"].size(), 8u);
   EXPECT_FALSE(document["tests"]["cpu"]["samples"][0].contains("phaseSeconds"));
+  EXPECT_EQ(document["tests"]["disk"]["samples"][1]["otherProcessorShare"], 0.48);
+  EXPECT_EQ(document["tests"]["disk"]["samples"][1]["stealShare"], 0.12);
+  EXPECT_TRUE(document["tests"]["disk"]["samples"][2]["otherProcessorShare"].is_null());
+  EXPECT_TRUE(document["tests"]["disk"]["samples"][2]["stealShare"].is_null());
   const Report back = readBack(text);
   ASSERT_TRUE(back.machineAtStart);
   EXPECT_FALSE(back.machineAtStart->onBattery);
   EXPECT_FALSE(back.machineAtStart->loadAverage1Minute);
+  EXPECT_FALSE(back.test(Workload::Disk)->samples[2].otherProcessorShare);
+  EXPECT_EQ(back.test(Workload::Disk)->samples[0].stealShare, 0.0);
 }
 
 TEST(ReportVersions, VersionOneReadsAsOneRunWithoutStatisticsAndItsDisplayAsHeadless) {
@@ -202,7 +221,8 @@ std::string withNumberText(const std::string& key, const std::string& number) {
   return text.replace(start, text.find_first_of(",}", start) - start, number);
 }
 
-const std::string kReadsOneToThree = " (this keldoran-compare reads versions 1 to 3)";
+const std::string kReadsOneToNewest =
+    " (this keldoran-compare reads versions 1 to " + std::to_string(kReportFormatVersion) + ")";
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, RefusedReport,
@@ -222,13 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MissingOverall", without("/overall"_json_pointer), "missing field overall"},
         RefusedCase{"MissingVersion", without("/formatVersion"_json_pointer),
                     "missing field formatVersion"},
-        RefusedCase{"NewerVersion", with("/formatVersion"_json_pointer, 4),
-                    "unknown report version 4" + kReadsOneToThree},
+        RefusedCase{"NewerVersion", with("/formatVersion"_json_pointer, kReportFormatVersion + 1),
+                    "unknown report version " + std::to_string(kReportFormatVersion + 1) +
+                        kReadsOneToNewest},
         RefusedCase{"VersionThatWrapsToTwo", with("/formatVersion"_json_pointer, -1099511627774LL),
-                    "unknown report version -1099511627774" + kReadsOneToThree},
+                    "unknown report version -1099511627774" + kReadsOneToNewest},
         RefusedCase{"VersionBeyondSignedRange",
                     with("/formatVersion"_json_pointer, 18446744073709551615ULL),
-                    "unknown report version 18446744073709551615" + kReadsOneToThree},
+                    "unknown report version 18446744073709551615" + kReadsOneToNewest},
         RefusedCase{"VersionAsFraction", withNumberText("formatVersion", "2.0"),
                     "field formatVersion is not a whole number"},
         RefusedCase{"NumberBeyondDouble", withNumberText("overall", "1e400"),
@@ -258,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "field warnings holds other than text"},
         RefusedCase{"BatteryAsText", with("/machineAtEnd/onBattery"_json_pointer, "yes"),
                     "field machineAtEnd.onBattery is not true or false"},
+        RefusedCase{"ShareAsText",
+                    with("/tests/video/samples/0/otherProcessorShare"_json_pointer, "half"),
+                    "field tests.video.samples.0.otherProcessorShare is not a number"},
         RefusedCase{"RunModeWithEscapes",
                     with("/runMode"_json_pointer,
                          "\x1b[2J\xc2\x9b"
