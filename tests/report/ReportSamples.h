@@ -70,13 +70,12 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   start.memoryTotalKibibytes = 4026532;
   start.memoryAvailableKibibytes = 3021544;
   start.underHypervisor = true;
-  start.frequencyGovernor = "powersave";
   MachineState end = start;
   end.dateTimeUtc = "2026-12-13T04:25:55Z";
   end.loadAverage1Minute = 2.75;
   report.machineAtStart = start;
   report.machineAtEnd = end;
-  report.warnings = {"Frequency governor \"powersave\", not \"performance\""};
+  report.warnings = {"Machine busy: load 2.75 on 2 cores at the end"};
   report.overallWarnings = {"Overall: runs spread 3.2% (CV above 3%)"};
   return report;
 }
