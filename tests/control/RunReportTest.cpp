@@ -96,7 +96,7 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
   record.runs.push_back(
       {completed(950, 1, 0.0085, 42), completed(250, 1, 0.06), completed(120, 1, 0.06), 600});
   const nlohmann::json report = runReport(on(ClockKind::Precise, record), circumstances());
-  EXPECT_EQ(report["formatVersion"], 3);
+  EXPECT_EQ(report["formatVersion"], kReportFormatVersion);
   EXPECT_EQ(report["runs"], 3);
   const auto& cpu = report["tests"]["cpu"];
   EXPECT_EQ(cpu["values"], (std::vector<double>{900, 1000, 950}));
@@ -122,7 +122,7 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   record.runMode = RunMode::CpuOnly;
   for (const float score : {152934.0f, 152934.0f, 140000.0f}) {
     TestResult result = completed(score, 0.0549f, 0.0071);
-    result.samples = {{0.0549}, 0.0071, 0.0052, {}};
+    result.samples = {{0.0549}, 0.0071, 0.0052, {}, 0.31, 0.02};
     record.runs.push_back({result, std::nullopt, std::nullopt, std::nullopt});
   }
   record.benchmarkCompleted = true;
@@ -136,6 +136,8 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   ASSERT_EQ(cpu["samples"].size(), 3u);
   EXPECT_EQ(cpu["samples"][2]["repetitionSeconds"], std::vector<double>{0.0549});
   EXPECT_DOUBLE_EQ(cpu["samples"][2]["processorSeconds"].get<double>(), 0.0052);
+  EXPECT_DOUBLE_EQ(cpu["samples"][2]["otherProcessorShare"].get<double>(), 0.31);
+  EXPECT_DOUBLE_EQ(cpu["samples"][2]["stealShare"].get<double>(), 0.02);
   EXPECT_EQ(cpu["interval"]["lower"], 140000);
   EXPECT_EQ(cpu["interval"]["upper"], 152934);
   EXPECT_EQ(cpu["warnings"], (std::vector<std::string>{
