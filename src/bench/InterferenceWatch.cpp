@@ -31,6 +31,7 @@ void InterferenceWatch::stop(Console& console, TestSamples& samples) {
   if (const auto shares = interferenceBetween(*startTimes_, *endTimes, wallSeconds)) {
     samples.otherProcessorShare = shares->otherPrograms;
     samples.stealShare = shares->steal;
+    samples.coreCount = endTimes->coreCount;
   }
 }
 

@@ -26,6 +26,7 @@ struct TestSamples {
   // what other programs took, and what the hypervisor took; none where the host does not say.
   std::optional<double> otherProcessorShare{};
   std::optional<double> stealShare{};
+  unsigned coreCount = 0;  // the cores the shares are of; 0 where the host does not say
 
   bool operator==(const TestSamples&) const = default;
 };

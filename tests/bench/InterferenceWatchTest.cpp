@@ -119,6 +119,7 @@ TEST_P(InterferenceOfEachTest, IsReadOnceBeforeTheFirstRepetitionAndOnceAfterThe
   ASSERT_TRUE(result.samples.stealShare);
   EXPECT_NEAR(*result.samples.otherProcessorShare, 0.3, 1e-9);
   EXPECT_NEAR(*result.samples.stealShare, 0.05, 1e-9);
+  EXPECT_EQ(result.samples.coreCount, 2u);
 
   // Two readings only, and they enclose every reading of the clock the repetitions are timed by.
   const auto isReading = [](const HostEvent& event) {
@@ -142,6 +143,7 @@ TEST_P(InterferenceOfEachTest, StaysUnknownWhereTheHostDoesNotSay) {
   const TestResult result = run(*host, {ClockKind::Ticks, 1.0});
   EXPECT_FALSE(result.samples.otherProcessorShare);
   EXPECT_FALSE(result.samples.stealShare);
+  EXPECT_EQ(result.samples.coreCount, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, InterferenceOfEachTest,
