@@ -11,6 +11,8 @@ std::optional<InterferenceShares> interferenceBetween(const ProcessorTimes& star
   if (start.coreCount == 0 || start.coreCount != end.coreCount || !(wallSeconds > 0.0))
     return std::nullopt;
   const double capacity = wallSeconds * static_cast<double>(start.coreCount);
+  if (capacity < kFewestCountSteps * std::max(start.stepSeconds, end.stepSeconds))
+    return std::nullopt;
   const double others = (end.busySeconds - start.busySeconds) - (end.ownSeconds - start.ownSeconds);
   const double steal = end.stealSeconds - start.stealSeconds;
   // The counters tick coarsely: a share a little below zero or above the whole is rounding.

@@ -7,6 +7,10 @@
 
 namespace keldoran {
 
+// Below this many steps of the machine's counts over all the cores, their rounding (a step or two)
+// would be more than a tenth of the span.
+inline constexpr double kFewestCountSteps = 20.0;
+
 // Shares of all the cores' time, each from 0 to 1.
 struct InterferenceShares {
   double otherPrograms = 0.0;
@@ -16,7 +20,7 @@ struct InterferenceShares {
 };
 
 // What went to other programs and to the hypervisor between two readings `wallSeconds` apart;
-// none when the readings cannot be compared.
+// none when the readings cannot be compared, or the span is too short for the machine's counts.
 std::optional<InterferenceShares> interferenceBetween(const ProcessorTimes& start,
                                                       const ProcessorTimes& end,
                                                       double wallSeconds);

@@ -30,6 +30,7 @@ TEST(ProcessorTimesReader, SumsEveryCoresWorkAndItsSteal) {
   EXPECT_DOUBLE_EQ(times->busySeconds, (1000 + 20 + 300 + 7 + 3) / 100.0);
   EXPECT_DOUBLE_EQ(times->stealSeconds, 0.4);
   EXPECT_EQ(times->coreCount, 2u);
+  EXPECT_DOUBLE_EQ(times->stepSeconds, 0.01);
 }
 
 struct UnreadableCase {

@@ -10,6 +10,7 @@ struct ProcessorTimes {
   double stealSeconds = 0.0;  // every core's time the hypervisor gave to other machines, summed
   double ownSeconds = 0.0;    // this process's, and its children's once it has waited for them
   unsigned coreCount = 0;     // the cores the times are summed over
+  double stepSeconds = 0.0;   // what the machine's counts move by; 0 where they are exact
 
   bool operator==(const ProcessorTimes&) const = default;
 };

@@ -46,7 +46,8 @@ std::optional<ProcessorTimes> readMachineProcessorTimes(const std::filesystem::p
   const auto seconds = [ticksPerSecond](long long count) {
     return static_cast<double>(count) / static_cast<double>(ticksPerSecond);
   };
-  return ProcessorTimes{seconds(user + nice + system + irq + softIrq), seconds(steal), 0.0, cores};
+  return ProcessorTimes{seconds(user + nice + system + irq + softIrq), seconds(steal), 0.0, cores,
+                        seconds(1)};
 }
 
 std::optional<ProcessorTimes> SystemProcessorMeter::read() {
