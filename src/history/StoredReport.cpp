@@ -83,7 +83,7 @@ int readInt(CompactReader& in, std::int64_t minimum) {
   return static_cast<int>(value);
 }
 
-void writeTest(CompactWriter& out, const ReportedTest& test) {
+void writeTest(CompactWriter& out, const ReportedTest& test, int formatVersion) {
   out.number(test.score);
   writeStatistics(out, test.statistics);
   out.number(test.elapsedSeconds);
@@ -100,10 +100,15 @@ void writeTest(CompactWriter& out, const ReportedTest& test) {
     out.number(samples.wallSeconds);
     out.number(samples.processorSeconds);
     writeNumbers(out, samples.phaseSeconds);
+    // An older report is kept, and read back, byte for byte as before.
+    if (formatVersion < kProcessorSharesSinceVersion) continue;
+    const auto number = [&](double value) { out.number(value); };
+    out.optional(samples.otherProcessorShare, number);
+    out.optional(samples.stealShare, number);
   }
 }
 
-ReportedTest readTest(CompactReader& in) {
+ReportedTest readTest(CompactReader& in, int formatVersion) {
   ReportedTest test;
   test.score = in.number();
   test.statistics = readStatistics(in);
@@ -120,6 +125,10 @@ ReportedTest readTest(CompactReader& in) {
     samples.wallSeconds = in.number();
     samples.processorSeconds = in.number();
     samples.phaseSeconds = readNumbers(in);
+    if (formatVersion < kProcessorSharesSinceVersion) continue;
+    const auto number = [&] { return in.number(); };
+    samples.otherProcessorShare = in.optional<double>(number);
+    samples.stealShare = in.optional<double>(number);
   }
   return test;
 }
@@ -224,7 +233,8 @@ std::string runOf(const Report& report) {
   out.whole(report.runs);
   out.text(report.dateTime);
   for (const std::optional<ReportedTest>& test : report.tests)
-    out.optional(test, [&](const ReportedTest& entry) { writeTest(out, entry); });
+    out.optional(test,
+                 [&](const ReportedTest& entry) { writeTest(out, entry, report.formatVersion); });
   out.optional(report.overall, [&](double value) { out.number(value); });
   out.optional(report.overallStatistics,
                [&](const Statistics& statistics) { writeStatistics(out, statistics); });
@@ -244,7 +254,7 @@ void readRun(CompactReader& in, Report& report) {
   report.runs = readInt(in, 1);
   report.dateTime = in.text();
   for (std::optional<ReportedTest>& test : report.tests)
-    test = in.optional<ReportedTest>([&] { return readTest(in); });
+    test = in.optional<ReportedTest>([&] { return readTest(in, report.formatVersion); });
   report.overall = in.optional<double>([&] { return in.number(); });
   report.overallStatistics = in.optional<Statistics>([&] { return readStatistics(in); });
   report.overallInterval = in.optional<MedianInterval>([&] { return readInterval(in); });

@@ -20,6 +20,8 @@ namespace keldoran {
 // Version 4: what other programs and the hypervisor took of the processors during each run of a
 // test.
 inline constexpr int kReportFormatVersion = 4;
+// The version that added each run's shares of the cores (otherProcessorShare, stealShare).
+inline constexpr int kProcessorSharesSinceVersion = 4;
 // Version 3: every timed repetition, the machine's state at the start and the end, each score's
 // interval and the warnings.
 // Version 2: every run's values with their median, spread and extremes, and what was measured.

@@ -150,7 +150,18 @@ std::string reportFileText(const Report& report) {
 }
 
 std::string compactReportText(const Report& report) {
-  return reportJson(report).dump();
+  json document = reportJson(report);
+  // An older report has nothing of version 4: its text stays the one version 3 wrote of it.
+  if (report.formatVersion < kProcessorSharesSinceVersion) {
+    document["formatVersion"] = kProcessorSharesSinceVersion - 1;
+    for (auto& test : document["tests"]) {
+      for (auto& run : test["samples"]) {
+        run.erase("otherProcessorShare");
+        run.erase("stealShare");
+      }
+    }
+  }
+  return document.dump();
 }
 
 }  // namespace keldoran

@@ -143,6 +143,10 @@ TEST(ReportVersions, VersionThreeReadsItsSamplesWithoutWhatOtherProgramsTook) {
   EXPECT_FALSE(samples[1].stealShare);
   EXPECT_EQ(report.warnings,
             std::vector<std::string>{"Machine busy: load 2.75 on 2 cores at the end"});
+  // The history knows a report by its text: an older one keeps the text its program wrote.
+  EXPECT_EQ(compactReportText(report), json::parse(test::kVersionThreeCpuReportText).dump());
+  EXPECT_NE(compactReportText(fullRunReport(1, 2, 3, 4)).find("\"otherProcessorShare\""),
+            std::string::npos);
 }
 
 // What the host did not offer is written as null and read back as unknown, not as zero or false.
