@@ -23,6 +23,9 @@ TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> w
                                          : static_cast<double>(result->timing.tickSeconds));
     wallSeconds += result->samples.wallSeconds;
     processorSeconds += result->samples.processorSeconds;
+    figures.otherProcessorShares.push_back(result->samples.otherProcessorShare);
+    figures.stealShares.push_back(result->samples.stealShare);
+    if (result->samples.coreCount != 0) figures.coreCount = result->samples.coreCount;
   }
   // Only the processor test is the program's own work alone: the others wait on the display, the
   // disk and the command interpreter's processes by design.

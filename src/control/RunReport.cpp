@@ -45,8 +45,7 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
 
 std::vector<std::string> machineWarningsOf(const RunCircumstances& circumstances) {
   if (!circumstances.machineAtStart || !circumstances.machineAtEnd) return {};
-  return machineWarnings(*circumstances.machineAtStart, *circumstances.machineAtEnd,
-                         circumstances.host.coreCount);
+  return machineWarnings(*circumstances.machineAtStart, *circumstances.machineAtEnd);
 }
 
 // What was measured, in one plain line: clock, display path, drive, build and machine.

@@ -12,6 +12,13 @@ namespace keldoran {
 inline constexpr double kLargestQuietSpread = 0.03;
 // How far the process's own processor time may fall short of the wall time it was measured in.
 inline constexpr double kLargestProcessorShortfall = 0.05;
+// The shares of all the cores that other programs, and the hypervisor, may take during a run of a
+// test before the run is called disturbed.
+inline constexpr double kLargestQuietOtherShare = 0.25;
+inline constexpr double kLargestQuietStealShare = 0.05;
+// Runs whose sorted values jump by this factor or more, with two runs or more on each side, fall
+// into two groups.
+inline constexpr double kSmallestGroupFactor = 1.3;
 
 // One test's figures over the runs, as the warnings judge them.
 struct TestFigures {
@@ -22,14 +29,19 @@ struct TestFigures {
   // The processor test's timed work, summed over every repetition of every run.
   std::optional<double> wallSeconds;
   std::optional<double> processorSeconds;
+  // Each run's shares of the cores that other programs and the hypervisor took while it ran, in
+  // the order of `scores`; empty where the host did not say.
+  std::vector<std::optional<double>> otherProcessorShares;
+  std::vector<std::optional<double>> stealShares;
+  unsigned coreCount = 0;  // the cores the shares are of
 };
 
 // One short line for each reason the test's figure should not be trusted; none for figures that
 // agree and were measured in full.
 std::vector<std::string> testWarnings(const TestFigures& figures);
 
-// One short line for each way the machine was not quiet at the start or the end of the run.
-std::vector<std::string> machineWarnings(const MachineState& start, const MachineState& end,
-                                         unsigned coreCount);
+// One short line for each way the machine was set up against the figures at the start or the end
+// of the run. What other programs took is judged per test, from what was measured in its runs.
+std::vector<std::string> machineWarnings(const MachineState& start, const MachineState& end);
 
 }  // namespace keldoran

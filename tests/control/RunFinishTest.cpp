@@ -198,9 +198,9 @@ TEST(RunFinish, RecordsACompletedRunInTheHistory) {
   EXPECT_NE(lost.complaints[0].find(blocked.string()), std::string::npos) << lost.complaints[0];
 }
 
-// Three noisy full runs on a machine busy at the start, finished once: the summary, the report file
-// and the history row give the same advice, scores, intervals and warnings, all of them the
-// finished run's one report.
+// Three noisy full runs on a machine whose governor saves power, the video test disturbed by other
+// programs in one run, finished once: the summary, the report file and the history row give the
+// same advice, scores, intervals and warnings, all of them the finished run's one report.
 TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
   test::ScratchDirectory scratch;
   ProgramRecord record;
@@ -211,6 +211,8 @@ TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
     RunRecord& added = record.runs.emplace_back();
     for (const Workload workload : kWorkloads)
       added.test(workload) = TestResult{TestOutcome::Completed, run[indexOf(workload)], {}, {}};
+    added.test(Workload::Video)->samples.otherProcessorShare = run[0] == 1000 ? 0.48 : 0.02;
+    added.test(Workload::Video)->samples.coreCount = 2;
     added.overall = run[3];
   }
   record.benchmarkCompleted = true;
@@ -221,7 +223,7 @@ TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
   RunCircumstances circumstances;
   circumstances.host.coreCount = 2;
   circumstances.machineAtStart.emplace().loadAverage1Minute = 3.5;
-  circumstances.machineAtEnd.emplace().loadAverage1Minute = 0.1;
+  circumstances.machineAtEnd.emplace().frequencyGovernor = "powersave";
   const std::filesystem::path summaryPath = scratch.path() / "summary.txt";
   const int summary = ::open(summaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(summary, 0);
@@ -259,9 +261,10 @@ TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
       "Advice: The Video Card must be changed!",
       "Warning: CPU: runs spread 5.3% (CV above 3%)",
       "Warning: Video: runs spread 20.0% (CV above 3%)",
+      "Warning: Video: other programs used 48% of 2 cores in 1 of 3 runs",
       "Warning: Disk: runs spread 16.7% (CV above 3%)",
       "Warning: Overall: runs spread 14.3% (CV above 3%)",
-      "Warning: Machine busy: load 3.50 on 2 cores at the start"};
+      "Warning: Frequency governor \"powersave\", not \"performance\""};
   ASSERT_GE(printed.size(), expected.size());
   EXPECT_EQ(
       std::vector<std::string>(printed.end() - static_cast<long>(expected.size()), printed.end()),

@@ -115,14 +115,15 @@ TEST(RunReport, SeveralRunsGiveEveryValueWithTheirMedianExtremesAndSpread) {
   EXPECT_EQ(report["repetitionTime"], "fastest");
 }
 
-// Three tick-clock runs of the processor test within one tick each, on a machine busy at the start
-// and sharing the processor: the samples, the interval, the machine state and every warning.
+// Three tick-clock runs of the processor test within one tick each, sharing the processor with
+// other programs, after a load left by earlier runs: the samples, the interval, the machine state
+// and every warning, none of them from the load.
 TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   ProgramRecord record;
   record.runMode = RunMode::CpuOnly;
   for (const float score : {152934.0f, 152934.0f, 140000.0f}) {
     TestResult result = completed(score, 0.0549f, 0.0071);
-    result.samples = {{0.0549}, 0.0071, 0.0052, {}, 0.31, 0.02};
+    result.samples = {{0.0549}, 0.0071, 0.0052, {}, 0.31, 0.02, 2};
     record.runs.push_back({result, std::nullopt, std::nullopt, std::nullopt});
   }
   record.benchmarkCompleted = true;
@@ -143,9 +144,9 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_EQ(cpu["warnings"], (std::vector<std::string>{
                                  "CPU: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
                                  "CPU: runs spread 5.0% (CV above 3%)",
-                                 "CPU: processor shared (CPU time 73% of wall time)"}));
-  EXPECT_EQ(report["warnings"],
-            std::vector<std::string>{"Machine busy: load 3.50 on 2 cores at the start"});
+                                 "CPU: processor shared (CPU time 73% of wall time)",
+                                 "CPU: other programs used 31% of 2 cores in 3 of 3 runs"}));
+  EXPECT_EQ(report["warnings"], std::vector<std::string>{});
   EXPECT_EQ(report["machineAtStart"]["loadAverage1Minute"], 3.5);
   EXPECT_TRUE(report["machineAtStart"]["frequencyGovernor"].is_null());
   EXPECT_EQ(report["sourceRevision"], "1271a87abcde");

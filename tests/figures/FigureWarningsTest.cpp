@@ -88,6 +88,88 @@ INSTANTIATE_TEST_SUITE_P(
                          "Processor: processor shared (CPU time 50% of wall time)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each run's shares of two cores: what other programs and the hypervisor took while it ran.
+TestFigures sharedFigures(std::vector<std::optional<double>> other,
+                          std::vector<std::optional<double>> steal, unsigned cores = 2) {
+  TestFigures figures = quietFigures();
+  figures.scores.resize(other.size(), 1000);
+  figures.otherProcessorShares = std::move(other);
+  figures.stealShares = std::move(steal);
+  figures.coreCount = cores;
+  return figures;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interference, TestWarningsTest,
+    ::testing::Values(
+        TestWarningCase{"QuietRunsBesideOtherQuietPrograms",
+                        sharedFigures({0.02, 0.25, 0.1}, {0.0, 0.05, 0.01}),
+                        {}},
+        TestWarningCase{"UnknownShares", sharedFigures({std::nullopt}, {std::nullopt}), {}},
+        TestWarningCase{"OtherProgramsInTheOneRun",
+                        sharedFigures({0.48}, {0.0}),
+                        {"Processor: other programs used 48% of 2 cores during the test"}},
+        TestWarningCase{"OtherProgramsOnOneCore",
+                        sharedFigures({0.9}, {0.0}, 1),
+                        {"Processor: other programs used 90% of 1 core during the test"}},
+        // The largest share among the disturbed runs, of the runs whose share is known.
+        TestWarningCase{
+            "OtherProgramsInSomeRuns",
+            sharedFigures({0.1, 0.48, 0.3, std::nullopt, 0.05}, {0.0, 0.0, 0.0, 0.0, 0.0}),
+            {"Processor: other programs used 48% of 2 cores in 2 of 4 runs"}},
+        TestWarningCase{"StealInTheOneRun",
+                        sharedFigures({0.0}, {0.12}),
+                        {"Processor: steal 12%: the hypervisor took the processor"}},
+        TestWarningCase{"StealInSomeRuns",
+                        sharedFigures({0.0, 0.0, 0.0}, {0.02, 0.3, 0.06}),
+                        {"Processor: steal 30% in 2 of 3 runs: taken by the hypervisor"}},
+        TestWarningCase{"BothInTheOneRun",
+                        sharedFigures({0.6}, {0.2}),
+                        {"Processor: other programs used 60% of 2 cores during the test",
+                         "Processor: steal 20%: the hypervisor took the processor"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TestFigures runsScoring(std::vector<double> scores, std::vector<double> elapsedSeconds = {}) {
+  TestFigures figures;
+  figures.name = "Video";
+  figures.scores = std::move(scores);
+  figures.elapsedSeconds = std::move(elapsedSeconds);
+  figures.onTickClock = !figures.elapsedSeconds.empty();
+  return figures;
+}
+
+// Scores far apart whose runs fall into two groups; the spread says only that they differ.
+const std::vector<double> kTwoGroups{401000, 812000, 376000, 399000,
+                                     795000, 428000, 383000, 800000};
+const std::string kTwoGroupsSpread = "Video: runs spread 38.3% (CV above 3%)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TestWarningsTest,
+    ::testing::Values(
+        TestWarningCase{
+            "TwoGroupsFarApart",
+            runsScoring(kTwoGroups),
+            {kTwoGroupsSpread, "Video: runs in two groups: 5 near 400,000, 3 near 800,000"}},
+        TestWarningCase{"OneRunFarOffIsNoGroup",
+                        runsScoring({1000, 1002, 998, 1001, 2000}),
+                        {"Video: runs spread 37.3% (CV above 3%)"}},
+        TestWarningCase{"TwoAgainstTwoIsEnough",
+                        runsScoring({100, 101, 140, 141}),
+                        {"Video: runs spread 19.2% (CV above 3%)",
+                         "Video: runs in two groups: 2 near 100, 2 near 140"}},
+        TestWarningCase{"AJumpBelowTheFactorIsSpreadAlone",
+                        runsScoring({100, 101, 125, 126}),
+                        {"Video: runs spread 12.8% (CV above 3%)"}},
+        // Two and three ticks apart is the tick clock's step, not two groups.
+        TestWarningCase{"OneTickStepOnTheTickClock",
+                        runsScoring({1500, 1500, 1000, 1000}, {0.11, 0.11, 0.165, 0.165}),
+                        {"Video: runs spread 23.1% (CV above 3%)"}},
+        TestWarningCase{"GroupsTicksApartOnTheTickClock",
+                        runsScoring({1500, 1500, 500, 500}, {0.11, 0.11, 0.33, 0.33}),
+                        {"Video: runs spread 57.7% (CV above 3%)",
+                         "Video: runs in two groups: 2 near 500, 2 near 1,500"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 MachineState quietMachine() {
   MachineState state;
   state.loadAverage1Minute = 0.2;
@@ -100,7 +182,6 @@ struct MachineWarningCase {
   const char* name;
   MachineState start;
   MachineState end;
-  unsigned coreCount;
   Lines expected;
 };
 
@@ -108,7 +189,7 @@ class MachineWarningsTest : public ::testing::TestWithParam<MachineWarningCase> 
 
 TEST_P(MachineWarningsTest, OneLinePerReasonNoneForAQuietMachine) {
   const MachineWarningCase& c = GetParam();
-  EXPECT_EQ(machineWarnings(c.start, c.end, c.coreCount), c.expected);
+  EXPECT_EQ(machineWarnings(c.start, c.end), c.expected);
 }
 
 template <typename Change>
@@ -121,56 +202,48 @@ MachineState quietMachineExcept(Change change) {
 INSTANTIATE_TEST_SUITE_P(
     States, MachineWarningsTest,
     ::testing::Values(
-        MachineWarningCase{"Quiet", quietMachine(), quietMachine(), 2, {}},
-        MachineWarningCase{"NothingKnown", MachineState{}, MachineState{}, 2, {}},
-        MachineWarningCase{"BusyAtTheStart",
-                           quietMachineExcept([](MachineState& s) { s.loadAverage1Minute = 2.5; }),
-                           quietMachine(),
-                           4,
-                           {"Machine busy: load 2.50 on 4 cores at the start"}},
-        MachineWarningCase{"HalfTheCoresIsNotAbove",
-                           quietMachineExcept([](MachineState& s) { s.loadAverage1Minute = 1.0; }),
-                           quietMachine(),
-                           2,
-                           {}},
-        // The run's own busy thread counts in the end's load.
-        MachineWarningCase{"OwnLoadAtTheEnd", quietMachine(),
-                           quietMachineExcept([](MachineState& s) { s.loadAverage1Minute = 1.9; }),
-                           2,
-                           {}},
-        MachineWarningCase{"BusyAtTheEnd", quietMachine(),
+        MachineWarningCase{"Quiet", quietMachine(), quietMachine(), {}},
+        MachineWarningCase{"NothingKnown", MachineState{}, MachineState{}, {}},
+        // The load lags by a minute and counts the program's own earlier runs: what other
+        // programs took is measured during each test instead.
+        MachineWarningCase{"LoadIsNoWarning",
+                           quietMachineExcept([](MachineState& s) { s.loadAverage1Minute = 3.5; }),
                            quietMachineExcept([](MachineState& s) { s.loadAverage1Minute = 2.2; }),
-                           2,
-                           {"Machine busy: load 2.20 on 2 cores at the end"}},
+                           {}},
         MachineWarningCase{
-            "PowersaveGovernor", quietMachine(),
+            "PowersaveGovernor",
+            quietMachine(),
             quietMachineExcept([](MachineState& s) { s.frequencyGovernor = "powersave"; }),
-            2,
             {"Frequency governor \"powersave\", not \"performance\""}},
         MachineWarningCase{"OnBattery",
                            quietMachineExcept([](MachineState& s) { s.onBattery = true; }),
                            quietMachine(),
-                           2,
                            {"On battery power"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every warning fits the 80 columns of the screen it is printed below, with its "Warning: ",
-// for the longest test name and a large machine.
+// for the longest test name, the most runs and a large machine.
 TEST(WarningLines, EachFitsEightyColumns) {
   TestFigures figures;
-  figures.name = "Video Card";
+  figures.name = "Video";
   figures.onTickClock = true;
-  figures.scores = {1000, 1500, 100000};
-  figures.elapsedSeconds = {0.01, 0.01, 0.01};
+  for (int run = 0; run < 1000; ++run) {
+    figures.scores.push_back(run % 2 == 0 ? 4000000 : 8000000);
+    figures.elapsedSeconds.push_back(run % 2 == 0 ? 0.5 : 0.01);
+  }
   figures.wallSeconds = 1000.0;
   figures.processorSeconds = 1.0;
+  figures.otherProcessorShares.assign(1000, 1.0);
+  figures.stealShares.assign(1000, 1.0);
+  figures.otherProcessorShares.front() = 0.0;
+  figures.stealShares.front() = 0.0;
+  figures.coreCount = 256;
   MachineState busy;
-  busy.loadAverage1Minute = 1234.56;
   busy.frequencyGovernor = "conservative";
   busy.onBattery = true;
   Lines lines = testWarnings(figures);
-  for (std::string& line : machineWarnings(busy, busy, 256)) lines.push_back(std::move(line));
-  ASSERT_EQ(lines.size(), 6u);
+  for (std::string& line : machineWarnings(busy, busy)) lines.push_back(std::move(line));
+  ASSERT_EQ(lines.size(), 8u);
   for (const std::string& line : lines) EXPECT_LE(("Warning: " + line).size(), 80u) << line;
 }
 
