@@ -56,7 +56,7 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   ASSERT_EQ(outcome.exitStatus, 0);
   ASSERT_TRUE(reportExists()) << outcome.errors;
   const nlohmann::json json = report();
-  EXPECT_EQ(json["formatVersion"], 3);
+  EXPECT_EQ(json["formatVersion"], 4);
   EXPECT_EQ(json["runs"], 1);
   EXPECT_EQ(json["runMode"], "cpu");
   EXPECT_EQ(json["clock"], "precise");
@@ -78,6 +78,13 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   EXPECT_EQ(json["host"]["display"], "headless");
   // A processor test takes milliseconds: the precise clock repeats it up to the minimum second.
   EXPECT_GT(cpu["repetitions"].get<int>(), 1);
+  // What other programs and the hypervisor took, read from the machine around a second's work.
+  for (const char* share : {"otherProcessorShare", "stealShare"}) {
+    const auto& value = cpu["samples"][0][share];
+    ASSERT_TRUE(value.is_number()) << share << ": " << value;
+    EXPECT_GE(value.get<double>(), 0.0) << share;
+    EXPECT_LE(value.get<double>(), 1.0) << share;
+  }
   const std::string measured = json["measured"];
   EXPECT_EQ(
       measured.rfind("precise clock (fastest repetition, at least 1 s); display headless;", 0), 0u)
@@ -130,6 +137,10 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
     EXPECT_GE(samples[0]["repetitionSeconds"].size(), 1u) << test;
     EXPECT_GT(samples[0]["wallSeconds"].get<double>(), 0.0) << test;
     EXPECT_GT(samples[0]["processorSeconds"].get<double>(), 0.0) << test;
+    // A run shorter than the machine's counts can tell gets null, never a guess.
+    EXPECT_TRUE(samples[0]["otherProcessorShare"].is_number() ||
+                samples[0]["otherProcessorShare"].is_null())
+        << test;
     EXPECT_TRUE(json["tests"][test]["interval"].is_object()) << test;
   }
   EXPECT_EQ(json["tests"]["video"]["samples"][2]["phaseSeconds"].size(), 8u);
