@@ -63,6 +63,10 @@ def main():
     parser.add_argument("--power-comparisons", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--slowdowns", default="10", help="disk slowdowns to find, in percent")
+    parser.add_argument("--apart-pairs", type=int, default=20,
+                        help="pairs of reports made apart to judge, each option")
+    parser.add_argument("--only", default="aa,power,apart,warnings",
+                        help="which parts to measure, comma-separated")
     arguments = parser.parse_args()
 
     keldoran = os.path.abspath(os.path.join(arguments.build, "keldoran"))
@@ -78,46 +82,15 @@ def main():
     load = start_load(scratch) if arguments.load == "busy" else []
     started = time.time()
     try:
-        print(f"== {arguments.load}: {arguments.comparisons} A/A comparisons of "
-              f"{arguments.rounds} rounds ({', '.join(OPTIONS)} in turn)", flush=True)
-        alarms = gates = covered = 0
-        detects = {option: [] for option in OPTIONS}
-        for index in range(arguments.comparisons):
-            option = OPTIONS[index % len(OPTIONS)]
-            word, ratio, interval, detect, gated = compare(
-                tool, keldoran, keldoran, option, arguments.rounds, environment)
-            alarms += word in ("faster", "slower")
-            gates += gated
-            covered += interval is not None and interval[0] <= 1.0 <= interval[1]
-            if detect is not None:
-                detects[option].append(detect)
-            print(f"  {index + 1:3} {option:7} {word:8} ratio {ratio:.3f} interval "
-                  f"{interval}", flush=True)
-        n = arguments.comparisons
-        print(f"A/A: {alarms} of {n} faster or slower ({100 * alarms / n:.1f} %), "
-              f"{gates} of {n} failed --fail-if-slower 5 ({100 * gates / n:.1f} %), "
-              f"interval held 1 in {covered} of {n} ({100 * covered / n:.1f} %)")
-        for option, figures in detects.items():
-            if figures:
-                figures.sort()
-                print(f"  {option}: detects >= {figures[len(figures) // 2]:.1f} % (median)")
-
-        for percent in [float(text) for text in arguments.slowdowns.split(",")]:
-            # The spin that makes the disk test `percent` slower, from one quiet calibration run.
-            microseconds = calibrate(tool, keldoran, scratch, shim, percent, environment)
-            slow = slow_wrapper(scratch, keldoran, shim, microseconds)
-            _, true_ratio, _, _, _ = compare(tool, keldoran, slow, "-hdisk", 30, environment)
-            found = held = 0
-            for _ in range(arguments.power_comparisons):
-                word, ratio, interval, _, _ = compare(tool, keldoran, slow, "-hdisk",
-                                                      arguments.rounds, environment)
-                found += word == "slower"
-                held += interval is not None and interval[0] <= true_ratio <= interval[1]
-            m = arguments.power_comparisons
-            print(f"Power: disk {percent:g} % slower (spin {microseconds} us, true ratio "
-                  f"{true_ratio:.3f} over 30 rounds): found slower in {found} of {m} "
-                  f"({100 * found / m:.0f} %); the interval held the true ratio in {held} of {m}",
-                  flush=True)
+        parts = arguments.only.split(",")
+        if "aa" in parts:
+            aa_counts(tool, keldoran, arguments, environment)
+        if "power" in parts:
+            power_counts(tool, keldoran, scratch, shim, arguments, environment)
+        if "apart" in parts:
+            apart_counts(tool, keldoran, scratch, arguments, environment)
+        if "warnings" in parts:
+            warning_counts(keldoran, scratch, arguments, environment)
     finally:
         for process in load:
             process.kill()
@@ -126,10 +99,131 @@ def main():
     print(f"({time.time() - started:.0f} s; load average now {os.getloadavg()[0]:.2f})")
 
 
+def aa_counts(tool, keldoran, arguments, environment):
+    """One build against itself: false alarms, gate failures, and whether the interval holds 1."""
+    print(f"== {arguments.load}: {arguments.comparisons} A/A comparisons of "
+          f"{arguments.rounds} rounds ({', '.join(OPTIONS)} in turn)", flush=True)
+    alarms = gates = covered = 0
+    detects = {option: [] for option in OPTIONS}
+    for index in range(arguments.comparisons):
+        option = OPTIONS[index % len(OPTIONS)]
+        word, ratio, interval, detect, gated = compare(
+            tool, keldoran, keldoran, option, arguments.rounds, environment)
+        alarms += word in ("faster", "slower")
+        gates += gated
+        covered += interval is not None and interval[0] <= 1.0 <= interval[1]
+        if detect is not None:
+            detects[option].append(detect)
+        print(f"  {index + 1:3} {option:7} {word:8} ratio {ratio:.3f} interval "
+              f"{interval}", flush=True)
+    n = arguments.comparisons
+    print(f"A/A: {alarms} of {n} faster or slower ({100 * alarms / n:.1f} %), "
+          f"{gates} of {n} failed --fail-if-slower 5 ({100 * gates / n:.1f} %), "
+          f"interval held 1 in {covered} of {n} ({100 * covered / n:.1f} %)")
+    for option, figures in detects.items():
+        if figures:
+            figures.sort()
+            print(f"  {option}: detects >= {figures[len(figures) // 2]:.1f} % (median)")
+
+
+def power_counts(tool, keldoran, scratch, shim, arguments, environment):
+    """How often a known disk slowdown is found, and whether the interval holds its true ratio."""
+    for percent in [float(text) for text in arguments.slowdowns.split(",")]:
+        # The spin that makes the disk test `percent` slower, from one quiet calibration run.
+        microseconds = calibrate(tool, keldoran, scratch, shim, percent, environment)
+        slow = slow_wrapper(scratch, keldoran, shim, microseconds)
+        _, true_ratio, _, _, _ = compare(tool, keldoran, slow, "-hdisk", 30, environment)
+        found = held = 0
+        for _ in range(arguments.power_comparisons):
+            word, ratio, interval, _, _ = compare(tool, keldoran, slow, "-hdisk",
+                                                  arguments.rounds, environment)
+            found += word == "slower"
+            held += interval is not None and interval[0] <= true_ratio <= interval[1]
+        m = arguments.power_comparisons
+        print(f"Power: disk {percent:g} % slower (spin {microseconds} us, true ratio "
+              f"{true_ratio:.3f} over 30 rounds): found slower in {found} of {m} "
+              f"({100 * found / m:.0f} %); the interval held the true ratio in {held} of {m}",
+              flush=True)
+
+
+def make_report(keldoran, option, path, environment):
+    done = subprocess.run([keldoran, option], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, env=dict(environment, KELDORAN_REPORT=path),
+                          text=True)
+    if done.returncode != 0:
+        sys.exit(f"keldoran {option} failed ({done.returncode}): {done.stderr.strip()[-400:]}")
+    with open(path) as report:
+        return json.load(report)
+
+
+def apart_counts(tool, keldoran, scratch, arguments, environment):
+    """Reports made apart (KELDORAN_RUNS=5 each, a pause between them), judged in pairs within the
+    drift the history has seen: the history first learns from as many reports as pairs to judge."""
+    pairs = arguments.apart_pairs
+    for option in OPTIONS:
+        history = os.path.join(scratch, f"apart{option}.db")
+        apart = dict(environment, KELDORAN_RUNS="5", KELDORAN_HISTORY=history)
+        print(f"== {arguments.load}: {pairs} pairs of {option} reports made apart", flush=True)
+        for index in range(pairs):
+            make_report(keldoran, option, os.path.join(scratch, "learn.json"), apart)
+            time.sleep(1)
+        alarms = no_verdict = 0
+        for index in range(pairs):
+            paths = [os.path.join(scratch, f"apart-{index}-{side}.json") for side in "ab"]
+            for path in paths:
+                make_report(keldoran, option, path, apart)
+                time.sleep(1)
+            done = subprocess.run([tool, "--json"] + paths, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=apart, text=True)
+            if done.returncode not in (0, 4):
+                sys.exit(f"keldoran-compare failed ({done.returncode}): {done.stderr[-400:]}")
+            figure = json.loads(done.stdout)["reports"][1]["scores"][SCORE_OF[option]]
+            word = figure.get("verdict")
+            alarms += word in ("faster", "slower")
+            no_verdict += word is None
+            print(f"  {index + 1:3} {option:7} {str(word):8} ratio {figure.get('ratio'):.3f} "
+                  f"interval {figure.get('ratioInterval95')}", flush=True)
+        print(f"Apart {option}: {alarms} of {pairs} faster or slower, {no_verdict} without a verdict",
+              flush=True)
+
+
+def warnings_of(report):
+    """Every warning a report carries, the machine's and each test's."""
+    found = list(report.get("warnings") or [])
+    for test in (report.get("tests") or {}).values():
+        found += test.get("warnings") or []
+    return found
+
+
+def warning_counts(keldoran, scratch, arguments, environment):
+    """Twelve back-to-back runs must not call the machine busy; two busy loops started 0.3 s
+    before a run must be named in its warnings."""
+    path = os.path.join(scratch, "warned.json")
+    busy = 0
+    for index in range(12):
+        busy += any("other programs" in text for text in
+                    warnings_of(make_report(keldoran, "-cpu", path, environment)))
+    print(f"Warnings: {busy} of 12 back-to-back -cpu runs said other programs were busy",
+          flush=True)
+    named = 0
+    for option in OPTIONS:
+        loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+        try:
+            time.sleep(0.3)
+            texts = warnings_of(make_report(keldoran, option, path, environment))
+        finally:
+            for loop in loops:
+                loop.kill()
+        named += any("other programs" in text for text in texts)
+        print(f"  two loops started 0.3 s before {option}: {texts}", flush=True)
+    print(f"Warnings: a competitor started 0.3 s before the run was named in {named} of 3",
+          flush=True)
+
+
 def calibrate(tool, keldoran, scratch, shim, percent, environment):
     """The spin per file call that slows the disk test by about `percent`."""
     probe = slow_wrapper(scratch, keldoran, shim, 100)
-    _, ratio, _, _, _ = compare(tool, keldoran, probe, "-hdisk", 6, environment)
+    _, ratio, _, _, _ = compare(tool, keldoran, probe, "-hdisk", 20, environment)
     # ratio = t0 / (t0 + 100 us * calls): solve for the spin that gives 1 / (1 + percent/100).
     per_call_share = (1.0 / ratio - 1.0) / 100.0
     return max(1, round((percent / 100.0) / per_call_share))
