@@ -7,6 +7,7 @@
 #include "console/host/terminal/HeldOutputSink.h"
 #include "console/host/terminal/KittyImage.h"
 #include "console/host/terminal/PixelChoice.h"
+#include "console/host/terminal/ShrunkPicture.h"
 #include "console/host/terminal/SixelImage.h"
 
 namespace keldoran::test {
@@ -39,8 +40,8 @@ TEST_F(PixelDisplayTest, KittyPlacesTheImageOnceThenUpdatesOnlyTheChangedRectang
   graphicsScreen();
   screen.pixels().set(5, 5, 12);
   // 80 pixels spare each side: column 9; 60 above and below: row 4.
-  EXPECT_EQ(enterGraphics(),
-            "\x1b[?1049h\x1b[0m\x1b[2J\x1b[4;9H" + kittyShowImage(screen.pixels(), 1, kId, 0, 0));
+  EXPECT_EQ(enterGraphics(), "\x1b[?1049h\x1b[0m\x1b[2J\x1b[4;9H" +
+                                 kittyShowImage(screen.pixels(), 1, {0, 0, 639, 479}, kId, 0, 0));
   EXPECT_EQ(display.pixelPathShown(), PixelProtocol::Kitty);
 
   // Only the pixels that differ from those sent go out.
@@ -133,8 +134,8 @@ TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {
 TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForByte) {
   RecordingSink cellsSink;
   TerminalDisplay cells{cellsSink, {80, 30}, ColourDepth::Ansi16};
-  display.usePixels(PixelProtocol::Kitty, {8, 16});  // 640x480 with no row to spare: fits
-  display.resize({80, 29});                          // one row fewer: no longer
+  display.usePixels(PixelProtocol::Kitty, {4, 8});  // 320x240, half the screen: fits
+  display.resize({80, 29});                         // one row fewer: no longer
   cells.resize({80, 29});
   screen.reset(DisplayMode::GraphicsMode, 15, 0);
   for (int x = 0; x < 640; ++x) screen.pixels().set(x, x % 480, 10);
@@ -147,6 +148,50 @@ TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForBy
     cellsSink.writes.clear();
   }
   EXPECT_EQ(display.pixelPathShown(), std::nullopt);
+
+  // After the run, one line says why and what would give pixels.
+  sink.writes.clear();
+  display.finish(screen, screen, {1, 1});
+  const std::string why =
+      "keldoran: the graphics screen was shown in cells: the terminal's 320x232 pixels are "
+      "smaller than the 320x240 the graphics screen needs at least; a larger font or window "
+      "gives pixels.\r\n";
+  ASSERT_EQ(sink.writes.size(), 1u);
+  EXPECT_TRUE(sink.writes[0].ends_with(why)) << sink.writes[0];
+}
+
+// A terminal smaller than 640x480 (80x30 of 6x13: 480x390) is shown the screen shrunk to 3/4.
+TEST(PixelDisplaySmallTest, ASmallTerminalGetsTheScreenShrunkAndUpdatedShrunk) {
+  RecordingSink sink;
+  TerminalDisplay display{sink, {80, 30}, ColourDepth::Ansi16};
+  display.usePixels(PixelProtocol::Kitty, {6, 13});
+  Screen screen;
+  screen.reset(DisplayMode::GraphicsMode, 15, 0);
+  for (int x = 0; x < 640; ++x) screen.pixels().set(x, 101, 14);
+  const auto shown = [&](const ScreenDamage& damage) {
+    sink.writes.clear();
+    display.present(screen, damage, {});
+    display.showHeldBack(screen);
+    std::string bytes;
+    for (const std::string& write : sink.writes) bytes += write;
+    return bytes;
+  };
+  ShrunkPicture expected({3, 4});
+  expected.follow(screen.pixels(), {0, 0, 639, 479});
+  // 15 pixels spare above: row 2, 2 pixels into it.
+  EXPECT_EQ(shown(wholeScreenDamage()),
+            "\x1b[?1049h\x1b[0m\x1b[2J\x1b[2;1H" +
+                kittyShowImage(expected.pixels(), 1, {0, 0, 479, 359}, kId, 0, 2));
+  EXPECT_EQ(display.pixelPathShown(), PixelProtocol::Kitty);
+  // Pixel (300, 200) is shrunk pixel (225, 150): only it goes out.
+  screen.pixels().set(300, 200, 12);
+  expected.follow(screen.pixels(), {300, 200, 300, 200});
+  EXPECT_EQ(expected.pixels().at(225, 150), 12);
+  EXPECT_EQ(shown(pixelDamage({300, 200, 300, 200})),
+            kittyUpdateImage(expected.pixels(), 1, kId, {225, 150, 225, 150}));
+  sink.writes.clear();
+  display.finish(screen, screen, {1, 1});
+  EXPECT_EQ(sink.writes.at(0).find("shown in cells"), std::string::npos);
 }
 
 TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackToCells) {
@@ -155,14 +200,14 @@ TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackTo
   for (int x = 0; x < 640; ++x) screen.pixels().set(x, 479, 14);
   enterGraphics();
   sink.writes.clear();
-  display.resize({60, 30});  // 600 pixels wide: too narrow
+  display.resize({30, 30});  // 300 pixels wide: too narrow even for half
   ASSERT_EQ(sink.writes.size(), 1u);
   EXPECT_EQ(sink.writes[0], kittyDeleteImage(kId) + "\x1b[2J");
   const std::string cells = present(pixelDamage({0, 0, 639, 479}));
   EXPECT_EQ(cells.find("\x1b_G"), std::string::npos);
-  TerminalEmulator terminal(60, 30);
+  TerminalEmulator terminal(30, 30);
   terminal.feed("\x1b[?1049h" + cells);
-  EXPECT_NE(terminal.cell(30, 60).glyph, U' ');  // the bottom line, in the last cell shown
+  EXPECT_NE(terminal.cell(30, 30).glyph, U' ');  // the bottom line, in the last cell shown
 
   // Back to pixels: the cells shown go before the image comes.
   display.resize({80, 30});
@@ -170,10 +215,10 @@ TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackTo
 
   // Given back for a stop and taken again: on the alternate screen, the image anew.
   display.retake({80, 30});
-  EXPECT_EQ(present(ScreenDamage{}).rfind("\x1b[?1049h\x1b[0m\x1b[2J" + kittyDeleteImage(kId) +
-                                              "\x1b[4;9H\x1b_Ga=T",
-                                          0),
-            0u);
+  EXPECT_EQ(
+      present(ScreenDamage{})
+          .rfind("\x1b[?1049h\x1b[0m\x1b[2J" + kittyDeleteImage(kId) + "\x1b[4;9H\x1b_Ga=T", 0),
+      0u);
 }
 
 // A terminal that says its text area is 6400x4800 (80x24 cells of 80x200) gets the largest scale,

@@ -134,7 +134,7 @@ TEST(KittyImageTest, TheWholeScreenIsSentScaledInExactPaletteColours) {
   pixels.set(0, 0, 12);      // light red FF 55 55
   pixels.set(639, 479, 14);  // yellow FF FF 55
   for (int x = 0; x < 640; ++x) pixels.set(x, 200, static_cast<std::uint8_t>(x % 16));
-  const std::string command = kittyShowImage(pixels, 2, 5, 3, 4);
+  const std::string command = kittyShowImage(pixels, 2, {0, 0, 1279, 959}, 5, 3, 4);
   EXPECT_EQ(command.rfind("\x1b_Ga=T,f=24,o=z,q=2,C=1,i=5,s=1280,v=960,X=3,Y=4,m=", 0), 0u);
 
   // Joined again, the chunks give the scaled RGB bytes deflated; only the last says m=0.
@@ -193,29 +193,34 @@ INSTANTIATE_TEST_SUITE_P(
                       80,
                       24,
                       {10, 20},
-                      PixelPlacement{1, 640, 480, 1, 9, 0, 0, {10, 20}}},
-        // A sixel image must end above the last row, so 24 rows of 20 are too few.
-        PlacementCase{"SixelNeedsASpareRow", PixelProtocol::Sixel, 80, 24, {10, 20}, std::nullopt},
+                      PixelPlacement{1, 640, 480, 1, 9, 0, 0, {10, 20}, {1, 1}}},
+        // A sixel image must end above the last row, so 24 rows of 20 are too few for 640x480.
+        PlacementCase{"SixelNeedsASpareRowSoShrinks",
+                      PixelProtocol::Sixel,
+                      80,
+                      24,
+                      {10, 20},
+                      PixelPlacement{1, 560, 420, 2, 13, 0, 0, {10, 20}, {7, 8}}},
         // 200x60 of 7x17 = 1400x1020 (sixel 1003 high): scale 2, centred with a pixel remainder.
         PlacementCase{"KittyOffsetInsideACell",
                       PixelProtocol::Kitty,
                       200,
                       60,
                       {7, 17},
-                      PixelPlacement{2, 1280, 960, 2, 9, 4, 13, {7, 17}}},
+                      PixelPlacement{2, 1280, 960, 2, 9, 4, 13, {7, 17}, {1, 1}}},
         PlacementCase{"SixelOnCellCorners",
                       PixelProtocol::Sixel,
                       200,
                       60,
                       {7, 17},
-                      PixelPlacement{2, 1280, 960, 2, 9, 0, 0, {7, 17}}},
+                      PixelPlacement{2, 1280, 960, 2, 9, 0, 0, {7, 17}, {1, 1}}},
         // The terminal's largest sixel (xterm: 1000x1000) keeps the scale at 1, centred.
         PlacementCase{"SixelLargestImage",
                       PixelProtocol::Sixel,
                       200,
                       60,
                       {7, 17},
-                      PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}},
+                      PixelPlacement{1, 640, 480, 16, 55, 0, 0, {7, 17}, {1, 1}},
                       PixelSize{1000, 1000}},
         // 80x24 of 80x200 = 6400x4800: the scale stops at the largest any screen holds.
         PlacementCase{"KittyLargestScale",
@@ -223,19 +228,66 @@ INSTANTIATE_TEST_SUITE_P(
                       80,
                       24,
                       {80, 200},
-                      PixelPlacement{8, 5120, 3840, 3, 9, 0, 80, {80, 200}}},
+                      PixelPlacement{8, 5120, 3840, 3, 9, 0, 80, {80, 200}, {1, 1}}},
         PlacementCase{"SixelLargestScale",
                       PixelProtocol::Sixel,
                       80,
                       24,
                       {80, 200},
-                      PixelPlacement{8, 5120, 3840, 2, 9, 0, 0, {80, 200}}},
+                      PixelPlacement{8, 5120, 3840, 2, 9, 0, 0, {80, 200}, {1, 1}}},
         // A text area larger than any screen is a mistaken answer: cells.
         PlacementCase{
             "LargerThanAnyScreen", PixelProtocol::Kitty, 80, 24, {300, 300}, std::nullopt},
-        PlacementCase{"TooSmall", PixelProtocol::Kitty, 80, 24, {8, 16}, std::nullopt},
+        // Smaller than 640x480: shrunk by the largest fraction that fits; 80x30 of 6x13 is
+        // 480x390, 480x377 for sixel, so 3/4.
+        PlacementCase{"SixelShrunk",
+                      PixelProtocol::Sixel,
+                      80,
+                      30,
+                      {6, 13},
+                      PixelPlacement{1, 480, 360, 1, 1, 0, 0, {6, 13}, {3, 4}}},
+        PlacementCase{"KittyShrunkAndCentred",
+                      PixelProtocol::Kitty,
+                      80,
+                      30,
+                      {6, 13},
+                      PixelPlacement{1, 480, 360, 2, 1, 0, 2, {6, 13}, {3, 4}}},
+        // 80x24 of 8x16 = 640x384: 512x384 (4/5) fills the height.
+        PlacementCase{"KittyShrunkFourFifths",
+                      PixelProtocol::Kitty,
+                      80,
+                      24,
+                      {8, 16},
+                      PixelPlacement{1, 512, 384, 1, 9, 0, 0, {8, 16}, {4, 5}}},
+        // A largest image below 640x480 shrinks the picture too.
+        PlacementCase{"SixelLargestImageShrinks",
+                      PixelProtocol::Sixel,
+                      200,
+                      60,
+                      {7, 17},
+                      PixelPlacement{1, 560, 420, 18, 61, 0, 0, {7, 17}, {7, 8}},
+                      PixelSize{600, 600}},
+        // Half of 640x480 is the least: 80x29 of 4x8 is 320x232.
+        PlacementCase{"TooSmall", PixelProtocol::Kitty, 80, 29, {4, 8}, std::nullopt},
         PlacementCase{"CellSizeUnknown", PixelProtocol::Kitty, 80, 24, {0, 0}, std::nullopt}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+
+TEST(PixelLayoutTest, ARefusalSaysWhatTheTerminalHasAndWhatWouldGivePixels) {
+  EXPECT_EQ(pixelRefusalOf(PixelProtocol::Sixel, 80, 30, {6, 13}), "");
+  EXPECT_EQ(pixelRefusalOf(PixelProtocol::Kitty, 80, 29, {4, 8}),
+            "the terminal's 320x232 pixels are smaller than the 320x240 the graphics screen needs "
+            "at least; a larger font or window gives pixels");
+  EXPECT_EQ(pixelRefusalOf(PixelProtocol::Sixel, 80, 30, {4, 8}),
+            "the terminal's 320x232 pixels (less a row kept free) are smaller than the 320x240 the "
+            "graphics screen needs at least; a larger font or window gives pixels");
+  EXPECT_EQ(pixelRefusalOf(PixelProtocol::Sixel, 80, 30, {10, 20}, {300, 300}),
+            "the terminal takes images of at most 300x300 pixels, less than the 320x240 the "
+            "graphics screen needs at least");
+  EXPECT_NE(pixelRefusalOf(PixelProtocol::Kitty, 80, 30, {}).find("did not say"),
+            std::string::npos);
+  EXPECT_NE(pixelRefusalOf(PixelProtocol::Kitty, 80, 30, {300, 300}).find("larger than any"),
+            std::string::npos);
+}
 
 TEST(PixelLayoutTest, CellSizeAndScaledRectangles) {
   EXPECT_EQ(cellPixelsOf(1000, 500, 100, 25), (CellPixels{10, 20}));

@@ -181,14 +181,14 @@ Payload payloadOf(const Framebuffer& pixels, int scale, const PixelRect& scaledR
 
 }  // namespace
 
-std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
-                           int offsetXPixels, int offsetYPixels) {
-  const PixelRect all{0, 0, kScreenWidth * scale - 1, kScreenHeight * scale - 1};
-  const Payload payload = payloadOf(pixels, scale, all);
-  const std::string keys =
-      "a=T" + payload.keys() + ",q=2,C=1,i=" + std::to_string(imageId) +
-      ",s=" + std::to_string(all.right + 1) + ",v=" + std::to_string(all.bottom + 1) +
-      ",X=" + std::to_string(offsetXPixels) + ",Y=" + std::to_string(offsetYPixels);
+std::string kittyShowImage(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion,
+                           std::uint32_t imageId, int offsetXPixels, int offsetYPixels) {
+  const Payload payload = payloadOf(pixels, scale, scaledRegion);
+  const std::string keys = "a=T" + payload.keys() + ",q=2,C=1,i=" + std::to_string(imageId) +
+                           ",s=" + std::to_string(scaledRegion.right - scaledRegion.left + 1) +
+                           ",v=" + std::to_string(scaledRegion.bottom - scaledRegion.top + 1) +
+                           ",X=" + std::to_string(offsetXPixels) +
+                           ",Y=" + std::to_string(offsetYPixels);
   return kittyCommand(keys, payload.base64);
 }
 

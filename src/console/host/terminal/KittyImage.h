@@ -24,10 +24,11 @@ std::string base64Of(std::string_view bytes);
 std::string rgbOf(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion);
 
 // The pixels go as RGB, deflated by zlib (o=z) when large.
-// Sends the whole scaled screen as image `id` and places it at the cursor, the pixel offsets
-// inside the cursor's cell, leaving the cursor where it is; the terminal answers nothing.
-std::string kittyShowImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,
-                           int offsetXPixels, int offsetYPixels);
+// Sends the scaled pixels `scaledRegion` (usually the whole scaled screen) as image `id` and
+// places it at the cursor, the pixel offsets inside the cursor's cell, leaving the cursor where it
+// is; the terminal answers nothing.
+std::string kittyShowImage(const Framebuffer& pixels, int scale, const PixelRect& scaledRegion,
+                           std::uint32_t imageId, int offsetXPixels, int offsetYPixels);
 
 // Replaces a rectangle of image `id` in place.
 std::string kittyUpdateImage(const Framebuffer& pixels, int scale, std::uint32_t imageId,

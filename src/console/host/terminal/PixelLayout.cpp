@@ -10,29 +10,66 @@ CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, 
   return {areaWidthPixels / columns, areaHeightPixels / rows};
 }
 
-std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int columns, int rows,
-                                               CellPixels cell, PixelSize largestImage) {
-  if (!cell.known() || columns <= 0 || rows <= 0) return std::nullopt;
+namespace {
+
+// The pixels an image may take: the usable text area, within the largest image the terminal takes.
+struct Room {
+  bool known = false;  // false when the cells are unknown or larger than any screen
+  int areaWidth = 0;
+  int areaHeight = 0;
+  int width = 0;
+  int height = 0;
+};
+
+Room roomOf(PixelProtocol protocol, int columns, int rows, CellPixels cell,
+            PixelSize largestImage) {
+  Room room;
+  if (!cell.known() || columns <= 0 || rows <= 0) return room;
+  // A sixel image that reaches the last row scrolls the terminal.
   const int usableRows = protocol == PixelProtocol::Sixel ? rows - 1 : rows;
   const long long wholeWidth = static_cast<long long>(columns) * cell.width;
   const long long wholeHeight = static_cast<long long>(usableRows) * cell.height;
-  if (wholeWidth > kLargestAreaPixels || wholeHeight > kLargestAreaPixels) return std::nullopt;
-  const int areaWidth = static_cast<int>(wholeWidth);
-  const int areaHeight = static_cast<int>(wholeHeight);
-  int scale = std::min({areaWidth / kScreenWidth, areaHeight / kScreenHeight, kLargestPixelScale});
+  if (wholeWidth > kLargestAreaPixels || wholeHeight > kLargestAreaPixels) return room;
+  room.known = true;
+  room.areaWidth = room.width = static_cast<int>(wholeWidth);
+  room.areaHeight = room.height = std::max(static_cast<int>(wholeHeight), 0);
   if (largestImage.width > 0 && largestImage.height > 0) {
-    scale =
-        std::min({scale, largestImage.width / kScreenWidth, largestImage.height / kScreenHeight});
+    room.width = std::min(room.width, largestImage.width);
+    room.height = std::min(room.height, largestImage.height);
   }
-  if (scale < 1) return std::nullopt;
+  return room;
+}
 
+std::string sizeText(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+}  // namespace
+
+std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int columns, int rows,
+                                               CellPixels cell, PixelSize largestImage) {
+  const Room room = roomOf(protocol, columns, rows, cell, largestImage);
+  if (!room.known) return std::nullopt;
   PixelPlacement placement;
-  placement.scale = scale;
-  placement.widthPixels = kScreenWidth * scale;
-  placement.heightPixels = kScreenHeight * scale;
+  placement.scale =
+      std::min({room.width / kScreenWidth, room.height / kScreenHeight, kLargestPixelScale});
+  placement.widthPixels = kScreenWidth * placement.scale;
+  placement.heightPixels = kScreenHeight * placement.scale;
+  if (placement.scale < 1) {
+    placement.scale = 1;
+    const PixelShrink* fitting = std::find_if(
+        std::begin(kPixelShrinks), std::end(kPixelShrinks), [&](const PixelShrink& shrink) {
+          return kScreenWidth * shrink.numerator / shrink.denominator <= room.width &&
+                 kScreenHeight * shrink.numerator / shrink.denominator <= room.height;
+        });
+    if (fitting == std::end(kPixelShrinks)) return std::nullopt;
+    placement.shrink = *fitting;
+    placement.widthPixels = kScreenWidth * fitting->numerator / fitting->denominator;
+    placement.heightPixels = kScreenHeight * fitting->numerator / fitting->denominator;
+  }
   placement.cell = cell;
-  int left = (areaWidth - placement.widthPixels) / 2;
-  int top = (areaHeight - placement.heightPixels) / 2;
+  int left = (room.areaWidth - placement.widthPixels) / 2;
+  int top = (room.areaHeight - placement.heightPixels) / 2;
   if (protocol == PixelProtocol::Sixel) {
     left -= left % cell.width;
     top -= top % cell.height;
@@ -42,6 +79,31 @@ std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int colum
   placement.offsetXPixels = left % cell.width;
   placement.offsetYPixels = top % cell.height;
   return placement;
+}
+
+std::string pixelRefusalOf(PixelProtocol protocol, int columns, int rows, CellPixels cell,
+                           PixelSize largestImage) {
+  if (pixelPlacementOf(protocol, columns, rows, cell, largestImage)) return {};
+  if (!cell.known()) {
+    return "the terminal did not say how many pixels its cells have; a terminal that tells "
+           "its window size in pixels gives pixels";
+  }
+  const Room room = roomOf(protocol, columns, rows, cell, largestImage);
+  if (!room.known) {
+    return "the terminal said its text area is larger than any screen (cells of " +
+           sizeText(cell.width, cell.height) + " pixels)";
+  }
+  const std::string needed =
+      sizeText(kScreenWidth * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator,
+               kScreenHeight * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator);
+  if (room.width < room.areaWidth || room.height < room.areaHeight) {
+    return "the terminal takes images of at most " + sizeText(room.width, room.height) +
+           " pixels, less than the " + needed + " the graphics screen needs at least";
+  }
+  const std::string spareRow = protocol == PixelProtocol::Sixel ? " (less a row kept free)" : "";
+  return "the terminal's " + sizeText(room.areaWidth, room.areaHeight) + " pixels" + spareRow +
+         " are smaller than the " + needed +
+         " the graphics screen needs at least; a larger font or window gives pixels";
 }
 
 PixelRect scaledRectOf(const PixelRect& screenPixels, int scale) {

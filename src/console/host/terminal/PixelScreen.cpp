@@ -10,18 +10,31 @@
 
 namespace keldoran {
 
+PixelScreen::PixelScreen(PixelProtocol protocol, PixelPlacement placement)
+    : protocol_(protocol), placement_(placement) {
+  if (placement_.shrink.shrinks()) shrunk_.emplace(placement_.shrink);
+}
+
+const Framebuffer& PixelScreen::picture(const Framebuffer& pixels, PixelRect& changed) {
+  if (!shrunk_) return pixels;
+  changed = shrunk_->follow(pixels, changed);
+  return shrunk_->pixels();
+}
+
 std::string PixelScreen::show(const Framebuffer& pixels) {
   std::string bytes = remove();
   bytes += terminal::cursorTo(placement_.row, placement_.column);
+  PixelRect whole{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const Framebuffer& image = picture(pixels, whole);
+  const PixelRect all{0, 0, placement_.widthPixels - 1, placement_.heightPixels - 1};
   if (protocol_ == PixelProtocol::Kitty) {
-    bytes += kittyShowImage(pixels, placement_.scale, kImageId, placement_.offsetXPixels,
+    bytes += kittyShowImage(image, placement_.scale, all, kImageId, placement_.offsetXPixels,
                             placement_.offsetYPixels);
   } else {
-    bytes += sixelImage(pixels, placement_.scale,
-                        {0, 0, placement_.widthPixels - 1, placement_.heightPixels - 1});
+    bytes += sixelImage(image, placement_.scale, all);
   }
   shown_ = true;
-  sent_ = pixels;
+  sent_ = image;
   return bytes;
 }
 
@@ -85,7 +98,9 @@ std::string PixelScreen::send(const Framebuffer& pixels, const PixelRect& screen
 
 std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& changed) {
   if (!shown_) return show(pixels);
-  const std::vector<PixelRect> changes = changesIn(pixels, changed);
+  PixelRect area = changed;
+  const Framebuffer& image = picture(pixels, area);
+  const std::vector<PixelRect> changes = changesIn(image, area);
   std::string bytes;
   if (protocol_ == PixelProtocol::Sixel) {
     // A terminal keeps each sixel image it was sent and draws them all again: one per present,
@@ -93,14 +108,14 @@ std::string PixelScreen::update(const Framebuffer& pixels, const PixelRect& chan
     PixelRect all;
     for (const PixelRect& rect : changes) all = all.united(rect);
     if (!all.empty()) {
-      bytes = send(pixels, all);
-      keepSent(pixels, all);
+      bytes = send(image, all);
+      keepSent(image, all);
     }
     return bytes;
   }
   for (const PixelRect& rect : changes) {
-    bytes += send(pixels, rect);
-    keepSent(pixels, rect);
+    bytes += send(image, rect);
+    keepSent(image, rect);
   }
   return bytes;
 }

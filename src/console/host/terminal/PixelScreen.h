@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/Geometry.h"
 #include "console/graphics/Framebuffer.h"
 #include "console/host/terminal/PixelLayout.h"
+#include "console/host/terminal/ShrunkPicture.h"
 
 namespace keldoran {
 
@@ -17,8 +19,7 @@ class PixelScreen {
  public:
   static constexpr std::uint32_t kImageId = 0x4B4C44;  // "KLD"
 
-  PixelScreen(PixelProtocol protocol, PixelPlacement placement)
-      : protocol_(protocol), placement_(placement) {}
+  PixelScreen(PixelProtocol protocol, PixelPlacement placement);
 
   PixelProtocol protocol() const { return protocol_; }
   const PixelPlacement& placement() const { return placement_; }
@@ -40,11 +41,15 @@ class PixelScreen {
   std::vector<PixelRect> changesIn(const Framebuffer& pixels, const PixelRect& area) const;
   void keepSent(const Framebuffer& pixels, const PixelRect& rect);
   std::string send(const Framebuffer& pixels, const PixelRect& screenRect) const;
+  // What goes out for the screen's pixels: the screen itself, or its shrunk picture brought up to
+  // date where `changed`; `changed` becomes the picture's pixels that may differ.
+  const Framebuffer& picture(const Framebuffer& pixels, PixelRect& changed);
 
   PixelProtocol protocol_;
   PixelPlacement placement_;
   bool shown_ = false;
-  Framebuffer sent_;  // the screen as the terminal shows it
+  std::optional<ShrunkPicture> shrunk_;
+  Framebuffer sent_;  // the picture as the terminal shows it
 };
 
 }  // namespace keldoran

@@ -137,6 +137,10 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     return;
   }
 
+  if (mode == DisplayMode::GraphicsMode && pixelProtocol_ && (mode != mode_ || redrawAll_)) {
+    cellsInsteadOfPixels_ =
+        pixelRefusalOf(*pixelProtocol_, size_.columns, size_.rows, cellPixels_, largestImage_);
+  }
   if (mode == DisplayMode::GraphicsMode) {
     // Pixels drawn over the same screen are held; anything else comes after what was held.
     if (mode == mode_ && !damage.wholeScreen && !redrawAll_ && damage.scrolledRows == 0 &&
@@ -489,6 +493,10 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
   writer_.control(terminal::kAutowrapOn);
   writer_.control(terminal::kShowCursor);
   if (clippedScreenRows_ > 0) writer_.control(clippingNotice() + "\r\n");
+  if (!cellsInsteadOfPixels_.empty()) {
+    writer_.control("keldoran: the graphics screen was shown in cells: " + cellsInsteadOfPixels_ +
+                    ".\r\n");
+  }
   sink_.write(writer_.bytes());
   sink_.sendHeld();
 }

@@ -136,6 +136,8 @@ class TerminalDisplay : public Display {
   ScreenDamage unsent_;
   std::chrono::steady_clock::time_point firstUnsent_{};
   std::optional<PixelProtocol> pixelPathShown_;
+  // Why the graphics screen was last shown in cells though pixels were to be used; empty if never.
+  std::string cellsInsteadOfPixels_;
 };
 
 }  // namespace keldoran
