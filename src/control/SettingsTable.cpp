@@ -152,8 +152,10 @@ std::vector<SettingRow> makeRows() {
       {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelChoices),
        "`auto`, `kitty`, `sixel` or `off`: how a terminal shows the graphics screen; `kitty` and "
        "`sixel` use that protocol without asking which it has, `off` keeps half-block cells; a "
-       "terminal whose text area is said to exceed 16384 pixels a side gets cells, and the image "
-       "is scaled at most eightfold",
+       "text area of 640x480 pixels or more (sixel: less a row) shows the image scaled by a whole "
+       "factor, at most eightfold; a smaller one down to 320x240 shows it shrunk (7/8 to 1/2, "
+       "thin lines kept), a still smaller one cells, and says so after the run; so does one that "
+       "says its text area exceeds 16384 pixels a side",
        "the terminal is asked when a run shows the graphics screen (a full run, `-video`) and the "
        "best it answers is used (kitty, then sixel), else cells; never inside tmux or screen"},
   };
