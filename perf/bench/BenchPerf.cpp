@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
         reporter.get("videoTestOnPty/us_per_operation"), 2.0, "us"},
        {"video as sixel pixels into a pty, against cells",
         reporter.get("videoTestOnPtyAsPixels/sixel/us_per_operation"),
-        reporter.get("videoTestOnPty/us_per_operation"), 2.0, "us"}});
+        reporter.get("videoTestOnPty/us_per_operation"), 2.0, "us"},
+       {"video as shrunk sixel pixels (3/4) into a pty, against full-size sixel",
+        reporter.get("videoTestOnPtyAsPixels/sixel_shrunk/us_per_operation"),
+        reporter.get("videoTestOnPtyAsPixels/sixel/us_per_operation"), 2.0, "us"}});
   benchmark::Shutdown();
   return 0;
 }

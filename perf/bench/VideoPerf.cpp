@@ -126,23 +126,26 @@ void videoTestOnPty(benchmark::State& state) {
 }
 BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same video test drawn as real pixels into the pseudo-terminal (cells of 10x20 pixels, so
-// the picture fits at scale 1), beside the cells above.
-void videoTestOnPtyAsPixels(benchmark::State& state, PixelProtocol protocol) {
+// The same video test drawn as real pixels into the pseudo-terminal, beside the cells above:
+// cells of 10x20 pixels fit the picture at scale 1; xterm's default 6x13 shrink it to 3/4.
+void videoTestOnPtyAsPixels(benchmark::State& state, PixelProtocol protocol, CellPixels cell) {
   DrainedPty pty;
   FdOutputSink terminal(pty.slave());
   HeldOutputSink sink(terminal);
-  measureVideoPerOperation(state, [&sink, protocol] {
+  measureVideoPerOperation(state, [&sink, protocol, cell] {
     auto display =
         std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
-    display->usePixels(protocol, CellPixels{10, 20});
+    display->usePixels(protocol, cell);
     return display;
   });
 }
-BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, kitty, PixelProtocol::Kitty)
+BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, kitty, PixelProtocol::Kitty, CellPixels{10, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, sixel, PixelProtocol::Sixel)
+BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, sixel, PixelProtocol::Sixel, CellPixels{10, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(videoTestOnPtyAsPixels, sixel_shrunk, PixelProtocol::Sixel, CellPixels{6, 13})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
