@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Real pixels in real terminals: xterm as a VT340 (sixel) and kitty, each under Xvfb. A full run
 # in each; whenever the program saves its picture (the video test's last phase, the chart) the
-# terminal window must show exactly that picture. Then Ctrl+C in the video test must leave no image.
+# terminal window must show exactly that picture, or in xterm's small default font exactly that
+# picture shrunk. Then Ctrl+C in the video test must leave no image.
+: "${SHRINK_PICTURE:?path of the shrink_picture program}"
 for program in xvfb-run xterm kitty xdotool import convert identify python3; do
   if ! command -v "$program" >/dev/null; then
     echo "SKIP: $program is not installed (make installs it)"
@@ -33,10 +35,21 @@ settled_shot() {
   fail "the window never held still"
 }
 
-# Runs the full benchmark in a terminal window that the given command opens; `scale` is the whole
-# factor the picture stands in the window at.
+# The saved picture as a terminal too small for it is shown it: NUMERATOR/DENOMINATOR of its size.
+shrunk_picture() {
+  local picture=$1 numerator=$2 denominator=$3 into=$4
+  convert "$picture" -depth 8 rgb:- | "$SHRINK_PICTURE" "$numerator" "$denominator" >"$into.rgb" ||
+    fail "$picture could not be shrunk"
+  convert -size "$((640 * numerator / denominator))x$((480 * numerator / denominator))" -depth 8 \
+    "rgb:$into.rgb" "$into"
+}
+
+# Runs the full benchmark in a terminal window that the given command opens; `name` is the pixel
+# protocol, or it and a word after a dash; `scale` is the whole factor the picture stands in the
+# window at, or the shrinking (3/4) it is shown at.
 pictures_in_terminal() {
   local name=$1 class=$2 scale=$3
+  local protocol=${name%%-*}
   shift 3
   local run="$WORK/$name"
   mkdir -p "$run/drive"
@@ -44,7 +57,7 @@ pictures_in_terminal() {
   cat >"$run/inner.sh" <<SH
 #!/usr/bin/env bash
 cd "$run"
-KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$name KELDORAN_DRIVE="$run/drive" \\
+KELDORAN_DISPLAY=terminal KELDORAN_PIXELS=$protocol KELDORAN_DRIVE="$run/drive" \\
   KELDORAN_SCREENSHOT="$run/picture" KELDORAN_REPORT="$run/report.json" \\
   sh -c 'echo \$\$ >"$run/pid"; exec "$KELDORAN"' 2>"$run/stderr"
 echo "\$?" >"$run/status"
@@ -72,7 +85,13 @@ SH
         cp "$run/window-$pictures.png" "$PIXELS_KEEP/$name-window-$pictures.png"
         cp "$run/picture-$pictures.png" "$PIXELS_KEEP/$name-picture-$pictures.png" 2>/dev/null
       fi
-      python3 "$COMPARE_PICTURE" "$run/window-$pictures.png" "$run/picture-$pictures.png" "$scale" \
+      local expected="$run/picture-$pictures.png" factor=$scale
+      if [[ $scale == */* ]]; then
+        expected="$run/shrunk-$pictures.png"
+        factor=1
+        shrunk_picture "$run/picture-$pictures.png" "${scale%/*}" "${scale#*/}" "$expected"
+      fi
+      python3 "$COMPARE_PICTURE" "$run/window-$pictures.png" "$expected" "$factor" \
         >"$run/compared-$pictures" || fail "$name, picture $pictures: $(cat "$run/compared-$pictures")"
       echo "$name, picture $pictures: $(cat "$run/compared-$pictures")"
       continue
@@ -91,7 +110,8 @@ SH
   wait "$terminal" 2>/dev/null
   expect_equal "$(cat "$run/status")" 0 "$name: exit status ($(cat "$run/stderr"))"
   [ "$pictures" -ge 2 ] || fail "$name: $pictures pictures saved, not the video test's and the chart's"
-  grep -q "\"displayPath\": \"$name\"" "$run/report.json" || fail "$name: the report names no $name path"
+  grep -q "\"displayPath\": \"$protocol\"" "$run/report.json" ||
+    fail "$name: the report names no $protocol path"
 }
 
 # Pixels of the palette's strong colours in a screenshot; a terminal's own text and background
@@ -140,6 +160,9 @@ SH
 
 pictures_in_terminal sixel kldxterm 1 \
   xterm -class kldxterm -ti vt340 -fn 10x20 -geometry 80x30+0+0 -e
+# xterm's default 6x13 cells: 80x30 of them less a row are 480x377, so the picture at 3/4.
+pictures_in_terminal sixel-shrunk kldxtermsmall 3/4 \
+  xterm -class kldxtermsmall -ti vt340 -fn 6x13 -geometry 80x30+0+0 -e
 pictures_in_terminal kitty kldkitty 1 \
   env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no \
   -o initial_window_width=900 -o initial_window_height=700 --class kldkitty
