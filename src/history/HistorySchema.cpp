@@ -12,20 +12,33 @@
 namespace keldoran {
 namespace {
 
-// Version 3: a run's instant in UTC for ordering and --since; each setup kept once; both parts of
-// a report in their compact form, split by the report's fields; an integer digest. Version 2 had
-// the same tables, the parts as JSON split by a list of keys that left much of a run in its setup;
-// version 1 kept the whole report text and the local time per run.
+// Version 4: interleaved comparisons, each kept once with its verdicts, its runs referring to it
+// with their side. Version 3: a run's instant in UTC for ordering and --since; each setup kept
+// once; both parts of a report in their compact form, split by the report's fields; an integer
+// digest. Version 2 had the same tables, the parts as JSON split by a list of keys that left much
+// of a run in its setup; version 1 kept the whole report text and the local time per run.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS setups("
     " id INTEGER PRIMARY KEY, digest INTEGER NOT NULL UNIQUE, setup BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS comparisons("
+    " id INTEGER PRIMARY KEY, host TEXT NOT NULL, utcSeconds INTEGER NOT NULL,"
+    " rounds INTEGER NOT NULL, option TEXT NOT NULL, baselineProgram TEXT NOT NULL,"
+    " candidateProgram TEXT NOT NULL, cpuRatio REAL, cpuVerdict TEXT, videoRatio REAL,"
+    " videoVerdict TEXT, diskRatio REAL, diskVerdict TEXT, overallRatio REAL, overallVerdict TEXT);"
     "CREATE TABLE IF NOT EXISTS runs("
     " id INTEGER PRIMARY KEY, host TEXT NOT NULL, utcSeconds INTEGER, runMode TEXT, clock TEXT,"
     " display TEXT, cpu REAL, video REAL, disk REAL, overall REAL,"
     " digest INTEGER NOT NULL UNIQUE, setupId INTEGER NOT NULL REFERENCES setups(id),"
-    " run BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS runsByHostAndInstant ON runs(host, utcSeconds);";
+    " run BLOB NOT NULL, comparisonId INTEGER REFERENCES comparisons(id), side TEXT);"
+    "CREATE INDEX IF NOT EXISTS runsByHostAndInstant ON runs(host, utcSeconds);"
+    "CREATE INDEX IF NOT EXISTS runsOfComparison ON runs(comparisonId);"
+    "CREATE INDEX IF NOT EXISTS comparisonsByHostAndInstant ON comparisons(host, utcSeconds);";
+
+// Version 3's runs stand as they are; each is no comparison's.
+constexpr const char* kVersionThreeRunsLinked =
+    "ALTER TABLE runs ADD COLUMN comparisonId INTEGER REFERENCES comparisons(id);"
+    "ALTER TABLE runs ADD COLUMN side TEXT;";
 
 constexpr const char* kVersionOneTablesRenamed =
     "DROP INDEX IF EXISTS runsByHostAndTime; DROP INDEX IF EXISTS runsByTime;"
@@ -118,6 +131,8 @@ std::optional<std::string> bringUpToDate(sqlite3* db, std::int64_t version) {
     if (auto failure = migrateFromVersionOne(db)) return failure;
   } else if (version == 2) {
     if (auto failure = migrateFromVersionTwo(db)) return failure;
+  } else if (version == 3) {
+    if (auto failure = execute(db, kVersionThreeRunsLinked)) return failure;
   }
   if (auto failure = execute(db, kSchema)) return failure;
   const std::string setVersion = "INSERT OR REPLACE INTO meta VALUES('schemaVersion', '" +

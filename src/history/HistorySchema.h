@@ -10,7 +10,7 @@ struct sqlite3;
 namespace keldoran {
 
 // The history's layout; a newer program opens every older one.
-inline constexpr std::int64_t kHistorySchemaVersion = 3;
+inline constexpr std::int64_t kHistorySchemaVersion = 4;
 
 // The schema version a history carries: 0 for a new file; on failure SQLite's reason.
 std::variant<std::int64_t, std::string> storedSchemaVersion(sqlite3* db);

@@ -173,17 +173,87 @@ std::variant<RecordCounts, std::string> RunHistory::recordAll(std::span<const Re
   return RecordCounts{rows.addedCount(), reports.size() - rows.addedCount()};
 }
 
+namespace {
+
+// The columns that read a stored report, only where its parts are bytes within the cap (?4):
+// typeof and length read a stored value's header, not its bytes. Then its instant.
+const std::string kStoredBytes = "typeof(s.setup) = 'blob' AND typeof(r.run) = 'blob'";
+const std::string kStoredFits = "(" + kStoredBytes + " AND length(s.setup) + length(r.run) <= ?4)";
+const std::string kStoredColumns = kStoredBytes + ", " + kStoredFits + ", CASE WHEN " +
+                                   kStoredFits + " THEN s.setup END, CASE WHEN " + kStoredFits +
+                                   " THEN r.run END, r.utcSeconds";
+
+// The report of a row whose stored columns start at `first`; on damage, the line naming the file.
+std::variant<Report, std::string> storedRunOf(const SqliteStatement& row, int first,
+                                              const std::filesystem::path& file) {
+  const std::string damaged = "history " + file.string() + ": a recorded report is ";
+  if (row.wholeColumn(first) == 0) return damaged + "damaged: not stored as bytes";
+  if (row.wholeColumn(first + 1) == 0)
+    return damaged + "larger than " + std::to_string(kLargestReportBytes >> 20) +
+           " MiB, too large for a report";
+  const std::optional<std::int64_t> instant =
+      row.isNull(first + 4) ? std::nullopt : std::optional(row.wholeColumn(first + 4));
+  auto stored = reportOfStored(row.column(first + 2), row.column(first + 3), instant);
+  if (auto* reason = std::get_if<std::string>(&stored)) return damaged + "damaged: " + *reason;
+  return stored;
+}
+
+// A comparison's scores in the order of its columns: the workloads, then the overall.
+constexpr std::array<const char*, kWorkloadCount + 1> kComparisonScoreColumns{"cpu", "video",
+                                                                              "disk", "overall"};
+static_assert(indexOf(Workload::Processor) == 0 && indexOf(Workload::Disk) == 2);
+
+}  // namespace
+
+std::variant<RecordCounts, std::string> RunHistory::recordComparison(
+    const HistoryComparison& comparison, const std::string& host) {
+  verify(connection_ != nullptr, "a history is recorded into only when opened to record");
+  sqlite3* db = database(connection_);
+  WriteTransaction transaction(db);
+  if (transaction.failure()) return failure("cannot record", *transaction.failure());
+  SqliteStatement add(
+      db,
+      "INSERT INTO comparisons(host, utcSeconds, rounds, option, baselineProgram,"
+      " candidateProgram, cpuRatio, cpuVerdict, videoRatio, videoVerdict, diskRatio,"
+      " diskVerdict, overallRatio, overallVerdict)"
+      " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14);");
+  add.text(1, host);
+  add.whole(2, comparison.utcSeconds);
+  add.whole(3, comparison.rounds);
+  add.text(4, comparison.option);
+  add.text(5, comparison.baselineProgram);
+  add.text(6, comparison.candidateProgram);
+  for (std::size_t score = 0; score < comparison.scores.size(); ++score) {
+    const auto& outcome = comparison.scores[score];
+    if (!outcome) continue;
+    const int column = 7 + 2 * static_cast<int>(score);
+    add.number(column, outcome->ratio);
+    add.text(column + 1, outcome->verdict);
+  }
+  if (add.step() != SQLITE_DONE) return failure("cannot record", add.failure());
+  const std::int64_t id = sqlite3_last_insert_rowid(db);
+  RunRows rows(db);
+  std::size_t given = 0;
+  for (const ComparisonSide side : {ComparisonSide::Baseline, ComparisonSide::Candidate}) {
+    const auto& reports =
+        side == ComparisonSide::Baseline ? comparison.baseline : comparison.candidate;
+    for (const Report& report : reports) {
+      if (auto reason = rows.add(report, host, ComparisonLink{id, side}))
+        return failure("cannot record", *reason);
+      ++given;
+    }
+  }
+  if (auto reason = transaction.commit()) return failure("cannot record", *reason);
+  return RecordCounts{rows.addedCount(), given - rows.addedCount()};
+}
+
 std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const HistoryQuery& query) {
   if (connection_ == nullptr) return std::vector<RecordedRun>{};
   sqlite3* db = database(connection_);
-  // Only the runs shown are read, and of those only parts within the cap: typeof and length read
-  // a stored value's header, not its bytes.
-  const std::string bytes = "typeof(s.setup) = 'blob' AND typeof(r.run) = 'blob'";
-  const std::string fits = "(" + bytes + " AND length(s.setup) + length(r.run) <= ?4)";
-  const std::string sql = "SELECT r.host, " + bytes + ", " + fits + ", CASE WHEN " + fits +
-                          " THEN s.setup END, CASE WHEN " + fits +
-                          " THEN r.run END, r.utcSeconds FROM runs r JOIN setups s"
-                          " ON s.id = r.setupId WHERE r.host = ?1" +
+  // Only the runs shown are read, and of those only parts within the cap.
+  const std::string sql = "SELECT r.host, " + kStoredColumns +
+                          " FROM runs r JOIN setups s ON s.id = r.setupId"
+                          " WHERE r.host = ?1 AND r.comparisonId IS NULL" +
                           (query.sinceUtcSeconds ? " AND r.utcSeconds >= ?2" : "") +
                           " ORDER BY r.utcSeconds DESC, r.id DESC LIMIT ?3;";
   SqliteStatement select(db, sql.c_str());
@@ -191,23 +261,69 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
   if (query.sinceUtcSeconds) select.whole(2, query.sinceUtcSeconds);
   select.whole(3, query.last);
   select.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
-  const std::string damaged = "history " + file_.string() + ": a recorded report is ";
   std::vector<RecordedRun> runs;
   int step;
   while ((step = select.step()) == SQLITE_ROW) {
-    if (select.wholeColumn(1) == 0) return damaged + "damaged: not stored as bytes";
-    if (select.wholeColumn(2) == 0)
-      return damaged + "larger than " + std::to_string(kLargestReportBytes >> 20) +
-             " MiB, too large for a report";
-    const std::optional<std::int64_t> instant =
-        select.isNull(5) ? std::nullopt : std::optional(select.wholeColumn(5));
-    auto stored = reportOfStored(select.column(3), select.column(4), instant);
-    if (auto* reason = std::get_if<std::string>(&stored)) return damaged + "damaged: " + *reason;
+    auto stored = storedRunOf(select, 1, file_);
+    if (auto* reason = std::get_if<std::string>(&stored)) return std::move(*reason);
     Report& report = std::get<Report>(stored);
     runs.push_back({select.column(0), report.dateTime, std::move(report)});
   }
   if (step != SQLITE_DONE) return failure("cannot read", select.failure());
   return std::vector<RecordedRun>(runs.rbegin(), runs.rend());
+}
+
+std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparisons(
+    const HistoryQuery& query) {
+  if (connection_ == nullptr) return std::vector<HistoryComparison>{};
+  sqlite3* db = database(connection_);
+  std::string columns;
+  for (const char* score : kComparisonScoreColumns)
+    columns += std::string(", ") + score + "Ratio, " + score + "Verdict";
+  const std::string sql =
+      "SELECT id, host, utcSeconds, rounds, option, baselineProgram, candidateProgram" + columns +
+      " FROM comparisons WHERE host = ?1" + (query.sinceUtcSeconds ? " AND utcSeconds >= ?2" : "") +
+      " ORDER BY utcSeconds DESC, id DESC LIMIT ?3;";
+  SqliteStatement select(db, sql.c_str());
+  select.text(1, query.host);
+  if (query.sinceUtcSeconds) select.whole(2, query.sinceUtcSeconds);
+  select.whole(3, query.last);
+  const std::string rounds = "SELECT r.side, " + kStoredColumns +
+                             " FROM runs r JOIN setups s ON s.id = r.setupId"
+                             " WHERE r.comparisonId = ?1 ORDER BY r.utcSeconds, r.id;";
+  SqliteStatement selectRounds(db, rounds.c_str());
+  std::vector<HistoryComparison> found;
+  int step;
+  while ((step = select.step()) == SQLITE_ROW) {
+    HistoryComparison comparison;
+    comparison.host = select.column(1);
+    comparison.utcSeconds = select.wholeColumn(2);
+    comparison.rounds = static_cast<int>(select.wholeColumn(3));
+    comparison.option = select.column(4);
+    comparison.baselineProgram = select.column(5);
+    comparison.candidateProgram = select.column(6);
+    for (std::size_t score = 0; score < comparison.scores.size(); ++score) {
+      const int column = 7 + 2 * static_cast<int>(score);
+      if (select.isNull(column)) continue;
+      comparison.scores[score] =
+          ComparisonScore{select.numberColumn(column), select.column(column + 1)};
+    }
+    selectRounds.reset();
+    selectRounds.whole(1, select.wholeColumn(0));
+    selectRounds.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
+    int roundStep;
+    while ((roundStep = selectRounds.step()) == SQLITE_ROW) {
+      auto stored = storedRunOf(selectRounds, 1, file_);
+      if (auto* reason = std::get_if<std::string>(&stored)) return std::move(*reason);
+      (selectRounds.column(0) == sideText(ComparisonSide::Baseline) ? comparison.baseline
+                                                                    : comparison.candidate)
+          .push_back(std::move(std::get<Report>(stored)));
+    }
+    if (roundStep != SQLITE_DONE) return failure("cannot read", selectRounds.failure());
+    found.push_back(std::move(comparison));
+  }
+  if (step != SQLITE_DONE) return failure("cannot read", select.failure());
+  return std::vector<HistoryComparison>(found.rbegin(), found.rend());
 }
 
 std::size_t RunHistory::runCount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,27 @@ struct RecordedRun {
   std::string host;
   std::string dateTime;
   Report report;
+};
+
+// One score of an interleaved comparison as it was judged: the ratio of candidate over baseline
+// and its verdict word; none where no ratio was given.
+struct ComparisonScore {
+  double ratio = 1.0;
+  std::string verdict;  // "faster", "slower", "same" or "-"
+};
+
+// Two programs compared in interleaved rounds, as the history keeps it: once, with each score's
+// verdict, and every round's report of each side as a run that refers to it.
+struct HistoryComparison {
+  std::string host;
+  std::int64_t utcSeconds = 0;  // when it was recorded, after the last round
+  int rounds = 0;
+  std::string option;  // the keldoran option both sides ran with; empty for the full run
+  std::string baselineProgram;
+  std::string candidateProgram;
+  std::array<std::optional<ComparisonScore>, kWorkloadCount + 1> scores;  // by workload, overall
+  std::vector<Report> baseline;                                           // by round
+  std::vector<Report> candidate;                                          // by round
 };
 
 struct HistoryQuery {
@@ -59,9 +81,16 @@ class RunHistory {
   std::variant<RecordCounts, std::string> recordAll(std::span<const Report> reports,
                                                     const std::string& host);
 
-  // The host's runs by their instant in UTC; a stored report larger than a report file may be, or
-  // damaged, is one line naming the file.
+  // Records a comparison and its rounds' reports as its runs, all or none, under `host`; the
+  // counts are of its runs.
+  std::variant<RecordCounts, std::string> recordComparison(const HistoryComparison& comparison,
+                                                           const std::string& host);
+
+  // The host's runs by their instant in UTC, but the rounds of comparisons; a stored report larger
+  // than a report file may be, or damaged, is one line naming the file.
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
+  // The host's comparisons as the query chooses runs, each with its rounds' reports.
+  std::variant<std::vector<HistoryComparison>, std::string> comparisons(const HistoryQuery& query);
 
   std::size_t runCount();
   // How many setups the runs share.

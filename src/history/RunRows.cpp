@@ -13,33 +13,40 @@ std::optional<double> scoreOf(const Report& report, Workload workload) {
 
 }  // namespace
 
+const char* sideText(ComparisonSide side) {
+  return side == ComparisonSide::Baseline ? "baseline" : "candidate";
+}
+
 RunRows::RunRows(sqlite3* db)
     : addSetup_(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);"),
       findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
       addRun_(db,
               "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
-              "disk, overall, digest, setupId, run) "
-              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);") {}
+              "disk, overall, digest, setupId, run, comparisonId, side) "
+              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14);") {}
 
-std::optional<std::string> RunRows::add(const Report& report, const std::string& host) {
+std::optional<std::string> RunRows::add(const Report& report, const std::string& host,
+                                        const std::optional<ComparisonLink>& link) {
   // The report's own text names it: the same report, however it came, is the same digest.
-  return add(report, host, digestOf(compactReportText(report)));
+  const StoredReport stored = storedReportOf(report);
+  return add(host, &report, stored.setup, stored.run, digestOf(compactReportText(report)), link);
 }
 
 std::optional<std::string> RunRows::add(const Report& report, const std::string& host,
                                         std::int64_t digest) {
   const StoredReport stored = storedReportOf(report);
-  return add(host, &report, stored.setup, stored.run, digest);
+  return add(host, &report, stored.setup, stored.run, digest, std::nullopt);
 }
 
 std::optional<std::string> RunRows::addUnreadable(std::string_view text, const std::string& host,
                                                   std::int64_t digest) {
-  return add(host, nullptr, "", text, digest);
+  return add(host, nullptr, "", text, digest, std::nullopt);
 }
 
 std::optional<std::string> RunRows::add(const std::string& host, const Report* report,
                                         std::string_view setup, std::string_view run,
-                                        std::int64_t digest) {
+                                        std::int64_t digest,
+                                        const std::optional<ComparisonLink>& link) {
   for (const SqliteStatement* statement : {&addSetup_, &findSetup_, &addRun_})
     if (!statement->ready()) return statement->failure();
   addSetup_.reset();
@@ -69,6 +76,10 @@ std::optional<std::string> RunRows::add(const std::string& host, const Report* r
   addRun_.whole(10, digest);
   addRun_.whole(11, setupId);
   addRun_.bytes(12, run);
+  if (link) {
+    addRun_.whole(13, link->comparisonId);
+    addRun_.text(14, sideText(link->side));
+  }
   if (addRun_.step() != SQLITE_DONE) return addRun_.failure();
   addedCount_ += static_cast<std::size_t>(sqlite3_changes(sqlite3_db_handle(addRun_.get())));
   return std::nullopt;

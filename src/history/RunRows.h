@@ -12,6 +12,18 @@
 
 namespace keldoran {
 
+// Which side of an interleaved comparison a recorded run was.
+enum class ComparisonSide { Baseline, Candidate };
+
+// The comparison a run was one round of, and its side there.
+struct ComparisonLink {
+  std::int64_t comparisonId = 0;
+  ComparisonSide side = ComparisonSide::Baseline;
+};
+
+// The word the history keeps for a side: "baseline" or "candidate".
+const char* sideText(ComparisonSide side);
+
 // Adds rows of runs in the caller's transaction, its statements prepared once for as many rows as
 // come; a run's setup is added once, whoever recorded it first, and a report already there is
 // not added again. Each add gives SQLite's reason when it fails.
@@ -19,7 +31,8 @@ class RunRows {
  public:
   explicit RunRows(sqlite3* db);
 
-  std::optional<std::string> add(const Report& report, const std::string& host);
+  std::optional<std::string> add(const Report& report, const std::string& host,
+                                 const std::optional<ComparisonLink>& link = std::nullopt);
   // Keeps the digest a report was recorded under before, so it is still found the same.
   std::optional<std::string> add(const Report& report, const std::string& host,
                                  std::int64_t digest);
@@ -32,7 +45,8 @@ class RunRows {
 
  private:
   std::optional<std::string> add(const std::string& host, const Report* report,
-                                 std::string_view setup, std::string_view run, std::int64_t digest);
+                                 std::string_view setup, std::string_view run, std::int64_t digest,
+                                 const std::optional<ComparisonLink>& link);
 
   SqliteStatement addSetup_;
   SqliteStatement findSetup_;

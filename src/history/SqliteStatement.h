@@ -71,6 +71,7 @@ class SqliteStatement {
                 : std::string();
   }
   std::int64_t wholeColumn(int index) const { return sqlite3_column_int64(s_, index); }
+  double numberColumn(int index) const { return sqlite3_column_double(s_, index); }
   bool isNull(int index) const { return sqlite3_column_type(s_, index) == SQLITE_NULL; }
 
  private:
