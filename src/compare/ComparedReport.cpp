@@ -1,5 +1,6 @@
 #include "compare/ComparedReport.h"
 
+#include "compare/ReportWarnings.h"
 #include "report/ReportFile.h"
 #include "report/ReportReader.h"
 #include "report/VisibleText.h"
@@ -25,7 +26,8 @@ ComparedReport comparedReportOf(const std::string& name, const Report& report) {
   if (!report.host.displayDetail.empty())
     compared.display += " (" + visibleText(report.host.displayDetail) + ")";
   // Pixels and cells cost the video test differently, so the path belongs to the display.
-  if (!report.host.displayPath.empty()) compared.display += ", " + visibleText(report.host.displayPath);
+  if (!report.host.displayPath.empty())
+    compared.display += ", " + visibleText(report.host.displayPath);
   compared.runs = report.runs;
   for (const Workload workload : kWorkloads) {
     const auto& test = report.test(workload);
@@ -41,6 +43,8 @@ ComparedReport comparedReportOf(const std::string& name, const Report& report) {
       overall.coefficientOfVariation = report.overallStatistics->coefficientOfVariation;
     compared.overall = overall;
   }
+  for (const std::string& warning : warningsOf(report))
+    compared.warnings.push_back(visibleText(warning));
   return compared;
 }
 

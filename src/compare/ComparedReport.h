@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/Workload.h"
 #include "report/Report.h"
@@ -26,6 +27,7 @@ struct ComparedReport {
   int runs = 1;
   std::array<std::optional<ComparedFigure>, kWorkloadCount> workloadFigures;  // by workload
   std::optional<ComparedFigure> overall;
+  std::vector<std::string> warnings;  // every line the report warns with
 
   const std::optional<ComparedFigure>& figure(Workload workload) const {
     return workloadFigures[indexOf(workload)];

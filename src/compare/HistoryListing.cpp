@@ -1,13 +1,45 @@
 #include "compare/HistoryListing.h"
 
+#include <algorithm>
+
 #include "compare/LikeWithLike.h"
+#include "compare/ReportWarnings.h"
 #include "compare/RunSetups.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
 
+namespace {
+
+ListedComparison listedComparisonOf(const HistoryComparison& comparison, std::size_t number) {
+  ListedComparison listed;
+  listed.name = std::to_string(number);
+  listed.utcSeconds = comparison.utcSeconds;
+  listed.rounds = comparison.rounds;
+  listed.option = comparison.option;
+  listed.baselineProgram = comparison.baselineProgram;
+  listed.candidateProgram = comparison.candidateProgram;
+  listed.description = std::to_string(comparison.rounds) +
+                       (comparison.rounds == 1 ? " round of " : " rounds of ") +
+                       (comparison.option.empty() ? "the full run" : comparison.option) + ", " +
+                       comparison.baselineProgram + " against " + comparison.candidateProgram;
+  static_assert(kComparedScores.size() == std::tuple_size_v<decltype(comparison.scores)>);
+  listed.scores = comparison.scores;  // both by the workloads, then the overall
+  const auto gathered = [](const std::vector<Report>& rounds) {
+    std::vector<const Report*> reports;
+    for (const Report& report : rounds) reports.push_back(&report);
+    return gatheredWarnings(reports, "rounds");
+  };
+  listed.baselineWarnings = gathered(comparison.baseline);
+  listed.candidateWarnings = gathered(comparison.candidate);
+  return listed;
+}
+
+}  // namespace
+
 HistoryListing historyListingOf(const ListingSource& source, std::span<const NamedReport> runs,
-                                const NamedReport* baseline, const VerdictRules& rules) {
+                                const NamedReport* baseline, const VerdictRules& rules,
+                                std::span<const HistoryComparison> comparisons) {
   HistoryListing listing;
   listing.source = source;
   listing.thresholdFraction = rules.thresholdFraction;
@@ -29,7 +61,8 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
 
   for (std::size_t index = 0; index < runs.size(); ++index) {
     const Report& report = runs[index].report;
-    ListedRun listed{report.dateTime, report.utcSeconds, setups.ofRun[index], {}};
+    ListedRun listed{
+        report.dateTime, report.utcSeconds, setups.ofRun[index], {}, warningsOf(report)};
     // Only a run of the same setup is set against it: the baseline, else the one before it.
     const Report* against = nullptr;
     if (baseline != nullptr) {
@@ -51,7 +84,24 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
       listing.scoreShown[static_cast<std::size_t>(score)] = true;
     }
     listing.runs.push_back(std::move(listed));
+    listing.entries.push_back({EntryKind::Run, index});
   }
+  std::vector<const Report*> listed;
+  for (const NamedReport& run : runs) listed.push_back(&run.report);
+  listing.runWarnings = gatheredWarnings(listed, "runs");
+
+  for (std::size_t index = 0; index < comparisons.size(); ++index) {
+    listing.comparisons.push_back(listedComparisonOf(comparisons[index], index + 1));
+    listing.entries.push_back({EntryKind::Comparison, index});
+    for (const ComparedScore score : kComparedScores)
+      if (listing.comparisons.back().score(score))
+        listing.scoreShown[static_cast<std::size_t>(score)] = true;
+  }
+  // By instant, a run without one first; a run before a comparison of the same instant.
+  std::stable_sort(listing.entries.begin(), listing.entries.end(),
+                   [&](const ListedEntry& a, const ListedEntry& b) {
+                     return listing.instantOf(a) < listing.instantOf(b);
+                   });
   return listing;
 }
 

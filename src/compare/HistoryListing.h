@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/Comparison.h"
+#include "history/RunHistory.h"
 
 namespace keldoran {
 
@@ -29,10 +30,37 @@ struct ListedRun {
   std::optional<std::int64_t> utcSeconds;  // the run's instant, by which the runs are ordered
   std::size_t setup = 0;
   std::array<std::optional<ListedScore>, 4> scores;  // by ComparedScore
+  std::vector<std::string> warnings;                 // not yet made safe
 
   const std::optional<ListedScore>& score(ComparedScore which) const {
     return scores[static_cast<std::size_t>(which)];
   }
+};
+
+// Two programs compared in interleaved rounds (--run), listed as one entry: its verdicts as given
+// when it ran, and each side's warnings over its rounds.
+struct ListedComparison {
+  std::string name;  // "1", in the order listed
+  std::int64_t utcSeconds = 0;
+  int rounds = 0;
+  std::string option;  // empty for the full run
+  std::string baselineProgram;
+  std::string candidateProgram;
+  std::string description;  // "10 rounds of -cpu, BASE against CANDIDATE", not yet made safe
+  std::array<std::optional<ComparisonScore>, 4> scores;  // by ComparedScore
+  std::vector<std::string> baselineWarnings;             // gathered, not yet made safe
+  std::vector<std::string> candidateWarnings;
+
+  const std::optional<ComparisonScore>& score(ComparedScore which) const {
+    return scores[static_cast<std::size_t>(which)];
+  }
+};
+
+// An entry of the listing: a run or a comparison, by its place in `runs` or `comparisons`.
+enum class EntryKind { Run, Comparison };
+struct ListedEntry {
+  EntryKind kind = EntryKind::Run;
+  std::size_t index = 0;
 };
 
 struct ListedSetup {
@@ -42,7 +70,8 @@ struct ListedSetup {
 };
 
 // A history's runs, oldest first, each set against the run before it of its own setup (or the
-// baseline, when the baseline has its setup): one value that every form of the listing renders.
+// baseline, when the baseline has its setup), and its comparisons among them by their instants:
+// one value that every form of the listing renders.
 struct HistoryListing {
   ListingSource source;
   std::optional<std::string> baselineName;
@@ -50,12 +79,21 @@ struct HistoryListing {
   double thresholdFraction = 0.02;
   std::vector<ListedSetup> setups;
   std::vector<ListedRun> runs;
-  std::array<bool, 4> scoreShown{};  // by ComparedScore: whether any run holds it
+  std::vector<ListedComparison> comparisons;
+  std::vector<ListedEntry> entries;      // every run and comparison, oldest first
+  std::vector<std::string> runWarnings;  // the runs' warnings gathered, not yet made safe
+  std::array<bool, 4> scoreShown{};      // by ComparedScore: whether any entry holds it
 
   bool shows(ComparedScore which) const { return scoreShown[static_cast<std::size_t>(which)]; }
+  // The instant of an entry; none for a run whose report named none.
+  std::optional<std::int64_t> instantOf(const ListedEntry& entry) const {
+    if (entry.kind == EntryKind::Comparison) return comparisons[entry.index].utcSeconds;
+    return runs[entry.index].utcSeconds;
+  }
 };
 
 HistoryListing historyListingOf(const ListingSource& source, std::span<const NamedReport> runs,
-                                const NamedReport* baseline, const VerdictRules& rules);
+                                const NamedReport* baseline, const VerdictRules& rules,
+                                std::span<const HistoryComparison> comparisons = {});
 
 }  // namespace keldoran

@@ -7,6 +7,7 @@
 
 #include "compare/CellText.h"
 #include "compare/FigureText.h"
+#include "compare/WrappedText.h"
 #include "report/UtcInstant.h"
 #include "report/VisibleText.h"
 
@@ -15,12 +16,59 @@ namespace {
 
 constexpr std::size_t kColumns = 80;
 
-// "2026-12-13 20:43" in UTC; a run without an instant keeps its report's text.
-std::string utcMinuteText(const ListedRun& run) {
-  if (!run.utcSeconds) return visibleText(run.dateTime);
-  std::string text = dateTimeTextOf(*run.utcSeconds, 0).substr(0, 16);
+// "2026-12-13 20:43" in UTC.
+std::string utcMinuteText(std::int64_t utcSeconds) {
+  std::string text = dateTimeTextOf(utcSeconds, 0).substr(0, 16);
   text[10] = ' ';
   return text;
+}
+
+// An entry's time in UTC; a run without an instant keeps its report's text.
+std::string utcMinuteText(const HistoryListing& listing, const ListedEntry& entry) {
+  if (const auto instant = listing.instantOf(entry)) return utcMinuteText(*instant);
+  return visibleText(listing.runs[entry.index].dateTime);
+}
+
+// An entry's name in the first column: its setup's, or its comparison's number; marked when warned.
+std::string entryName(const HistoryListing& listing, const ListedEntry& entry) {
+  if (entry.kind == EntryKind::Comparison) {
+    const ListedComparison& comparison = listing.comparisons[entry.index];
+    const bool warned =
+        !comparison.baselineWarnings.empty() || !comparison.candidateWarnings.empty();
+    return comparison.name + (warned ? "*" : "");
+  }
+  const ListedRun& run = listing.runs[entry.index];
+  return listing.setups[run.setup].name + (run.warnings.empty() ? "" : "*");
+}
+
+// Each comparison once above the table: what ran, and that its cells are ratios.
+std::vector<std::string> comparisonLines(const HistoryListing& listing) {
+  std::vector<std::string> lines;
+  for (const ListedComparison& comparison : listing.comparisons)
+    lines.push_back("comparison " + comparison.name + ": " + visibleText(comparison.description) +
+                    "; ratios of candidate to baseline");
+  return lines;
+}
+
+// Under the table: the runs' warnings gathered, then each comparison's by side.
+std::vector<std::pair<std::string, std::vector<std::string>>> warningGroups(
+    const HistoryListing& listing) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  std::size_t warned = 0;
+  for (const ListedRun& run : listing.runs) warned += run.warnings.empty() ? 0 : 1;
+  if (warned > 0)
+    groups.emplace_back("* " + std::to_string(warned) + " of " +
+                            std::to_string(listing.runs.size()) + " runs warned",
+                        listing.runWarnings);
+  for (const ListedComparison& comparison : listing.comparisons) {
+    if (!comparison.baselineWarnings.empty())
+      groups.emplace_back("* comparison " + comparison.name + ", baseline",
+                          comparison.baselineWarnings);
+    if (!comparison.candidateWarnings.empty())
+      groups.emplace_back("* comparison " + comparison.name + ", candidate",
+                          comparison.candidateWarnings);
+  }
+  return groups;
 }
 
 std::string thresholdSentence(const HistoryListing& listing) {
@@ -39,14 +87,17 @@ std::vector<ComparedScore> shownScores(const HistoryListing& listing) {
 
 // The line above the runs: whose runs, when, and from where.
 std::string headingOf(const HistoryListing& listing, std::string_view host, std::string_view file) {
-  std::string heading = "runs of " + std::string(host) + ", " + utcMinuteText(listing.runs.front());
-  if (listing.runs.size() > 1) heading += " to " + utcMinuteText(listing.runs.back());
+  std::string heading =
+      "runs of " + std::string(host) + ", " + utcMinuteText(listing, listing.entries.front());
+  if (listing.entries.size() > 1)
+    heading += " to " + utcMinuteText(listing, listing.entries.back());
   return heading + " UTC, in " + std::string(file);
 }
 
 // Whether the runs measured alike, then what each run is judged against, a line each.
 std::vector<std::string> judgedAgainst(const HistoryListing& listing, std::string_view baseline) {
   const std::size_t count = listing.setups.size();
+  if (listing.runs.empty()) return {};
   std::vector<std::string> lines{count == 1
                                      ? std::string("All runs measured alike.")
                                      : "Not like with like: " + std::to_string(count) + " setups."};
@@ -100,10 +151,32 @@ std::string cellOf(const std::optional<ListedScore>& score) {
   return cell;
 }
 
+// A comparison's cell: the ratio and its verdict as given when it ran.
+std::string cellOf(const std::optional<ComparisonScore>& score) {
+  if (!score) return "-";
+  std::string cell = ratioText(score->ratio);
+  if (score->verdict != verdictWordText(VerdictWord::NoVerdict))
+    cell += " " + visibleText(score->verdict);
+  return cell;
+}
+
+std::string cellOf(const HistoryListing& listing, const ListedEntry& entry, ComparedScore score) {
+  if (entry.kind == EntryKind::Comparison)
+    return cellOf(listing.comparisons[entry.index].score(score));
+  return cellOf(listing.runs[entry.index].score(score));
+}
+
+std::string joinedWarnings(const std::vector<std::string>& warnings, std::string_view prefix = "") {
+  std::string joined;
+  for (const std::string& warning : warnings)
+    joined += (joined.empty() ? "" : "; ") + std::string(prefix) + warning;
+  return joined;
+}
+
 }  // namespace
 
 std::string listingTable(const HistoryListing& listing) {
-  if (listing.runs.empty()) return emptyText(listing);
+  if (listing.entries.empty()) return emptyText(listing);
   const std::string baseline = listing.baselineName ? visibleText(*listing.baselineName) : "";
   std::string text = wrapped(
       headingOf(listing, visibleText(listing.source.host), visibleText(listing.source.file)), 2);
@@ -111,17 +184,18 @@ std::string listingTable(const HistoryListing& listing) {
   for (const ListedSetup& setup : listing.setups)
     text += wrapped("setup " + setup.name + ": " + visibleText(setup.description),
                     setup.name.size() + 8);
+  for (const std::string& line : comparisonLines(listing)) text += wrapped(line, 2);
   text += "\n";
 
   const std::vector<ComparedScore> scores = shownScores(listing);
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> header{"", "UTC"};
   for (const ComparedScore score : scores) header.emplace_back(scoreLabel(score));
-  for (const ListedRun& run : listing.runs) {
-    std::string when = utcMinuteText(run);
-    if (run.utcSeconds) when = when.substr(5);  // the year stands in the heading
-    std::vector<std::string> row{listing.setups[run.setup].name, when};
-    for (const ComparedScore score : scores) row.push_back(cellOf(run.score(score)));
+  for (const ListedEntry& entry : listing.entries) {
+    std::string when = utcMinuteText(listing, entry);
+    if (listing.instantOf(entry)) when = when.substr(5);  // the year stands in the heading
+    std::vector<std::string> row{entryName(listing, entry), when};
+    for (const ComparedScore score : scores) row.push_back(cellOf(listing, entry, score));
     rows.push_back(std::move(row));
   }
   std::vector<std::size_t> widths(header.size());
@@ -138,15 +212,37 @@ std::string listingTable(const HistoryListing& listing) {
   };
   text += line(header);
   for (const auto& row : rows) text += line(row);
-  return text + "\n" + thresholdSentence(listing) + "\n";
+  text += "\n" + thresholdSentence(listing) + "\n";
+  for (const auto& [heading, warnings] : warningGroups(listing)) {
+    text += "\n" + heading + ":\n";
+    for (const std::string& warning : warnings) text += wrappedAtBlanks(visibleText(warning), 2, 4);
+  }
+  return text;
 }
 
 std::string listingCsv(const HistoryListing& listing) {
   std::string csv = "dateTime,setup,measured";
   for (const ComparedScore score : kComparedScores)
     csv += std::string(",") + scoreKey(score) + "," + scoreKey(score) + "Verdict";
-  csv += "\n";
-  for (const ListedRun& run : listing.runs) {
+  csv += ",warnings,comparison\n";
+  for (const ListedEntry& entry : listing.entries) {
+    if (entry.kind == EntryKind::Comparison) {
+      // A comparison's row: its ratios and verdicts in the score columns, its number last.
+      const ListedComparison& comparison = listing.comparisons[entry.index];
+      csv += dateTimeTextOf(comparison.utcSeconds, 0) + ",," + csvField(comparison.description);
+      for (const ComparedScore score : kComparedScores) {
+        const auto& figure = comparison.score(score);
+        csv += "," + (figure ? ratioText(figure->ratio) : std::string()) + ",";
+        if (figure && figure->verdict != verdictWordText(VerdictWord::NoVerdict))
+          csv += csvField(figure->verdict);
+      }
+      std::string warnings = joinedWarnings(comparison.baselineWarnings, "baseline: ");
+      const std::string candidate = joinedWarnings(comparison.candidateWarnings, "candidate: ");
+      if (!candidate.empty()) warnings += (warnings.empty() ? "" : "; ") + candidate;
+      csv += "," + csvField(warnings) + "," + comparison.name + "\n";
+      continue;
+    }
+    const ListedRun& run = listing.runs[entry.index];
     const ListedSetup& setup = listing.setups[run.setup];
     csv += csvField(run.dateTime) + "," + setup.name + "," + csvField(setup.description);
     for (const ComparedScore score : kComparedScores) {
@@ -154,13 +250,13 @@ std::string listingCsv(const HistoryListing& listing) {
       csv += "," + (figure ? scoreText(figure->median) : std::string()) + ",";
       if (figure && figure->word != VerdictWord::NoVerdict) csv += verdictWordText(figure->word);
     }
-    csv += "\n";
+    csv += "," + csvField(joinedWarnings(run.warnings)) + ",\n";
   }
   return csv;
 }
 
 std::string listingMarkdown(const HistoryListing& listing) {
-  if (listing.runs.empty()) return markdownText(emptyText(listing));
+  if (listing.entries.empty()) return markdownText(emptyText(listing));
   const std::string baseline =
       listing.baselineName ? markdownText(visibleText(*listing.baselineName)) : "";
   std::string text = markdownText(headingOf(listing, visibleText(listing.source.host),
@@ -170,26 +266,32 @@ std::string listingMarkdown(const HistoryListing& listing) {
   text += "\n";
   for (const ListedSetup& setup : listing.setups)
     text += "- **" + setup.name + "**: " + markdownText(visibleText(setup.description)) + "\n";
+  for (const std::string& line : comparisonLines(listing)) text += "- " + markdownText(line) + "\n";
   const std::vector<ComparedScore> scores = shownScores(listing);
   text += "\n| setup | UTC |";
   for (const ComparedScore score : scores) text += std::string(" ") + scoreLabel(score) + " |";
   text += "\n|---|---|";
   for (std::size_t column = 0; column < scores.size(); ++column) text += "--:|";
   text += "\n";
-  for (const ListedRun& run : listing.runs) {
-    text += "| " + listing.setups[run.setup].name + " | " + markdownText(utcMinuteText(run)) + " |";
+  for (const ListedEntry& entry : listing.entries) {
+    text += "| " + markdownText(entryName(listing, entry)) + " | " +
+            markdownText(utcMinuteText(listing, entry)) + " |";
     for (const ComparedScore score : scores) {
-      const auto& figure = run.score(score);
-      std::string cell = figure ? scoreText(figure->median) : "-";
-      if (figure && (figure->word == VerdictWord::Faster || figure->word == VerdictWord::Slower))
-        cell += std::string(" **") + verdictWordText(figure->word) + "**";
-      else if (figure && figure->word == VerdictWord::Same)
-        cell += std::string(" ") + verdictWordText(figure->word);
+      std::string cell = markdownText(cellOf(listing, entry, score));
+      for (const char* word : {"faster", "slower"})
+        if (cell.ends_with(std::string(" ") + word))
+          cell = cell.substr(0, cell.size() - std::string(word).size()) + "**" + word + "**";
       text += " " + cell + " |";
     }
     text += "\n";
   }
-  return text + "\n" + thresholdSentence(listing) + "\n";
+  text += "\n" + thresholdSentence(listing) + "\n";
+  for (const auto& [heading, warnings] : warningGroups(listing)) {
+    text += "\n" + markdownText(heading) + ":\n\n";
+    for (const std::string& warning : warnings)
+      text += "- " + markdownText(visibleText(warning)) + "\n";
+  }
+  return text;
 }
 
 std::string listingJson(const HistoryListing& listing) {
@@ -215,7 +317,32 @@ std::string listingJson(const HistoryListing& listing) {
     runs.push_back({{"dateTime", run.dateTime},
                     {"utcSeconds", run.utcSeconds ? json(*run.utcSeconds) : json(nullptr)},
                     {"setup", listing.setups[run.setup].name},
-                    {"scores", scores}});
+                    {"scores", scores},
+                    {"warnings", run.warnings}});
+  }
+  json comparisons = json::array();
+  for (const ListedComparison& comparison : listing.comparisons) {
+    json scores = json::object();
+    for (const ComparedScore score : kComparedScores) {
+      const auto& figure = comparison.score(score);
+      if (!figure) continue;
+      scores[scoreKey(score)] = {
+          {"ratio", figure->ratio},
+          {"verdict", figure->verdict == verdictWordText(VerdictWord::NoVerdict)
+                          ? json(nullptr)
+                          : json(figure->verdict)}};
+    }
+    comparisons.push_back({{"name", comparison.name},
+                           {"utcSeconds", comparison.utcSeconds},
+                           {"dateTime", dateTimeTextOf(comparison.utcSeconds, 0)},
+                           {"rounds", comparison.rounds},
+                           {"option", comparison.option},
+                           {"baselineProgram", comparison.baselineProgram},
+                           {"candidateProgram", comparison.candidateProgram},
+                           {"scores", scores},
+                           {"warnings",
+                            {{"baseline", comparison.baselineWarnings},
+                             {"candidate", comparison.candidateWarnings}}}});
   }
   const json document = {
       {"history", listing.source.file},
@@ -226,7 +353,8 @@ std::string listingJson(const HistoryListing& listing) {
        listing.baselineSetup ? json(listing.setups[*listing.baselineSetup].name) : json(nullptr)},
       {"thresholdPercent", listing.thresholdFraction * 100.0},
       {"setups", setups},
-      {"runs", runs}};
+      {"runs", runs},
+      {"comparisons", comparisons}};
   return document.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "compare/ReportWarnings.h"
 #include "figures/MedianInterval.h"
 #include "figures/PairedVerdict.h"
 #include "figures/Statistics.h"
+#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {
@@ -12,6 +14,11 @@ namespace {
 ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds) {
   ReportVerdicts side{comparedReportOf(name, rounds.back()), {}};
   side.shown.runs = static_cast<int>(rounds.size());
+  side.shown.warnings.clear();
+  std::vector<const Report*> reports;
+  for (const Report& report : rounds) reports.push_back(&report);
+  for (const std::string& warning : gatheredWarnings(reports, "rounds"))
+    side.shown.warnings.push_back(visibleText(warning));
   for (const ComparedScore score : kComparedScores) {
     std::vector<double> values = roundValuesOf(rounds, score);
     if (values.size() != rounds.size()) continue;

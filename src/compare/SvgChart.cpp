@@ -58,8 +58,14 @@ std::string verdictSvg(const Comparison& comparison) {
     return kTopPixels + kPlotHeightPixels * (1.0 - std::clamp(ratio / scaleTop, 0.0, 1.0));
   };
 
-  const double heightPixels =
+  // Under the legend a small note line for each warning of each report.
+  std::vector<std::string> notes;
+  for (const ReportVerdicts& report : comparison.reports)
+    for (const std::string& warning : report.shown.warnings)
+      notes.push_back(report.shown.name + " warned: " + warning);
+  const double legendBottom =
       kTopPixels + kPlotHeightPixels + 40 + 16 * static_cast<double>(comparison.reports.size());
+  const double heightPixels = legendBottom + 14 * static_cast<double>(notes.size());
   std::string svg = svgOpening(kWidthPixels, heightPixels, kLeftPixels,
                                "Scores relative to the baseline (median, 95% interval)");
   // Grid lines at quarters, or at whole multiples of them when the scale is tall.
@@ -114,6 +120,10 @@ std::string verdictSvg(const Comparison& comparison) {
            svgText(comparison.reports[index].shown.name) + (index == 0 ? " (baseline)" : "") +
            "</text>\n";
   }
+  for (std::size_t index = 0; index < notes.size(); ++index)
+    svg += "<text x=\"" + svgNumber(kLeftPixels) + "\" y=\"" +
+           svgNumber(legendBottom + 14 * static_cast<double>(index)) +
+           "\" font-size=\"10\" fill=\"#a33\">" + svgText(notes[index]) + "</text>\n";
   return svg + "</svg>\n";
 }
 

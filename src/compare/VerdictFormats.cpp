@@ -8,6 +8,7 @@
 #include "compare/CellText.h"
 #include "compare/CompareTable.h"
 #include "compare/FigureText.h"
+#include "compare/WrappedText.h"
 #include "figures/DetectableChange.h"
 #include "figures/MedianInterval.h"
 #include "figures/RatioInterval.h"
@@ -93,26 +94,15 @@ std::string fewRunsNote(const Comparison& comparison, const std::string& lineBre
          fixedDecimalsText(std::floor(comparison.leastCoverage * 100.0), 0) + "%, not 95%.";
 }
 
-// A note broken at blanks into lines of at most 80 columns, as the table is.
-std::string wrappedLines(const std::string& note) {
+// Each warned report by name, its warnings under it, broken to 80 columns.
+std::string warningsBlock(const Comparison& comparison) {
   std::string text;
-  std::size_t lineStart = 0;
-  std::size_t start = 0;
-  while (start < note.size()) {
-    std::size_t end = note.find(' ', start);
-    if (end == std::string::npos) end = note.size();
-    const std::string word = note.substr(start, end - start);
-    if (text.size() - lineStart + (text.size() > lineStart ? 1 : 0) + word.size() > 80 &&
-        text.size() > lineStart) {
-      text += "\n";
-      lineStart = text.size();
-    } else if (text.size() > lineStart) {
-      text += " ";
-    }
-    text += word;
-    start = end + 1;
+  for (const ReportVerdicts& report : comparison.reports) {
+    if (report.shown.warnings.empty()) continue;
+    text += "Warnings of " + shortName(report.shown.name) + ":\n";
+    for (const std::string& warning : report.shown.warnings) text += wrappedAtBlanks(warning, 2, 4);
   }
-  return text + "\n";
+  return text.empty() ? text : "\n" + text;
 }
 
 // How the verdicts were reached, and the smallest change each could have seen: lines of text.
@@ -191,10 +181,10 @@ std::string verdictTable(const Comparison& comparison, std::span<const std::stri
           " and its 95% interval excludes 1.\n";
   if (comparison.anyWithoutInterval) text += oneRunNote(comparison) + "\n";
   if (anyBelowConfidence(comparison)) text += fewRunsNote(comparison, "\n") + "\n";
-  for (const std::string& note : designNotes(comparison)) text += wrappedLines(note);
+  for (const std::string& note : designNotes(comparison)) text += wrappedAtBlanks(note);
   for (const std::string& difference : differences)
     text += "Not like with like: " + difference + "\n";
-  return text;
+  return text + warningsBlock(comparison);
 }
 
 std::string verdictCsv(const Comparison& comparison) {
@@ -217,7 +207,15 @@ std::string verdictCsv(const Comparison& comparison) {
     }
     if (any) csv += low + "\n" + high + "\n" + word + "\n";
   }
-  return csv;
+  // Each report's warnings in its own column, joined into one field.
+  csv += "warnings";
+  for (const ReportVerdicts& report : comparison.reports) {
+    std::string joined;
+    for (const std::string& warning : report.shown.warnings)
+      joined += (joined.empty() ? "" : "; ") + warning;
+    csv += "," + csvField(joined);
+  }
+  return csv + "\n";
 }
 
 std::string verdictMarkdown(const Comparison& comparison,
@@ -245,6 +243,11 @@ std::string verdictMarkdown(const Comparison& comparison,
     for (const std::string& difference : differences)
       text += "- " + markdownText(difference) + "\n";
   }
+  std::string warned;
+  for (const ReportVerdicts& report : comparison.reports)
+    for (const std::string& warning : report.shown.warnings)
+      warned += "- " + markdownText(report.shown.name) + ": " + markdownText(warning) + "\n";
+  if (!warned.empty()) text += "\nWarnings:\n\n" + warned;
   return text;
 }
 
@@ -291,7 +294,8 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
                        {"clock", report.shown.clock},
                        {"display", report.shown.display},
                        {"runs", report.shown.runs},
-                       {"scores", scores}});
+                       {"scores", scores},
+                       {"warnings", report.shown.warnings}});
   }
   const json document = {
       {"baseline",

@@ -9,15 +9,15 @@
 namespace keldoran {
 
 // The verdicts as a table that fits 80 columns for up to four reports (names are cut to their
-// end), then one line per difference in what was measured.
+// end), then one line per difference in what was measured, then each warned report's warnings.
 std::string verdictTable(const Comparison& comparison, std::span<const std::string> differences);
 
-// The side-by-side CSV, then rows of each score's ratio, interval and verdict.
+// The side-by-side CSV, then rows of each score's ratio, interval and verdict, then a row of each
+// report's warnings joined by "; ".
 std::string verdictCsv(const Comparison& comparison);
 
-// A Markdown table for a pull-request comment, with the differences as a list.
-std::string verdictMarkdown(const Comparison& comparison,
-                            std::span<const std::string> differences);
+// A Markdown table for a pull-request comment, with the differences and the warnings as lists.
+std::string verdictMarkdown(const Comparison& comparison, std::span<const std::string> differences);
 
 // Every figure, interval and verdict for other programs.
 std::string verdictJson(const Comparison& comparison, std::span<const std::string> differences);

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -144,10 +146,17 @@ int writePicture(const std::string& path, const std::string& picture) {
   return 0;
 }
 
-// The rounds of --run: both programs in turn, compared by their paired rounds; the last round's
-// reports stand for them. A stop signal that cut the rounds short ends the program by it.
-std::variant<std::pair<Comparison, std::vector<NamedReport>>, int> runRounds(
-    const CompareCommand& command) {
+// The rounds of --run done: their comparison, the last round's reports that stand for each side,
+// and every round's.
+struct RoundsDone {
+  Comparison comparison;
+  std::vector<NamedReport> lastReports;
+  InterleavedReports rounds;
+};
+
+// The rounds of --run: both programs in turn, compared by their paired rounds. A stop signal that
+// cut the rounds short ends the program by it.
+std::variant<RoundsDone, int> runRounds(const CompareCommand& command) {
   const std::vector<std::string>& files = command.files;
   for (std::size_t index = 0; index < 2; ++index)
     if (!isRunnable(files[index]))
@@ -177,12 +186,53 @@ std::variant<std::pair<Comparison, std::vector<NamedReport>>, int> runRounds(
     std::raise(stop);
   }
   if (auto* reason = std::get_if<std::string>(&outcome)) return complain(*reason);
-  const auto& rounds = std::get<InterleavedReports>(outcome);
+  auto& rounds = std::get<InterleavedReports>(outcome);
   Comparison comparison = compareInterleaved(files[0], files[1], rounds, command.rules);
   comparison.rounds = command.rounds;
-  return std::pair{std::move(comparison),
-                   std::vector<NamedReport>{{files[0], rounds.baseline.back()},
-                                            {files[1], rounds.candidate.back()}}};
+  std::vector<NamedReport> last{{files[0], rounds.baseline.back()},
+                                {files[1], rounds.candidate.back()}};
+  return RoundsDone{std::move(comparison), std::move(last), std::move(rounds)};
+}
+
+// The rounds in the history as one comparison, with its verdicts and every round's report of each
+// side as its runs; nothing with KELDORAN_HISTORY=off.
+int recordRounds(const HistoryPlace& place, const CompareCommand& command, const RoundsDone& done) {
+  if (place.choice == HistoryChoice::Off) return 0;
+  if (place.choice == HistoryChoice::Nowhere) return complain(place.nowhere);
+  HistoryComparison record;
+  // When the last round finished, as its reports say; else now.
+  record.utcSeconds = static_cast<std::int64_t>(std::time(nullptr));
+  std::optional<std::int64_t> latest;
+  for (const auto* side : {&done.rounds.baseline, &done.rounds.candidate})
+    for (const Report& report : *side)
+      if (report.utcSeconds && (!latest || *report.utcSeconds > *latest))
+        latest = report.utcSeconds;
+  if (latest) record.utcSeconds = *latest;
+  record.rounds = command.rounds;
+  if (command.files.size() == 3) record.option = command.files[2];
+  std::error_code error;
+  for (std::size_t index = 0; index < 2; ++index) {
+    auto path = std::filesystem::absolute(command.files[index], error).lexically_normal();
+    (index == 0 ? record.baselineProgram : record.candidateProgram) =
+        error ? command.files[index] : path.string();
+  }
+  const ReportVerdicts& candidate = done.comparison.reports.back();
+  for (const ComparedScore score : kComparedScores) {
+    const auto& figure = candidate.score(score);
+    if (!figure || !figure->verdict || !figure->verdict->ratio) continue;
+    record.scores[static_cast<std::size_t>(score)] =
+        ComparisonScore{*figure->verdict->ratio, verdictWordText(figure->verdict->word)};
+  }
+  record.baseline = done.rounds.baseline;
+  record.candidate = done.rounds.candidate;
+  auto opened = RunHistory::open(place.file);
+  if (auto* reason = std::get_if<std::string>(&opened)) return complain(*reason);
+  const auto recorded = std::get<RunHistory>(opened).recordComparison(record, thisHostName());
+  if (const auto* reason = std::get_if<std::string>(&recorded)) return complain(*reason);
+  std::fprintf(stderr, "keldoran-compare: recorded the %d round%s in %s as one comparison\n",
+               command.rounds, command.rounds == 1 ? "" : "s",
+               visibleText(place.file.string()).c_str());
+  return 0;
 }
 
 // The history orders and chooses runs by their instant: a report without one is not recorded.
@@ -211,16 +261,40 @@ int importReports(RunHistory& history, const HistoryPlace& place, const CompareC
   return 0;
 }
 
+// The newest `last` of the runs and comparisons together, each list oldest first; a run without an
+// instant counts as the oldest.
+void keepNewest(std::vector<RecordedRun>& runs, std::vector<HistoryComparison>& comparisons,
+                std::size_t last) {
+  std::size_t firstRun = 0;
+  std::size_t firstComparison = 0;
+  while (runs.size() - firstRun + comparisons.size() - firstComparison > last) {
+    const bool runIsOlder =
+        firstComparison == comparisons.size() ||
+        (firstRun < runs.size() &&
+         (!runs[firstRun].report.utcSeconds ||
+          *runs[firstRun].report.utcSeconds <= comparisons[firstComparison].utcSeconds));
+    (runIsOlder ? firstRun : firstComparison) += 1;
+  }
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(firstRun));
+  comparisons.erase(comparisons.begin(),
+                    comparisons.begin() + static_cast<std::ptrdiff_t>(firstComparison));
+}
+
 int listHistory(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
                 const std::vector<NamedReport>& reports) {
   auto found = history.query(command.query);
   if (auto* reason = std::get_if<std::string>(&found)) return complain(*reason);
+  auto compared = history.comparisons(command.query);
+  if (auto* reason = std::get_if<std::string>(&compared)) return complain(*reason);
+  auto& recorded = std::get<std::vector<RecordedRun>>(found);
+  auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
+  keepNewest(recorded, comparisons, static_cast<std::size_t>(command.query.last));
   std::vector<NamedReport> runs;
-  for (RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
-    runs.push_back({run.host, std::move(run.report)});
+  for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
-  const HistoryListing listing = historyListingOf(
-      {command.query.host, place.file.string(), history.fileFound()}, runs, baseline, command.rules);
+  const HistoryListing listing =
+      historyListingOf({command.query.host, place.file.string(), history.fileFound()}, runs,
+                       baseline, command.rules, comparisons);
   std::string text;
   switch (command.format) {
     case CompareFormat::Table:
@@ -242,11 +316,28 @@ int listHistory(RunHistory& history, const HistoryPlace& place, const CompareCom
   return writePicture(command.svgPath, trendSvg(runs, baseline));
 }
 
-// --fail-if-slower: one line for each chosen score slower than the limit with confidence.
+// " (report b.json warned: A; B)" for each of the reports that carries warnings; empty when none.
+std::string warnedNote(std::initializer_list<const ReportVerdicts*> reports) {
+  std::string note;
+  for (const ReportVerdicts* report : reports) {
+    if (report->shown.warnings.empty()) continue;
+    note += " (report " + report->shown.name + " warned: ";
+    for (std::size_t index = 0; index < report->shown.warnings.size(); ++index)
+      note += (index == 0 ? "" : "; ") + report->shown.warnings[index];
+    note += ")";
+  }
+  return note;
+}
+
+// --fail-if-slower: one line for each chosen score slower than the limit with confidence, naming
+// the warnings of both reports it judged; a gate passed on warned reports says so in one line.
 int gateOnSlowdowns(const CompareCommand& command, const Comparison& comparison) {
   int status = 0;
+  std::string passedNote;
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
     const ReportVerdicts& report = comparison.reports[index];
+    const std::string warned = warnedNote({&comparison.reports.front(), &report});
+    passedNote += warnedNote({&report});
     for (const ComparedScore score : command.gatedScores) {
       const auto& figure = report.score(score);
       if (!figure || !figure->verdict ||
@@ -255,13 +346,18 @@ int gateOnSlowdowns(const CompareCommand& command, const Comparison& comparison)
       const Verdict& verdict = *figure->verdict;
       std::fprintf(stderr,
                    "keldoran-compare: %s: %s slower by more than %g%% with 95%% confidence "
-                   "(ratio %.3f, 95%% interval %.3f-%.3f)\n",
+                   "(ratio %.3f, 95%% interval %.3f-%.3f)%s\n",
                    visibleText(report.shown.name).c_str(), scoreKey(score),
                    *command.failIfSlowerPercent, *verdict.ratio, verdict.interval95->low,
-                   verdict.interval95->high);
+                   verdict.interval95->high, warned.c_str());
       status = kSlowerStatus;
     }
   }
+  if (!comparison.reports.empty())
+    passedNote = warnedNote({&comparison.reports.front()}) + passedNote;
+  if (status == 0 && !passedNote.empty())
+    std::fprintf(stderr, "keldoran-compare: --fail-if-slower %g passed%s\n",
+                 *command.failIfSlowerPercent, passedNote.c_str());
   return status;
 }
 
@@ -282,16 +378,35 @@ std::string verdictText(CompareFormat format, const Comparison& comparison,
 
 // The reports judged against the first, or the rounds' own comparison; reports made apart are
 // judged within this machine's drift.
+// --strict: the lines refusing a verdict from reports that measured differently or carry warnings
+// (each report's, or each side's over its rounds), and the status; none when nothing stands
+// against.
+std::optional<int> strictRefusal(const Comparison& comparison,
+                                 const std::vector<std::string>& differences) {
+  for (const std::string& difference : differences)
+    std::fprintf(stderr, "keldoran-compare: not like with like: %s\n", difference.c_str());
+  bool warned = false;
+  for (const ReportVerdicts& report : comparison.reports) {
+    for (const std::string& warning : report.shown.warnings) {
+      std::fprintf(stderr, "keldoran-compare: %s warned: %s\n", report.shown.name.c_str(),
+                   warning.c_str());
+      warned = true;
+    }
+  }
+  if (warned) std::fprintf(stderr, "keldoran-compare: --strict: no verdict from warned reports\n");
+  if (!differences.empty()) return kBadReportStatus;
+  if (warned) return kWarnedStatus;
+  return std::nullopt;
+}
+
 int compareReports(const CompareCommand& command, const std::vector<NamedReport>& reports,
                    std::optional<Comparison> interleaved) {
   const std::vector<std::string> differences = measuredDifferences(reports);
-  if (command.strict && !differences.empty()) {
-    for (const std::string& difference : differences)
-      std::fprintf(stderr, "keldoran-compare: not like with like: %s\n", difference.c_str());
-    return kBadReportStatus;
-  }
   Comparison comparison =
       interleaved ? std::move(*interleaved) : compareAgainstFirst(reports, command.rules);
+  if (command.strict) {
+    if (const auto refused = strictRefusal(comparison, differences)) return *refused;
+  }
   if (!interleaved && reports.size() > 1) {
     if (command.driftPercent)
       judgeWithinDrift(comparison,
@@ -312,10 +427,10 @@ int compareReports(const CompareCommand& command, const std::vector<NamedReport>
   return status;
 }
 
-// The history the command reads or imports into, read as the program reads it.
+// The history the command reads, imports into or records the rounds in, read as the program
+// reads it.
 std::variant<HistoryPlace, int> historyPlaceFor(const CompareCommand& command) {
-  if (command.task != CompareTask::History && command.task != CompareTask::Import)
-    return HistoryPlace{};
+  if (command.task == CompareTask::Compare) return HistoryPlace{};
   auto setting = readHistorySetting(processEnvironment());
   if (const auto* refusal = std::get_if<std::string>(&setting))
     return complain(*refusal, kUsageStatus);
@@ -335,8 +450,10 @@ int run(const CompareCommand& command) {
   if (command.task == CompareTask::Run) {
     auto rounds = runRounds(command);
     if (const int* status = std::get_if<int>(&rounds)) return *status;
-    auto& [comparison, reports] = std::get<0>(rounds);
-    return compareReports(command, reports, std::move(comparison));
+    RoundsDone& done = std::get<RoundsDone>(rounds);
+    const int recorded = recordRounds(place, command, done);
+    const int status = compareReports(command, done.lastReports, std::move(done.comparison));
+    return status != 0 ? status : recorded;
   }
   if (command.task != CompareTask::Compare && place.choice != HistoryChoice::File)
     return complain(place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
@@ -346,16 +463,14 @@ int run(const CompareCommand& command) {
   // Reading never makes the history; an import that refused its reports has not made it either.
   std::optional<RunHistory> history;
   if (command.task != CompareTask::Compare) {
-    auto opened = RunHistory::open(place.file, command.task == CompareTask::History
-                                                   ? HistoryAccess::Read
-                                                   : HistoryAccess::Record);
+    auto opened =
+        RunHistory::open(place.file, command.task == CompareTask::History ? HistoryAccess::Read
+                                                                          : HistoryAccess::Record);
     if (auto* reason = std::get_if<std::string>(&opened)) return complain(*reason);
     history.emplace(std::move(std::get<RunHistory>(opened)));
   }
-  if (command.task == CompareTask::Import)
-    return importReports(*history, place, command, *reports);
-  if (command.task == CompareTask::History)
-    return listHistory(*history, place, command, *reports);
+  if (command.task == CompareTask::Import) return importReports(*history, place, command, *reports);
+  if (command.task == CompareTask::History) return listHistory(*history, place, command, *reports);
   return compareReports(command, *reports, std::nullopt);
 }
 

@@ -110,13 +110,20 @@ TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
             "setup A: full, ticks clock, terminal (xterm-256color)\n"
             "setup B: full, precise clock, terminal (xterm-256color); precise minimum 1 s\n"
             "\n"
-            "   UTC          CPU             Video        Disk         Overall\n"
-            "A  12-13 10:00  152934          523724       523724       523724\n"
-            "B  12-13 10:05  1201716         523724       523724       523724\n"
-            "A  12-13 10:10  152934 same     523724 same  523724 same  523724 same\n"
-            "B  12-14 10:15  1081544 slower  523724 same  523724 same  523724 same\n"
+            "    UTC          CPU             Video        Disk         Overall\n"
+            "A*  12-13 10:00  152934          523724       523724       523724\n"
+            "B*  12-13 10:05  1201716         523724       523724       523724\n"
+            "A*  12-13 10:10  152934 same     523724 same  523724 same  523724 same\n"
+            "B*  12-14 10:15  1081544 slower  523724 same  523724 same  523724 same\n"
             "\n"
-            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n");
+            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n"
+            "\n"
+            "* 4 of 4 runs warned:\n"
+            "  CPU: runs spread 3.5% (CV above 3%) (4 of 4 runs)\n"
+            "  Video: other programs used 48% of 2 cores in 1 of 3 runs (4 of 4 runs)\n"
+            "  Video: steal 12% in 1 of 3 runs: taken by the hypervisor (4 of 4 runs)\n"
+            "  Overall: runs spread 3.2% (CV above 3%) (4 of 4 runs)\n"
+            "  Machine busy: load 2.75 on 2 cores at the end (4 of 4 runs)\n");
 }
 
 // Seven-digit scores with a verdict in every column, a setup of many columns and a path of a few
@@ -141,19 +148,29 @@ TEST(HistoryListing, TableFitsEightyColumns) {
 }
 
 TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
-  const auto runs = alternatingClocks();
+  auto runs = alternatingClocks();
+  runs[0].report.test(Workload::Video)->warnings.clear();
+  runs[0].report.test(Workload::Processor)->warnings = {"CPU: a warning, with a comma"};
   const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
+  const std::string warned =
+      "CPU: runs spread 3.5% (CV above 3%); Video: other programs used 48% of 2 cores in 1 of 3 "
+      "runs; Video: steal 12% in 1 of 3 runs: taken by the hypervisor; Overall: runs spread 3.2% "
+      "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end,\n";
   EXPECT_EQ(listingCsv(listing),
             "dateTime,setup,measured,cpu,cpuVerdict,video,videoVerdict,disk,diskVerdict,overall,"
-            "overallVerdict\n"
+            "overallVerdict,warnings,comparison\n"
             "2026-12-13T10:00:00+0000,A,\"full, ticks clock, terminal (xterm-256color)\",152934,,"
-            "523724,,523724,,523724,\n"
+            "523724,,523724,,523724,,\"CPU: a warning, with a comma; Overall: runs spread 3.2% "
+            "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end\",\n"
             "2026-12-13T10:05:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
-            "precise minimum 1 s\",1201716,,523724,,523724,,523724,\n"
-            "2026-12-13T11:10:00+0100,A,\"full, ticks clock, terminal (xterm-256color)\",152934,"
-            "same,523724,same,523724,same,523724,same\n"
-            "2026-12-14T10:15:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
-            "precise minimum 1 s\",1081544,slower,523724,same,523724,same,523724,same\n");
+            "precise minimum 1 s\",1201716,,523724,,523724,,523724,," +
+                warned +
+                "2026-12-13T11:10:00+0100,A,\"full, ticks clock, terminal (xterm-256color)\","
+                "152934,same,523724,same,523724,same,523724,same," +
+                warned +
+                "2026-12-14T10:15:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
+                "precise minimum 1 s\",1081544,slower,523724,same,523724,same,523724,same," +
+                warned);
 
   const auto json = nlohmann::json::parse(listingJson(listing));
   EXPECT_EQ(json["history"], "/var/h.db");
@@ -164,6 +181,8 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
   EXPECT_EQ(json["runs"][3]["scores"]["cpu"]["verdict"], "slower");
   EXPECT_TRUE(json["runs"][1]["scores"]["cpu"]["verdict"].is_null());
   EXPECT_EQ(json["runs"][1]["scores"]["video"]["median"].get<double>(), 523724);
+  EXPECT_EQ(json["runs"][0]["warnings"][0], "CPU: a warning, with a comma");
+  EXPECT_EQ(json["runs"][1]["warnings"].size(), 5u);
 
   const std::string markdown = listingMarkdown(listing);
   EXPECT_NE(markdown.find("- **B**: full, precise clock, terminal (xterm-256color); precise "
@@ -174,8 +193,13 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
       markdown.find("| setup | UTC | CPU | Video | Disk | Overall |\n|---|---|--:|--:|--:|--:|\n"),
       std::string::npos)
       << markdown;
-  EXPECT_NE(markdown.find("| B | 2026-12-14 10:15 | 1081544 **slower** | 523724 same |"),
+  EXPECT_NE(markdown.find("| B\\* | 2026-12-14 10:15 | 1081544 **slower** | 523724 same |"),
             std::string::npos)
+      << markdown;
+  EXPECT_NE(
+      markdown.find("\\* 4 of 4 runs warned:\n\n- CPU: a warning, with a comma (1 of 4 runs)\n"
+                    "- Overall: runs spread 3.2% (CV above 3%) (4 of 4 runs)\n"),
+      std::string::npos)
       << markdown;
 }
 

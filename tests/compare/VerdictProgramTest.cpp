@@ -34,6 +34,24 @@ Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& o
   return report;
 }
 
+// The same report without a warning of any kind.
+Report quietOf(Report report) {
+  for (const Workload workload : kWorkloads)
+    if (report.test(workload)) report.test(workload)->warnings.clear();
+  report.overallWarnings.clear();
+  report.warnings.clear();
+  return report;
+}
+
+const std::string kOtherPrograms = "Video: other programs used 48% of 2 cores during the test";
+
+// Quiet but for one warning of the video test.
+Report warnedOf(Report report) {
+  report = quietOf(std::move(report));
+  report.test(Workload::Video)->warnings = {kOtherPrograms};
+  return report;
+}
+
 const std::vector<double> kSteady{1000, 1010, 990, 1005, 995};
 const std::vector<double> kTenPercentSlower{900, 905, 895, 910, 890};
 
@@ -72,6 +90,56 @@ TEST(VerdictTable, ShowsMediansWholeInTheTableAndMarkdown) {
     EXPECT_NE(text.find(" 1001 "), std::string::npos) << text;
     EXPECT_EQ(text.find("1000.6"), std::string::npos) << text;
   }
+}
+
+// A warned report's warnings travel into every form, made safe to show; a quiet one shows none.
+TEST(VerdictFormats, ShowAWarnedReportsWarningsInEveryForm) {
+  Report warned = warnedOf(reportOfRuns(kSteady, kSteady));
+  const std::string longLine =
+      "Frequency governor \"power\x1bsave\", not \"performance\", at the start and at the end of "
+      "the run, on every core";
+  warned.warnings = {longLine};
+  const std::vector<NamedReport> reports{
+      {"base.json", quietOf(reportOfRuns(kSteady, kSteady))},
+      {"/home/ci/artifacts/build-20261213-0002/warned.json", warned}};
+  const Comparison comparison = compareAgainstFirst(reports, {});
+  const std::string shownLong =
+      "Frequency governor \"power\\x1bsave\", not \"performance\", at the start and at the end "
+      "of the run, on every core";
+
+  const std::string table = verdictTable(comparison, {});
+  EXPECT_NE(table.find("\n\nWarnings of ...13-0002/warned.json:\n  " + kOtherPrograms +
+                       "\n  Frequency governor \"power\\x1bsave\", not \"performance\", at the "
+                       "start and at the\n    end of the run, on every core\n"),
+            std::string::npos)
+      << table;
+  EXPECT_EQ(table.find("Warnings of base.json"), std::string::npos) << table;
+  for (const std::string& line : linesOf(table)) EXPECT_LE(line.size(), 80u) << line;
+
+  const std::vector<std::string> csv = linesOf(verdictCsv(comparison));
+  ASSERT_FALSE(csv.empty());
+  std::string quoted;
+  for (const char c : kOtherPrograms + "; " + shownLong)
+    quoted += c == '"' ? "\"\"" : std::string(1, c);
+  EXPECT_EQ(csv.back(), "warnings,,\"" + quoted + "\"")
+      << "one field per report, quoted as CSV quotes";
+
+  EXPECT_NE(verdictMarkdown(comparison, {})
+                .find("\nWarnings:\n\n- /home/ci/artifacts/build-20261213-0002/warned.json: " +
+                      kOtherPrograms + "\n"),
+            std::string::npos);
+
+  const auto json = nlohmann::json::parse(verdictJson(comparison, {}));
+  EXPECT_TRUE(json["reports"][0]["warnings"].empty());
+  EXPECT_EQ(json["reports"][1]["warnings"], (std::vector<std::string>{kOtherPrograms, shownLong}));
+
+  const std::string svg = verdictSvg(comparison);
+  EXPECT_NE(svg.find(">/home/ci/artifacts/build-20261213-0002/warned.json warned: " +
+                     kOtherPrograms + "</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(verdictSvg(compareAgainstFirst(std::span(reports).first(1), {})).find("warned:"),
+            std::string::npos);
 }
 
 TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
@@ -213,16 +281,33 @@ TEST_F(VerdictProgram, GateFailsOnlyWhenSlowerBeyondTheLimitWith95PercentConfide
   std::vector<double> steady = kSteady, slower = kTenPercentSlower;
   steady.insert(steady.end(), {1002, 998});
   slower.insert(slower.end(), {902, 898});
-  scratch_.writeFile("base7.json", test::textOf(reportOfRuns(steady, steady)));
-  scratch_.writeFile("cand7.json", test::textOf(reportOfRuns(slower, steady)));
+  scratch_.writeFile("base7.json", test::textOf(quietOf(reportOfRuns(steady, steady))));
+  scratch_.writeFile("cand7.json", test::textOf(quietOf(reportOfRuns(slower, steady))));
+  scratch_.writeFile("warned7.json", test::textOf(warnedOf(reportOfRuns(slower, steady))));
   const auto failing = run("--drift 0 --fail-if-slower 5 base7.json cand7.json");
   EXPECT_EQ(failing.exitStatus, 4);
   EXPECT_EQ(failing.errors,
             "keldoran-compare: cand7.json: cpu slower by more than 5% with 95% confidence (ratio "
             "0.900, 95% interval 0.881-0.919)\n");
-  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 --scores video,disk,overall base7.json cand7.json")
-                .exitStatus,
-            0);
+  const auto passing =
+      run("--drift 0 --fail-if-slower 5 --scores video,disk,overall base7.json cand7.json");
+  EXPECT_EQ(passing.exitStatus, 0);
+  EXPECT_EQ(passing.errors, "") << "a gate passed on quiet reports says nothing";
+  // On a warned report the gate's line names its warnings, whether it fails or passes.
+  const auto warnedFailing = run("--drift 0 --fail-if-slower 5 base7.json warned7.json");
+  EXPECT_EQ(warnedFailing.exitStatus, 4);
+  EXPECT_EQ(warnedFailing.errors,
+            "keldoran-compare: warned7.json: cpu slower by more than 5% "
+            "with 95% confidence (ratio 0.900, 95% interval 0.881-0.919) "
+            "(report warned7.json warned: " +
+                kOtherPrograms + ")\n");
+  const auto warnedPassing =
+      run("--drift 0 --fail-if-slower 5 --scores video warned7.json base7.json");
+  EXPECT_EQ(warnedPassing.exitStatus, 0);
+  EXPECT_EQ(warnedPassing.errors,
+            "keldoran-compare: --fail-if-slower 5 passed (report "
+            "warned7.json warned: " +
+                kOtherPrograms + ")\n");
   EXPECT_EQ(run("--drift 0 --fail-if-slower 7.5 base7.json cand7.json").exitStatus, 4)
       << "a decimal fraction";
   EXPECT_EQ(run("--drift 0 --fail-if-slower 9.5 base7.json cand7.json").exitStatus, 0)
@@ -235,20 +320,40 @@ TEST_F(VerdictProgram, GateFailsOnlyWhenSlowerBeyondTheLimitWith95PercentConfide
       << "reports made apart, with no drift known, earn no verdict";
 }
 
-TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferently) {
-  Report ticks = reportOfRuns(kSteady, kSteady);
+TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferentlyOrCarryWarnings) {
+  Report ticks = quietOf(reportOfRuns(kSteady, kSteady));
   ticks.clock = "ticks";
   scratch_.writeFile("ticks.json", test::textOf(ticks));
-  EXPECT_EQ(run("--strict base.json cand.json").exitStatus, 0);
-  const auto outcome = run("--strict base.json ticks.json");
+  scratch_.writeFile("quiet.json", test::textOf(quietOf(reportOfRuns(kSteady, kSteady))));
+  scratch_.writeFile("warned.json", test::textOf(warnedOf(reportOfRuns(kSteady, kSteady))));
+  EXPECT_EQ(run("--strict quiet.json quiet.json").exitStatus, 0);
+  const auto outcome = run("--strict quiet.json ticks.json");
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.output, "");
   EXPECT_EQ(outcome.errors,
-            "keldoran-compare: not like with like: clock differs: base.json precise, ticks.json "
+            "keldoran-compare: not like with like: clock differs: quiet.json precise, ticks.json "
             "ticks\n");
-  const auto lenient = run("base.json ticks.json");
+  const auto lenient = run("quiet.json ticks.json");
   EXPECT_EQ(lenient.exitStatus, 0);
   EXPECT_NE(lenient.output.find("Not like with like: clock differs:"), std::string::npos);
+
+  // A warned report, baseline or not, earns no verdict: each warning named, status 5.
+  for (const std::string& files : {"quiet.json warned.json", "warned.json quiet.json"}) {
+    const auto warned = run("--strict " + files);
+    EXPECT_EQ(warned.exitStatus, 5) << files;
+    EXPECT_EQ(warned.output, "") << files;
+    EXPECT_EQ(warned.errors, "keldoran-compare: warned.json warned: " + kOtherPrograms +
+                                 "\nkeldoran-compare: --strict: no verdict from warned reports\n")
+        << files;
+  }
+  const auto both = run("--strict warned.json ticks.json");
+  EXPECT_EQ(both.exitStatus, 1) << "reports that measured differently are refused first";
+  EXPECT_NE(both.errors.find("warned.json warned: " + kOtherPrograms), std::string::npos);
+  const auto shown = run("quiet.json warned.json");
+  EXPECT_EQ(shown.exitStatus, 0) << "without --strict the warnings are shown";
+  EXPECT_NE(shown.output.find("\nWarnings of warned.json:\n  " + kOtherPrograms + "\n"),
+            std::string::npos)
+      << shown.output;
 }
 
 // A refused command line: one line naming the word and why, status 2, and nothing read, made or

@@ -167,7 +167,8 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
   EXPECT_EQ(std::get<std::string>(damaged), "history " + (scratch_.path() / "damaged.db").string() +
                                                 ": cannot open: file is not a database");
   // A version is read as the 64-bit number it is, never cut to a smaller one.
-  for (const std::string version : {"4", "99", "2147483648", "99999999999999"}) {
+  for (const std::string version : {std::to_string(kHistorySchemaVersion + 1), std::string("99"),
+                                    std::string("2147483648"), std::string("99999999999999")}) {
     const fs::path newer = scratch_.path() / ("newer" + version + ".db");
     opened(newer);
     ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 " + newer.filename().string() +
@@ -435,10 +436,9 @@ TEST(HistorySettingTest, RefusesADirectoryElsePlacesTheHistory) {
   test::ScratchDirectory scratch;
   const std::string directory = scratch.path().string();
   for (const std::string& value : {directory, std::string("runs/")}) {
-    const auto refused =
-        readHistorySetting([&value](const char* name) -> const char* {
-          return std::string(name) == "KELDORAN_HISTORY" ? value.c_str() : nullptr;
-        });
+    const auto refused = readHistorySetting([&value](const char* name) -> const char* {
+      return std::string(name) == "KELDORAN_HISTORY" ? value.c_str() : nullptr;
+    });
     ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << value;
     EXPECT_EQ(std::get<std::string>(refused),
               "KELDORAN_HISTORY=" + value +
@@ -483,9 +483,19 @@ TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
   EXPECT_FALSE(fs::exists(work_ / "off"));
 }
 
+// The runs' warnings come back from the history: the warned run marked, its warning under the
+// table.
 TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
-  scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
-  scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
+  Report quiet = runAt("2026-12-01T10:00:00+0000", 100);
+  Report warned = runAt("2026-12-02T10:00:00+0000", 90);
+  for (Report* report : {&quiet, &warned}) {
+    for (const Workload workload : kWorkloads) report->test(workload)->warnings.clear();
+    report->overallWarnings.clear();
+    report->warnings.clear();
+  }
+  warned.test(Workload::Processor)->warnings = {"CPU: runs spread 3.5% (CV above 3%)"};
+  scratch_.writeFile("a.json", test::textOf(quiet));
+  scratch_.writeFile("b.json", test::textOf(warned));
   const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
   const std::vector<std::string> says{
       "keldoran-compare: recorded 2 reports in fleet.db\n",
@@ -503,11 +513,14 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
             "Each run is judged against the run before it.\n"
             "setup A: full, precise clock, terminal (xterm-256color)\n"
             "\n"
-            "   UTC          CPU        Video     Disk      Overall\n"
-            "A  12-01 10:00  100        500       400       900\n"
-            "A  12-02 10:00  90 slower  500 same  400 same  900 same\n"
+            "    UTC          CPU        Video     Disk      Overall\n"
+            "A   12-01 10:00  100        500       400       900\n"
+            "A*  12-02 10:00  90 slower  500 same  400 same  900 same\n"
             "\n"
-            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n");
+            "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n"
+            "\n"
+            "* 1 of 2 runs warned:\n"
+            "  CPU: runs spread 3.5% (CV above 3%) (1 of 2 runs)\n");
 }
 
 TEST_F(HistoryProgram, ADamagedHistoryCostsNotTheRunButStatusThree) {
@@ -534,7 +547,7 @@ TEST_F(HistoryProgram, ControlCharactersInStoredTextOrADateNeverReachTheTerminal
   EXPECT_NE(listed.output.find("runs of box\\x1b[2J, 2026-12-01T10:00:00+0000\\x1b]0;owned\\x07"),
             std::string::npos)
       << listed.output;
-  EXPECT_NE(listed.output.find("\nA  2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  100"),
+  EXPECT_NE(listed.output.find("\nA*  2026-12-01T10:00:00+0000\\x1b]0;owned\\x07  100"),
             std::string::npos)
       << listed.output;
   const auto since = test::runShell(work_, compare + "--history --since \"$(printf '\\033[2J')\"");
