@@ -30,13 +30,13 @@ struct NamedReport {
 struct ScoreVerdict {
   std::vector<double> values;
   double median = 0.0;
-  std::optional<double> coefficientOfVariation;  // only with more than one value
+  std::optional<double> coefficientOfVariation;    // only with more than one value
   std::optional<MedianInterval> medianInterval95;  // only with more than one value
-  std::optional<Verdict> verdict;  // none for the baseline itself
+  std::optional<Verdict> verdict;                  // none for the baseline itself
 };
 
 struct ReportVerdicts {
-  ComparedReport shown;  // its text made safe to show
+  ComparedReport shown;                               // its text made safe to show
   std::array<std::optional<ScoreVerdict>, 4> scores;  // by ComparedScore
 
   const std::optional<ScoreVerdict>& score(ComparedScore which) const {

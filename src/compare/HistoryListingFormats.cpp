@@ -41,13 +41,22 @@ std::string entryName(const HistoryListing& listing, const ListedEntry& entry) {
   return listing.setups[run.setup].name + (run.warnings.empty() ? "" : "*");
 }
 
-// Each comparison once above the table: what ran, and that its cells are ratios.
-std::vector<std::string> comparisonLines(const HistoryListing& listing) {
-  std::vector<std::string> lines;
-  for (const ListedComparison& comparison : listing.comparisons)
-    lines.push_back("comparison " + comparison.name + ": " + visibleText(comparison.description) +
-                    "; ratios of candidate to baseline");
-  return lines;
+// Each comparison once above the table: what ran, that its cells are ratios, and each program on
+// a line of its own.
+std::string comparisonLines(const HistoryListing& listing) {
+  std::string text;
+  for (const ListedComparison& comparison : listing.comparisons) {
+    text +=
+        wrappedAtBlanks("comparison " + comparison.name + ": " + std::to_string(comparison.rounds) +
+                            (comparison.rounds == 1 ? " round of " : " rounds of ") +
+                            (comparison.option.empty() ? std::string("the full run")
+                                                       : visibleText(comparison.option)) +
+                            ", ratios of candidate to baseline",
+                        0, 2);
+    text += "  baseline:  " + visibleText(comparison.baselineProgram) + "\n";
+    text += "  candidate: " + visibleText(comparison.candidateProgram) + "\n";
+  }
+  return text;
 }
 
 // Under the table: the runs' warnings gathered, then each comparison's by side.
@@ -184,8 +193,7 @@ std::string listingTable(const HistoryListing& listing) {
   for (const ListedSetup& setup : listing.setups)
     text += wrapped("setup " + setup.name + ": " + visibleText(setup.description),
                     setup.name.size() + 8);
-  for (const std::string& line : comparisonLines(listing)) text += wrapped(line, 2);
-  text += "\n";
+  text += comparisonLines(listing) + "\n";
 
   const std::vector<ComparedScore> scores = shownScores(listing);
   std::vector<std::vector<std::string>> rows;
@@ -266,7 +274,10 @@ std::string listingMarkdown(const HistoryListing& listing) {
   text += "\n";
   for (const ListedSetup& setup : listing.setups)
     text += "- **" + setup.name + "**: " + markdownText(visibleText(setup.description)) + "\n";
-  for (const std::string& line : comparisonLines(listing)) text += "- " + markdownText(line) + "\n";
+  for (const ListedComparison& comparison : listing.comparisons)
+    text += "- comparison " + comparison.name + ": " +
+            markdownText(visibleText(comparison.description)) +
+            "; ratios of candidate to baseline\n";
   const std::vector<ComparedScore> scores = shownScores(listing);
   text += "\n| setup | UTC |";
   for (const ComparedScore score : scores) text += std::string(" ") + scoreLabel(score) + " |";

@@ -53,8 +53,10 @@ const Facet kFacets[] = {
     {"compiler", [](const Report& r) { return r.compiler; }},
     {"program version", [](const Report& r) { return r.programVersion; }},
     {"processor", [](const Report& r) { return r.host.processorModel; }},
-    {"cores", [](const Report& r) { return r.host.coreCount ? std::to_string(r.host.coreCount)
-                                                            : std::string(); }},
+    {"cores",
+     [](const Report& r) {
+       return r.host.coreCount ? std::to_string(r.host.coreCount) : std::string();
+     }},
     {"operating system", [](const Report& r) { return r.host.operatingSystem; }},
     {"kernel", [](const Report& r) { return r.host.kernel; }},
     {"machine warnings", machineWarningCauses, 3},

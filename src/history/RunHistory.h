@@ -31,6 +31,8 @@ struct RecordedRun {
 struct ComparisonScore {
   double ratio = 1.0;
   std::string verdict;  // "faster", "slower", "same" or "-"
+
+  bool operator==(const ComparisonScore&) const = default;
 };
 
 // Two programs compared in interleaved rounds, as the history keeps it: once, with each score's

@@ -49,8 +49,7 @@ TEST(ComparedReportTest, ReadsVersionOneAndTwo) {
   EXPECT_EQ(current.runs, 3);
   Report kitty = test::fullRunReport(635009, 600000, 400000, 900000);
   kitty.host.displayPath = "kitty";
-  EXPECT_EQ(parsed("kitty.json", test::textOf(kitty)).display,
-            "terminal (xterm-256color), kitty");
+  EXPECT_EQ(parsed("kitty.json", test::textOf(kitty)).display, "terminal (xterm-256color), kitty");
   EXPECT_EQ(current.figure(Workload::Processor)->coefficientOfVariation, 0.012);
   EXPECT_EQ(current.overall->score, 900000);
 }

@@ -137,11 +137,28 @@ TEST(HistoryListing, TableFitsEightyColumns) {
     if (run == 3) report.host.processorModel = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
     runs.push_back({"box", report});
   }
-  const std::string table = listingTable(historyListingOf(
-      {"build-7", "/home/ci/.local/share/keldoran/history.db", true}, runs, nullptr, {}));
+  // A comparison of two deep paths, every score slower, its rounds warned at length.
+  HistoryComparison comparison;
+  comparison.utcSeconds = *utcSecondsOf("2026-12-14T10:00:00+0000");
+  comparison.rounds = 10;
+  comparison.option = "-video";
+  comparison.baselineProgram = "/home/ci/worktrees/keldoran-main/build/keldoran";
+  comparison.candidateProgram = "/home/ci/worktrees/keldoran-candidate/build/keldoran";
+  comparison.scores.fill(ComparisonScore{0.9, "slower"});
+  comparison.candidate = {runs[0].report, runs[1].report};
+  comparison.candidate[1].warnings = {
+      "Frequency governor \"powersave\", not \"performance\", and the boost switched off "
+      "at the end"};
+  const std::string table =
+      listingTable(historyListingOf({"build-7", "/home/ci/.local/share/keldoran/history.db", true},
+                                    runs, nullptr, {}, std::span(&comparison, 1)));
   for (const std::string& line : linesOf(table))
     EXPECT_LE(line.size(), 80u) << line << "\n" << table;
   EXPECT_NE(table.find("1201716 faster  1201716 faster"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n1*  12-14 10:00  0.900 slower    0.900 slower    0.900 slower"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\n* comparison 1, candidate:\n"), std::string::npos) << table;
   EXPECT_NE(table.find("processor Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz"),
             std::string::npos)
       << table;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@
 #include "CaseName.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
+#include "ShellRun.h"
+#include "compare/InterleavedRun.h"
+#include "compare/ReportWarnings.h"
 #include "figures/DetectableChange.h"
 #include "figures/DriftAllowance.h"
-#include "compare/InterleavedRun.h"
 #include "figures/PairedVerdict.h"
+#include "history/RunHistory.h"
 
 namespace keldoran {
 namespace {
@@ -182,6 +186,185 @@ TEST_F(InterleavedRunTest, AFailingSideStopsTheRoundsAndSaysWhoWhereAndWhy) {
   const std::string& reason = std::get<std::string>(outcome);
   EXPECT_NE(reason.find("round 1: candidate"), std::string::npos) << reason;
   EXPECT_NE(reason.find("exit status 1: the drive refused the test"), std::string::npos) << reason;
+}
+
+struct GatheringCase {
+  const char* name;
+  std::vector<std::vector<std::string>> rounds;  // each round's warnings
+  std::vector<std::string> gathered;
+};
+
+class GatheredWarnings : public ::testing::TestWithParam<GatheringCase> {};
+
+// The rounds' warnings, each kind once with the range of its figures and how many rounds gave it.
+TEST_P(GatheredWarnings, NameEachKindOnceWithItsFiguresRangeAndRounds) {
+  std::vector<Report> rounds(GetParam().rounds.size());
+  std::vector<const Report*> reports;
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    rounds[round].warnings = GetParam().rounds[round];
+    reports.push_back(&rounds[round]);
+  }
+  EXPECT_EQ(gatheredWarnings(reports, "rounds"), GetParam().gathered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, GatheredWarnings,
+    ::testing::Values(
+        GatheringCase{"one round as it is",
+                      {{"CPU: runs spread 5.3% (CV above 3%)"}},
+                      {"CPU: runs spread 5.3% (CV above 3%)"}},
+        GatheringCase{"a figure that varies gives its range",
+                      {{"Video: other programs used 61% of 2 cores during the test"},
+                       {},
+                       {"Video: other programs used 48% of 2 cores during the test"},
+                       {"Video: other programs used 52% of 2 cores during the test"}},
+                      {"Video: other programs used 48-61% of 2 cores during the test (3 of 4 "
+                       "rounds)"}},
+        GatheringCase{"grouped thousands are one figure",
+                      {{"Video: runs in two groups: 5 near 400,000, 3 near 800,000"},
+                       {"Video: runs in two groups: 5 near 410,000, 3 near 800,000"}},
+                      {"Video: runs in two groups: 5 near 400,000-410,000, 3 near 800,000 (2 of 2 "
+                       "rounds)"}},
+        GatheringCase{"kinds in the order they first came, a round counted once",
+                      {{"On battery power", "Disk: steal 7%: the hypervisor took the processor"},
+                       {"Disk: steal 9%: the hypervisor took the processor", "On battery power",
+                        "On battery power"}},
+                      {"On battery power (2 of 2 rounds)",
+                       "Disk: steal 7-9%: the hypervisor took the processor (2 of 2 rounds)"}}),
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
+
+// keldoran-compare --run on two stand-in programs, each handing over the report of its round in
+// turn; the candidate is 10 % slower, and warned in two rounds.
+class InterleavedProgram : public ::testing::Test {
+ protected:
+  InterleavedProgram() {
+    for (int round = 1; round <= kRounds; ++round) {
+      for (const Side side : {Side::Baseline, Side::Candidate}) {
+        const bool candidate = side == Side::Candidate;
+        Report report = test::fullRunReport(candidate ? 900 + round : 1000 + round, 500, 400, 900);
+        for (const Workload workload : kWorkloads) report.test(workload)->warnings.clear();
+        report.overallWarnings.clear();
+        report.warnings.clear();
+        if (candidate && (round == 2 || round == 5))
+          report.test(Workload::Video)->warnings = {"Video: other programs used " +
+                                                    std::string(round == 2 ? "61" : "48") +
+                                                    "% of 2 cores during the test"};
+        char dateTime[32];
+        std::snprintf(dateTime, sizeof dateTime, "2026-12-20T10:%02d:00+0000",
+                      2 * round - (candidate ? 0 : 1));
+        report.dateTime = dateTime;
+        report.utcSeconds = utcSecondsOf(report.dateTime);
+        const std::string name = candidate ? "cand" : "base";
+        std::ofstream(work_.path() / (name + "-" + std::to_string(round) + ".json"))
+            << test::textOf(report);
+        (candidate ? candidateRounds_ : baselineRounds_).push_back(report);
+      }
+    }
+    // Each program hands over its next round's report.
+    for (const std::string name : {"base", "cand"}) {
+      const std::string stem = (work_.path() / name).string();
+      std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem
+                          << ".count' 2>/dev/null || echo 0) % " << kRounds
+                          << " + 1 ))\necho $n > '" << stem << ".count'\ncp '" << stem
+                          << "-'$n.json \"$KELDORAN_REPORT\"\n";
+      ::chmod(stem.c_str(), 0755);
+    }
+  }
+
+  test::ShellOutcome compare(const std::string& history, const std::string& arguments) {
+    return test::runShell(
+        work_.path(),
+        "KELDORAN_HISTORY='" + history + "' timeout 60 '" KELDORAN_COMPARE_BINARY "' " + arguments);
+  }
+
+  static constexpr int kRounds = 6;
+  test::ScratchDirectory work_;
+  std::vector<Report> baselineRounds_;
+  std::vector<Report> candidateRounds_;
+};
+
+TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsOneEntry) {
+  const std::string gathered =
+      "Video: other programs used 48-61% of 2 cores during the test (2 of 6 rounds)";
+  Report earlier = baselineRounds_.front();
+  earlier.dateTime = "2026-12-19T10:00:00+0000";
+  earlier.utcSeconds = utcSecondsOf(earlier.dateTime);
+  std::ofstream(work_.path() / "earlier.json") << test::textOf(earlier);
+  ASSERT_EQ(compare("h.db", "--import --host '" + thisHostName() + "' earlier.json").exitStatus, 0);
+
+  const auto ran = compare("h.db", "--run 6 ./base ./cand -cpu");
+  ASSERT_EQ(ran.exitStatus, 0) << ran.errors;
+  EXPECT_NE(ran.output.find("\nWarnings of ./cand:\n  " + gathered + "\n"), std::string::npos)
+      << ran.output;
+  EXPECT_EQ(ran.output.find("Warnings of ./base"), std::string::npos) << ran.output;
+  EXPECT_NE(ran.errors.find("keldoran-compare: recorded the 6 rounds in h.db as one comparison\n"),
+            std::string::npos)
+      << ran.errors;
+
+  {
+    auto opened = RunHistory::open(work_.path() / "h.db", HistoryAccess::Read);
+    ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
+    RunHistory& history = std::get<RunHistory>(opened);
+    EXPECT_EQ(history.runCount(), 13u) << "every round of both sides, and the earlier run";
+    const auto runs = history.query({thisHostName(), std::nullopt, 20});
+    ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(runs));
+    EXPECT_EQ(std::get<std::vector<RecordedRun>>(runs).size(), 1u) << "the rounds are no runs";
+    const auto found = history.comparisons({thisHostName(), std::nullopt, 20});
+    ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(found));
+    const auto& comparisons = std::get<std::vector<HistoryComparison>>(found);
+    ASSERT_EQ(comparisons.size(), 1u);
+    EXPECT_EQ(comparisons[0].utcSeconds, *utcSecondsOf("2026-12-20T10:12:00+0000"));
+    EXPECT_EQ(comparisons[0].baseline, baselineRounds_);
+    EXPECT_EQ(comparisons[0].candidate, candidateRounds_);
+    ASSERT_TRUE(comparisons[0].scores[0]);
+    EXPECT_EQ(comparisons[0].scores[0]->verdict, "slower");
+  }
+
+  const auto listed = compare("h.db", "--history");
+  ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
+  const std::string& table = listed.output;
+  EXPECT_NE(table.find("runs of " + thisHostName() + ", 2026-12-19 10:00 to 2026-12-20 10:12 UTC"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\ncomparison 1: 6 rounds of -cpu, ratios of candidate to baseline\n"
+                       "  baseline:  " +
+                       (work_.path() / "base").string() +
+                       "\n  candidate: " + (work_.path() / "cand").string() + "\n\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nA   12-19 10:00  1001 "), std::string::npos) << table;
+  EXPECT_NE(table.find("\n1*  12-20 10:12  0.900 slower  1.000 same  1.000 same  1.000 same\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\n* comparison 1, candidate:\n  " + gathered + "\n"), std::string::npos)
+      << table;
+
+  const auto json = nlohmann::json::parse(compare("h.db", "--history --json").output);
+  ASSERT_EQ(json["comparisons"].size(), 1u);
+  const auto& comparison = json["comparisons"][0];
+  EXPECT_EQ(comparison["rounds"], 6);
+  EXPECT_EQ(comparison["option"], "-cpu");
+  EXPECT_EQ(comparison["candidateProgram"], (work_.path() / "cand").string());
+  EXPECT_EQ(comparison["scores"]["cpu"]["verdict"], "slower");
+  EXPECT_EQ(comparison["warnings"]["candidate"][0], gathered);
+  EXPECT_TRUE(comparison["warnings"]["baseline"].empty());
+  EXPECT_EQ(json["runs"].size(), 1u);
+
+  const auto newest = compare("h.db", "--history --last 1");
+  EXPECT_EQ(newest.output.find("12-19 10:00"), std::string::npos) << newest.output;
+  EXPECT_NE(newest.output.find("\n1*  12-20 10:12"), std::string::npos) << newest.output;
+
+  // --strict refuses the warned side; with the history off nothing more is recorded.
+  const auto strict = compare("off", "--run 6 --strict ./base ./cand -cpu");
+  EXPECT_EQ(strict.exitStatus, 5) << strict.errors;
+  EXPECT_EQ(strict.output, "");
+  EXPECT_NE(strict.errors.find("keldoran-compare: ./cand warned: " + gathered +
+                               "\nkeldoran-compare: --strict: no verdict from warned reports\n"),
+            std::string::npos)
+      << strict.errors;
+  EXPECT_FALSE(std::filesystem::exists(work_.path() / "off"));
+  EXPECT_EQ(nlohmann::json::parse(compare("h.db", "--history --json").output)["comparisons"].size(),
+            1u);
 }
 
 }  // namespace

@@ -338,8 +338,8 @@ TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferentlyOrCarryWarning
   EXPECT_NE(lenient.output.find("Not like with like: clock differs:"), std::string::npos);
 
   // A warned report, baseline or not, earns no verdict: each warning named, status 5.
-  for (const std::string& files : {"quiet.json warned.json", "warned.json quiet.json"}) {
-    const auto warned = run("--strict " + files);
+  for (const char* files : {"quiet.json warned.json", "warned.json quiet.json"}) {
+    const auto warned = run(std::string("--strict ") + files);
     EXPECT_EQ(warned.exitStatus, 5) << files;
     EXPECT_EQ(warned.output, "") << files;
     EXPECT_EQ(warned.errors, "keldoran-compare: warned.json warned: " + kOtherPrograms +
@@ -456,6 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "--last 0: not a whole number from 1 to 999999"},
         BadCommandLine{"HistoryInADirectory", "--history", "KELDORAN_HISTORY=adir" + kNotAHistory,
                        "adir"},
+        // --run records its rounds there: refused before any round runs.
+        BadCommandLine{"RunsHistoryInADirectory", "--run 2 base.json cand.json",
+                       "KELDORAN_HISTORY=adir" + kNotAHistory, "adir"},
         BadCommandLine{"HistoryNamedAsADirectory", "--import base.json",
                        "KELDORAN_HISTORY=new/" + kNotAHistory, "new/"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -167,8 +167,8 @@ TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
   EXPECT_EQ(std::get<std::string>(damaged), "history " + (scratch_.path() / "damaged.db").string() +
                                                 ": cannot open: file is not a database");
   // A version is read as the 64-bit number it is, never cut to a smaller one.
-  for (const std::string version : {std::to_string(kHistorySchemaVersion + 1), std::string("99"),
-                                    std::string("2147483648"), std::string("99999999999999")}) {
+  for (const std::string& version : {std::to_string(kHistorySchemaVersion + 1), std::string("99"),
+                                     std::string("2147483648"), std::string("99999999999999")}) {
     const fs::path newer = scratch_.path() / ("newer" + version + ".db");
     opened(newer);
     ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 " + newer.filename().string() +
@@ -290,7 +290,7 @@ TEST_F(HistoryFile, AVersionOneFileIsBroughtUpToDateWithEveryRunKept) {
 // every run reads back whole, the runs that share a setup share it still, and importing one of
 // its reports again adds nothing.
 TEST_F(HistoryFile, TheSchemaTwoFileIsBroughtUpToDateWithEveryRunWhole) {
-  const fs::path fixtures = KELDORAN_HISTORY_FIXTURES;
+  const fs::path fixtures = fs::path(KELDORAN_HISTORY_FIXTURES) / "schema2";
   ASSERT_EQ(test::runShell(scratch_.path(),
                            "sqlite3 two.db < '" + (fixtures / "schema2.sql").string() + "'")
                 .exitStatus,
@@ -325,6 +325,67 @@ TEST_F(HistoryFile, TheSchemaTwoFileIsBroughtUpToDateWithEveryRunWhole) {
                      "WHERE name LIKE '%Version%'\"")
           .output,
       std::to_string(kHistorySchemaVersion) + "\n");
+}
+
+// A history as the program of schema 3 left it (schema3/, made by that program's own import): every
+// run reads back whole and is no comparison's round, and a comparison is recorded beside them.
+TEST_F(HistoryFile, TheSchemaThreeFileIsBroughtUpToDateWithEveryRunWhole) {
+  const fs::path fixtures = KELDORAN_HISTORY_FIXTURES;
+  ASSERT_EQ(
+      test::runShell(scratch_.path(),
+                     "sqlite3 three.db < '" + (fixtures / "schema3" / "schema3.sql").string() + "'")
+          .exitStatus,
+      0);
+  const auto reportIn = [&](const fs::path& file) {
+    auto parsed = parseReport(test::ScratchDirectory::contentOf(fixtures / file));
+    if (auto* reason = std::get_if<std::string>(&parsed)) ADD_FAILURE() << file << ": " << *reason;
+    return std::holds_alternative<Report>(parsed) ? std::get<Report>(parsed) : Report{};
+  };
+  RunHistory history = opened(scratch_.path() / "three.db");
+  EXPECT_EQ(history.runCount(), 6u);
+  const std::vector<RecordedRun> alpha = runsOf(history, {"alpha", std::nullopt, 10});
+  ASSERT_EQ(alpha.size(), 3u);
+  EXPECT_EQ(alpha[0].report, reportIn("schema2/full-a.json"));
+  EXPECT_EQ(alpha[2].report, reportIn("schema2/disk-c.json"));
+  EXPECT_EQ(runsOf(history, {"beta", std::nullopt, 10}).size(), 2u);
+  const std::vector<RecordedRun> gamma = runsOf(history, {"gamma", std::nullopt, 10});
+  ASSERT_EQ(gamma.size(), 1u);
+  const Report fourth = reportIn("schema3/cpu4.json");
+  EXPECT_EQ(gamma[0].report, fourth) << "a version 4 run with its shares and warnings";
+  EXPECT_FALSE(gamma[0].report.test(Workload::Processor)->warnings.empty());
+  EXPECT_FALSE(history.record(fourth, "gamma"));
+  EXPECT_EQ(history.runCount(), 6u) << "a migrated report, imported again, is recorded once";
+
+  HistoryComparison comparison;
+  comparison.utcSeconds = *fourth.utcSeconds + 60;
+  comparison.rounds = 1;
+  comparison.option = "-cpu";
+  comparison.baselineProgram = "/opt/a/keldoran";
+  comparison.candidateProgram = "/opt/b/keldoran";
+  comparison.scores[indexOf(Workload::Processor)] = ComparisonScore{0.9, "slower"};
+  comparison.baseline = {runAt("2026-12-20T10:00:00+0000", 100)};
+  comparison.candidate = {runAt("2026-12-20T10:01:00+0000", 90)};
+  const auto recorded = history.recordComparison(comparison, "gamma");
+  ASSERT_TRUE(std::holds_alternative<RecordCounts>(recorded)) << std::get<std::string>(recorded);
+  EXPECT_EQ(std::get<RecordCounts>(recorded).recorded, 2u);
+  EXPECT_EQ(runsOf(history, {"gamma", std::nullopt, 10}).size(), 1u) << "its rounds are no runs";
+  const auto found = history.comparisons({"gamma", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(found));
+  const auto& comparisons = std::get<std::vector<HistoryComparison>>(found);
+  ASSERT_EQ(comparisons.size(), 1u);
+  EXPECT_EQ(comparisons[0].candidateProgram, "/opt/b/keldoran");
+  EXPECT_EQ(comparisons[0].baseline, comparison.baseline);
+  EXPECT_EQ(comparisons[0].candidate, comparison.candidate);
+  EXPECT_EQ(comparisons[0].scores, comparison.scores);
+  EXPECT_TRUE(std::get<std::vector<HistoryComparison>>(
+                  history.comparisons({"gamma", comparison.utcSeconds + 1, 10}))
+                  .empty())
+      << "--since chooses comparisons by their instant too";
+  EXPECT_EQ(test::runShell(scratch_.path(),
+                           "sqlite3 three.db \"SELECT value FROM meta; SELECT count(*) FROM runs "
+                           "WHERE comparisonId IS NULL\"")
+                .output,
+            std::to_string(kHistorySchemaVersion) + "\n6\n");
 }
 
 // A stored report spoiled after it was recorded, and the one line that names it.
