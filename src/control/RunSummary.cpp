@@ -1,5 +1,6 @@
 #include "control/RunSummary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,33 +32,46 @@ std::string groupedOf(double score) {
 
 // One score as the report holds it: of one run, its digits; of several, the median with the
 // half-width of its interval and the last run beside it:
-// "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)".
+// "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)"; an interval that a ± would misstate
+// by its two ends: "19,351 (95 %: 3,100–108,600; median of 5 runs; last run 20,000)".
 std::string figureOf(const Statistics& statistics, const std::optional<MedianInterval>& interval,
                      double median) {
   const std::vector<double>& values = statistics.values;
   const double last = values.empty() ? median : values.back();
   if (values.size() < 2 || !interval) return digitsOf(last);
+  const std::string runs =
+      "median of " + std::to_string(values.size()) + " runs; last run " + groupedOf(last) + ")";
+  if (interval->isUneven()) {
+    return groupedOf(interval->median) + " (95 %: " + groupedOf(interval->lower) + "\u2013" +
+           groupedOf(interval->upper) + "; " + runs;
+  }
   char halfWidth[32];
   std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval->halfWidthFraction() * 100.0);
-  return groupedOf(interval->median) + " \u00b1 " + halfWidth + " % (median of " +
-         std::to_string(values.size()) + " runs; last run " + groupedOf(last) + ")";
+  return groupedOf(interval->median) + " \u00b1 " + halfWidth + " % (" + runs;
 }
 
-// The measured line broken after its "; " separators so that each line fits `columns`; a part
-// longer than that stands whole on its own line.
-std::vector<std::string> measuredLines(const std::string& measured, int columns) {
-  std::vector<std::string> lines{std::string(kMeasuredLabel)};
+// How many columns UTF-8 text takes: one for each character.
+std::size_t columnsOf(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+}
+
+// `first` followed by `text`, broken after its "; " separators so that each line fits
+// `columns`; a part longer than that stands whole on its own line.
+std::vector<std::string> linesFitting(std::string first, std::string_view text, int columns) {
+  const std::size_t firstSize = first.size();
+  std::vector<std::string> lines{std::move(first)};
   const auto width = static_cast<std::size_t>(columns);
   std::size_t at = 0;
-  while (at < measured.size()) {
-    std::size_t end = measured.find(kPartSeparator, at);
-    end = end == std::string::npos ? measured.size() : end + kPartSeparator.size();
-    std::string part = measured.substr(at, end - at);
+  while (at < text.size()) {
+    std::size_t end = text.find(kPartSeparator, at);
+    end = end == std::string::npos ? text.size() : end + kPartSeparator.size();
+    const std::string_view part = text.substr(at, end - at);
     at = end;
     std::string& line = lines.back();
-    const bool lineHasPart = line.size() > kMeasuredLabel.size() && line != kContinuation;
+    const bool lineHasPart = line.size() > firstSize && line != kContinuation;
     // The separator's blank may hang past the edge.
-    const std::size_t shownSize = line.size() + part.size() - (part.back() == ' ' ? 1 : 0);
+    const std::size_t shownSize = columnsOf(line) + columnsOf(part) - (part.back() == ' ' ? 1 : 0);
     if (lineHasPart && shownSize > width) {
       line.erase(line.find_last_not_of(' ') + 1);
       lines.push_back(std::string(kContinuation));
@@ -85,7 +99,13 @@ std::vector<std::string> scoreLines(const Report& report, const SummaryContext& 
     lines.push_back("Overall Speed: " +
                     figureOf(*report.overallStatistics, report.overallInterval, *report.overall));
   if (report.advice) lines.push_back("Advice: " + *report.advice);
-  return lines;
+  if (context.reader == SummaryReader::Script) return lines;
+  // A terminal gets a long score, one whose interval is shown by its ends, in lines that fit.
+  std::vector<std::string> fitting;
+  for (const std::string& line : lines)
+    for (std::string& part : linesFitting("", line, context.terminalColumns))
+      fitting.push_back(std::move(part));
+  return fitting;
 }
 
 // What speaks against the figures: each test's, the overall score's, then the machine's.
@@ -108,13 +128,15 @@ std::vector<std::string> completedRunSummary(const Report& report, const Summary
     if (context.reader == SummaryReader::Script) {
       lines.push_back(std::string(kMeasuredLabel) + report.measured);
     } else {
-      for (std::string& line : measuredLines(report.measured, context.terminalColumns))
+      for (std::string& line :
+           linesFitting(std::string(kMeasuredLabel), report.measured, context.terminalColumns))
         lines.push_back(std::move(line));
     }
   }
-  for (std::string& line : scoreLines(report, context)) lines.push_back(std::move(line));
   if (!context.runsLine.empty()) lines.push_back(context.runsLine);
+  // The figures close the summary, so `tail` finds them whatever speaks against them.
   for (std::string& line : warningLines(report)) lines.push_back(std::move(line));
+  for (std::string& line : scoreLines(report, context)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -20,9 +20,10 @@ struct SummaryContext {
 };
 
 // The few plain lines left below the program once a benchmark run has completed, all read from
-// its report: the heading, what was measured and the scores (of several runs, each median with
-// its interval and the last run's score beside it), the advice, then the warnings. A terminal is
-// not told again what its last screen shows: a single score.
+// its report: the heading, what was measured, how many runs were taken, the warnings, then the
+// figures last: the scores (of several runs, each median with its interval and the last run's
+// score beside it) and the advice. A terminal is not told again what its last screen shows: a
+// single score.
 std::vector<std::string> completedRunSummary(const Report& report, const SummaryContext& context);
 
 // The line a script gets when no benchmark completed: the abort or the error. None for a terminal,

@@ -28,6 +28,14 @@ double MedianInterval::halfWidthFraction() const {
   return std::max(median - lower, upper - median) / std::fabs(median);
 }
 
+bool MedianInterval::isUneven() const {
+  const double below = median - lower;
+  const double above = upper - median;
+  const double widest = kWidestEvenSide * std::fabs(median);
+  if (below > widest || above > widest) return true;
+  return std::max(below, above) > kUnevenSideRatio * std::min(below, above);
+}
+
 MedianInterval medianIntervalOf(std::span<const double> values, double confidence) {
   MedianInterval interval;
   if (values.empty()) return interval;

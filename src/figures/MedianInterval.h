@@ -17,8 +17,18 @@ struct MedianInterval {
   // The larger distance from the median to an end, as a fraction of the median; 0 for a median of 0.
   double halfWidthFraction() const;
 
+  // Whether a ± of halfWidthFraction would misstate it, so that its two ends are shown instead:
+  // one side longer than kUnevenSideRatio times the other, or either side beyond kWidestEvenSide
+  // of the median.
+  bool isUneven() const;
+
   bool operator==(const MedianInterval&) const = default;
 };
+
+// A ± stands for both sides while the longer is at most this many times the shorter.
+inline constexpr double kUnevenSideRatio = 1.5;
+// A side longer than this fraction of the median says more by its end than by a ±.
+inline constexpr double kWidestEvenSide = 0.5;
 
 // Every interval shown is a 95 % one: of a median, and of a ratio of two medians.
 inline constexpr double kIntervalConfidence = 0.95;

@@ -254,17 +254,17 @@ TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
   EXPECT_EQ(printed, summaryLinesOf(std::get<Report>(file)));
   EXPECT_EQ(printed, summaryLinesOf(stored));
   const std::vector<std::string> expected{
-      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
-      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
-      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
-      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
-      "Advice: The Video Card must be changed!",
       "Warning: CPU: runs spread 5.3% (CV above 3%)",
       "Warning: Video: runs spread 20.0% (CV above 3%)",
       "Warning: Video: other programs used 48% of 2 cores in 1 of 3 runs",
       "Warning: Disk: runs spread 16.7% (CV above 3%)",
       "Warning: Overall: runs spread 14.3% (CV above 3%)",
-      "Warning: Frequency governor \"powersave\", not \"performance\""};
+      "Warning: Frequency governor \"powersave\", not \"performance\"",
+      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
+      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
+      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
+      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
+      "Advice: The Video Card must be changed!"};
   ASSERT_GE(printed.size(), expected.size());
   EXPECT_EQ(
       std::vector<std::string>(printed.end() - static_cast<long>(expected.size()), printed.end()),

@@ -117,15 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
                     completed(RunMode::Full,
                               {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
                     {"KELDORAN 1.23 Results (clock: precise)",
+                     "Warning: CPU: runs spread 5.3% (CV above 3%)",
+                     "Warning: Video: runs spread 20.0% (CV above 3%)",
+                     "Warning: Disk: runs spread 16.7% (CV above 3%)",
+                     "Warning: Overall: runs spread 14.3% (CV above 3%)",
                      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
                      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
                      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
                      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
-                     "Advice: The Video Card must be changed!",
-                     "Warning: CPU: runs spread 5.3% (CV above 3%)",
-                     "Warning: Video: runs spread 20.0% (CV above 3%)",
-                     "Warning: Disk: runs spread 16.7% (CV above 3%)",
-                     "Warning: Overall: runs spread 14.3% (CV above 3%)"}},
+                     "Advice: The Video Card must be changed!"}},
         SummaryCase{"HelpRunsNoTest", kScript, ProgramRecord{}, {}},
         // In a terminal the chart is gone, but a single score, the abort and the error still
         // stand on the last screen above the summary.
@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kTerminal,
                     completed(RunMode::DiskOnly, {{0, 0, 900, 0}, {0, 0, 1000, 0}}),
                     {"KELDORAN 1.23 Results (clock: precise)",
-                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)",
-                     "Warning: Disk: runs spread 7.4% (CV above 3%)"}},
+                     "Warning: Disk: runs spread 7.4% (CV above 3%)",
+                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)"}},
         SummaryCase{"AbortedInATerminal", kTerminal, abortedFullRun(), {}},
         SummaryCase{"FailedInATerminal", kTerminal, failedDiskTest(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -165,9 +165,9 @@ TEST(RunSummaryMeasured, AScriptGetsTheHeadingThenOneMeasuredLineThenTheScores) 
 }
 
 // Five precise runs of the processor test: the median grouped in thousands, its interval the whole
-// range below six runs; then how many runs were taken and every warning the report holds, one line
-// each: the test's, then the machine's.
-TEST(RunSummaryFigures, MedianIntervalRunsAndWarningsAfterTheScores) {
+// range below six runs; how many runs were taken and every warning the report holds, one line
+// each, the test's then the machine's, come before it, so the figures close the summary.
+TEST(RunSummaryFigures, RunsAndWarningsBeforeTheFigures) {
   SummaryContext context;
   context.runsLine = "Runs: 5 until every interval was within ±1% (target met)";
   const auto withWarnings = [](const ProgramRecord& record) {
@@ -178,16 +178,16 @@ TEST(RunSummaryFigures, MedianIntervalRunsAndWarningsAfterTheScores) {
   };
   const ProgramRecord record = completed(RunMode::CpuOnly, {{1032956, 0, 0, 0},
                                                             {1030112, 0, 0, 0},
-                                                            {1041000, 0, 0, 0},
+                                                            {1036000, 0, 0, 0},
                                                             {1025000, 0, 0, 0},
                                                             {1030112, 0, 0, 0}});
   EXPECT_EQ(completedRunSummary(withWarnings(record), context),
             (std::vector<std::string>{
                 "KELDORAN 1.23 Results (clock: precise)",
-                "CPU Score: 1,030,112 ± 1.1 % (median of 5 runs; last run 1,030,112)",
                 "Runs: 5 until every interval was within ±1% (target met)",
                 "Warning: CPU: runs spread 3.5% (CV above 3%)",
-                "Warning: Machine busy: load 2.20 on 2 cores at the end"}));
+                "Warning: Machine busy: load 2.20 on 2 cores at the end",
+                "CPU Score: 1,030,112 ± 0.6 % (median of 5 runs; last run 1,030,112)"}));
   // A single score on a terminal's last screen is not repeated, but what speaks against it is.
   context.reader = SummaryReader::Terminal;
   context.runsLine.clear();
@@ -196,6 +196,44 @@ TEST(RunSummaryFigures, MedianIntervalRunsAndWarningsAfterTheScores) {
       (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
                                 "Warning: CPU: runs spread 3.5% (CV above 3%)",
                                 "Warning: Machine busy: load 2.20 on 2 cores at the end"}));
+}
+
+// An interval a ± would misstate, much longer on one side than the other or wider than half the
+// median, is shown by its two ends; a terminal gets that longer line broken to fit.
+TEST(RunSummaryFigures, AnUnevenIntervalIsShownByItsEnds) {
+  struct Case {
+    const char* name;
+    std::vector<float> runs;
+    std::string figure;
+  };
+  const Case cases[] = {
+      {"even", {1000, 1010, 990, 1005, 995}, "1,000 ± 1.0 % (median of 5 runs; last run 995)"},
+      {"one side twice the other",
+       {1000, 1020, 990, 1005, 995},
+       "1,000 (95 %: 990–1,020; median of 5 runs; last run 995)"},
+      {"beyond half the median",
+       {19351, 3100, 108600, 20000, 15000},
+       "19,351 (95 %: 3,100–108,600; median of 5 runs; last run 15,000)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Scores> runs;
+    for (const float score : c.runs) runs.push_back({score, 0, 0, 0});
+    EXPECT_EQ(completedRunSummary(reportOfRun(completed(RunMode::CpuOnly, runs)), {}).back(),
+              "CPU Score: " + c.figure)
+        << c.name;
+  }
+  std::vector<Scores> runs;
+  for (const float score : {1032956.f, 1030112.f, 1041000.f, 1025000.f, 1030112.f})
+    runs.push_back({score, 0, 0, 0});
+  const Report report = reportOfRun(completed(RunMode::CpuOnly, runs));
+  EXPECT_EQ(completedRunSummary(report, {SummaryReader::Terminal, 80}),
+            (std::vector<std::string>{
+                "KELDORAN 1.23 Results (clock: precise)",
+                "CPU Score: 1,030,112 (95 %: 1,025,000–1,041,000; median of 5 runs;",
+                "  last run 1,030,112)"}));
+  EXPECT_EQ(completedRunSummary(report, {SummaryReader::Terminal, 100}).back(),
+            "CPU Score: 1,030,112 (95 %: 1,025,000–1,041,000; median of 5 runs; last run "
+            "1,030,112)");
 }
 
 TEST(RunSummaryMeasured, ATerminalGetsItBrokenAtItsPartsToFitTheWidth) {

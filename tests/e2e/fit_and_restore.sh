@@ -67,7 +67,7 @@ for rows in 24 25; do
   done
   wait_for_text '^EXIT=0' 20
   # The summary closes the program's output, right above the shell's next line: the heading,
-  # what was measured in lines that fit the terminal, then the scores and any warnings.
+  # what was measured in lines that fit the terminal, any warnings, then the scores.
   summary=$(tmux -L "$SOCKET" capture-pane -p -J -t e2e | sed -n '/^KELDORAN .* Results/,/^EXIT=0/p' | sed '$d')
   expect_equal "$(echo "$summary" | head -n 1)" "KELDORAN $VERSION Results (clock: ticks)" "heading in 80x$rows"
   expected="Processor  Speed: $(report_score .tests.cpu.score)
@@ -75,10 +75,9 @@ Video Card Speed: $(report_score .tests.video.score)
 Hard Disk  Speed: $(report_score .tests.disk.score)
 Overall Speed: $(report_score .overall)
 Advice: $(report_score .advice)"
-  # Warnings about how far the figures can be trusted may follow, one line each.
-  scored=$(echo "$summary" | grep -v '^Warning: ')
-  expect_equal "$(echo "$scored" | tail -n 5)" "$expected" "scores in 80x$rows"
-  measured=$(echo "$scored" | sed '1d' | head -n -5)
+  expect_equal "$(echo "$summary" | tail -n 5)" "$expected" "scores in 80x$rows"
+  # Warnings about how far the figures can be trusted come before them, one line each.
+  measured=$(echo "$summary" | grep -v '^Warning: ' | sed '1d' | head -n -5)
   expect_equal "$(echo "$measured" | sed '1!s/^  / /' | tr -d '\n')" "Measured: $(report_score .measured)" \
     "measured lines in 80x$rows"
   echo "$summary" | awk 'length > 80 { exit 1 }' || fail "a summary line wider than 80 columns: $summary"
@@ -119,7 +118,7 @@ for n in $(seq 1 30); do type_line "echo earlier-$n"; done
 wait_for_text '^earlier-30$' 5
 run_in_pane "$KELDORAN -help" 20
 expect_screen_has '^earlier-30$'
-expect_screen_has '^earlier-28$'
+tmux -L "$SOCKET" capture-pane -p -S - -t e2e | grep -q '^earlier-28$' || fail "earlier-28 not kept"
 command_row=$(screen | grep -n 'keldoran -help' | tail -n 1 | cut -d: -f1)
 expect_equal "$(row $((command_row - 1)))" "earlier-30" "line above the command"
 expect_equal "$(row $((command_row + 2)) | sed 's/ *$//')" \
@@ -175,9 +174,9 @@ type_line 'echo BACK-AT-THE-SHELL'
 wait_for_text '^BACK-AT-THE-SHELL' 5
 expect_terminal_given_back "Ctrl+C"
 
-# Headless, the output ends with the summary and its scores and warnings are the report's.
+# Headless, the output ends with the summary's scores, and its warnings are the report's.
 output=$(cd "$WORK" && KELDORAN_DRIVE=$WORK/drive KELDORAN_REPORT=$WORK/report.json "$KELDORAN" </dev/null | cat)
-tail=$(echo "$output" | grep -v '^Warning: ' | tail -n 5)
+tail=$(echo "$output" | tail -n 5)
 expect_equal "$(echo "$output" | sed -n 's/^Warning: //p')" \
   "$(jq -r '(.tests.cpu, .tests.video, .tests.disk | .warnings[]), .overallWarnings[], .warnings[]' "$WORK/report.json")" \
   "headless warnings"

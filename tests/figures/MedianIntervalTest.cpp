@@ -49,6 +49,27 @@ TEST(MedianIntervalWidth, TheFartherEndAsAFractionOfTheMedian) {
   EXPECT_DOUBLE_EQ((MedianInterval{0, -1, 1, 0.96}).halfWidthFraction(), 0.0);
 }
 
+// A ± is shown only for an interval about as long on each side of its median and not wider than
+// half of it; else its ends are.
+TEST(MedianIntervalWidth, UnevenWhenOneSideOutgrowsTheOtherOrHalfTheMedian) {
+  const std::pair<MedianInterval, bool> cases[] = {
+      {{1000, 990, 1010, 0.96}, false},     // even
+      {{1000, 1000, 1000, 0.96}, false},    // no width at all
+      {{1000, 990, 1015, 0.96}, false},     // 1.5 times: still even
+      {{1000, 990, 1016, 0.96}, true},      // beyond 1.5 times
+      {{1000, 980, 1010, 0.96}, true},      // the lower side the longer
+      {{1000, 1000, 1001, 0.96}, true},     // one side only
+      {{1000, 600, 1500, 0.96}, false},     // wide but even, half the median on one side
+      {{1000, 400, 1600, 0.96}, true},      // even, yet beyond half the median
+      {{19351, 3100, 108600, 0.94}, true},  // "± 461.4 %" before
+      {{0, -1, 1, 0.96}, true},             // a median of 0 has no scale for a ±
+  };
+  for (const auto& [interval, uneven] : cases) {
+    EXPECT_EQ(interval.isUneven(), uneven)
+        << interval.median << " in " << interval.lower << ".." << interval.upper;
+  }
+}
+
 TEST(MedianIntervalWidth, AThousandRunsStillGiveNinetyFivePerCent) {
   std::vector<double> values;
   for (int value = 0; value < 1000; ++value) values.push_back(value);
