@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "ProgramHosts.h"
+#include "base/Environment.h"
 #include "base/SourceRevision.h"
 #include "base/StopSignal.h"
 #include "console/host/system/InstallLayout.h"
@@ -50,16 +52,30 @@ int run(int argc, char** argv) {
     std::printf("keldoran %s\n", kProgramVersion);
     return exitCodeOf(ExitStatus::Completed);
   }
+  // A mistyped name is said where a terminal keeps it: before the summary, or before a refusal.
+  const std::vector<std::string> unknownSettings =
+      unknownSettingWarnings(processEnvironmentEntries());
+  const auto warnOfUnknownSettings = [&unknownSettings] {
+    for (const std::string& warning : unknownSettings) complain(warning);
+  };
   // A setting with a value the program does not know stops it before the screen changes.
   const auto read = readRunConfiguration(processEnvironment(), std::filesystem::current_path());
   if (const auto* problem = std::get_if<std::string>(&read)) {
+    warnOfUnknownSettings();
     complain(*problem);
     return exitCodeOf(ExitStatus::BadSetting);
   }
   const RunConfiguration& configuration = std::get<RunConfiguration>(read);
   const std::string commandLine = commandLineOf(argc, argv);
+  const ProgramAction action = actionOfCommandLine(commandLine);
+  // A mistyped option is one line, and the screen stays as it was.
+  if (action == ProgramAction(SideCommand::Unknown)) {
+    warnOfUnknownSettings();
+    complain(unknownOptionLine(commandLine));
+    return exitCodeOf(ExitStatus::UnknownOption);
+  }
   // A run of text screens only asks the terminal nothing about pixels.
-  const bool graphics = showsGraphicsScreen(actionOfCommandLine(commandLine));
+  const bool graphics = showsGraphicsScreen(action);
   ProgramHosts hosts(configuration, graphics ? configuration.pixels : PixelChoice::Off);
   Console console(hosts.host(), consoleSettingsOf(configuration, commandLine, hosts.startCursor(),
                                                   documentDirectory()));
@@ -79,6 +95,7 @@ int run(int argc, char** argv) {
   circumstances.machineAtEnd = readMachineState("/", std::time(nullptr));
   circumstances.finishedAt = std::chrono::system_clock::now();
   hosts.restore();
+  warnOfUnknownSettings();
   // A stop before the scores were final loses nothing worth keeping: end by it now.
   if (end.signalNumber != 0 && !record.benchmarkCompleted) {
     if (!console.scratchLeft().empty()) complain(console.scratchLeft());

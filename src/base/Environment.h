@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ EnvironmentLookup processEnvironment();
 
 // The whole of it, "NAME=value" each, for a program started with the same environment.
 std::vector<std::string> processEnvironmentEntries();
+
+// One line for each KELDORAN_ variable of `entries` ("NAME=value") that neither program reads,
+// naming the setting nearest to it when one is: "unknown setting KELDORAN_RUN; did you mean
+// KELDORAN_RUNS?".
+std::vector<std::string> unknownSettingWarnings(std::span<const std::string> entries);
 
 // A variable's value; unset reads as empty.
 std::string valueOf(const EnvironmentLookup& environment, std::string_view name);

@@ -9,7 +9,7 @@ enum class ExitStatus : int {
   Completed = 0,         // a run, help, the viewer, or a test aborted by the user with Escape
   Failed = 1,            // the fatal-error screen, or the viewer could not read its document
   BadSetting = 2,        // a KELDORAN_* setting holds a value the program does not know
-  UnknownOption = 2,     // the option word is none the program knows; the help was shown
+  UnknownOption = 2,     // the option word is none the program knows; one line names it
   OutputNotWritten = 3,  // the run completed, but its report, screenshot or history record was not written
   WindowLost = 4,        // the window system went away (the window destroyed, the server gone)
 };

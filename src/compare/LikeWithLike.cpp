@@ -14,6 +14,8 @@ struct Facet {
   std::function<std::string(const Report&)> valueOf;
   // Reports older than the facet did not record it: nothing to set against the others.
   int sinceFormatVersion = kOldestReadableReportVersion;
+  // Which scores a difference in it sways most, said beside it; none when it sways all alike.
+  const char* swaysScores = nullptr;
 };
 
 // Cells, sixel and kitty cost the video test differently: the path is part of the display.
@@ -47,8 +49,11 @@ const Facet kFacets[] = {
     {"run mode", [](const Report& r) { return r.runMode; }},
     {"clock", [](const Report& r) { return r.clock; }},
     {"precise minimum", secondsOf},
-    {"display", displayOf},
-    {"drive file system", [](const Report& r) { return r.host.driveFileSystem; }},
+    // The processor test writes its counter to the screen on every pass.
+    {"display", displayOf, kOldestReadableReportVersion,
+     "the processor and video scores depend on it"},
+    {"drive file system", [](const Report& r) { return r.host.driveFileSystem; },
+     kOldestReadableReportVersion, "the disk score depends on it"},
     {"build type", [](const Report& r) { return r.buildType; }},
     {"compiler", [](const Report& r) { return r.compiler; }},
     {"program version", [](const Report& r) { return r.programVersion; }},
@@ -95,7 +100,10 @@ std::vector<std::string> measuredDifferences(std::span<const NamedReport> report
       differs = differs || report[facet].value != *first;
     }
     if (!differs) continue;
-    std::string line = std::string(kFacets[facet].name) + " differs:";
+    std::string line = std::string(kFacets[facet].name) + " differs";
+    if (kFacets[facet].swaysScores != nullptr)
+      line += std::string(" (") + kFacets[facet].swaysScores + ")";
+    line += ":";
     for (std::size_t index = 0; index < reports.size(); ++index) {
       const std::string& value = facets[index][facet].value;
       line += std::string(index == 0 ? " " : ", ") + visibleText(reports[index].name) + " " +

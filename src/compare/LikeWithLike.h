@@ -23,7 +23,9 @@ std::vector<MeasuredFacet> measuredFacetsOf(const Report& report);
 bool measuredAlike(const Report& first, const Report& second);
 
 // One line for each thing the reports measured differently (clock, display, drive, build,
-// version, machine), naming each report's value; empty when they measured alike.
+// version, machine), naming the scores it sways most where some are swayed more than others
+// (display: processor and video; drive: disk) and each report's value; empty when they measured
+// alike.
 std::vector<std::string> measuredDifferences(std::span<const NamedReport> reports);
 
 }  // namespace keldoran

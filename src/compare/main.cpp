@@ -480,5 +480,9 @@ int run(const CompareCommand& command) {
 int main(int argc, char** argv) {
   const auto parsed = keldoran::parseCompareCommand(argc, argv);
   if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) return end->status;
+  // The settings it reads and hands to the runs of --run, checked as the program checks them.
+  for (const std::string& warning :
+       keldoran::unknownSettingWarnings(keldoran::processEnvironmentEntries()))
+    keldoran::complain(warning, 0);
   return keldoran::run(std::get<keldoran::CompareCommand>(parsed));
 }

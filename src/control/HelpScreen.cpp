@@ -22,11 +22,17 @@ constexpr std::pair<int, const char*> kHelpRows[] = {
     {20, "-HDISK     Only tests the Hard Disk Speed."},
     {20, "-DOC       Displays Full Color Docs."},
     {0, nullptr},
+    // What a newcomer needs besides, in the same columns, short enough for 24 rows.
+    {10, "Also:     -?         Displays Command Line Help (so do --help, -h)"},
+    {20, "--version  Shows the program's version."},
+    {10, "Settings: KELDORAN_* variables, such as KELDORAN_RUNS=5 keldoran -cpu"},
+    {10, "Reports:  KELDORAN_REPORT=a.json, then keldoran-compare a.json b.json"},
+    {10, "Every setting: README.md's settings table, or man keldoran."},
 };
 
 }  // namespace
 
-void showHelpScreen(Console& console, ExitStatus status) {
+void showHelpScreen(Console& console) {
   setLineNumber(999);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
@@ -37,7 +43,7 @@ void showHelpScreen(Console& console, ExitStatus status) {
     if (text != nullptr) console.moveCursor(std::nullopt, column);
     console.printText(text != nullptr ? text : "", LineEnd::End);
   }
-  console.endProgram(status);
+  console.endProgram(ExitStatus::Completed);
 }
 
 }  // namespace keldoran

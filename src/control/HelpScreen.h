@@ -4,7 +4,9 @@
 
 namespace keldoran {
 
-// Prints the command-line help below the command and ends the program with `status`.
-[[noreturn]] void showHelpScreen(Console& console, ExitStatus status = ExitStatus::Completed);
+// Prints the command-line help below the command, the options of old and then what a newcomer
+// needs besides (the other ways to ask, the settings, keldoran-compare, where every setting is
+// described), and ends the program.
+[[noreturn]] void showHelpScreen(Console& console);
 
 }  // namespace keldoran

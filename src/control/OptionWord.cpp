@@ -10,10 +10,13 @@
 namespace keldoran {
 namespace {
 
-// The rest of the option table, after the words that run one workload alone.
-constexpr std::array<std::pair<std::string_view, ProgramAction>, 4> kOtherOptions = {{
+// The rest of the option table, after the words that run one workload alone. "--help" and "-h"
+// lose their first character as every option does.
+constexpr std::array<std::pair<std::string_view, ProgramAction>, 6> kOtherOptions = {{
     {"HELP", SideCommand::Help},
     {"?", SideCommand::Help},
+    {"-HELP", SideCommand::Help},
+    {"H", SideCommand::Help},
     {"DOC", SideCommand::Doc},
     {"", RunMode::Full},
 }};
@@ -43,6 +46,10 @@ bool showsGraphicsScreen(const ProgramAction& action) {
 ProgramAction actionOfCommandLine(std::string_view commandLine) {
   const std::size_t first = commandLine.find_first_not_of(' ');
   return actionFor(optionWordOf(first == std::string_view::npos ? "" : commandLine.substr(first)));
+}
+
+std::string unknownOptionLine(std::string_view commandLine) {
+  return "unknown option \"" + std::string(commandLine) + "\"; keldoran --help lists the options";
 }
 
 }  // namespace keldoran

@@ -8,8 +8,8 @@
 
 namespace keldoran {
 
-// The commands that run no benchmark. `Unknown`: a word the table does not hold, which gets the
-// help too, and a status that tells a script its command line was mistyped.
+// The commands that run no benchmark. `Unknown`: a word the table does not hold, which shows
+// nothing and ends with a status that tells a script its command line was mistyped.
 enum class SideCommand { Help, Doc, Unknown };
 
 // What the option word asks for: a benchmark run in one of the run modes, or a side command.
@@ -27,5 +27,9 @@ bool showsGraphicsScreen(const ProgramAction& action);
 
 // The action of a command line as the program will read it, for the host to prepare for.
 ProgramAction actionOfCommandLine(std::string_view commandLine);
+
+// The one line a command line of an unknown option gets on standard error, naming it:
+// `unknown option "--cpu"; keldoran --help lists the options`.
+std::string unknownOptionLine(std::string_view commandLine);
 
 }  // namespace keldoran

@@ -82,10 +82,16 @@ void runTests(Console& console, RunMode mode, const MeasurementRule& rule, RunRe
   }
 }
 
+// The row of the progress line: on a text screen the last one a terminal of the usual 24 rows
+// shows; the graphics screen's text rows stay whole in one (they are folded together with the
+// drawing), so its last row serves.
+constexpr int kProgressTextRow = 24;
+
 void showProgress(Console& console, const std::string& text) {
-  const int lastRow = console.screen().mode() == DisplayMode::GraphicsMode ? 30 : 25;
+  const bool graphics = console.screen().mode() == DisplayMode::GraphicsMode;
+  const int lastRow = graphics ? kGraphicsModeRows : kTextModeRows;
   console.setTextWindow(1, lastRow);
-  console.moveCursor(lastRow, 1);
+  console.moveCursor(graphics ? lastRow : kProgressTextRow, 1);
   console.setColors(Colour::BrightWhite, Colour::Black);
   console.printText(text.substr(0, 79));
   // Long enough to read; a key ends it early and stays for the next run's Escape poll.
@@ -152,7 +158,8 @@ void runKeldoran(Console& console, ProgramRecord& record, const RunConfiguration
     case SideCommand::Doc:
       runReadmeViewer(console);
     case SideCommand::Unknown:
-      showHelpScreen(console, ExitStatus::UnknownOption);
+      // The program's caller says which word it did not know; the screen stays as it was.
+      console.endProgram(ExitStatus::UnknownOption);
     case SideCommand::Help:
       break;
   }

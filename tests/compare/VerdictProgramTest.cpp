@@ -77,7 +77,10 @@ TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
     EXPECT_LE(line.size(), 80u) << line << "\n" << table;
   }
   EXPECT_NE(table.find("...1213-0002/cand.json"), std::string::npos) << table;
-  EXPECT_NE(table.find("Not like with like: display differs: "), std::string::npos) << table;
+  EXPECT_NE(table.find("Not like with like: display differs (the processor and video scores "
+                       "depend on it): "),
+            std::string::npos)
+      << table;
 }
 
 // A median of an even number of runs falls between two scores: it is shown whole, as scores are.
@@ -152,7 +155,8 @@ TEST(LikeWithLike, NamesEachDifferenceAndEachReportsValue) {
   EXPECT_EQ(
       measuredDifferences(reports),
       (std::vector<std::string>{"clock differs: a.json precise, b.json ticks",
-                                "drive file system differs: a.json tmpfs, b.json ext4",
+                                "drive file system differs (the disk score depends on it): "
+                                "a.json tmpfs, b.json ext4",
                                 "program version differs: a.json 4.00, b.json (not recorded)"}));
 }
 
@@ -165,7 +169,8 @@ TEST(LikeWithLike, NamesTheTerminalsDisplayPath) {
   reports[2].report.host.displayPath = "kitty";
   EXPECT_EQ(measuredDifferences(reports),
             (std::vector<std::string>{
-                "display differs: cells.json terminal (xterm-256color), sixel.json terminal "
+                "display differs (the processor and video scores depend on it): cells.json "
+                "terminal (xterm-256color), sixel.json terminal "
                 "(xterm-256color), sixel, kitty.json terminal (xterm-256color), kitty"}));
   EXPECT_TRUE(measuredDifferences(std::span(reports).last(1)).empty());
 }
@@ -252,8 +257,27 @@ TEST_F(VerdictProgram, MarkdownIsATableWithTheDifferencesListed) {
   EXPECT_NE(outcome.output.find("|  | cand.json | 900 | 0.9% | 0.900 | 0.881-0.919 | **slower** |"),
             std::string::npos)
       << outcome.output;
-  EXPECT_NE(outcome.output.find("- display differs: "), std::string::npos) << outcome.output;
+  EXPECT_NE(
+      outcome.output.find("- display differs (the processor and video scores depend on it): "),
+      std::string::npos)
+      << outcome.output;
   EXPECT_NE(outcome.output.find("window (x11\\|wayland)"), std::string::npos) << outcome.output;
+}
+
+// The settings it reads and hands on to --run are checked as the program checks them: a
+// mistyped one is one line, and the comparison goes on.
+TEST_F(VerdictProgram, AMistypedSettingIsOneLineAndTheComparisonGoesOn) {
+  const auto compareWith = [this](const std::string& setting) {
+    return test::runShell(scratch_.path(), setting +
+                                               " KELDORAN_HISTORY=h.db '" KELDORAN_COMPARE_BINARY
+                                               "' --drift 0 base.json cand.json");
+  };
+  const auto outcome = compareWith("KELDORAN_RUN=5");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "keldoran-compare: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n");
+  EXPECT_NE(outcome.output.find("cand.json     900"), std::string::npos) << outcome.output;
+  EXPECT_EQ(compareWith("KELDORAN_RUNS=5").errors, "");
 }
 
 TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {

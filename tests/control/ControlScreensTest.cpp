@@ -23,7 +23,10 @@ TEST(OptionWord, DropsTheFirstCharacterAndMatchesWholeWordsOnly) {
       {"-?", SideCommand::Help},       {"-DOC", SideCommand::Doc},
       {"", RunMode::Full},             {"-", RunMode::Full},
       {"x", RunMode::Full},            {"-XYZ", SideCommand::Unknown},
+      {"--HELP", SideCommand::Help},   {"-H", SideCommand::Help},
+      {"-HE", SideCommand::Unknown},   {"---HELP", SideCommand::Unknown},
   };
+
   for (const auto& [tail, action] : cases) {
     EXPECT_EQ(actionFor(optionWordOf(tail)), action) << '"' << tail << '"';
   }
@@ -52,7 +55,9 @@ TEST(OptionWord, OnlyAFullRunAndTheVideoTestShowTheGraphicsScreen) {
   }
 }
 
-TEST(HelpScreen, PrintsThirteenRowsBelowTheCommandLeavingWhatStoodAbove) {
+// The thirteen rows of old, then the other ways to ask, the settings, keldoran-compare and where
+// every setting is described, in the same columns.
+TEST(HelpScreen, PrintsItsRowsBelowTheCommandLeavingWhatStoodAbove) {
   ConsoleSettings settings;
   settings.startCursor = {4, 1};
   MemoryHost host(settings);
@@ -70,12 +75,21 @@ TEST(HelpScreen, PrintsThirteenRowsBelowTheCommandLeavingWhatStoodAbove) {
       {13, std::string(19, ' ') + "-VIDEO     Only tests the Video Speed."},
       {14, std::string(19, ' ') + "-HDISK     Only tests the Hard Disk Speed."},
       {15, std::string(19, ' ') + "-DOC       Displays Full Color Docs."},
+      {16, ""},
+      {17,
+       std::string(9, ' ') + "Also:     -?         Displays Command Line Help (so do --help, -h)"},
+      {18, std::string(19, ' ') + "--version  Shows the program's version."},
+      {19, std::string(9, ' ') +
+               "Settings: KELDORAN_* variables, such as KELDORAN_RUNS=5 keldoran -cpu"},
+      {20, std::string(9, ' ') +
+               "Reports:  KELDORAN_REPORT=a.json, then keldoran-compare a.json b.json"},
+      {21, std::string(9, ' ') + "Every setting: README.md's settings table, or man keldoran."},
   };
   for (const auto& [row, text] : rows) {
     EXPECT_EQ(host.row(row).substr(0, text.size()), text) << "row " << row;
-    EXPECT_EQ(host.row(row).find_last_not_of(' '), text.size() - 1) << "row " << row;
+    EXPECT_EQ(host.row(row).find_last_not_of(' ') + 1, text.size()) << "row " << row;
   }
-  EXPECT_EQ(host.display.finalCursor, (TextPosition{17, 1}));
+  EXPECT_EQ(host.display.finalCursor, (TextPosition{22, 1}));
   EXPECT_EQ(lineNumber(), 999);
 }
 
@@ -87,8 +101,9 @@ TEST(HelpScreen, ScrollsTheScreenWhenStartedOnTheBottomRow) {
   host.console().printText("$ keldoran /?");
   host.console().moveCursor(25, 1);
   EXPECT_TRUE(host.runProgram([&] { showHelpScreen(host.console()); }));
-  EXPECT_EQ(host.row(11).substr(0, 13), "$ keldoran /?");
-  EXPECT_EQ(host.row(13).substr(20, 8), "KELDORAN");
+  EXPECT_EQ(host.row(6).substr(0, 13), "$ keldoran /?");
+  EXPECT_EQ(host.row(8).substr(20, 8), "KELDORAN");
+  EXPECT_EQ(host.row(24).substr(9, 14), "Every setting:");
 }
 
 TEST(FatalErrorScreen, ShowsCodeAndLineNumberInTheirColoursOnATextScreen) {

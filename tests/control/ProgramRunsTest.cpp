@@ -35,7 +35,8 @@ class ProgramRuns : public ::testing::Test {
     host_->clock.stepPerReading = 0.0001;
     host_->keys.closedWhenEmpty = false;
     host_->display.onPresent = [this](const Screen& screen, const ScreenDamage&) {
-      const std::string last = screen.rowText(25);
+      // The last row a terminal of 24 rows shows: the text screen's 24th.
+      const std::string last = screen.rowText(24);
       if (last.rfind("Run ", 0) == 0 && (progress_.empty() || progress_.back() != last)) {
         progress_.push_back(last);
         if (onProgress) onProgress();
@@ -56,10 +57,12 @@ class ProgramRuns : public ::testing::Test {
   std::function<void()> onProgress;
 };
 
-// A mistyped word shows the same help as -help, but a script sees that it ran nothing.
-TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
+// The help for the words that ask for it; a mistyped word changes nothing on the screen (its
+// caller names it), and a script sees that it ran nothing.
+TEST_F(ProgramRuns, AnUnknownWordShowsNothingAndEndsWithItsOwnStatus) {
   const std::pair<std::string, ExitStatus> cases[] = {
       {"-help", ExitStatus::Completed},     {"-?", ExitStatus::Completed},
+      {"--help", ExitStatus::Completed},    {"-h", ExitStatus::Completed},
       {"--cpu", ExitStatus::UnknownOption}, {"cpu", ExitStatus::UnknownOption},
       {"-cpuu", ExitStatus::UnknownOption}, {"-cpu extra", ExitStatus::UnknownOption},
   };
@@ -68,7 +71,11 @@ TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
     start(commandLine);
     EXPECT_EQ(host_->lastEnd.status, status) << commandLine;
     EXPECT_EQ(exitCodeOf(host_->lastEnd.status), status == ExitStatus::Completed ? 0 : 2);
-    EXPECT_NE(host_->row(2).find("Command Line Help"), std::string::npos) << commandLine;
+    EXPECT_EQ(host_->row(2).find("Command Line Help") != std::string::npos,
+              status == ExitStatus::Completed)
+        << commandLine;
+    for (int row = 1; row <= 25 && status != ExitStatus::Completed; ++row)
+      EXPECT_EQ(host_->row(row).find_first_not_of(' '), std::string::npos) << commandLine;
     EXPECT_FALSE(record_.runMode) << commandLine;
     EXPECT_TRUE(record_.runs.empty()) << commandLine;
   }

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "base/SettingNames.h"
 #include "control/RunConfiguration.h"
 #include "control/SettingsTable.h"
 
@@ -170,6 +172,13 @@ TEST(SettingsTable, TheReadmeTableIsTheTableTheParserReads) {
   EXPECT_NE(sourceFileText("README.md").find("\n" + table + "\n"), std::string::npos)
       << "README.md should hold, as one table:\n"
       << table;
+}
+
+// The names a mistyped setting is checked against, which keldoran-compare shares, are the rows'.
+TEST(SettingsTable, TheKnownNamesAreTheRows) {
+  std::vector<std::string_view> rows;
+  for (const SettingRow& row : settingRows()) rows.push_back(row.name);
+  EXPECT_EQ(rows, std::vector<std::string_view>(kSettingNames.begin(), kSettingNames.end()));
 }
 
 TEST(SettingsTable, TheDocumentAndTheManualPageNameEverySetting) {

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
@@ -38,24 +41,75 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
     std::string input;
     int status;
     std::string shown;
+    std::string errors = "";
+  };
+  const auto unknown = [](const std::string& word) {
+    return "keldoran: unknown option \"" + word + "\"; keldoran --help lists the options\n";
   };
   const Case cases[] = {
       {"completed run", "", "-cpu", "", 0, "*** CPU Score:"},
       {"help", "", "-help", "", 0, "Command Line Help"},
       {"help by question mark", "", "-?", "", 0, "Command Line Help"},
-      {"unknown option", "", "-nonsense", "", 2, "Command Line Help"},
-      {"two minus signs", "", "--cpu", "", 2, "Command Line Help"},
-      {"no leading character", "", "cpu", "", 2, "Command Line Help"},
-      {"a letter too many", "", "-cpuu", "", 2, "Command Line Help"},
+      {"help by two minus signs", "", "--help", "", 0, "Command Line Help"},
+      {"help by its letter", "", "-h", "", 0, "Command Line Help"},
+      // A mistyped word is named in one line; nothing else is shown.
+      {"unknown option", "", "-nonsense", "", 2, "", unknown("-nonsense")},
+      {"two minus signs", "", "--cpu", "", 2, "", unknown("--cpu")},
+      {"no leading character", "", "cpu", "", 2, "", unknown("cpu")},
+      {"a letter too many", "", "-cpuu", "", 2, "", unknown("-cpuu")},
+      {"two words", "", "-cpu -video", "", 2, "", unknown("-cpu -video")},
       {"escape during a test", "", "-cpu", "\x1b", 0, "*** Testing Aborted By User ***"},
       {"version", "", "--version", "", 0, "keldoran " KELDORAN_VERSION "\n"},
+      // A mistyped setting is said and ignored; the run goes on.
+      {"mistyped setting", "KELDORAN_RUN=5", "-cpu", "", 0,
+       "*** CPU Score:", "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n"},
+      {"mistyped setting and option", "KELDORAN_RUN=5", "-cpuu", "", 2, "",
+       "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n" + unknown("-cpuu")},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.environment, c.arguments, c.input);
     EXPECT_EQ(outcome.exitStatus, c.status) << c.what;
-    EXPECT_NE(outcome.output.find(c.shown), std::string::npos) << c.what << ": " << outcome.output;
-    EXPECT_EQ(outcome.errors, "") << c.what;
+    if (c.shown.empty()) {
+      EXPECT_EQ(outcome.output, "") << c.what;
+    } else {
+      EXPECT_NE(outcome.output.find(c.shown), std::string::npos)
+          << c.what << ": " << outcome.output;
+    }
+    EXPECT_EQ(outcome.errors, c.errors) << c.what;
   }
+}
+
+// Whatever speaks against the figures comes before them: the last line of a single test is its
+// score, the last five of a full run its four scores and the advice. A processor clock that
+// stands still makes the processor test's work seem to have had no processor, a warning on any
+// machine at any load.
+TEST_F(ExitStatusTest, TheFiguresCloseTheSummaryWhenAWarningIsPresent) {
+  const std::string frozen = "LD_PRELOAD='" STILL_PROCESSOR_CLOCK "'";
+  const auto lastLines = [](const std::string& output, std::size_t count) {
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    if (lines.size() < count) return lines;
+    return std::vector<std::string>(lines.end() - static_cast<long>(count), lines.end());
+  };
+  const Outcome single = run(frozen, "-cpu");
+  ASSERT_EQ(single.exitStatus, 0) << single.errors;
+  EXPECT_NE(single.output.find("\nWarning: CPU: processor shared (CPU time 0% of wall time)\n"),
+            std::string::npos)
+      << single.output;
+  const std::vector<std::string> last = lastLines(single.output, 1);
+  ASSERT_EQ(last.size(), 1u) << single.output;
+  EXPECT_TRUE(std::regex_match(last[0], std::regex("CPU Score: [0-9]+"))) << single.output;
+
+  const Outcome full = run(frozen, "");
+  ASSERT_EQ(full.exitStatus, 0) << full.errors;
+  EXPECT_NE(full.output.find("\nWarning: CPU: processor shared"), std::string::npos) << full.output;
+  const std::vector<std::string> figures = lastLines(full.output, 5);
+  ASSERT_EQ(figures.size(), 5u) << full.output;
+  const char* patterns[] = {"Processor  Speed: [0-9]+", "Video Card Speed: [0-9]+",
+                            "Hard Disk  Speed: [0-9]+", "Overall Speed: [0-9]+", "Advice: .+"};
+  for (std::size_t line = 0; line < 5; ++line)
+    EXPECT_TRUE(std::regex_match(figures[line], std::regex(patterns[line]))) << full.output;
 }
 
 TEST_F(ExitStatusTest, TheViewerWithoutADocumentAnywhereFails) {

@@ -26,6 +26,15 @@ expect_screen_has '^EXIT=0'
 type_line 'stty -g > after.stty; cmp before.stty after.stty && echo SAME-AFTER-ESCAPE'
 wait_for_text '^SAME-AFTER-ESCAPE' 5
 
+# Repeated runs in the usual terminal of 80x24: the progress line between runs shows, each for a
+# second, and nothing of the screen is lost below the terminal.
+open_pane 80 24
+type_line "KELDORAN_RUNS=4 $KELDORAN -cpu; echo \"EXIT=\$?\""
+wait_for_text '^Run [1-3] of 4: CPU [0-9]+' 60
+wait_for_text '^EXIT=' 60
+expect_screen_has '^EXIT=0'
+screen | grep -q 'smaller than' && fail "a part of the screen was lost in 80x24: $(screen)"
+
 # Headless: the score as plain text.
 output=$("$KELDORAN" -cpu </dev/null | cat)
 echo "$output" | grep -Eq '^\*\*\* CPU Score: [0-9]+$' || fail "headless output: $output"

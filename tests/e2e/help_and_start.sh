@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The help screen for every unknown or help option, the notice of a full run, and Ctrl+C.
+# The help screen for every way to ask for it, one line for an unknown option, the notice of a
+# full run, and Ctrl+C.
 . "$(dirname "$0")/harness.sh"
 
 expected_help() {
@@ -14,22 +15,41 @@ expected_help() {
     "                   -VIDEO     Only tests the Video Speed." \
     "                   -HDISK     Only tests the Hard Disk Speed." \
     "                   -DOC       Displays Full Color Docs." \
-    ""
+    "" \
+    "         Also:     -?         Displays Command Line Help (so do --help, -h)" \
+    "                   --version  Shows the program's version." \
+    "         Settings: KELDORAN_* variables, such as KELDORAN_RUNS=5 keldoran -cpu" \
+    "         Reports:  KELDORAN_REPORT=a.json, then keldoran-compare a.json b.json" \
+    "         Every setting: README.md's settings table, or man keldoran."
 }
 
-for option in "-help" "/?" "-xyz" "CPU" "--cpu" "'-cpu '"; do
+for option in "-help" "/?" "--help" "-h" "-xyz" "CPU" "--cpu" "'-cpu '"; do
   open_pane 80 25
   type_line "echo above-the-help"
   run_in_pane "$KELDORAN $option" 20
-  # The same help for all; a word the program does not know ends with status 2.
-  case $option in -help|/?) expected_status=0 ;; *) expected_status=2 ;; esac
-  [ "$EXIT_STATUS" = "$expected_status" ] || fail "exit status $EXIT_STATUS for $option"
   command_row=$(screen | grep -n "keldoran $option" | head -n 1 | cut -d: -f1)
   [ -n "$command_row" ] || fail "command line of $option not on screen"
-  actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 13))p" | sed 's/ *$//')
-  [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
+  case $option in
+    -help|/?|--help|-h)
+      expect_equal "$EXIT_STATUS" 0 "exit status of $option"
+      actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 18))p" | sed 's/ *$//')
+      [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
+      ;;
+    *)
+      # A word the program does not know: one line naming it, and nothing drawn.
+      expect_equal "$EXIT_STATUS" 2 "exit status of $option"
+      word=$(eval "printf '%s' $option")
+      expect_equal "$(row $((command_row + 1)))" \
+        "keldoran: unknown option \"$word\"; keldoran --help lists the options" "line for $option"
+      expect_equal "$(row $((command_row + 2)))" "EXIT=2" "nothing more for $option"
+      ;;
+  esac
   expect_screen_has '^above-the-help$'
 done
+
+# Piped, the help is the same text, and an unknown word leaves standard output empty.
+expect_equal "$("$KELDORAN" '-?' </dev/null | sed 's/ *$//')" "$(expected_help | sed 's/ *$//')" "piped help"
+expect_equal "$("$KELDORAN" --cpu </dev/null 2>/dev/null)" "" "piped unknown option"
 
 # A full run first prints its notice in bright white on the line below the command.
 open_pane 80 30
