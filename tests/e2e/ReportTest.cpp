@@ -125,9 +125,14 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
     return digits;
   };
   const auto& cpu = json["tests"]["cpu"];
-  const std::string cpuLine = "Processor  Speed: " + grouped(cpu["median"].get<long>()) + " ± ";
-  EXPECT_NE(outcome.output.find("\n" + cpuLine), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("(median of 3 runs; last run " + grouped(lastCpu) + ")\n"),
+  // The interval as a ±, or by its ends where one side is much the longer.
+  const std::string cpuLine = "\nProcessor  Speed: " + grouped(cpu["median"].get<long>());
+  const std::string ends = " (95 %: " + grouped(cpu["interval"]["lower"].get<long>()) + "\u2013" +
+                           grouped(cpu["interval"]["upper"].get<long>()) + "; ";
+  EXPECT_TRUE(outcome.output.find(cpuLine + " \u00b1 ") != std::string::npos ||
+              outcome.output.find(cpuLine + ends) != std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("median of 3 runs; last run " + grouped(lastCpu) + ")\n"),
             std::string::npos)
       << outcome.output;
   // Every run's repetitions, the video test's phases, and the machine's state around the runs.
