@@ -53,10 +53,10 @@ int run(int argc, char** argv) {
     return exitCodeOf(ExitStatus::Completed);
   }
   // A mistyped name is said where a terminal keeps it: before the summary, or before a refusal.
-  const std::vector<std::string> unknownSettings =
-      unknownSettingWarnings(processEnvironmentEntries());
+  std::vector<std::string> unknownSettings = unknownSettingWarnings(processEnvironmentEntries());
   const auto warnOfUnknownSettings = [&unknownSettings] {
     for (const std::string& warning : unknownSettings) complain(warning);
+    unknownSettings.clear();
   };
   // A setting with a value the program does not know stops it before the screen changes.
   const auto read = readRunConfiguration(processEnvironment(), std::filesystem::current_path());
@@ -68,11 +68,10 @@ int run(int argc, char** argv) {
   const RunConfiguration& configuration = std::get<RunConfiguration>(read);
   const std::string commandLine = commandLineOf(argc, argv);
   const ProgramAction action = actionOfCommandLine(commandLine);
-  // A mistyped option is one line, and the screen stays as it was.
+  // A mistyped option is named in one line; the help below it says what would have worked.
   if (action == ProgramAction(SideCommand::Unknown)) {
     warnOfUnknownSettings();
     complain(unknownOptionLine(commandLine));
-    return exitCodeOf(ExitStatus::UnknownOption);
   }
   // A run of text screens only asks the terminal nothing about pixels.
   const bool graphics = showsGraphicsScreen(action);

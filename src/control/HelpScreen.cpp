@@ -32,7 +32,7 @@ constexpr std::pair<int, const char*> kHelpRows[] = {
 
 }  // namespace
 
-void showHelpScreen(Console& console) {
+void showHelpScreen(Console& console, ExitStatus status) {
   setLineNumber(999);
   console.setColors(Colour::LightGrey, Colour::Black);
   console.printText("", LineEnd::End);
@@ -43,7 +43,7 @@ void showHelpScreen(Console& console) {
     if (text != nullptr) console.moveCursor(std::nullopt, column);
     console.printText(text != nullptr ? text : "", LineEnd::End);
   }
-  console.endProgram(ExitStatus::Completed);
+  console.endProgram(status);
 }
 
 }  // namespace keldoran

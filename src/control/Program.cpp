@@ -158,8 +158,7 @@ void runKeldoran(Console& console, ProgramRecord& record, const RunConfiguration
     case SideCommand::Doc:
       runReadmeViewer(console);
     case SideCommand::Unknown:
-      // The program's caller says which word it did not know; the screen stays as it was.
-      console.endProgram(ExitStatus::UnknownOption);
+      showHelpScreen(console, ExitStatus::UnknownOption);
     case SideCommand::Help:
       break;
   }

@@ -57,9 +57,9 @@ class ProgramRuns : public ::testing::Test {
   std::function<void()> onProgress;
 };
 
-// The help for the words that ask for it; a mistyped word changes nothing on the screen (its
-// caller names it), and a script sees that it ran nothing.
-TEST_F(ProgramRuns, AnUnknownWordShowsNothingAndEndsWithItsOwnStatus) {
+// A mistyped word shows the same help as -help (its caller names the word), but a script sees that
+// it ran nothing.
+TEST_F(ProgramRuns, AnUnknownWordShowsTheHelpAndEndsWithItsOwnStatus) {
   const std::pair<std::string, ExitStatus> cases[] = {
       {"-help", ExitStatus::Completed},     {"-?", ExitStatus::Completed},
       {"--help", ExitStatus::Completed},    {"-h", ExitStatus::Completed},
@@ -71,11 +71,7 @@ TEST_F(ProgramRuns, AnUnknownWordShowsNothingAndEndsWithItsOwnStatus) {
     start(commandLine);
     EXPECT_EQ(host_->lastEnd.status, status) << commandLine;
     EXPECT_EQ(exitCodeOf(host_->lastEnd.status), status == ExitStatus::Completed ? 0 : 2);
-    EXPECT_EQ(host_->row(2).find("Command Line Help") != std::string::npos,
-              status == ExitStatus::Completed)
-        << commandLine;
-    for (int row = 1; row <= 25 && status != ExitStatus::Completed; ++row)
-      EXPECT_EQ(host_->row(row).find_first_not_of(' '), std::string::npos) << commandLine;
+    EXPECT_NE(host_->row(2).find("Command Line Help"), std::string::npos) << commandLine;
     EXPECT_FALSE(record_.runMode) << commandLine;
     EXPECT_TRUE(record_.runs.empty()) << commandLine;
   }

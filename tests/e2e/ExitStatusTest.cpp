@@ -52,18 +52,18 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
       {"help by question mark", "", "-?", "", 0, "Command Line Help"},
       {"help by two minus signs", "", "--help", "", 0, "Command Line Help"},
       {"help by its letter", "", "-h", "", 0, "Command Line Help"},
-      // A mistyped word is named in one line; nothing else is shown.
-      {"unknown option", "", "-nonsense", "", 2, "", unknown("-nonsense")},
-      {"two minus signs", "", "--cpu", "", 2, "", unknown("--cpu")},
-      {"no leading character", "", "cpu", "", 2, "", unknown("cpu")},
-      {"a letter too many", "", "-cpuu", "", 2, "", unknown("-cpuu")},
-      {"two words", "", "-cpu -video", "", 2, "", unknown("-cpu -video")},
+      // A mistyped word is named in one line; the help follows.
+      {"unknown option", "", "-nonsense", "", 2, "Command Line Help", unknown("-nonsense")},
+      {"two minus signs", "", "--cpu", "", 2, "Command Line Help", unknown("--cpu")},
+      {"no leading character", "", "cpu", "", 2, "Command Line Help", unknown("cpu")},
+      {"a letter too many", "", "-cpuu", "", 2, "Command Line Help", unknown("-cpuu")},
+      {"two words", "", "-cpu -video", "", 2, "Command Line Help", unknown("-cpu -video")},
       {"escape during a test", "", "-cpu", "\x1b", 0, "*** Testing Aborted By User ***"},
       {"version", "", "--version", "", 0, "keldoran " KELDORAN_VERSION "\n"},
       // A mistyped setting is said and ignored; the run goes on.
       {"mistyped setting", "KELDORAN_RUN=5", "-cpu", "", 0,
        "*** CPU Score:", "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n"},
-      {"mistyped setting and option", "KELDORAN_RUN=5", "-cpuu", "", 2, "",
+      {"mistyped setting and option", "KELDORAN_RUN=5", "-cpuu", "", 2, "Command Line Help",
        "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n" + unknown("-cpuu")},
   };
   for (const Case& c : cases) {

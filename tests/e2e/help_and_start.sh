@@ -36,20 +36,23 @@ for option in "-help" "/?" "--help" "-h" "-xyz" "CPU" "--cpu" "'-cpu '"; do
       [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
       ;;
     *)
-      # A word the program does not know: one line naming it, and nothing drawn.
+      # A word the program does not know: one line naming it, the same help below, status 2.
       expect_equal "$EXIT_STATUS" 2 "exit status of $option"
       word=$(eval "printf '%s' $option")
       expect_equal "$(row $((command_row + 1)))" \
         "keldoran: unknown option \"$word\"; keldoran --help lists the options" "line for $option"
-      expect_equal "$(row $((command_row + 2)))" "EXIT=2" "nothing more for $option"
+      actual=$(screen | sed -n "$((command_row + 2)),$((command_row + 19))p" | sed 's/ *$//')
+      [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
       ;;
   esac
   expect_screen_has '^above-the-help$'
 done
 
-# Piped, the help is the same text, and an unknown word leaves standard output empty.
+# Piped, the help is the same text, and an unknown word gets it too, its one line on standard error.
 expect_equal "$("$KELDORAN" '-?' </dev/null | sed 's/ *$//')" "$(expected_help | sed 's/ *$//')" "piped help"
-expect_equal "$("$KELDORAN" --cpu </dev/null 2>/dev/null)" "" "piped unknown option"
+expect_equal "$("$KELDORAN" --cpu </dev/null 2>/dev/null | sed 's/ *$//')" "$(expected_help | sed 's/ *$//')" "piped unknown option"
+expect_equal "$("$KELDORAN" --cpu 2>&1 >/dev/null </dev/null)" \
+  'keldoran: unknown option "--cpu"; keldoran --help lists the options' "piped unknown option's line"
 
 # A full run first prints its notice in bright white on the line below the command.
 open_pane 80 30
