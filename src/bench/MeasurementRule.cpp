@@ -8,6 +8,8 @@ std::string_view nameOf(ClockKind clock) {
       return "ticks";
     case ClockKind::Precise:
       return "precise";
+    case ClockKind::Processor:
+      return "processor";
   }
   return "ticks";
 }

@@ -6,19 +6,19 @@
 namespace keldoran {
 bool RepeatedMeasurement::wantsAnother() const {
   if (repetitions_ == 0) return true;
-  if (rule_.clock == ClockKind::Ticks) return false;
-  return totalPreciseSeconds_ < rule_.minimumSeconds && repetitions_ < kMaximumRepetitions;
+  if (!repeatsWork(rule_.clock)) return false;
+  return totalSeconds_ < rule_.minimumSeconds && repetitions_ < kMaximumRepetitions;
 }
 
 void RepeatedMeasurement::add(const TestTiming& repetition) {
   verify(wantsAnother(), "a repetition the rule did not ask for");
-  if (repetitions_ == 0 || repetition.preciseSeconds < fastest_.preciseSeconds)
-    fastest_ = repetition;
+  const double seconds = repetition.secondsOn(rule_.clock);
+  if (repetitions_ == 0 || seconds < fastest_.secondsOn(rule_.clock)) fastest_ = repetition;
   ++repetitions_;
-  totalPreciseSeconds_ += repetition.preciseSeconds;
-  samples_.repetitionSeconds.push_back(rule_.clock == ClockKind::Precise
-                                           ? repetition.preciseSeconds
-                                           : shortestDecimalOf(repetition.tickSeconds));
+  totalSeconds_ += seconds;
+  samples_.repetitionSeconds.push_back(rule_.clock == ClockKind::Ticks
+                                           ? shortestDecimalOf(repetition.tickSeconds)
+                                           : seconds);
   samples_.wallSeconds += repetition.preciseSeconds;
   samples_.processorSeconds += repetition.processorSeconds;
 }

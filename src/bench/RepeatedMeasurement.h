@@ -24,7 +24,7 @@ class RepeatedMeasurement {
  private:
   MeasurementRule rule_;
   int repetitions_ = 0;
-  double totalPreciseSeconds_ = 0.0;
+  double totalSeconds_ = 0.0;  // on the rule's clock
   TestTiming fastest_;
   TestSamples samples_;
 };

@@ -13,8 +13,9 @@ float elapsedBetweenReadings(float startReading, float endReading) {
 
 float elapsedForScore(const TestTiming& timing, ClockKind clock) {
   if (clock == ClockKind::Ticks) return timing.tickSeconds;
-  if (timing.preciseSeconds == 0.0) return static_cast<float>(kTickSeconds);
-  return static_cast<float>(timing.preciseSeconds);
+  const double seconds = timing.secondsOn(clock);
+  if (seconds == 0.0) return static_cast<float>(kTickSeconds);
+  return static_cast<float>(seconds);
 }
 
 float cpuScore(float elapsedSeconds) {

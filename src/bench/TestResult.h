@@ -3,17 +3,32 @@
 #include <optional>
 #include <vector>
 
+#include "bench/MeasurementRule.h"
 #include "console/Console.h"
 
 namespace keldoran {
 
-// How long one test took, as the tick clock saw it and on the host's monotonic clock.
+// How long one test took, as the tick clock saw it, on the host's monotonic clock and in processor
+// time.
 struct TestTiming {
   float tickSeconds = 0.0f;
   double preciseSeconds = 0.0;
   int repetitions = 1;  // of the whole timed work; the times are those of one repetition
-  double processorSeconds = 0.0;     // the process's own time in the timed span
+  double processorSeconds = 0.0;     // the process's own and its waited-for children's time in it
   std::vector<double> phaseSeconds{};  // the video test's eight phases, on the monotonic clock
+
+  // The time the given clock measured.
+  double secondsOn(ClockKind clock) const {
+    switch (clock) {
+      case ClockKind::Ticks:
+        return tickSeconds;
+      case ClockKind::Precise:
+        return preciseSeconds;
+      case ClockKind::Processor:
+        return processorSeconds;
+    }
+    return preciseSeconds;
+  }
 };
 
 // Every timed repetition of one run of a test, as the score's uncertainty is judged from them.

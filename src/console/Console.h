@@ -90,7 +90,7 @@ class Console {
   void pollEvents();
   // Seconds on the host's monotonic clock, to the microsecond; reads no tick.
   double preciseSeconds();
-  // The processor time the program has used so far, in seconds.
+  // The processor time the program and the processes it waited for have used, in seconds.
   double processorSeconds();
   // The whole machine's processor times and this program's part of them; none where the host
   // does not say.

@@ -18,9 +18,7 @@ TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> w
     const std::optional<TestResult>& result = run.test(*workload);
     if (!result || result->outcome != TestOutcome::Completed) continue;
     figures.scores.push_back(result->score);
-    figures.elapsedSeconds.push_back(clock == ClockKind::Precise
-                                         ? result->timing.preciseSeconds
-                                         : static_cast<double>(result->timing.tickSeconds));
+    figures.elapsedSeconds.push_back(result->timing.secondsOn(clock));
     wallSeconds += result->samples.wallSeconds;
     processorSeconds += result->samples.processorSeconds;
     figures.otherProcessorShares.push_back(result->samples.otherProcessorShare);

@@ -31,7 +31,7 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
   test.score = test.statistics.median;
   test.tickClockSeconds = shortestDecimalOf(last.tickSeconds);
   test.preciseSeconds = last.preciseSeconds;
-  test.elapsedSeconds = clock == ClockKind::Precise ? last.preciseSeconds : test.tickClockSeconds;
+  test.elapsedSeconds = repeatsWork(clock) ? last.secondsOn(clock) : test.tickClockSeconds;
   test.repetitions = last.repetitions;
   test.clock = std::string(nameOf(clock));
   for (const RunRecord& run : record.runs) {
@@ -51,8 +51,10 @@ std::vector<std::string> machineWarningsOf(const RunCircumstances& circumstances
 // What was measured, in one plain line: clock, display path, drive, build and machine.
 std::string measuredText(const MeasurementRule& measurement,
                          const RunCircumstances& circumstances) {
-  std::string text = measurement.clock == ClockKind::Precise ? "precise clock" : "tick clock";
-  if (measurement.clock == ClockKind::Precise) {
+  std::string text = measurement.clock == ClockKind::Ticks ? "tick clock"
+                     : measurement.clock == ClockKind::Precise ? "precise clock"
+                                                               : "processor clock";
+  if (repeatsWork(measurement.clock)) {
     char minimum[32];
     std::snprintf(minimum, sizeof minimum, "%g", measurement.minimumSeconds);
     text += std::string(" (fastest repetition, at least ") + minimum + " s)";
@@ -114,7 +116,7 @@ Report reportOf(const ProgramRecord& record, const RunCircumstances& circumstanc
   report.host = circumstances.host;
   report.buildType = circumstances.buildType;
   report.compiler = circumstances.compiler;
-  if (measurement.clock == ClockKind::Precise)
+  if (repeatsWork(measurement.clock))
     report.preciseMinimumSeconds = measurement.minimumSeconds;
   if (record.runMode == RunMode::Full && !record.runs.empty()) {
     std::vector<double> overall;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr DisplaySetting kDisplaySettings[] = {DisplaySetting::Auto, DisplaySetting::Terminal,
                                                DisplaySetting::Window, DisplaySetting::None};
-constexpr ClockKind kClockKinds[] = {ClockKind::Ticks, ClockKind::Precise};
+constexpr ClockKind kClockKinds[] = {ClockKind::Ticks, ClockKind::Precise, ClockKind::Processor};
 
 // The words a setting of this kind accepts, as a refusal lists them.
 template <typename Words>
@@ -113,7 +113,8 @@ std::vector<SettingRow> makeRows() {
       {"KELDORAN_CLOCK", "ticks", parseClock, wordsOf(kClockKinds),
        "`ticks`: the old 18.2 Hz clock; `precise`: each test's timed work repeated for at least "
        "`KELDORAN_MIN_SECONDS` on the host's monotonic clock, the score from the fastest "
-       "repetition",
+       "repetition; `processor`: the same, timed by the processor time the program and the "
+       "processes it waited for spent, which other programs on a busy machine barely change",
        ""},
       {"KELDORAN_DRIVE", "", parseDrive, "the path of an existing directory",
        "an existing host directory that stands for the root of the current drive (the disk test "

@@ -70,6 +70,25 @@ TEST(RepetitionRule, AClockThatNeverMovesStopsAtTheGuard) {
   EXPECT_EQ(measurement.result().preciseSeconds, 0.0);
 }
 
+// On a busy machine the wall time of a repetition grows with the others' work; the processor clock
+// counts, picks and scores by the program's own processor time instead.
+TEST(RepetitionRule, TheProcessorClockJudgesByProcessorTime) {
+  RepeatedMeasurement measurement({ClockKind::Processor, 0.3});
+  const TestTiming offered[] = {{0.5f, 0.2, 1, 0.10}, {0.5f, 0.1, 1, 0.15}, {0.5f, 0.3, 1, 0.05}};
+  int taken = 0;
+  for (const TestTiming& repetition : offered) {
+    if (!measurement.wantsAnother()) break;
+    measurement.add(repetition);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 3);  // 0.10 + 0.15 fall short of 0.3 s of processor time; the wall time would not
+  EXPECT_EQ(measurement.result().processorSeconds, 0.05);
+  EXPECT_EQ(measurement.result().preciseSeconds, 0.3);
+  EXPECT_EQ(measurement.samples().repetitionSeconds, (std::vector<double>{0.10, 0.15, 0.05}));
+  EXPECT_EQ(elapsedForScore(measurement.result(), ClockKind::Processor), 0.05f);
+  EXPECT_EQ(elapsedForScore(measurement.result(), ClockKind::Precise), 0.3f);
+}
+
 // The processor test on a clock that moves 50 µs per reading: 7,296 readings a repetition.
 TEST(PreciseRepetition, TheProcessorTestRepeatsItsPassesUntilOneSecondIsMeasured) {
   MemoryHost host;

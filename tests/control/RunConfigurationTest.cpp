@@ -118,13 +118,13 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
   };
   const Case cases[] = {
       {{{"KELDORAN_CLOCK", "precice"}},
-       "KELDORAN_CLOCK=precice: not an accepted value (accepted: ticks, precise)"},
+       "KELDORAN_CLOCK=precice: not an accepted value (accepted: ticks, precise, processor)"},
       {{{"KELDORAN_DISPLAY", "windw"}},
        "KELDORAN_DISPLAY=windw: not an accepted value (accepted: auto, terminal, window, none)"},
       {{{"KELDORAN_DISPLAY", "Window"}},
        "KELDORAN_DISPLAY=Window: not an accepted value (accepted: auto, terminal, window, none)"},
       {{{"KELDORAN_CLOCK", "tick"}},
-       "KELDORAN_CLOCK=tick: not an accepted value (accepted: ticks, precise)"},
+       "KELDORAN_CLOCK=tick: not an accepted value (accepted: ticks, precise, processor)"},
       {{{"KELDORAN_DRIVE", "/no/such/drive"}},
        "KELDORAN_DRIVE=/no/such/drive: not an accepted value (accepted: the path of an existing "
        "directory)"},
@@ -150,7 +150,7 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
        "directory), or off)"},
       // The first setting in reading order is the one refused.
       {{{"KELDORAN_RUNS", "abc"}, {"KELDORAN_CLOCK", "x"}},
-       "KELDORAN_CLOCK=x: not an accepted value (accepted: ticks, precise)"},
+       "KELDORAN_CLOCK=x: not an accepted value (accepted: ticks, precise, processor)"},
   };
   for (const Case& c : cases) {
     const auto read = readFrom(c.given);

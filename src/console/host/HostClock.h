@@ -15,7 +15,8 @@ class HostClock {
   virtual ~HostClock() = default;
   virtual LocalDateTime now() = 0;
   virtual double monotonicSeconds() = 0;
-  // The processor time this process has used, to tell a shared processor from a slow one.
+  // The processor time this process and the children it waited for have used: to tell a shared
+  // processor from a slow one, and the clock other programs barely move.
   virtual double processorSeconds() = 0;
   virtual void sleepSeconds(double seconds) = 0;
 };

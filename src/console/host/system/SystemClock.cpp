@@ -1,5 +1,6 @@
 #include "console/host/system/SystemClock.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cerrno>
@@ -26,7 +27,12 @@ double SystemClock::monotonicSeconds() {
 double SystemClock::processorSeconds() {
   timespec reading{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &reading);
-  return static_cast<double>(reading.tv_sec) + static_cast<double>(reading.tv_nsec) / 1e9;
+  // The command interpreter's processes do part of the disk test's work.
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  return static_cast<double>(reading.tv_sec) + static_cast<double>(reading.tv_nsec) / 1e9 +
+         static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
+         static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
 }
 
 void SystemClock::sleepSeconds(double seconds) {
