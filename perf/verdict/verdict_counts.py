@@ -2,8 +2,8 @@
 """How far keldoran-compare's verdicts can be trusted on this machine: A/A false alarms, the power
 to find a known slowdown, and how often an interval holds the ratio it claims to hold.
 
-Every comparison is `keldoran-compare --run ROUNDS` with the precise clock, headless, the disk on
-tmpfs. The known slowdown is the disk test behind a shim that spins a fixed time in each file call;
+Every comparison is `keldoran-compare --run ROUNDS` with the processor clock (or --clock precise),
+headless, the disk on tmpfs. The known slowdown is the disk test behind a shim that spins a fixed time in each file call;
 its true ratio is measured first over many rounds. With --load busy, two busy loops and a compile
 run beside every measurement.
 """
@@ -59,6 +59,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("build", help="the build directory (build/)")
     parser.add_argument("--load", choices=["quiet", "busy"], default="quiet")
+    parser.add_argument("--clock", choices=["processor", "precise"], default="processor")
     parser.add_argument("--comparisons", type=int, default=42, help="A/A comparisons in all")
     parser.add_argument("--power-comparisons", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=10)
@@ -77,7 +78,7 @@ def main():
     shim = os.path.join(scratch, "spin_shim.so")
     subprocess.run(["gcc", "-shared", "-fPIC", "-O2", "-o", shim,
                     os.path.join(here, "SpinShim.c"), "-ldl"], check=True)
-    environment = dict(os.environ, KELDORAN_CLOCK="precise", KELDORAN_MIN_SECONDS="0.3",
+    environment = dict(os.environ, KELDORAN_CLOCK=arguments.clock, KELDORAN_MIN_SECONDS="0.3",
                        KELDORAN_DRIVE=drive, KELDORAN_HISTORY="off")
     load = start_load(scratch) if arguments.load == "busy" else []
     started = time.time()
@@ -101,7 +102,7 @@ def main():
 
 def aa_counts(tool, keldoran, arguments, environment):
     """One build against itself: false alarms, gate failures, and whether the interval holds 1."""
-    print(f"== {arguments.load}: {arguments.comparisons} A/A comparisons of "
+    print(f"== {arguments.load}, {arguments.clock} clock: {arguments.comparisons} A/A comparisons of "
           f"{arguments.rounds} rounds ({', '.join(OPTIONS)} in turn)", flush=True)
     alarms = gates = covered = 0
     detects = {option: [] for option in OPTIONS}
@@ -163,7 +164,7 @@ def apart_counts(tool, keldoran, scratch, arguments, environment):
     for option in OPTIONS:
         history = os.path.join(scratch, f"apart{option}.db")
         apart = dict(environment, KELDORAN_RUNS="5", KELDORAN_HISTORY=history)
-        print(f"== {arguments.load}: {pairs} pairs of {option} reports made apart", flush=True)
+        print(f"== {arguments.load}, {arguments.clock} clock: {pairs} pairs of {option} reports made apart", flush=True)
         for index in range(pairs):
             make_report(keldoran, option, os.path.join(scratch, "learn.json"), apart)
             time.sleep(1)
