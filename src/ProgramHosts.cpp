@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "console/host/system/HostDescription.h"
-#include "console/host/system/InstallLayout.h"
+#include "host/system/HostDescription.h"
+#include "host/system/InstallLayout.h"
 
 namespace keldoran {
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/host/command/ProcessCommandLauncher.h"
-#include "console/host/headless/HeadlessDisplay.h"
-#include "console/host/system/ProcessorTimesReader.h"
-#include "console/host/system/SystemClock.h"
-#include "console/host/terminal/TerminalSession.h"
-#include "console/host/window/WindowHost.h"
 #include "control/DisplayPlan.h"
 #include "control/RunFinish.h"
+#include "host/command/ProcessCommandLauncher.h"
+#include "host/headless/HeadlessDisplay.h"
+#include "host/system/ProcessorTimesReader.h"
+#include "host/system/SystemClock.h"
+#include "host/terminal/TerminalSession.h"
+#include "host/window/WindowHost.h"
 
 namespace keldoran {
 

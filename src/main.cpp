@@ -14,12 +14,12 @@
 #include "base/Environment.h"
 #include "base/SourceRevision.h"
 #include "base/StopSignal.h"
-#include "console/host/system/InstallLayout.h"
-#include "console/host/system/MachineStateReader.h"
-#include "console/host/terminal/TerminalRestore.h"
 #include "control/OptionWord.h"
 #include "control/Program.h"
 #include "control/SettingsTable.h"
+#include "host/system/InstallLayout.h"
+#include "host/system/MachineStateReader.h"
+#include "host/terminal/TerminalRestore.h"
 
 namespace keldoran {
 namespace {

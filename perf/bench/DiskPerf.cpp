@@ -13,7 +13,7 @@
 #include "base/WriteAll.h"
 #include "bench/DiskTest.h"
 #include "console/drive/Drive.h"
-#include "console/host/command/ProcessCommandLauncher.h"
+#include "host/command/ProcessCommandLauncher.h"
 
 namespace keldoran {
 namespace {

@@ -12,8 +12,8 @@
 #include "base/Verify.h"
 #include "bench/ProcessorTest.h"
 #include "bench/ProcessorWorkload.h"
-#include "console/host/terminal/FdOutputSink.h"
-#include "console/host/terminal/TerminalDisplay.h"
+#include "host/terminal/FdOutputSink.h"
+#include "host/terminal/TerminalDisplay.h"
 
 namespace keldoran {
 namespace {

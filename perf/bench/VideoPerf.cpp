@@ -14,11 +14,11 @@
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
 #include "bench/VideoTest.h"
-#include "console/host/system/ProcessorTimesReader.h"
-#include "console/host/system/SystemClock.h"
-#include "console/host/terminal/FdOutputSink.h"
-#include "console/host/terminal/HeldOutputSink.h"
-#include "console/host/terminal/TerminalDisplay.h"
+#include "host/system/ProcessorTimesReader.h"
+#include "host/system/SystemClock.h"
+#include "host/terminal/FdOutputSink.h"
+#include "host/terminal/HeldOutputSink.h"
+#include "host/terminal/TerminalDisplay.h"
 
 namespace keldoran {
 namespace {

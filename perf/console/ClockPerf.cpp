@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "MemoryHost.h"
-#include "console/host/system/ProcessorTimesReader.h"
-#include "console/host/system/SystemClock.h"
+#include "host/system/ProcessorTimesReader.h"
+#include "host/system/SystemClock.h"
 
 namespace keldoran {
 namespace {

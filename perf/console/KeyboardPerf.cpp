@@ -16,9 +16,9 @@
 #include "HeadlessHost.h"
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
-#include "console/host/system/ProcessorTimesReader.h"
-#include "console/host/system/SystemClock.h"
-#include "console/host/terminal/FdKeySource.h"
+#include "host/system/ProcessorTimesReader.h"
+#include "host/system/SystemClock.h"
+#include "host/terminal/FdKeySource.h"
 
 namespace keldoran {
 namespace {

@@ -19,7 +19,7 @@
 #include "ScratchDirectory.h"
 #include "base/Verify.h"
 #include "console/drive/Drive.h"
-#include "console/host/command/ProcessCommandLauncher.h"
+#include "host/command/ProcessCommandLauncher.h"
 
 namespace keldoran {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "FigureReporter.h"
 #include "Figures.h"
-#include "console/graphics/Framebuffer.h"
 #include "console/graphics/Painter.h"
+#include "screen/Framebuffer.h"
 
 namespace keldoran {
 namespace {

@@ -12,7 +12,7 @@
 #include "HeadlessHost.h"
 #include "RecordingConsole.h"
 #include "ScratchDirectory.h"
-#include "console/host/headless/HeadlessDisplay.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "results/ResultsChart.h"
 
 namespace keldoran {

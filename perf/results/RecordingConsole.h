@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Colour.h"
-#include "console/Geometry.h"
 #include "console/graphics/Painter.h"
+#include "screen/Geometry.h"
 
 namespace keldoran::perf {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "console/Palette.h"
-#include "console/host/Display.h"
-#include "console/host/terminal/CellRendition.h"
+#include "host/Display.h"
+#include "host/terminal/CellRendition.h"
+#include "screen/Palette.h"
 
 namespace keldoran::perf {
 

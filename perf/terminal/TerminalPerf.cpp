@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "base/Verify.h"
-#include "console/Screen.h"
-#include "console/graphics/Font.h"
-#include "console/host/terminal/FdOutputSink.h"
-#include "console/host/terminal/TerminalDisplay.h"
+#include "host/terminal/FdOutputSink.h"
+#include "host/terminal/TerminalDisplay.h"
+#include "screen/Font.h"
+#include "screen/Screen.h"
 
 namespace keldoran {
 namespace {

@@ -20,8 +20,8 @@
 #include "FigureReporter.h"
 #include "Figures.h"
 #include "MemoryHost.h"
-#include "console/host/window/WindowCanvas.h"
-#include "console/host/window/WindowHost.h"
+#include "host/window/WindowCanvas.h"
+#include "host/window/WindowHost.h"
 
 namespace keldoran {
 namespace {

@@ -1,6 +1,6 @@
 #include "bench/AbortScreen.h"
 
-#include "console/KeyCodes.h"
+#include "screen/KeyCodes.h"
 
 namespace keldoran {
 

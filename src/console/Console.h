@@ -14,10 +14,10 @@
 #include "base/Colour.h"
 #include "base/ErrorCode.h"
 #include "base/ExitStatus.h"
-#include "console/Geometry.h"
-#include "console/Screen.h"
 #include "console/drive/ScratchTree.h"
-#include "console/host/Host.h"
+#include "host/Host.h"
+#include "screen/Geometry.h"
+#include "screen/Screen.h"
 
 namespace keldoran {
 

@@ -1,6 +1,6 @@
 #include "console/Console.h"
-#include "console/KeyCodes.h"
 #include "figures/Tick.h"
+#include "screen/KeyCodes.h"
 
 namespace keldoran {
 namespace {

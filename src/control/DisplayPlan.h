@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/host/terminal/DeviceKind.h"
 #include "control/RunConfiguration.h"
+#include "host/terminal/DeviceKind.h"
 
 namespace keldoran {
 

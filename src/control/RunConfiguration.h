@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bench/MeasurementRule.h"
-#include "console/host/terminal/PixelChoice.h"
 #include "history/HistoryPlace.h"
+#include "host/terminal/PixelChoice.h"
 
 namespace keldoran {
 

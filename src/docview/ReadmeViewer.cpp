@@ -6,7 +6,7 @@
 
 #include "base/LineNumber.h"
 #include "base/UpperCase.h"
-#include "console/KeyCodes.h"
+#include "screen/KeyCodes.h"
 
 namespace keldoran {
 namespace {

@@ -7,22 +7,35 @@ set -u
 SOURCE=${SOURCE:?path of src/}
 SAMPLE=$(cd "$(dirname "$0")/include_sample" && pwd)
 
-# folder -> the folders its files may include from (its own always allowed)
+# folder -> where its files may include from: "name" is that folder and all below it, "name/"
+# that folder's own files only (host/ is the interfaces, not the back-ends beneath them).
 allowed() {
   case $1 in
     base) echo "base" ;;
     figures) echo "base figures" ;;
-    console/graphics* | console/drive) echo "base figures console" ;;
-    console) echo "base figures console" ;;
-    console/host*) echo "base figures console" ;;
+    screen | screen/*) echo "base screen" ;;
+    host) echo "base figures screen host/" ;;
+    host/*) echo "base figures screen host/ $1" ;;  # a back-end: never the Console, nor another
+    console/graphics) echo "base figures screen console/graphics" ;;
+    console/drive) echo "base figures console/drive" ;;
+    console) echo "base figures screen host/ console" ;;
     command) echo "base figures command console/drive" ;;
-    bench | results | docview) echo "base figures console $1" ;;
+    bench | results | docview) echo "base figures screen console $1" ;;
     report) echo "base figures report" ;;
     history) echo "base figures history report" ;;
     compare) echo "base figures compare history report" ;;
-    control) echo "base figures console bench results docview report history control" ;;
-    .) echo "base figures console bench results docview report history control" ;;  # main.cpp picks the hosts
+    control) echo "base figures screen host console bench results docview report history control" ;;
+    .) echo "base figures screen host console bench results docview report history control" ;;  # main.cpp picks the hosts
     *) echo "UNKNOWN" ;;
+  esac
+}
+
+# True when `included` lies where `prefix` allows (see allowed).
+permits() {
+  local prefix=$1 included=$2
+  case $prefix in
+    */) [[ $included == "$prefix"* && ${included#"$prefix"} != */* ]] ;;
+    *) [[ $included == "$prefix"/* ]] ;;
   esac
 }
 
@@ -44,13 +57,8 @@ faultsIn() (
     while IFS= read -r included; do
       ok=0
       for prefix in $permitted; do
-        case $included in "$prefix"/*) ok=1 ;; esac
+        permits "$prefix" "$included" && ok=1
       done
-      # console's own files may not reach its host back-ends, only the interfaces in console/host/
-      case $folder/$included in
-        console/console/host/*/* | console/graphics/console/host/* | console/drive/console/host/*)
-          ok=0 ;;
-      esac
       [ $ok = 0 ] &&
         echo "$file includes \"$included\": $folder/ may include only from: $permitted"
       echo "$(unitOf "$file") $(unitOf "$included")" >>"$edges"
@@ -65,6 +73,7 @@ faultsIn() (
 
 sampleFaults=$(faultsIn "$SAMPLE")
 for expected in 'base/Word.h includes "control/Alpha.h": base/ may include only from: base' \
+                'host/pane/PaneDisplay.h includes "console/Console.h": host/pane/ may include only from: base figures screen host/ host/pane' \
                 'control/Alpha and control/Beta include each other'; do
   if ! grep -qxF "$expected" <<<"$sampleFaults"; then
     echo "the include check let this pass in tests/architecture/include_sample: $expected" >&2
@@ -72,8 +81,8 @@ for expected in 'base/Word.h includes "control/Alpha.h": base/ may include only 
     exit 1
   fi
 done
-if [ "$(wc -l <<<"$sampleFaults")" != 2 ]; then
-  echo "the include check found more than the sample's two faults: $sampleFaults" >&2
+if [ "$(wc -l <<<"$sampleFaults")" != 3 ]; then
+  echo "the include check found more than the sample's three faults: $sampleFaults" >&2
   exit 1
 fi
 

@@ -24,7 +24,7 @@
 #include "bench/ScoreFormulas.h"
 #include "bench/TestScreenFrame.h"
 #include "console/drive/Drive.h"
-#include "console/host/command/ProcessCommandLauncher.h"
+#include "host/command/ProcessCommandLauncher.h"
 
 namespace keldoran {
 namespace {

@@ -8,7 +8,7 @@
 #include "ErrorCodePrinter.h"
 #include "ScratchDirectory.h"
 #include "console/drive/Drive.h"
-#include "console/host/command/ProcessCommandLauncher.h"
+#include "host/command/ProcessCommandLauncher.h"
 
 namespace keldoran {
 namespace {

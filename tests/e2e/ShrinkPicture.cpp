@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/Palette.h"
-#include "console/host/terminal/ShrunkPicture.h"
+#include "host/terminal/ShrunkPicture.h"
+#include "screen/Palette.h"
 
 int main(int argc, char** argv) {
   using namespace keldoran;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/Geometry.h"
-#include "console/graphics/Framebuffer.h"
+#include "screen/Framebuffer.h"
+#include "screen/Geometry.h"
 
 namespace keldoran {
 

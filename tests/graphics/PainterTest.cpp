@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ChangedPixels.h"
-#include "console/graphics/Font.h"
 #include "console/graphics/Painter.h"
+#include "screen/Font.h"
 
 namespace keldoran {
 namespace {

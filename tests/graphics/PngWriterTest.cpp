@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
-#include "console/Palette.h"
 #include "console/graphics/Painter.h"
 #include "console/graphics/PngWriter.h"
+#include "screen/Palette.h"
 
 namespace keldoran {
 namespace {

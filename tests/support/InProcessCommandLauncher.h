@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host/CommandLauncher.h"
+#include "host/CommandLauncher.h"
 
 namespace keldoran::test {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "ScratchDirectory.h"
-#include "console/host/system/InstallLayout.h"
+#include "host/system/InstallLayout.h"
 
 namespace keldoran {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScratchDirectory.h"
-#include "console/host/system/MachineStateReader.h"
+#include "host/system/MachineStateReader.h"
 
 namespace keldoran {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ScratchDirectory.h"
-#include "console/host/system/ProcessorTimesReader.h"
+#include "host/system/ProcessorTimesReader.h"
 
 namespace keldoran {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/Screen.h"
-#include "console/graphics/Font.h"
-#include "console/host/terminal/CellRendition.h"
-#include "console/host/terminal/RowFolding.h"
+#include "host/terminal/CellRendition.h"
+#include "host/terminal/RowFolding.h"
+#include "screen/Font.h"
+#include "screen/Screen.h"
 
 namespace keldoran::test {
 namespace {

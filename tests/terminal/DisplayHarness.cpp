@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/Cp437.h"
-#include "console/graphics/Font.h"
-#include "console/host/terminal/CellRendition.h"
+#include "host/terminal/CellRendition.h"
+#include "screen/Cp437.h"
+#include "screen/Font.h"
 
 namespace keldoran::test {
 

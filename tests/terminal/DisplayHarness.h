@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "TerminalEmulator.h"
-#include "console/Screen.h"
-#include "console/host/terminal/OutputSink.h"
-#include "console/host/terminal/TerminalDisplay.h"
+#include "host/terminal/OutputSink.h"
+#include "host/terminal/TerminalDisplay.h"
+#include "screen/Screen.h"
 
 namespace keldoran::test {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "console/host/terminal/FdKeySource.h"
-#include "console/host/terminal/RawInputMode.h"
-#include "console/host/terminal/TerminalSession.h"
+#include "host/terminal/FdKeySource.h"
+#include "host/terminal/RawInputMode.h"
+#include "host/terminal/TerminalSession.h"
 
 namespace keldoran::test {
 namespace {

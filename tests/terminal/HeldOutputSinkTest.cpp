@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/host/terminal/HeldOutputSink.h"
+#include "host/terminal/HeldOutputSink.h"
 
 namespace keldoran {
 namespace {

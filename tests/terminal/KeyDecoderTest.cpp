@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host/terminal/KeyDecoder.h"
+#include "host/terminal/KeyDecoder.h"
 
 namespace keldoran::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "DisplayHarness.h"
-#include "console/host/terminal/HeldOutputSink.h"
-#include "console/host/terminal/KittyImage.h"
-#include "console/host/terminal/PixelChoice.h"
-#include "console/host/terminal/ShrunkPicture.h"
-#include "console/host/terminal/SixelImage.h"
+#include "host/terminal/HeldOutputSink.h"
+#include "host/terminal/KittyImage.h"
+#include "host/terminal/PixelChoice.h"
+#include "host/terminal/ShrunkPicture.h"
+#include "host/terminal/SixelImage.h"
 
 namespace keldoran::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/host/terminal/KittyImage.h"
-#include "console/host/terminal/PixelLayout.h"
-#include "console/host/terminal/RowDifference.h"
-#include "console/host/terminal/SixelImage.h"
+#include "host/terminal/KittyImage.h"
+#include "host/terminal/PixelLayout.h"
+#include "host/terminal/RowDifference.h"
+#include "host/terminal/SixelImage.h"
 
 namespace keldoran::test {
 namespace {

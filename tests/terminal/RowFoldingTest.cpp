@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/host/terminal/RowFolding.h"
+#include "host/terminal/RowFolding.h"
 
 namespace keldoran {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/host/terminal/ShrunkPicture.h"
+#include "host/terminal/ShrunkPicture.h"
 
 namespace keldoran::test {
 namespace {

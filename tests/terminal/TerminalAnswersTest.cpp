@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/host/terminal/KeyDecoder.h"
-#include "console/host/terminal/TerminalAnswers.h"
+#include "host/terminal/KeyDecoder.h"
+#include "host/terminal/TerminalAnswers.h"
 
 namespace keldoran::test {
 namespace {

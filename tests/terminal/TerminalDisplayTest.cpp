@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DisplayHarness.h"
-#include "console/Cp437.h"
+#include "screen/Cp437.h"
 
 namespace keldoran::test {
 namespace {

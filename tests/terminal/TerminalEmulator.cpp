@@ -5,8 +5,8 @@
 #include <charconv>
 #include <utility>
 
-#include "console/Cp437.h"
-#include "console/Palette.h"
+#include "screen/Cp437.h"
+#include "screen/Palette.h"
 
 namespace keldoran::test {
 namespace {

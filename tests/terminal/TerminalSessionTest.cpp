@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "console/host/terminal/CursorQuery.h"
-#include "console/host/terminal/RawInputMode.h"
-#include "console/host/terminal/TerminalSession.h"
+#include "host/terminal/CursorQuery.h"
+#include "host/terminal/RawInputMode.h"
+#include "host/terminal/TerminalSession.h"
 
 namespace keldoran::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TerminalEmulator.h"
-#include "console/host/terminal/TerminalWriter.h"
+#include "host/terminal/TerminalWriter.h"
 
 namespace keldoran::test {
 namespace {

@@ -8,8 +8,8 @@
 #include "MemoryHost.h"
 #include "base/LineNumber.h"
 #include "bench/VideoTest.h"
-#include "console/host/terminal/OutputSink.h"
-#include "console/host/terminal/TerminalDisplay.h"
+#include "host/terminal/OutputSink.h"
+#include "host/terminal/TerminalDisplay.h"
 
 namespace keldoran::test {
 namespace {

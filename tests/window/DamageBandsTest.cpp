@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "console/host/window/DamageBands.h"
+#include "host/window/DamageBands.h"
 
 namespace keldoran {
 namespace {

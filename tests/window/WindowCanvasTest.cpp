@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "console/graphics/Font.h"
-#include "console/host/window/WindowCanvas.h"
+#include "host/window/WindowCanvas.h"
+#include "screen/Font.h"
 
 namespace keldoran {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "MemoryHost.h"
 #include "XWindowProbe.h"
-#include "console/Palette.h"
-#include "console/graphics/Font.h"
-#include "console/host/window/WindowHost.h"
+#include "host/window/WindowHost.h"
+#include "screen/Font.h"
+#include "screen/Palette.h"
 
 namespace keldoran {
 

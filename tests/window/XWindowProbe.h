@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Palette.h"
+#include "screen/Palette.h"
 
 struct _XDisplay;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/Verify.h"
-#include "console/graphics/Font.h"
+#include "screen/Font.h"
 
 namespace keldoran {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/CellSpans.h"
-#include "console/Geometry.h"
-#include "console/graphics/Framebuffer.h"
+#include "screen/CellSpans.h"
+#include "screen/Framebuffer.h"
+#include "screen/Geometry.h"
 
 namespace keldoran {
 

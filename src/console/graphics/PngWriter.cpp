@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/WholeFile.h"
-#include "console/Palette.h"
+#include "screen/Palette.h"
 
 namespace keldoran {
 namespace {

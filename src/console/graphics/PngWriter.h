@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/graphics/Framebuffer.h"
+#include "screen/Framebuffer.h"
 
 namespace keldoran {
 
