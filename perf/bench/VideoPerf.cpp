@@ -17,7 +17,6 @@
 #include "host/system/ProcessorTimesReader.h"
 #include "host/system/SystemClock.h"
 #include "host/terminal/FdOutputSink.h"
-#include "host/terminal/HeldOutputSink.h"
 #include "host/terminal/TerminalDisplay.h"
 
 namespace keldoran {
@@ -118,8 +117,7 @@ void measureVideoPerOperation(benchmark::State& state,
 // The video test drawn into a pseudo-terminal.
 void videoTestOnPty(benchmark::State& state) {
   DrainedPty pty;
-  FdOutputSink terminal(pty.slave());
-  HeldOutputSink sink(terminal);  // as the program sends to a terminal
+  FdOutputSink sink(pty.slave());  // as the program sends to a terminal
   measureVideoPerOperation(state, [&sink] {
     return std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);
   });
@@ -130,8 +128,7 @@ BENCHMARK(videoTestOnPty)->Unit(benchmark::kMillisecond)->UseManualTime();
 // cells of 10x20 pixels fit the picture at scale 1; xterm's default 6x13 shrink it to 3/4.
 void videoTestOnPtyAsPixels(benchmark::State& state, PixelProtocol protocol, CellPixels cell) {
   DrainedPty pty;
-  FdOutputSink terminal(pty.slave());
-  HeldOutputSink sink(terminal);
+  FdOutputSink sink(pty.slave());
   measureVideoPerOperation(state, [&sink, protocol, cell] {
     auto display =
         std::make_unique<TerminalDisplay>(sink, TerminalSize{80, 30}, ColourDepth::TrueColour);

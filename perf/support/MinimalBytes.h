@@ -48,6 +48,7 @@ class MinimalBytesCounter : public Display {
       }
     }
   }
+  void showHeldBack(const Screen& screen) override { terminal_.showHeldBack(screen); }
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override {
     terminal_.finish(finalScreen, screen, cursor);
   }

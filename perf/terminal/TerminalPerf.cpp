@@ -74,7 +74,8 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Runs `change` (untimed) then times one present of the damage it returns, per iteration.
+// Runs `change` (untimed) then times one present of the damage it returns, sent at once as before
+// a wait (the display would otherwise hold it up to a refresh), per iteration.
 void measurePresents(benchmark::State& state, DisplayMode mode,
                      const std::function<ScreenDamage(Screen&, int)>& change) {
   DrainedPipe pipe;
@@ -85,12 +86,14 @@ void measurePresents(benchmark::State& state, DisplayMode mode,
   ScreenDamage whole;
   whole.wholeScreen = true;
   display.present(screen, whole, {});
+  display.showHeldBack(screen);
   sink.bytes_ = 0;
   int iteration = 0;
   for (auto _ : state) {
     const ScreenDamage damage = change(screen, iteration++);
     const double start = threadSeconds();
     display.present(screen, damage, {});
+    display.showHeldBack(screen);
     state.SetIterationTime(threadSeconds() - start);
   }
   state.counters["bytes_per_present"] =

@@ -19,10 +19,13 @@ class RecordingSink : public OutputSink {
   std::vector<std::string> writes;
 };
 
-// A terminal display writing into an emulated terminal, with the screen it presents.
+// A terminal display writing into an emulated terminal, with the screen it presents. Its hold of
+// frames is timed by `now`, which moves only when the test moves it.
 struct DisplayHarness {
   explicit DisplayHarness(TerminalSize size = {}, ColourDepth colours = ColourDepth::Ansi16)
-      : display(sink, size, colours), terminal(size.columns, size.rows), size(size) {}
+      : display(sink, size, colours, [this] { return now; }),
+        terminal(size.columns, size.rows),
+        size(size) {}
 
   // Presents, sends what the display held back as before a wait, and returns the bytes written
   // (empty when nothing was).
@@ -40,6 +43,7 @@ struct DisplayHarness {
   // Checks that each visible cell of the terminal shows what the screen says.
   void expectTerminalShowsScreen() const;
 
+  HeldFrames::Clock::time_point now{};
   RecordingSink sink;
   TerminalDisplay display;
   TerminalEmulator terminal;

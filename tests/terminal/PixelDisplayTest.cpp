@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "DisplayHarness.h"
-#include "host/terminal/HeldOutputSink.h"
 #include "host/terminal/KittyImage.h"
 #include "host/terminal/PixelChoice.h"
 #include "host/terminal/ShrunkPicture.h"
@@ -30,8 +28,9 @@ class PixelDisplayTest : public ::testing::Test {
   void graphicsScreen() { screen.reset(DisplayMode::GraphicsMode, 15, 0); }
   std::string enterGraphics() { return present(wholeScreenDamage()); }
 
+  HeldFrames::Clock::time_point now{};  // moved by the test alone
   RecordingSink sink;
-  TerminalDisplay display{sink, {80, 30}, ColourDepth::Ansi16};
+  TerminalDisplay display{sink, {80, 30}, ColourDepth::Ansi16, [this] { return now; }};
   Screen screen;
 };
 
@@ -93,7 +92,7 @@ TEST_F(PixelDisplayTest, ChangesWithinARefreshAreSentTogetherWhenShown) {
   sink.writes.clear();
   screen.pixels().set(10, 10, 14);
   display.present(screen, pixelDamage({10, 10, 10, 10}), {});
-  std::this_thread::sleep_for(HeldOutputSink::kLongestHold * 2);
+  now += HeldFrames::kLongestHold;
   screen.pixels().set(20, 10, 14);
   display.present(screen, pixelDamage({20, 10, 20, 10}), {});
   ASSERT_EQ(sink.writes.size(), 1u);
@@ -133,7 +132,7 @@ TEST_F(PixelDisplayTest, SixelSendsTheChangedBandFromItsCellCorner) {
 
 TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForByte) {
   RecordingSink cellsSink;
-  TerminalDisplay cells{cellsSink, {80, 30}, ColourDepth::Ansi16};
+  TerminalDisplay cells{cellsSink, {80, 30}, ColourDepth::Ansi16, [this] { return now; }};
   display.usePixels(PixelProtocol::Kitty, {4, 8});  // 320x240, half the screen: fits
   display.resize({80, 29});                         // one row fewer: no longer
   cells.resize({80, 29});
@@ -143,7 +142,10 @@ TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForBy
   for (const ScreenDamage& damage : damages) {
     sink.writes.clear();
     display.present(screen, damage, {});
+    display.showHeldBack(screen);
     cells.present(screen, damage, {});
+    cells.showHeldBack(screen);
+    if (damage.wholeScreen) ASSERT_FALSE(cellsSink.writes.empty());
     EXPECT_EQ(sink.writes, cellsSink.writes);
     cellsSink.writes.clear();
   }
@@ -201,9 +203,10 @@ TEST_F(PixelDisplayTest, AResizeThatNoLongerHoldsTheImageDeletesItAndFallsBackTo
   enterGraphics();
   sink.writes.clear();
   display.resize({30, 30});  // 300 pixels wide: too narrow even for half
-  ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], kittyDeleteImage(kId) + "\x1b[2J");
-  const std::string cells = present(pixelDamage({0, 0, 639, 479}));
+  const std::string removal = kittyDeleteImage(kId) + "\x1b[2J";
+  const std::string sent = present(pixelDamage({0, 0, 639, 479}));
+  ASSERT_EQ(sent.rfind(removal, 0), 0u);
+  const std::string cells = sent.substr(removal.size());
   EXPECT_EQ(cells.find("\x1b_G"), std::string::npos);
   TerminalEmulator terminal(30, 30);
   terminal.feed("\x1b[?1049h" + cells);

@@ -206,6 +206,36 @@ TEST_F(PtyFixture, ASessionScrollsTheShellUpAndStartsWhereTheCursorStood) {
   EXPECT_NE(settings.c_lflag & ECHO, 0u);
 }
 
+// The terminal changes size while the program waits: the screen drawn anew goes out at once, not
+// when the wait ends.
+TEST_F(PtyFixture, AScreenDrawnAnewWhileTheProgramWaitsIsSentAtOnce) {
+  (void)::write(master, "\x1b[5;1R", 6);
+  const pid_t child = runOnPty(slave, master, [] {
+    TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
+    Screen screen;
+    const std::string text = "REDRAWN";
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      screen.cell(1, static_cast<int>(at) + 1) =
+          Cell{static_cast<std::uint8_t>(text[at]), 7, 0, true};
+    }
+    ScreenDamage damage;
+    damage.cells = {1, 1, 1, static_cast<int>(text.size())};
+    session.display().present(screen, damage, {});
+    session.display().showHeldBack(screen);
+    std::raise(SIGWINCH);
+    session.display().refresh(screen, {});
+    ::_exit(0);  // still waiting: nothing else sends what is held
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string output = drainMaster();
+  const std::size_t first = output.find("REDRAWN");
+  ASSERT_NE(first, std::string::npos) << ::testing::PrintToString(output);
+  EXPECT_NE(output.find("REDRAWN", first + 1), std::string::npos)
+      << ::testing::PrintToString(output);
+}
+
 TEST_F(PtyFixture, WithKeysFromAPipeTheCursorIsStillAskedOfTheOutputTerminal) {
   (void)::write(master, "\x1b[7;4R", 7);
   int report[2];

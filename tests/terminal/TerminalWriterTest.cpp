@@ -99,5 +99,30 @@ TEST(TerminalWriterMemoryTest, ScrollingMovesWhatIsKnownAndControlsForgetIt) {
   EXPECT_EQ(writer.bytes(), "\x1b[4Gz");
 }
 
+// The writer's record is the one account of what the terminal shows: a display asks it.
+TEST(TerminalWriterMemoryTest, RecordsWhatEachCellShowsAsFarAsItIsKnown) {
+  TerminalWriter writer(ColourDepth::Ansi16);
+  const TerminalCell x{U'x', 14, 1};
+  for (int column = 1; column <= 4; ++column) writer.put(10, column, x);
+  writer.scrollUp(1, 10, 1);
+  EXPECT_EQ(writer.shown(9, 4), x);
+  // The row that came in is blank in a colour not known, so it is never rewritten to move on.
+  EXPECT_EQ(writer.shown(10, 2), (TerminalCell{U' ', kAnyColour, kUnknownColour}));
+  writer.put(10, 1, {U' ', kAnyColour, 1});
+  writer.clear();
+  writer.put(10, 4, {U'z', 14, 1});
+  EXPECT_EQ(writer.bytes(), "\x1b[4Gz")
+      << "two blanks would be cheaper, if their colour were known";
+
+  // A colour reset changes no cell; an erase makes its cells the terminal's own again.
+  writer.setting("\x1b[0m");
+  EXPECT_EQ(writer.shown(9, 4), x);
+  writer.clear();
+  writer.eraseRowFrom(9, 3);
+  EXPECT_EQ(writer.bytes(), "\x1b[9;3H\x1b[K");
+  EXPECT_EQ(writer.shown(9, 2), x);
+  EXPECT_FALSE(writer.shown(9, 3).known());
+}
+
 }  // namespace
 }  // namespace keldoran::test

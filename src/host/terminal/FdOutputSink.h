@@ -4,7 +4,7 @@
 
 namespace keldoran {
 
-// Sends each frame to a file descriptor with one write(), continuing only after a partial write.
+// Sends each write to a file descriptor whole: one write(), more only after a partial one.
 class FdOutputSink : public OutputSink {
  public:
   explicit FdOutputSink(int fd) : fd_(fd) {}

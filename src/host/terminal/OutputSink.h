@@ -4,14 +4,11 @@
 
 namespace keldoran {
 
-// Where a terminal display sends its bytes: one call per presented frame.
+// Where a terminal display sends its bytes: each call is one write of what the display held.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view bytes) = 0;
-  // A sink that holds frames back sends them now, or forgets them; others send at once anyway.
-  virtual void sendHeld() {}
-  virtual void discardHeld() {}
 };
 
 }  // namespace keldoran

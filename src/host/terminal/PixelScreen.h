@@ -12,9 +12,10 @@
 
 namespace keldoran {
 
-// The graphics screen as real pixels in a terminal: one image placed once, then only the changed
-// rectangles sent. Builds bytes; the caller sends them. After each call the terminal's cursor is
-// not known.
+// The graphics screen as real pixels in a terminal: one image placed once, then only the pixels
+// that differ from those it sent. It keeps the one copy of what its image shows, the pixel path's
+// only comparison; its caller says only where pixels may have changed. Builds bytes; the caller
+// sends them. After each call the terminal's cursor is not known.
 class PixelScreen {
  public:
   static constexpr std::uint32_t kImageId = 0x4B4C44;  // "KLD"

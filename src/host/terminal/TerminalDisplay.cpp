@@ -7,7 +7,6 @@
 
 #include "base/Verify.h"
 #include "host/terminal/CellRendition.h"
-#include "host/terminal/HeldOutputSink.h"
 #include "host/terminal/TerminalSequences.h"
 
 namespace keldoran {
@@ -25,8 +24,9 @@ CellRect intersect(const CellRect& a, const CellRect& b) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours)
-    : sink_(sink), size_(size), writer_(colours) {
+TerminalDisplay::TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours,
+                                 std::function<HeldFrames::Clock::time_point()> now)
+    : sink_(sink), size_(size), writer_(colours), held_(std::move(now)) {
   writer_.setColumns(size_.columns);
 }
 
@@ -50,9 +50,8 @@ void TerminalDisplay::placePixels() {
   if (pixels_ && (!placement || pixels_->placement() != *placement)) {
     // The old image goes, and what it covered with it, before the screen is drawn anew.
     if (mode_ == DisplayMode::GraphicsMode) {
-      std::string bytes = pixels_->remove();
-      bytes += terminal::kEraseScreen;
-      sink_.write(bytes);
+      held_.holdBytes(pixels_->remove());
+      held_.holdBytes(terminal::kEraseScreen);
     }
     pixels_.reset();
   }
@@ -64,8 +63,7 @@ void TerminalDisplay::resize(TerminalSize size) {
   placePixels();
   writer_.setColumns(size_.columns);
   writer_.forgetCursor();
-  shown_.fill(TerminalCell{});
-  unsent_ = {};  // everything is drawn again
+  held_.forgetPixels();  // everything is drawn again
   redrawAll_ = true;
 }
 
@@ -88,10 +86,15 @@ bool TerminalDisplay::overwritesEarlierLines(const Screen& screen, const CellRec
 void TerminalDisplay::pushEarlierLines() {
   int rows = earlierLinesEnd_.row - (earlierLinesEnd_.column == 1 ? 1 : 0);
   // The program's own lines below them up to its last printed character.
-  const auto printed = [](const TerminalCell& cell) { return cell.known() && cell.glyph != U' '; };
+  const auto printed = [this](int row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const TerminalCell& cell = writer_.shown(row, column);
+      if (cell.known() && cell.glyph != U' ') return true;
+    }
+    return false;
+  };
   for (int row = kTextModeRows; row > rows; --row) {
-    const TerminalCell* line = shown_.data() + index(row, 1);
-    if (std::any_of(line, line + kScreenColumns, printed)) {
+    if (printed(row)) {
       rows = row;
       break;
     }
@@ -100,15 +103,14 @@ void TerminalDisplay::pushEarlierLines() {
   earlierLinesEnd_ = {};
   if (rows <= 0) return;
   // The rows that come in at the bottom are blank in the terminal's own colours.
-  writer_.control(terminal::kResetColours);
+  writer_.setting(terminal::kResetColours);
   writer_.moveTo(size_.rows, 1);
   writer_.control(std::string(static_cast<std::size_t>(rows), '\n'));
-  shown_.fill(TerminalCell{});
 }
 
 void TerminalDisplay::retake(TerminalSize size) {
   // Frames held from before the stop: the whole screen is drawn anew.
-  sink_.discardHeld();
+  held_.clear();
   resize(size);
   writer_.forgetColours();
   retaken_ = true;
@@ -133,7 +135,7 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     redrawAll_ = false;
     retaken_ = false;
     presentPixels(screen, damage, whole);
-    if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+    holdFrame(screen);
     return;
   }
 
@@ -145,12 +147,11 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
     // Pixels drawn over the same screen are held; anything else comes after what was held.
     if (mode == mode_ && !damage.wholeScreen && !redrawAll_ && damage.scrolledRows == 0 &&
         damage.cells.empty()) {
-      hold(screen, damage.pixels,
-           damage.pixelCells.empty() ? CellSpans(cellsOf(damage.pixels)) : damage.pixelCells);
-      if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+      held_.holdPixels(damage.pixels, damage.pixelCells);
+      holdFrame(screen);
       return;
     }
-    if (mode == mode_) sendUnsent(screen);
+    if (mode == mode_) drawHeldPixels(screen);
   }
 
   CellRect forced;
@@ -184,8 +185,7 @@ void TerminalDisplay::present(const Screen& screen, const ScreenDamage& damage, 
   } else {
     redraw(screen, intersect(damaged, all), Recompute::IfChanged);
   }
-
-  if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
+  holdFrame(screen);
 }
 
 bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
@@ -217,7 +217,7 @@ bool TerminalDisplay::refold(const Screen& screen, const ScreenDamage& damage) {
 void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole) {
   pixelPathShown_ = pixels_->protocol();
   if (whole || !pixels_->shown()) {
-    unsent_ = {};
+    held_.forgetPixels();
     writer_.control(pixels_->show(screen.pixels()));
     return;
   }
@@ -227,40 +227,42 @@ void TerminalDisplay::presentPixels(const Screen& screen, const ScreenDamage& da
     changed = changed.united(
         pixelsOf(CellRect{damage.scrollTop, 1, damage.scrollBottom, kScreenColumns}));
   }
-  hold(screen, changed, {});
+  held_.holdPixels(changed, {});
 }
 
-void TerminalDisplay::hold(const Screen& screen, const PixelRect& pixels, const CellSpans& cells) {
-  if (pixels.empty()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (unsent_.empty()) firstUnsent_ = now;
-  unsent_.pixels = unsent_.pixels.united(pixels);
-  unsent_.pixelCells.add(cells);
-  if (now - firstUnsent_ >= HeldOutputSink::kLongestHold) sendUnsent(screen);
+void TerminalDisplay::holdFrame(const Screen& screen) {
+  held_.holdBytes(writer_.bytes());
+  writer_.clear();
+  if (held_.due()) sendHeld(screen);
 }
 
-void TerminalDisplay::sendUnsent(const Screen& screen) {
-  if (!unsent_.empty() && mode_ == DisplayMode::GraphicsMode) {
+void TerminalDisplay::drawHeldPixels(const Screen& screen) {
+  const ScreenDamage& unsent = held_.pixels();
+  if (!unsent.empty() && mode_ == DisplayMode::GraphicsMode) {
     if (!pixels_) {
-      redrawGraphics(screen, unsent_);
+      redrawGraphics(screen, unsent);
     } else if (pixels_->shown()) {
-      writer_.control(pixels_->update(screen.pixels(), unsent_.pixels));
+      writer_.control(pixels_->update(screen.pixels(), unsent.pixels));
     }
   }
-  unsent_ = {};
+  held_.forgetPixels();
+}
+
+void TerminalDisplay::sendHeld(const Screen& screen) {
+  writer_.clear();
+  drawHeldPixels(screen);
+  held_.holdBytes(writer_.bytes());
+  writer_.clear();
+  if (!held_.bytes().empty()) sink_.write(held_.bytes());
+  held_.clear();
 }
 
 void TerminalDisplay::showHeldBack(const Screen& screen) {
-  if (!unsent_.empty()) {
-    writer_.clear();
-    sendUnsent(screen);
-    if (!writer_.bytes().empty()) sink_.write(writer_.bytes());
-  }
-  sink_.sendHeld();
+  sendHeld(screen);
 }
 
 void TerminalDisplay::switchMode(DisplayMode mode) {
-  unsent_ = {};  // the image goes, or comes whole; so do the cells
+  held_.forgetPixels();  // the image goes, or comes whole; so do the cells
   if (mode_ == DisplayMode::GraphicsMode && pixels_) writer_.control(pixels_->remove());
   noteTextFoldedAway();
   if (mode == DisplayMode::GraphicsMode) {
@@ -270,7 +272,6 @@ void TerminalDisplay::switchMode(DisplayMode mode) {
   } else {
     writer_.control(terminal::kLeaveAlternateScreen);
   }
-  shown_.fill(TerminalCell{});
   mode_ = mode;
 }
 
@@ -316,13 +317,6 @@ CellRect TerminalDisplay::scroll(const ScreenDamage& damage, int screenRows) {
       earlierLinesEnd_.row -= lines;
       if (earlierLinesEnd_.row < 1) earlierLinesEnd_ = {};
     }
-    TerminalCell* window = shown_.data() + index(terminalTop, 1);
-    std::copy(window + lines * kScreenColumns,
-              window + (visibleBottom - terminalTop + 1) * kScreenColumns, window);
-    // The rows scrolled in are blanks of the program's own, whatever their colour.
-    std::fill(shown_.data() + index(visibleBottom - lines + 1, 1),
-              shown_.data() + index(visibleBottom + 1, 1),
-              TerminalCell{U' ', kAnyColour, kAnyColour});
   }
   const int firstNew = std::max(top, std::min(bottom, visibleBottom - shift) - lines + 1);
   return {firstNew, 1, bottom, kScreenColumns};
@@ -339,7 +333,7 @@ void TerminalDisplay::redraw(const Screen& screen, const CellRect& cells, Recomp
       const Cell& cell = screen.cell(row, column);
       if (!visible(row, column)) {
         if (cell.holdsText && !isBlankCharacter(cell.character)) noteLost();
-      } else if (cell.holdsText || shown_[index(row, column)].known()) {
+      } else if (cell.holdsText || writer_.shown(row, column).known()) {
         // A cell the program never wrote still shows what the shell left there.
         show(row, column, textModeRendition(cell));
       }
@@ -388,10 +382,8 @@ void TerminalDisplay::redrawGraphicsRow(const Screen& screen, int row, int first
 }
 
 void TerminalDisplay::show(int row, int column, const TerminalCell& cell) {
-  TerminalCell& shown = shown_[index(row, column)];
-  if (shown == cell) return;
+  if (writer_.shown(row, column) == cell) return;
   writer_.put(row, column, cell);
-  shown = cell;
 }
 
 bool TerminalDisplay::keepPixels(const Screen& screen, int row, int column) {
@@ -448,30 +440,28 @@ void TerminalDisplay::giveBackBlanks(int lastRow) {
   // A blank on the screen's black is the program's empty paper, however it came there.
   const auto isPaper = [](const TerminalCell& cell) {
     return (cell.glyph == U' ' || cell.glyph == 0xA0) &&
-           (cell.background == 0 || cell.background == kAnyColour);
+           (cell.background == 0 || cell.background == kUnknownColour);
   };
   const int columns = std::min(kScreenColumns, size_.columns);
   for (int row = 1; row <= lastRow; ++row) {
     int first = columns + 1;
-    while (first > 1 && isPaper(shown_[index(row, first - 1)])) --first;
+    while (first > 1 && isPaper(writer_.shown(row, first - 1))) --first;
     if (first > columns) continue;
-    writer_.moveTo(row, first);
-    writer_.control(first == 1 ? terminal::kEraseLine : terminal::kEraseToLineEnd);
-    std::fill(shown_.data() + index(row, first), shown_.data() + index(row + 1, 1), TerminalCell{});
+    writer_.eraseRowFrom(row, first);
   }
 }
 
 void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) {
   writer_.clear();
   noteTextFoldedAway();
-  unsent_ = {};  // the image goes with the graphics screen
+  held_.forgetPixels();  // the image goes with the graphics screen
   if (mode_ == DisplayMode::GraphicsMode) {
     if (pixels_) writer_.control(pixels_->remove());
     writer_.control(terminal::kLeaveAlternateScreen);
     mode_ = DisplayMode::TextMode;
   }
-  writer_.control(terminal::kWholeScreenScrolls);
-  writer_.control(terminal::kResetColours);
+  writer_.setting(terminal::kWholeScreenScrolls);
+  writer_.setting(terminal::kResetColours);
   const int lastRow = std::min(size_.rows, kTextModeRows);
   if (finalScreen.mode() != screen.mode()) {
     // The way back from the graphics screen clears the text screen: in the terminal's own
@@ -497,8 +487,8 @@ void TerminalDisplay::finish(const Screen& finalScreen, const Screen& screen, Te
     writer_.control("keldoran: the graphics screen was shown in cells: " + cellsInsteadOfPixels_ +
                     ".\r\n");
   }
-  sink_.write(writer_.bytes());
-  sink_.sendHeld();
+  held_.holdBytes(writer_.bytes());
+  sendHeld(screen);
 }
 
 }  // namespace keldoran

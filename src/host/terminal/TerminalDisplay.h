@@ -1,14 +1,15 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/Display.h"
 #include "host/terminal/CellColourCounts.h"
+#include "host/terminal/HeldFrames.h"
 #include "host/terminal/OutputSink.h"
 #include "host/terminal/PixelScreen.h"
 #include "host/terminal/RowFolding.h"
@@ -24,22 +25,30 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-// Shows the screen in a terminal: the text screen at its top-left, the graphics screen as 80x30
-// cells on the alternate screen, folded into fewer rows when the terminal has fewer. Sends only
-// what differs from what it sent before, one piece per present; cells that do not fit the
-// terminal are left out.
+// Shows the Console's screen in a terminal and decides how: the text screen at the terminal's
+// top-left; the graphics screen on the alternate screen as 80x30 cells (their 8x16 pixels as
+// half-blocks, printed text as characters), folded into fewer rows when the terminal has fewer,
+// or as one image of real pixels where it was given a protocol and the image fits. It works out
+// only the cells whose pixels changed, keeps each cell's pixels for that, and holds what it drew
+// for at most one refresh of the terminal (HeldFrames) before sending it in one write; its writer
+// keeps the one record of what the terminal shows. Cells that do not fit are left out and said
+// once at the end.
 class TerminalDisplay : public Display {
  public:
-  TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours);
+  // `now` times the hold of frames.
+  TerminalDisplay(OutputSink& sink, TerminalSize size, ColourDepth colours,
+                  std::function<HeldFrames::Clock::time_point()> now = HeldFrames::Clock::now);
 
   void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) override;
   void finish(const Screen& finalScreen, const Screen& screen, TextPosition cursor) override;
+  // Sends what is held at once: the program waits, or works on the drive.
   void showHeldBack(const Screen& screen) override;
 
   // The terminal changed size: the next present draws the whole screen again.
   void resize(TerminalSize size);
-  // The terminal was given back for a while and is the program's again: the next present draws
-  // the whole screen again, on the alternate screen for the graphics screen.
+  // The terminal was given back for a while and is the program's again: what was held is dropped
+  // and the next present draws the whole screen again, on the alternate screen for the graphics
+  // screen.
   void retake(TerminalSize size);
 
   // The terminal shows the shell's lines before `cursor`. A text screen that would write over
@@ -79,11 +88,13 @@ class TerminalDisplay : public Display {
   // Where pixels can be shown at the terminal's size now: the pixel screen, else none.
   void placePixels();
   void presentPixels(const Screen& screen, const ScreenDamage& damage, bool whole);
-  // Holds back changed pixels of the graphics screen (with the cells under them, when it is shown
-  // as cells), sending all that is held once a refresh has passed.
-  void hold(const Screen& screen, const PixelRect& pixels, const CellSpans& cells);
-  // Brings the image or the cells up to date with what was held.
-  void sendUnsent(const Screen& screen);
+  // Holds the bytes the writer built for this present, and sends all that is held once the hold
+  // is due.
+  void holdFrame(const Screen& screen);
+  // Brings the image or the cells up to date with the held pixels, into the writer's bytes.
+  void drawHeldPixels(const Screen& screen);
+  // Turns the held pixels into bytes and sends everything held in one write.
+  void sendHeld(const Screen& screen);
   CellRect scroll(const ScreenDamage& damage, int screenRows);
   void redraw(const Screen& screen, const CellRect& cells, Recompute recompute);
   // The cells of the graphics screen that the damage names, row by row.
@@ -105,12 +116,12 @@ class TerminalDisplay : public Display {
   OutputSink& sink_;
   TerminalSize size_;
   TerminalWriter writer_;
+  HeldFrames held_;
   DisplayMode mode_ = DisplayMode::TextMode;
   bool redrawAll_ = false;
   bool retaken_ = false;
-  // What each terminal cell shows now.
-  std::array<TerminalCell, kScreenColumns * kGraphicsModeRows> shown_{};
-  // Graphics mode: the cells and pixels from which shown_ was last computed.
+  // Graphics mode shown as cells: the cells and pixels from which each terminal cell was last
+  // worked out.
   std::array<Cell, kScreenColumns * kGraphicsModeRows> keptCells_{};
   // Each cell's 128 pixels together, so that comparing a cell reads two cache lines, not sixteen.
   std::vector<CellLines> keptPixels_ =
@@ -131,10 +142,6 @@ class TerminalDisplay : public Display {
   CellPixels cellPixels_;
   PixelSize largestImage_;
   std::optional<PixelScreen> pixels_;
-  // What changed on the graphics screen and is not yet sent, and since when: a terminal draws some
-  // sixty times a second, so the image or the cells are brought up to date as often.
-  ScreenDamage unsent_;
-  std::chrono::steady_clock::time_point firstUnsent_{};
   std::optional<PixelProtocol> pixelPathShown_;
   // Why the graphics screen was last shown in cells though pixels were to be used; empty if never.
   std::string cellsInsteadOfPixels_;

@@ -116,8 +116,11 @@ class TerminalSession::SessionDisplay : public Display {
     display_.present(screen, damage, cursor);
   }
 
+  // The program waits: what is drawn anew goes out at once, not when the wait ends.
   void refresh(const Screen& screen, TextPosition cursor) override {
-    if (takeChanges()) display_.present(screen, ScreenDamage{}, cursor);
+    if (!takeChanges()) return;
+    display_.present(screen, ScreenDamage{}, cursor);
+    display_.showHeldBack(screen);
   }
 
   void showHeldBack(const Screen& screen) override { display_.showHeldBack(screen); }
@@ -201,7 +204,7 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
 
   keys_ = std::make_unique<FdKeySource>(inputFd, input, typedAhead);
   if (asksTheKeysTerminal && !reported) keys_->owe(OwedAnswer::CursorPosition, cursorAskedAt);
-  terminalDisplay_ = std::make_unique<TerminalDisplay>(heldSink_, size, colours);
+  terminalDisplay_ = std::make_unique<TerminalDisplay>(sink_, size, colours);
   if (output == DeviceKind::Terminal) terminalDisplay_->keepEarlierLines(startCursor_);
   std::string removeImages;
   // A terminal that has left a question unanswered is asked nothing more.

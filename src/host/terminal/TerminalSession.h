@@ -10,7 +10,6 @@
 #include "host/terminal/DeviceKind.h"
 #include "host/terminal/FdKeySource.h"
 #include "host/terminal/FdOutputSink.h"
-#include "host/terminal/HeldOutputSink.h"
 #include "host/terminal/PixelChoice.h"
 #include "host/terminal/RawInputMode.h"
 #include "host/terminal/TerminalDisplay.h"
@@ -78,7 +77,6 @@ class TerminalSession {
   std::unique_ptr<FdKeySource> askedTerminal_;
   int openedTerminalFd_ = -1;
   FdOutputSink sink_;
-  HeldOutputSink heldSink_{sink_};
   TextPosition startCursor_;
   std::unique_ptr<FdKeySource> keys_;
   std::unique_ptr<TerminalDisplay> terminalDisplay_;

@@ -82,17 +82,25 @@ const TerminalCell* TerminalWriter::remembered(int row, int column) const {
   if (row < 1 || row > kRememberedRows || column < 1 || column > kRememberedColumns) {
     return nullptr;
   }
-  return &written_[static_cast<std::size_t>((row - 1) * kRememberedColumns + column - 1)];
+  return &shown_[static_cast<std::size_t>((row - 1) * kRememberedColumns + column - 1)];
+}
+
+const TerminalCell& TerminalWriter::shown(int row, int column) const {
+  const TerminalCell* cell = remembered(row, column);
+  verify(cell != nullptr, "a cell of the largest screen");
+  return *cell;
 }
 
 void TerminalWriter::put(int row, int column, const TerminalCell& cell) {
   // A control character here would let screen content drive the terminal.
-  verify(cell.known() && !isControl(cell.glyph), "a known, printable cell");
+  verify(cell.known() && !isControl(cell.glyph) && cell.foreground != kUnknownColour &&
+             cell.background != kUnknownColour,
+         "a known, printable cell");
   moveTo(row, column);
   setColours(cell.foreground, cell.background);
   appendUtf8(bytes_, cell.glyph);
   if (remembered(row, column) != nullptr) {
-    written_[static_cast<std::size_t>((row - 1) * kRememberedColumns + column - 1)] = cell;
+    shown_[static_cast<std::size_t>((row - 1) * kRememberedColumns + column - 1)] = cell;
   }
   column_ = column < columns_ ? column + 1 : 0;
   if (column_ == 0) row_ = 0;
@@ -275,15 +283,25 @@ void TerminalWriter::scrollUp(int top, int bottom, int lines) {
   bytes_ += terminal::kScrollUp;
   bytes_ += terminal::kWholeScreenScrolls;
   forgetCursor();  // setting the region homes the cursor
+  // Some terminals blank the rows that come in in the colours set, others in their own.
+  constexpr TerminalCell kScrolledIn{U' ', kAnyColour, kUnknownColour};
   for (int row = top; row <= std::min(bottom, kRememberedRows); ++row) {
-    TerminalCell* line = written_.data() + static_cast<std::size_t>(row - 1) * kRememberedColumns;
+    TerminalCell* line = shown_.data() + static_cast<std::size_t>(row - 1) * kRememberedColumns;
     if (row + lines <= bottom && row + lines <= kRememberedRows) {
       std::copy_n(line + static_cast<std::ptrdiff_t>(lines) * kRememberedColumns,
                   kRememberedColumns, line);
     } else {
-      std::fill_n(line, kRememberedColumns, TerminalCell{});
+      std::fill_n(line, kRememberedColumns, row + lines <= bottom ? TerminalCell{} : kScrolledIn);
     }
   }
+}
+
+void TerminalWriter::eraseRowFrom(int row, int column) {
+  moveTo(row, column);
+  bytes_ += column == 1 ? terminal::kEraseLine : terminal::kEraseToLineEnd;
+  if (row < 1 || row > kRememberedRows) return;
+  TerminalCell* line = shown_.data() + static_cast<std::size_t>(row - 1) * kRememberedColumns;
+  for (int at = std::max(column, 1); at <= kRememberedColumns; ++at) line[at - 1] = TerminalCell{};
 }
 
 void TerminalWriter::control(std::string_view sequence) {
@@ -291,6 +309,12 @@ void TerminalWriter::control(std::string_view sequence) {
   forgetCursor();
   forgetColours();
   forgetContent();
+}
+
+void TerminalWriter::setting(std::string_view sequence) {
+  bytes_ += sequence;
+  forgetCursor();
+  forgetColours();
 }
 
 }  // namespace keldoran

@@ -15,9 +15,10 @@ enum class ColourDepth {
   TrueColour,  // the palette's exact colours
 };
 
-// Builds the bytes of one frame for a terminal with autowrap off, remembering where its cursor
-// and colours stand and what it wrote where, so that no move and no colour code is sent that
-// would change nothing and each move takes the fewest bytes.
+// Builds the bytes a terminal with autowrap off is sent, and keeps the one record of what the
+// terminal shows: where its cursor and colours stand and what each cell of the top-left 80x30
+// shows. So no move and no colour code is sent that would change nothing, each move takes the
+// fewest bytes, and a display asks it whether a cell already shows what it would write.
 class TerminalWriter {
  public:
   explicit TerminalWriter(ColourDepth depth);
@@ -27,21 +28,32 @@ class TerminalWriter {
   const std::string& bytes() const { return bytes_; }
   void clear() { bytes_.clear(); }
 
+  // What the cell at a 1-based position within the top-left 80x30 shows; not known() when the
+  // writer did not put it there or it was lost since.
+  const TerminalCell& shown(int row, int column) const;
+
   // Writes one known cell at a 1-based position inside the terminal.
   void put(int row, int column, const TerminalCell& cell);
   void moveTo(int row, int column);
   void setColours(std::uint8_t foreground, std::uint8_t background);
 
-  // Moves rows top..bottom up by `lines` with a scroll region, which it resets afterwards.
+  // Moves rows top..bottom up by `lines` with a scroll region, which it resets afterwards; the
+  // rows that come in are blanks of a colour not known.
   void scrollUp(int top, int bottom, int lines);
+  // Erases a row from `column` to its end in the terminal's own colours, which the writer does not
+  // know: what those cells show is no longer known.
+  void eraseRowFrom(int row, int column);
 
   // Appends a sequence after which the terminal's cursor, colours and content are not known.
   void control(std::string_view sequence);
+  // Appends a sequence that changes no cell (a mode, the colours, the scroll region): the cursor
+  // and colours are not known after it, what each cell shows still is.
+  void setting(std::string_view sequence);
   void forgetCursor() { row_ = 0; }
   void forgetColours() { foreground_ = background_ = kAnyColour; }
-  void forgetContent() { written_.fill(TerminalCell{}); }
+  void forgetContent() { shown_.fill(TerminalCell{}); }
 
-  // Positions whose content the writer remembers, for rewriting short stretches instead of moving.
+  // The cells whose content the writer records: the largest screen's.
   static constexpr int kRememberedRows = 30;
   static constexpr int kRememberedColumns = 80;
 
@@ -74,7 +86,7 @@ class TerminalWriter {
   std::string bytes_;
   // Whole colour sequences, by foreground and background each plus one, 0 for one left unchanged.
   std::array<std::array<std::string, 17>, 17> colourSequences_;
-  std::array<TerminalCell, kRememberedRows * kRememberedColumns> written_{};
+  std::array<TerminalCell, kRememberedRows * kRememberedColumns> shown_{};
 };
 
 }  // namespace keldoran
