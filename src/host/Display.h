@@ -32,13 +32,16 @@ struct ScreenDamage {
   }
 };
 
-// Presents the screen. It moves bytes and decides nothing.
+// Shows the Console's screen on one host device. It is told what each operation changed and
+// brings the device up to date; how (cells, pixels, a window's texture, text when the program
+// ends) and how long it holds a change within one refresh of the device is its own affair. It
+// reads the screen and never changes it or the program's course.
 class Display {
  public:
   virtual ~Display() = default;
 
-  // Shows the changes of the last operation before returning; the cursor is where the next
-  // character will go.
+  // Takes in the changes of the last operation; the cursor is where the next character will go.
+  // A display may hold them back, up to one refresh of its device, to send with later ones.
   virtual void present(const Screen& screen, const ScreenDamage& damage, TextPosition cursor) = 0;
 
   // Shows the screen anew where the host lost what it showed (the terminal changed size, or was

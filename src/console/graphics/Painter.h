@@ -9,9 +9,10 @@
 
 namespace keldoran {
 
-// Draws into a framebuffer and nothing else. Coordinates may be any int: only the pixels that
-// fall on the screen are drawn. Every operation returns the rectangle bounding the pixels whose
-// colour changed, empty when none did. Colours are palette indices 0 to 15.
+// Draws into a framebuffer and says where: every operation returns the rectangle bounding the
+// pixels whose colour changed, empty when none did, and changedCells() names the text cells under
+// them row by row. Coordinates may be any int: only the pixels that fall on the screen are drawn.
+// Colours are palette indices 0 to 15.
 class Painter {
  public:
   explicit Painter(Framebuffer& framebuffer) : framebuffer_(framebuffer) {}
