@@ -60,7 +60,8 @@ BENCHMARK(diskRawBaseline)->Unit(benchmark::kMillisecond);
 void diskTest(benchmark::State& state) {
   test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(host.console));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(runDiskTest(host.console, MeasurementRule{ClockKind::Ticks}));
 }
 BENCHMARK(diskTest)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +75,8 @@ void diskTestWithInterpreter(benchmark::State& state) {
   test::FakeProcessorMeter processors{clock};
   Console console(Host{display, keys, clock, interpreter, processors},
                   perf::settingsFor(root.path()));
-  for (auto _ : state) benchmark::DoNotOptimize(runDiskTest(console));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(runDiskTest(console, MeasurementRule{ClockKind::Ticks}));
 }
 BENCHMARK(diskTestWithInterpreter)->Unit(benchmark::kMillisecond);
 

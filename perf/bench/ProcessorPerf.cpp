@@ -36,7 +36,8 @@ BENCHMARK(processorArithmeticBaseline)->Unit(benchmark::kMillisecond);
 void processorTest(benchmark::State& state) {
   test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(runProcessorTest(host.console));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(runProcessorTest(host.console, MeasurementRule{ClockKind::Ticks}));
 }
 BENCHMARK(processorTest)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +89,7 @@ void processorTestOnTerminal(benchmark::State& state) {
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
     perf::HeadlessHost host(root.path(), display);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(runProcessorTest(host.console));
+    benchmark::DoNotOptimize(runProcessorTest(host.console, MeasurementRule{ClockKind::Ticks}));
     state.PauseTiming();
     bytesPerPass = static_cast<double>(terminal.finish()) / kPasses;
     state.ResumeTiming();
@@ -107,7 +108,7 @@ void processorTestBytes(benchmark::State& state) {
     TerminalDisplay display(terminal.sink(), TerminalSize{80, 25}, ColourDepth::TrueColour);
     perf::MinimalBytesCounter counter(display);
     perf::HeadlessHost host(root.path(), counter);
-    runProcessorTest(host.console);
+    runProcessorTest(host.console, MeasurementRule{ClockKind::Ticks});
     state.counters["bytesPerPass"] = static_cast<double>(terminal.finish()) / kPasses;
     state.counters["minimalBytesPerPass"] = counter.bytes() / kPasses;
   }

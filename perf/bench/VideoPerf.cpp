@@ -104,7 +104,7 @@ void measureVideoPerOperation(benchmark::State& state,
     const std::unique_ptr<Display> display = makeDisplay();
     CountingDisplay counting(*display);
     perf::HeadlessHost host(root.path(), counting);
-    runVideoTest(host.console, RunMode::VideoOnly);
+    runVideoTest(host.console, RunMode::VideoOnly, MeasurementRule{ClockKind::Ticks});
     operations += static_cast<double>(counting.presents);
     const double elapsed = threadSeconds() - start;
     seconds += elapsed;
@@ -155,7 +155,9 @@ BENCHMARK(videoTestPerOperationBaseline)->Unit(benchmark::kMillisecond)->UseManu
 void videoTest(benchmark::State& state) {
   test::ScratchDirectory root;
   perf::HeadlessHost host(root.path());
-  for (auto _ : state) benchmark::DoNotOptimize(runVideoTest(host.console, RunMode::VideoOnly));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        runVideoTest(host.console, RunMode::VideoOnly, MeasurementRule{ClockKind::Ticks}));
 }
 BENCHMARK(videoTest)->Unit(benchmark::kMillisecond);
 
@@ -175,7 +177,8 @@ void videoTestMeasuredSpan(benchmark::State& state) {
   if (screenshot) settings.screenshotPath = root.path() / "screen.png";
   Console console(Host{display, keys, clock, commands, processors}, settings);
   for (auto _ : state) {
-    const TestResult result = runVideoTest(console, RunMode::VideoOnly);
+    const TestResult result =
+        runVideoTest(console, RunMode::VideoOnly, MeasurementRule{ClockKind::Ticks});
     console.selectMode(DisplayMode::TextMode);  // as the score screen does
     state.SetIterationTime(result.timing.preciseSeconds);
   }

@@ -9,6 +9,6 @@ namespace keldoran {
 // Times the script of scratch directories, files and interpreter commands on the current drive and
 // leaves the current directory at the root; on the precise clock the frame and script run again
 // until the minimum time is measured.
-TestResult runDiskTest(Console& console, const MeasurementRule& rule = {});
+TestResult runDiskTest(Console& console, const MeasurementRule& rule);
 
 }  // namespace keldoran

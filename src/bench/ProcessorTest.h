@@ -8,6 +8,6 @@ namespace keldoran {
 
 // Times 7,296 passes of the floating-point workload on the processor frame; on the precise clock
 // the frame and passes run again until the minimum time is measured.
-TestResult runProcessorTest(Console& console, const MeasurementRule& rule = {});
+TestResult runProcessorTest(Console& console, const MeasurementRule& rule);
 
 }  // namespace keldoran

@@ -44,7 +44,7 @@ struct VideoTally {
 // Times eight drawing phases on the graphics screen and leaves the screen as the last phase drew
 // it; on the precise clock the phases run again until the minimum time is measured. `tally`, when
 // given, receives what the last repetition drew.
-TestResult runVideoTest(Console& console, RunMode mode, const MeasurementRule& rule = {},
+TestResult runVideoTest(Console& console, RunMode mode, const MeasurementRule& rule,
                         VideoTally* tally = nullptr);
 
 }  // namespace keldoran

@@ -131,7 +131,8 @@ TEST(DiskScript, EveryStepLeavesTheCurrentDirectoryAndFilesAsTheScriptSays) {
 class DiskRun : public ::testing::Test {
  protected:
   bool run(MemoryHost& host) {
-    return host.runProgram([&] { result_ = runDiskTest(host.console()); });
+    return host.runProgram(
+        [&] { result_ = runDiskTest(host.console(), MeasurementRule{ClockKind::Ticks}); });
   }
 
   ScratchDirectory root_;

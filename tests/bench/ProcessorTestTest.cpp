@@ -32,7 +32,8 @@ class ProcessorRun : public ::testing::Test {
   }
 
   bool run() {
-    return host_.runProgram([&] { result_ = runProcessorTest(host_.console()); });
+    return host_.runProgram(
+        [&] { result_ = runProcessorTest(host_.console(), MeasurementRule{ClockKind::Ticks}); });
   }
 
   MemoryHost host_;
@@ -135,8 +136,9 @@ TEST(ProcessorPreciseClock, ScoresFromTheMonotonicClockWhileTheScreenShowsTheTic
   const auto runWith = [](ClockKind kind, TestResult& result) {
     auto host = std::make_unique<MemoryHost>();
     host->clock.stepPerReading = 0.001;
-    EXPECT_FALSE(host->runProgram(
-        [&] { result = runProcessorTest(host->console(), MeasurementRule{kind}); }));
+    EXPECT_FALSE(host->runProgram([&] {
+      result = runProcessorTest(host->console(), MeasurementRule{kind, 1.0});
+    }));
     return host;
   };
   TestResult tick, precise;

@@ -31,7 +31,9 @@ std::string charactersOf(const Screen& screen, int row) {
 class VideoRun : public ::testing::Test {
  protected:
   bool run(RunMode mode) {
-    return host_.runProgram([&] { result_ = runVideoTest(host_.console(), mode, {}, &tally_); });
+    return host_.runProgram([&] {
+      result_ = runVideoTest(host_.console(), mode, MeasurementRule{ClockKind::Ticks}, &tally_);
+    });
   }
 
   MemoryHost host_;

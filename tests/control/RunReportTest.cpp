@@ -50,9 +50,9 @@ RunCircumstances circumstances() {
   return circumstances;
 }
 
-// The record as its tests were timed on the clock.
+// The record as its tests were timed on the clock, at least a second on the precise one.
 ProgramRecord on(ClockKind clock, ProgramRecord record) {
-  record.measurement.clock = clock;
+  record.measurement = {clock, 1.0};
   return record;
 }
 

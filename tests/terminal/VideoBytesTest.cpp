@@ -61,7 +61,9 @@ TEST_P(VideoBytesTest, TheTerminalReceivesTheSameBytesForTheSameDrawing) {
     terminal.present(screen, damage, {});
     terminal.showHeldBack(screen);  // each frame at once, whatever the clock says
   };
-  ASSERT_FALSE(host.runProgram([&] { runVideoTest(host.console(), RunMode::VideoOnly); }));
+  ASSERT_FALSE(host.runProgram([&] {
+    runVideoTest(host.console(), RunMode::VideoOnly, MeasurementRule{ClockKind::Ticks});
+  }));
   EXPECT_EQ(sink.steps, GetParam().expected);
 }
 
