@@ -21,14 +21,27 @@ waits_at_pipe() {
   [ "$(cat "/proc/$1/wchan" 2>/dev/null)" = wait_for_partner ]
 }
 
+# The newest shown window of a class: kitty may replace its first window with another, so a
+# window is found again for every use rather than kept.
+shown_window() {
+  xdotool search --onlyvisible --class "$1" 2>/dev/null | tail -n 1
+}
+
+# A screenshot of the class's shown window.
+shot_of() {
+  local window
+  window=$(shown_window "$1")
+  [ -n "$window" ] && timeout 20 import -window "$window" "$2" 2>/dev/null
+}
+
 # Screenshots the window until two in a row are the same: the terminal has drawn all it got.
 settled_shot() {
-  local window=$1 into=$2 attempt
+  local class=$1 into=$2 attempt
   local previous="$into.previous.png"
-  timeout 20 import -window "$window" "$previous" 2>/dev/null
+  shot_of "$class" "$previous"
   for attempt in $(seq 1 120); do
     sleep 0.5
-    timeout 20 import -window "$window" "$into" 2>/dev/null || continue
+    shot_of "$class" "$into" || continue
     [ "$(compare -metric AE "$previous" "$into" null: 2>&1)" = 0 ] && return 0
     cp "$into" "$previous"
   done
@@ -65,9 +78,8 @@ SH
   chmod +x "$run/inner.sh"
   "$@" "$run/inner.sh" >"$run/terminal.log" 2>&1 &
   local terminal=$!
-  local window
-  window=$(timeout 60 xdotool search --sync --class "$class" | head -n 1)
-  [ -n "$window" ] || fail "$name: no window"
+  timeout 60 xdotool search --sync --onlyvisible --class "$class" >/dev/null ||
+    fail "$name: no window"
   for attempt in $(seq 1 600); do [ -s "$run/pid" ] && break; sleep 0.1; done
   local pid
   pid=$(cat "$run/pid")
@@ -78,7 +90,7 @@ SH
   while [ ! -s "$run/status" ]; do
     if waits_at_pipe "$pid"; then
       pictures=$((pictures + 1))
-      settled_shot "$window" "$run/window-$pictures.png"
+      settled_shot "$class" "$run/window-$pictures.png"
       cat "$run/picture" >"$run/picture-$pictures.png"
       # PIXELS_KEEP: a directory to keep the screenshots in, to look at them.
       if [ -n "${PIXELS_KEEP:-}" ]; then
@@ -98,7 +110,7 @@ SH
     fi
     # After the video test's picture, keys until the chart takes one; earlier ones it ignores.
     if [ "$pictures" -ge 1 ] && [ $((waited % 20)) = 19 ]; then
-      xdotool windowfocus --sync "$window" key x 2>/dev/null
+      xdotool windowfocus --sync "$(shown_window "$class")" key x 2>/dev/null
       keyed=$((keyed + 1))
     fi
     sleep 0.1
@@ -137,20 +149,20 @@ exec sleep 600
 SH
   chmod +x "$run/inner.sh"
   "$@" "$run/inner.sh" >"$run/terminal.log" 2>&1 &
-  local terminal=$! window attempt
-  window=$(timeout 60 xdotool search --sync --class "$class" | head -n 1)
-  [ -n "$window" ] || fail "$name: no window"
+  local terminal=$! attempt
+  timeout 60 xdotool search --sync --onlyvisible --class "$class" >/dev/null ||
+    fail "$name: no window"
   # The video test draws its colours into the window.
   for attempt in $(seq 1 600); do
-    timeout 20 import -window "$window" "$run/during.png" 2>/dev/null &&
+    shot_of "$class" "$run/during.png" &&
       [ "$(coloured_pixels "$run/during.png")" -gt 1000 ] && break
     sleep 0.2
   done
   [ "$attempt" -lt 600 ] || fail "$name: the video test never showed its colours"
-  xdotool windowfocus --sync "$window" key ctrl+c 2>/dev/null
+  xdotool windowfocus --sync "$(shown_window "$class")" key ctrl+c 2>/dev/null
   for attempt in $(seq 1 600); do [ -s "$run/status" ] && break; sleep 0.1; done
   [ -s "$run/status" ] || fail "$name: Ctrl+C did not end the program"
-  settled_shot "$window" "$run/after.png"
+  settled_shot "$class" "$run/after.png"
   [ -z "${PIXELS_KEEP:-}" ] || cp "$run/after.png" "$PIXELS_KEEP/$name-after-interrupt.png"
   expect_equal "$(coloured_pixels "$run/after.png")" 0 "$name: coloured pixels left after Ctrl+C"
   kill "$terminal" 2>/dev/null
