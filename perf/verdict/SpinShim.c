@@ -1,5 +1,5 @@
 // A known slowdown for measuring a verdict's power: every file call the disk test makes first
-// spins for KELDORAN_SPIN_MICROSECONDS on the processor, as a slower drive would.
+// spins for KELDORAN_SPIN_MICROSECONDS (a decimal: 1.25) on the processor, as a slower drive would.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@ static long spinNanoseconds = -1;
 static void spin(void) {
   if (spinNanoseconds < 0) {
     const char* text = getenv("KELDORAN_SPIN_MICROSECONDS");
-    spinNanoseconds = text != NULL ? atol(text) * 1000L : 0;
+    spinNanoseconds = text != NULL ? (long)(atof(text) * 1000.0) : 0;
   }
   if (spinNanoseconds == 0) return;
   struct timespec start, now;

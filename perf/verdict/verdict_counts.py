@@ -227,7 +227,8 @@ def calibrate(tool, keldoran, scratch, shim, percent, environment):
     _, ratio, _, _, _ = compare(tool, keldoran, probe, "-hdisk", 20, environment)
     # ratio = t0 / (t0 + 100 us * calls): solve for the spin that gives 1 / (1 + percent/100).
     per_call_share = (1.0 / ratio - 1.0) / 100.0
-    return max(1, round((percent / 100.0) / per_call_share))
+    # To the nanosecond: a whole microsecond is too coarse for a slowdown of a few percent.
+    return max(0.001, round((percent / 100.0) / per_call_share, 3))
 
 
 if __name__ == "__main__":
