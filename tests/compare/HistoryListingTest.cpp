@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReportSamples.h"
+#include "ScreenText.h"
 #include "compare/HistoryListing.h"
 #include "compare/HistoryListingFormats.h"
 #include "compare/RunSetups.h"
@@ -46,12 +47,7 @@ std::vector<NamedReport> alternatingClocks() {
 
 const ListingSource kSource{"box", "/var/h.db", true};
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
+using test::linesOf;
 
 TEST(HistoryListing, JudgesEachRunAgainstTheRunBeforeItOfItsOwnSetup) {
   const auto runs = alternatingClocks();

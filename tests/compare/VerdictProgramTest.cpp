@@ -12,6 +12,7 @@
 
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
+#include "ScreenText.h"
 #include "ShellRun.h"
 #include "compare/Comparison.h"
 #include "compare/LikeWithLike.h"
@@ -55,12 +56,7 @@ Report warnedOf(Report report) {
 const std::vector<double> kSteady{1000, 1010, 990, 1005, 995};
 const std::vector<double> kTenPercentSlower{900, 905, 895, 910, 890};
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
+using test::linesOf;
 
 TEST(VerdictTable, FitsEightyColumnsForFourReportsWithLongNames) {
   std::vector<NamedReport> reports;
