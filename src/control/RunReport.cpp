@@ -51,9 +51,9 @@ std::vector<std::string> machineWarningsOf(const RunCircumstances& circumstances
 // What was measured, in one plain line: clock, display path, drive, build and machine.
 std::string measuredText(const MeasurementRule& measurement,
                          const RunCircumstances& circumstances) {
-  std::string text = measurement.clock == ClockKind::Ticks ? "tick clock"
-                     : measurement.clock == ClockKind::Precise ? "precise clock"
-                                                               : "processor clock";
+  std::string text = measurement.clock == ClockKind::Ticks
+                         ? std::string("tick clock")
+                         : std::string(nameOf(measurement.clock)) + " clock";
   if (repeatsWork(measurement.clock)) {
     char minimum[32];
     std::snprintf(minimum, sizeof minimum, "%g", measurement.minimumSeconds);
@@ -116,8 +116,7 @@ Report reportOf(const ProgramRecord& record, const RunCircumstances& circumstanc
   report.host = circumstances.host;
   report.buildType = circumstances.buildType;
   report.compiler = circumstances.compiler;
-  if (repeatsWork(measurement.clock))
-    report.preciseMinimumSeconds = measurement.minimumSeconds;
+  if (repeatsWork(measurement.clock)) report.preciseMinimumSeconds = measurement.minimumSeconds;
   if (record.runMode == RunMode::Full && !record.runs.empty()) {
     std::vector<double> overall;
     for (const RunRecord& run : record.runs) overall.push_back(run.overall.value_or(0.0f));
