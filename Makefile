@@ -10,7 +10,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 PREFIX ?= /usr/local
 
-.PHONY: all help setup configure program build run test unit-test sanitize-test bench verdict-bench install clean
+.PHONY: all help setup configure program build run test unit-test sanitize-test bench verdict-bench changes-bench install clean
 
 all: build
 
@@ -20,6 +20,7 @@ help:
 	@echo "make build    builds everything: the programs, the tests and the benchmarks"
 	@echo "make test     builds everything, runs every test, then the unit tests sanitized"
 	@echo "make bench    builds everything, runs the perf programs with their baselines"
+	@echo "make changes-bench  how often change points find a known shift, how rarely a false one"
 	@echo "make install  installs into PREFIX ($(PREFIX)), staged under DESTDIR if given"
 	@echo "make setup    installs the missing Debian packages only"
 	@echo "make clean    removes $(BUILD)/ and $(SANITIZE_BUILD)/"
@@ -75,6 +76,11 @@ bench: build
 verdict-bench: program
 	python3 perf/verdict/verdict_counts.py $(BUILD) --load quiet
 	python3 perf/verdict/verdict_counts.py $(BUILD) --load busy
+
+# How often the history's change points find a known shift and how rarely a false one (a minute).
+changes-bench: configure
+	cmake --build $(BUILD) -j$(JOBS) --target changes_bench
+	./$(BUILD)/perf/changes/changes_bench
 
 # DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: configure
