@@ -77,10 +77,12 @@ verdict-bench: program
 	python3 perf/verdict/verdict_counts.py $(BUILD) --load quiet
 	python3 perf/verdict/verdict_counts.py $(BUILD) --load busy
 
-# How often the history's change points find a known shift and how rarely a false one (a minute).
-changes-bench: configure
+# How often the history's change points find a known shift and how rarely a false one, then the
+# same on real disk runs slowed from the middle on (a minute or two).
+changes-bench: program
 	cmake --build $(BUILD) -j$(JOBS) --target changes_bench
 	./$(BUILD)/perf/changes/changes_bench
+	python3 perf/changes/replay_changes.py $(BUILD)
 
 # DESTDIR stages the tree for a package: bin/, libexec/keldoran/, share/keldoran/, share/man/man1/.
 install: configure

@@ -1,9 +1,12 @@
 // How well the change points find a shift of level, and how rarely they find one where none is:
 // synthetic series from our own deviates, each case many times, and the time for 1000 runs.
+// With --series FILE it reads a recorded series instead (a score and 1 if it warned, a line
+// each) and prints its changes, one line each: "change LAST FIRST EARLIEST LATEST RATIO".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,25 @@ std::string percent(double share) {
   return text;
 }
 
+int printChangesOfRecordedSeries(const char* path) {
+  std::ifstream in(path);
+  std::vector<SeriesRun> runs;
+  double score = 0.0;
+  int warned = 0;
+  while (in >> score >> warned) runs.push_back({score, warned != 0});
+  if (runs.empty()) {
+    std::fprintf(stderr, "changes_bench: no runs in %s\n", path);
+    return 2;
+  }
+  const SeriesChanges found = changePointsOf(runs, kRules);
+  std::printf("runs %zu noise %.4f warned-runs-fitted %d\n", runs.size(), found.noiseFraction,
+              found.warnedRunsFitted ? 1 : 0);
+  for (const ChangePoint& change : found.changes)
+    std::printf("change %zu %zu %zu %zu %.4f\n", change.lastRunBefore, change.firstRunAfter,
+                change.earliestLastRunBefore, change.latestFirstRunAfter, change.ratio);
+  return 0;
+}
+
 struct Goal {
   std::string name;
   double value;
@@ -102,8 +124,10 @@ struct Goal {
 }  // namespace
 }  // namespace keldoran
 
-int main() {
+int main(int argumentCount, char** arguments) {
   using namespace keldoran;
+  if (argumentCount == 3 && std::string(arguments[1]) == "--series")
+    return printChangesOfRecordedSeries(arguments[2]);
   const Noise cases[] = {
       {"CV 1 %", 0.01, 0.0, 50, 2000},
       {"CV 1 %, 5 % of runs slowed 3-30 %", 0.01, 0.05, 50, 2000},

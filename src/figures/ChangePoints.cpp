@@ -48,11 +48,21 @@ double noiseOf(const std::vector<double>& logScores) {
   return mean * std::sqrt(std::acos(-1.0)) / 2.0;
 }
 
-FittedRuns fittedRunsOf(std::span<const SeriesRun> runs) {
+enum class WarnedRuns { LeftOut, Fitted };
+
+bool mostRunsWarned(std::span<const SeriesRun> runs) {
+  const auto warned =
+      std::count_if(runs.begin(), runs.end(), [](const SeriesRun& run) { return run.warned; });
+  return 2 * static_cast<std::size_t>(warned) > runs.size();
+}
+
+FittedRuns fittedRunsOf(std::span<const SeriesRun> runs, WarnedRuns warnedRuns) {
   FittedRuns fitted;
   for (std::size_t index = 0; index < runs.size(); ++index) {
     const SeriesRun& run = runs[index];
-    if (run.warned || !(run.score > 0.0) || !std::isfinite(run.score)) continue;
+    if ((run.warned && warnedRuns == WarnedRuns::LeftOut) || !(run.score > 0.0) ||
+        !std::isfinite(run.score))
+      continue;
     fitted.runIndex.push_back(index);
     fitted.scores.push_back(run.score);
     fitted.logScores.push_back(std::log(run.score));
@@ -204,7 +214,9 @@ std::vector<SeriesSegment> segmentsOf(const FittedRuns& fitted,
 SeriesChanges changePointsOf(std::span<const SeriesRun> runs, const ChangePointRules& rules) {
   SeriesChanges result;
   if (runs.empty()) return result;
-  const FittedRuns fitted = fittedRunsOf(runs);
+  result.warnedRunsFitted = mostRunsWarned(runs);
+  const FittedRuns fitted =
+      fittedRunsOf(runs, result.warnedRunsFitted ? WarnedRuns::Fitted : WarnedRuns::LeftOut);
   result.noiseFraction = fitted.noise;
   const std::size_t count = fitted.logScores.size();
   if (count == 0) {

@@ -10,7 +10,7 @@
 namespace keldoran {
 
 // One run of a series of one score in time order: its score, and whether it warned that other
-// programs took the processor while it ran (such a run is shown, but never moves the fit).
+// programs took the processor while it ran (such a run is shown, but does not move the fit).
 struct SeriesRun {
   double score = 0.0;
   bool warned = false;
@@ -50,6 +50,9 @@ struct SeriesChanges {
   std::vector<ChangePoint> changes;  // one between each two segments
   // The series' own run-to-run noise, as a fraction of its level.
   double noiseFraction = 0.0;
+  // More than half the runs warned: the warnings are the machine's usual state, and every run was
+  // fitted, since leaving them out would leave too few to see anything.
+  bool warnedRunsFitted = false;
 };
 
 // The fewest runs that do not warn a level may rest on.

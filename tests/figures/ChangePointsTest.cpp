@@ -103,9 +103,21 @@ TEST(ChangePoints, LeaveRunsThatWarnedOutOfTheFitButInTheSegments) {
   expectSegmentsTile(found, runs.size());
   EXPECT_EQ(found.segments[0].fittedRuns, 14u);
 
+  EXPECT_FALSE(found.warnedRunsFitted);
+
   // Without the warning the same slow runs are a level of their own.
   for (std::size_t index = 8; index < 14; ++index) runs[index].warned = false;
   EXPECT_EQ(changePointsOf(runs).changes.size(), 3u);
+}
+
+TEST(ChangePoints, FitEveryRunWhenMostWarned) {
+  // A machine that is always shared: its warnings say nothing about one run more than another.
+  std::vector<SeriesRun> runs = noisySeries(30, 0.01, 9, 0.8, 15);
+  for (std::size_t index = 0; index < 16; ++index) runs[index].warned = true;
+  const SeriesChanges found = changePointsOf(runs);
+  EXPECT_TRUE(found.warnedRunsFitted);
+  ASSERT_EQ(found.changes.size(), 1u);
+  EXPECT_EQ(found.changes[0].firstRunAfter, 15u);
 }
 
 TEST(ChangePoints, MergeAShiftWithinTheThresholdIntoItsNeighbours) {
