@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace keldoran {
+namespace {
 
-std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansInTimeOrder) {
+// Over the pairs of neighbours that do not straddle one of `levelStarts` (ascending).
+std::optional<DriftAllowance> driftOverPairs(std::span<const double> mediansInTimeOrder,
+                                             std::span<const std::size_t> levelStarts) {
   DriftAllowance drift;
   for (std::size_t index = 1; index < mediansInTimeOrder.size(); ++index) {
+    if (std::binary_search(levelStarts.begin(), levelStarts.end(), index)) continue;
     const double earlier = mediansInTimeOrder[index - 1];
     const double later = mediansInTimeOrder[index];
     if (!(earlier > 0.0) || !(later > 0.0)) continue;
@@ -16,6 +21,22 @@ std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansIn
   }
   if (drift.pairs == 0) return std::nullopt;
   return drift;
+}
+
+}  // namespace
+
+std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansInTimeOrder) {
+  return driftOverPairs(mediansInTimeOrder, {});
+}
+
+std::optional<DriftAllowance> driftAllowanceWithinLevelsOf(
+    std::span<const double> mediansInTimeOrder, const ChangePointRules& rules) {
+  std::vector<SeriesRun> series;
+  for (double median : mediansInTimeOrder) series.push_back({median, false});
+  std::vector<std::size_t> levelStarts;
+  for (const SeriesSegment& segment : changePointsOf(series, rules).segments)
+    if (segment.firstRun > 0) levelStarts.push_back(segment.firstRun);
+  return driftOverPairs(mediansInTimeOrder, levelStarts);
 }
 
 Verdict apartVerdictOf(const Verdict& withinReports, const std::optional<DriftAllowance>& drift,

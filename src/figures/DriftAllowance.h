@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "figures/ChangePoints.h"
 #include "figures/Verdict.h"
 
 namespace keldoran {
@@ -19,6 +20,11 @@ inline constexpr int kDriftPairsFor95 = 19;
 
 // From a setup's medians in the order of their instants; none without two.
 std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansInTimeOrder);
+
+// The same over a series whose level may have shifted: only pairs within one level between its
+// change points count, so a real step is not taken for the machine's wandering.
+std::optional<DriftAllowance> driftAllowanceWithinLevelsOf(
+    std::span<const double> mediansInTimeOrder, const ChangePointRules& rules);
 
 // Two reports made apart: the interval of their ratio widened by the drift on both sides, so a
 // verdict needs a change larger than the machine's own wandering; without a known drift, no word.
