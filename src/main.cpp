@@ -48,6 +48,8 @@ int run(int argc, char** argv) {
   // A reader that has gone (`keldoran | head -n 1`, `| true`) must cost neither the summary's
   // other readers nor the report: writes to it fail instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write over the file size limit (`ulimit -f`) then fails as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("keldoran %s\n", kProgramVersion);
     return exitCodeOf(ExitStatus::Completed);

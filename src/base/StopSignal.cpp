@@ -25,7 +25,6 @@ bool isStopSignal(int signalNumber) {
     case SIGIO:
     case SIGPWR:
     case SIGXCPU:
-    case SIGXFSZ:
     case SIGSTKFLT:
       return true;
     default:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -138,6 +139,34 @@ TEST_F(ExitStatusTest, TheFatalErrorScreenStaysAsItWasAndTheStatusSaysFailed) {
       "CRITICAL ERROR!\nRun-Time error # 75 at line # 74 has occured.\n"
       "Halting the program. Please report to the author!\n";
   EXPECT_EQ(outcome.output.substr(0, screen.size()), screen);
+}
+
+// A write over the file size limit fails like a full disk, instead of ending the program by
+// SIGXFSZ: the disk test on its error screen, the history with status 3 and one line.
+TEST_F(ExitStatusTest, AWriteOverTheFileSizeLimitIsAnOrdinaryFailure) {
+  struct Case {
+    const char* what;
+    std::string environment;
+    std::string arguments;
+    int status;
+    std::string shownFirst;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"disk test", "", "-hdisk", 1, "CRITICAL ERROR!\nRun-Time error # 61 at line #", ""},
+      {"history", "KELDORAN_HISTORY=h.db", "-cpu", 3, "*** CPU Score:", "keldoran: history h.db"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome =
+        keldoran::test::runShell(work_, "ulimit -f 8 && env KELDORAN_DRIVE=drive " + c.environment +
+                                            " '" KELDORAN_BINARY "' " + c.arguments);
+    EXPECT_EQ(outcome.exitStatus, c.status) << c.what << ": " << outcome.errors;
+    EXPECT_EQ(outcome.output.substr(0, c.shownFirst.size()), c.shownFirst) << c.what;
+    EXPECT_EQ(outcome.errors.substr(0, c.said.size()), c.said) << c.what;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'),
+              c.said.empty() ? 0 : 1)
+        << c.what << ": " << outcome.errors;
+  }
 }
 
 TEST_F(ExitStatusTest, AnUnknownSettingValueIsOneLineAndNothingRuns) {

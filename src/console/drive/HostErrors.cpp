@@ -33,6 +33,7 @@ ErrorCode transferFailureOf(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // over the file size limit (`ulimit -f`): no more room for this file
       return ErrorCode::DiskFull;
     case EROFS:
       return ErrorCode::PermissionDenied;
