@@ -478,6 +478,8 @@ int run(const CompareCommand& command) {
 }  // namespace keldoran
 
 int main(int argc, char** argv) {
+  // A write over the file size limit (`ulimit -f`) then fails as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto parsed = keldoran::parseCompareCommand(argc, argv);
   if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) return end->status;
   // The settings it reads and hands to the runs of --run, checked as the program checks them.
