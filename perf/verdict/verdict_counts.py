@@ -21,16 +21,17 @@ SCORE_OF = {"-cpu": "cpu", "-video": "video", "-hdisk": "disk"}
 
 
 def compare(tool, base, candidate, option, rounds, environment, gate_percent=5.0):
-    """One interleaved comparison: (verdict word, ratio, interval, gate failed)."""
+    """One interleaved comparison: (verdict word, ratio, interval, gate did not pass)."""
     done = subprocess.run(
         [tool, "--json", "--fail-if-slower", str(gate_percent), "--run", str(rounds), base,
          candidate, option],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
-    if done.returncode not in (0, 4):
+    # 4: slower beyond the gate; 6: a score the gate could not judge, which it never passes.
+    if done.returncode not in (0, 4, 6):
         sys.exit(f"keldoran-compare failed ({done.returncode}): {done.stderr.strip()[-400:]}")
     figure = json.loads(done.stdout)["reports"][1]["scores"][SCORE_OF[option]]
     return (figure.get("verdict"), figure.get("ratio"), figure.get("ratioInterval95"),
-            figure.get("detectsPercent"), done.returncode == 4)
+            figure.get("detectsPercent"), done.returncode != 0)
 
 
 def start_load(scratch):
@@ -119,7 +120,7 @@ def aa_counts(tool, keldoran, arguments, environment):
               f"{interval}", flush=True)
     n = arguments.comparisons
     print(f"A/A: {alarms} of {n} faster or slower ({100 * alarms / n:.1f} %), "
-          f"{gates} of {n} failed --fail-if-slower 5 ({100 * gates / n:.1f} %), "
+          f"{gates} of {n} did not pass --fail-if-slower 5 ({100 * gates / n:.1f} %), "
           f"interval held 1 in {covered} of {n} ({100 * covered / n:.1f} %)")
     for option, figures in detects.items():
         if figures:

@@ -13,7 +13,6 @@ namespace keldoran {
 
 inline constexpr int kBadReportStatus = 1;  // also: --strict and reports that measured differently
 inline constexpr int kUsageStatus = 2;
-inline constexpr int kSlowerStatus = 4;  // --fail-if-slower: a chosen score is slower beyond it
 inline constexpr int kWarnedStatus = 5;  // --strict: a judged report carries warnings
 
 enum class CompareFormat { Table, Csv, Markdown, Json };

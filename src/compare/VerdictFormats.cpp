@@ -11,6 +11,7 @@
 #include "compare/WrappedText.h"
 #include "figures/DetectableChange.h"
 #include "figures/MedianInterval.h"
+#include "figures/PairedVerdict.h"
 #include "figures/RatioInterval.h"
 #include "figures/Statistics.h"
 
@@ -77,7 +78,11 @@ std::string thresholdText(const Comparison& comparison) {
   return numberText(comparison.thresholdFraction * 100.0) + "%";
 }
 
+// What a verdict without an interval rests on: interleaved rounds give none below 95 %.
 std::string oneRunNote(const Comparison& comparison) {
+  if (comparison.rounds > 0)
+    return "Below " + std::to_string(kFewestRoundsForConfidence) +
+           " rounds no interval reaches 95%: no verdict is given.";
   return "With one run no interval can be given: judged by the " + thresholdText(comparison) +
          " threshold alone.";
 }
@@ -110,7 +115,7 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
   std::vector<std::string> notes;
   if (comparison.rounds > 0) {
     notes.push_back("Interleaved: " + std::to_string(comparison.rounds) +
-                    " rounds of both programs in turn; each ratio is the median of the rounds' "
+                    (comparison.rounds == 1 ? " round" : " rounds") + " of both programs in turn; each ratio is the median of the rounds' "
                     "paired ratios.");
   } else if (comparison.reports.size() > 1 && comparison.driftPairsKnown < kDriftPairsFor95) {
     notes.push_back(

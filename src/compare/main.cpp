@@ -8,7 +8,6 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,6 +21,7 @@
 #include "compare/InterleavedComparison.h"
 #include "compare/LikeWithLike.h"
 #include "compare/SessionDrift.h"
+#include "compare/SlowdownGate.h"
 #include "compare/SvgChart.h"
 #include "compare/TrendChart.h"
 #include "compare/VerdictFormats.h"
@@ -316,51 +316,6 @@ int listHistory(RunHistory& history, const HistoryPlace& place, const CompareCom
   return writePicture(command.svgPath, trendSvg(runs, baseline));
 }
 
-// " (report b.json warned: A; B)" for each of the reports that carries warnings; empty when none.
-std::string warnedNote(std::initializer_list<const ReportVerdicts*> reports) {
-  std::string note;
-  for (const ReportVerdicts* report : reports) {
-    if (report->shown.warnings.empty()) continue;
-    note += " (report " + report->shown.name + " warned: ";
-    for (std::size_t index = 0; index < report->shown.warnings.size(); ++index)
-      note += (index == 0 ? "" : "; ") + report->shown.warnings[index];
-    note += ")";
-  }
-  return note;
-}
-
-// --fail-if-slower: one line for each chosen score slower than the limit with confidence, naming
-// the warnings of both reports it judged; a gate passed on warned reports says so in one line.
-int gateOnSlowdowns(const CompareCommand& command, const Comparison& comparison) {
-  int status = 0;
-  std::string passedNote;
-  for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
-    const ReportVerdicts& report = comparison.reports[index];
-    const std::string warned = warnedNote({&comparison.reports.front(), &report});
-    passedNote += warnedNote({&report});
-    for (const ComparedScore score : command.gatedScores) {
-      const auto& figure = report.score(score);
-      if (!figure || !figure->verdict ||
-          !isSurelySlowerBy(*figure->verdict, *command.failIfSlowerPercent / 100.0))
-        continue;
-      const Verdict& verdict = *figure->verdict;
-      std::fprintf(stderr,
-                   "keldoran-compare: %s: %s slower by more than %g%% with 95%% confidence "
-                   "(ratio %.3f, 95%% interval %.3f-%.3f)%s\n",
-                   visibleText(report.shown.name).c_str(), scoreKey(score),
-                   *command.failIfSlowerPercent, *verdict.ratio, verdict.interval95->low,
-                   verdict.interval95->high, warned.c_str());
-      status = kSlowerStatus;
-    }
-  }
-  if (!comparison.reports.empty())
-    passedNote = warnedNote({&comparison.reports.front()}) + passedNote;
-  if (status == 0 && !passedNote.empty())
-    std::fprintf(stderr, "keldoran-compare: --fail-if-slower %g passed%s\n",
-                 *command.failIfSlowerPercent, passedNote.c_str());
-  return status;
-}
-
 std::string verdictText(CompareFormat format, const Comparison& comparison,
                         const std::vector<std::string>& differences) {
   switch (format) {
@@ -421,8 +376,11 @@ int compareReports(const CompareCommand& command, const std::vector<NamedReport>
   int status = 0;
   if (!command.svgPath.empty()) status = writePicture(command.svgPath, verdictSvg(comparison));
   if (command.failIfSlowerPercent) {
-    const int gate = gateOnSlowdowns(command, comparison);
-    if (status == 0) status = gate;
+    const GateOutcome gate =
+        gateOnSlowdowns(comparison, *command.failIfSlowerPercent, command.gatedScores);
+    for (const std::string& line : gate.lines)
+      std::fprintf(stderr, "keldoran-compare: %s\n", line.c_str());
+    if (status == 0) status = gate.status;
   }
   return status;
 }

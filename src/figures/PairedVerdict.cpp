@@ -25,7 +25,7 @@ Verdict pairedVerdictOf(std::span<const double> baselineByRound,
   const MedianInterval interval = medianIntervalOf(ratios);
   verdict.ratio = interval.median;
   if (interval.coverage >= kIntervalConfidence)
-    verdict.interval95 = RatioInterval{interval.lower, interval.upper};
+    verdict.interval95 = RatioInterval{interval.lower, interval.upper, interval.coverage};
   verdict.word = !verdict.interval95                                ? VerdictWord::NoVerdict
                  : isFasterBeyond(verdict, rules.thresholdFraction) ? VerdictWord::Faster
                  : isSlowerBeyond(verdict, rules.thresholdFraction) ? VerdictWord::Slower

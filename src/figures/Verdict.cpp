@@ -55,4 +55,12 @@ bool isSurelySlowerBy(const Verdict& verdict, double fraction) {
          verdict.interval95->high < 1.0 - fraction;
 }
 
+GateFinding gateFindingOf(const Verdict& verdict, double fraction) {
+  if (isSurelySlowerBy(verdict, fraction)) return GateFinding::SurelySlower;
+  const bool judged = verdict.word != VerdictWord::NoVerdict && verdict.interval95 &&
+                      verdict.interval95->coverage >= kIntervalConfidence;
+  if (judged && verdict.interval95->low >= 1.0 - fraction) return GateFinding::NotSlower;
+  return GateFinding::Unjudged;
+}
+
 }  // namespace keldoran

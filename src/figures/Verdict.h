@@ -36,4 +36,10 @@ bool isFasterBeyond(const Verdict& verdict, double fraction);
 // 1 - `fraction`, so the candidate is slower by more than `fraction` with 95 % confidence.
 bool isSurelySlowerBy(const Verdict& verdict, double fraction);
 
+// What the gate finds in one verdict: surely slower by more than its limit, surely not (the whole
+// 95 % interval at or above 1 - `fraction`), or nothing it may judge: no verdict, no interval, an
+// interval below 95 %, or one reaching both sides of the limit.
+enum class GateFinding { SurelySlower, NotSlower, Unjudged };
+GateFinding gateFindingOf(const Verdict& verdict, double fraction);
+
 }  // namespace keldoran

@@ -367,5 +367,39 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
             1u);
 }
 
+// The gate on interleaved rounds: the 10 % slower candidate fails a 5 % gate, the same program
+// twice passes it, and rounds too few for a 95 % interval are not passed but said.
+TEST_F(InterleavedProgram, GateFailsASlowerCandidateAndNeverPassesTooFewRounds) {
+  struct GateRun {
+    std::string arguments;
+    int status;
+    std::string errorsHold;
+  };
+  const std::vector<GateRun> runs{
+      {"--run 6 --fail-if-slower 5 ./base ./cand -cpu", 4,
+       "keldoran-compare: ./cand: cpu slower by more than 5% with 95% confidence (ratio 0.900, "
+       "95% interval 0.900-0.901)"},
+      {"--run 6 --fail-if-slower 5 ./base ./base -cpu", 0, ""},
+      {"--run 3 --fail-if-slower 5 --scores cpu ./base ./cand -cpu", 6,
+       "keldoran-compare: ./cand: cpu could not be judged: too few rounds (3; 6 give a 95% "
+       "interval)"},
+  };
+  for (const GateRun& run : runs) {
+    const auto ran = compare("off", run.arguments);
+    EXPECT_EQ(ran.exitStatus, run.status) << run.arguments << "\n" << ran.errors;
+    EXPECT_NE(ran.errors.find(run.errorsHold), std::string::npos) << run.arguments << "\n"
+                                                                  << ran.errors;
+    if (run.status == 0) {
+      EXPECT_EQ(ran.errors.find("--fail-if-slower"), std::string::npos);
+    }
+  }
+  const auto few = compare("off", "--run 3 ./base ./cand -cpu");
+  EXPECT_NE(few.output.find("Below 6 rounds no interval reaches 95%: no verdict is given.\n"),
+            std::string::npos)
+      << few.output;
+  EXPECT_NE(compare("off", "--run 1 ./base ./cand -cpu").output.find("Interleaved: 1 round of"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace keldoran

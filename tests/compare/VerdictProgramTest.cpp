@@ -201,6 +201,15 @@ class VerdictProgram : public ::testing::Test {
         "KELDORAN_HISTORY='" + history + "' timeout 10 '" KELDORAN_COMPARE_BINARY "' " + arguments);
   }
 
+  // base7.json and a 10 % slower cand7.json, quiet, of seven runs each: enough for 95 %.
+  void writeSevenRunReports() {
+    std::vector<double> steady = kSteady, slower = kTenPercentSlower;
+    steady.insert(steady.end(), {1002, 998});
+    slower.insert(slower.end(), {902, 898});
+    scratch_.writeFile("base7.json", test::textOf(quietOf(reportOfRuns(steady, steady))));
+    scratch_.writeFile("cand7.json", test::textOf(quietOf(reportOfRuns(slower, steady))));
+  }
+
   test::ScratchDirectory scratch_;
 };
 
@@ -298,11 +307,10 @@ TEST_F(VerdictProgram, JsonHoldsRatiosIntervalsAndVerdicts) {
 // The gate fails only when the whole 95 % interval lies beyond its limit: seven runs a side reach
 // 95 % (the ratio's interval 890/1010 to 910/990, 0.881-0.919); five do not.
 TEST_F(VerdictProgram, GateFailsOnlyWhenSlowerBeyondTheLimitWith95PercentConfidence) {
+  writeSevenRunReports();
   std::vector<double> steady = kSteady, slower = kTenPercentSlower;
   steady.insert(steady.end(), {1002, 998});
   slower.insert(slower.end(), {902, 898});
-  scratch_.writeFile("base7.json", test::textOf(quietOf(reportOfRuns(steady, steady))));
-  scratch_.writeFile("cand7.json", test::textOf(quietOf(reportOfRuns(slower, steady))));
   scratch_.writeFile("warned7.json", test::textOf(warnedOf(reportOfRuns(slower, steady))));
   const auto failing = run("--drift 0 --fail-if-slower 5 base7.json cand7.json");
   EXPECT_EQ(failing.exitStatus, 4);
@@ -330,14 +338,44 @@ TEST_F(VerdictProgram, GateFailsOnlyWhenSlowerBeyondTheLimitWith95PercentConfide
                 kOtherPrograms + ")\n");
   EXPECT_EQ(run("--drift 0 --fail-if-slower 7.5 base7.json cand7.json").exitStatus, 4)
       << "a decimal fraction";
-  EXPECT_EQ(run("--drift 0 --fail-if-slower 9.5 base7.json cand7.json").exitStatus, 0)
-      << "0.919 is not surely below 0.905";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 9.5 base7.json cand7.json").exitStatus, 6)
+      << "0.919 is not surely below 0.905, nor 0.881 surely above it";
   EXPECT_EQ(run("--drift 0 --fail-if-slower 5 cand7.json base7.json").exitStatus, 0)
       << "faster passes";
-  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 base.json cand.json").exitStatus, 0)
-      << "five runs a side reach only 87.9 %";
-  EXPECT_EQ(run("--fail-if-slower 5 base7.json cand7.json").exitStatus, 0)
-      << "reports made apart, with no drift known, earn no verdict";
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 9.5 base7.json cand7.json").errors,
+            "keldoran-compare: cand7.json: cpu could not be judged: its 95% interval 0.881-0.919 "
+            "reaches both sides of 0.905, too wide to tell a slowdown of more than 9.5%\n");
+}
+
+// A gate never passes a score it could not judge: one line each says which and why, status 6.
+TEST_F(VerdictProgram, GateSaysWhatItCouldNotJudgeAndNeverPassesIt) {
+  writeSevenRunReports();
+  scratch_.writeFile("base5.json", test::textOf(quietOf(reportOfRuns(kSteady, kSteady))));
+  scratch_.writeFile("cand5.json", test::textOf(quietOf(reportOfRuns(kTenPercentSlower, kSteady))));
+  scratch_.writeFile("one.json", test::textOf(quietOf(reportOfRuns({1000}, {1000}))));
+  scratch_.writeFile("slowOne.json", test::textOf(quietOf(reportOfRuns({500}, {1000}))));
+  struct Unjudged {
+    std::string arguments;
+    std::string errors;
+  };
+  const std::vector<Unjudged> cases{
+      {"--drift 0 --fail-if-slower 5 --scores cpu base5.json cand5.json",
+       "keldoran-compare: cand5.json: cpu could not be judged: too few runs (5 and 5; 7 a side give a 95% interval)\n"},
+      {"--drift 0 --fail-if-slower 5 --scores cpu one.json slowOne.json",
+       "keldoran-compare: slowOne.json: cpu could not be judged: too few runs (1 and 1; 7 a side "
+       "give a 95% interval)\n"},
+      {"--fail-if-slower 5 --scores cpu base7.json cand7.json",
+       "keldoran-compare: cand7.json: cpu could not be judged: this machine's drift between "
+       "sessions is unknown (0 of 19 earlier pairs of this setup in the history); compare builds "
+       "with --run\n"},
+  };
+  for (const Unjudged& c : cases) {
+    const auto outcome = run(c.arguments);
+    EXPECT_EQ(outcome.exitStatus, 6) << c.arguments;
+    EXPECT_EQ(outcome.errors, c.errors) << c.arguments;
+  }
+  EXPECT_EQ(run("--drift 0 --fail-if-slower 5 base7.json cand7.json").exitStatus, 4)
+      << "a score surely slower fails the gate though others could not be judged";
 }
 
 TEST_F(VerdictProgram, StrictRefusesReportsThatMeasuredDifferentlyOrCarryWarnings) {

@@ -132,34 +132,55 @@ INSTANTIATE_TEST_SUITE_P(
                     VerdictWord::Same}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
-// The gate: slower by more than the limit, and sure of it.
+// The gate: slower by more than the limit with 95 % confidence fails; a verdict it cannot be sure
+// of either way (no interval, one below 95 %, one across the limit, no verdict) is never passed.
 struct GateCase {
   const char* name;
   Verdict verdict;
   double limitPercent;
-  bool fails;
+  GateFinding finding;
 };
 
 class SlowerGate : public ::testing::TestWithParam<GateCase> {};
 
-TEST_P(SlowerGate, FailsOnlyASureSlowdownBeyondTheLimit) {
-  EXPECT_EQ(isSlowerBeyond(GetParam().verdict, GetParam().limitPercent / 100.0),
-            GetParam().fails);
+TEST_P(SlowerGate, FailsASureSlowdownAndPassesOnlyWhatItCouldJudge) {
+  const GateCase& c = GetParam();
+  EXPECT_EQ(gateFindingOf(c.verdict, c.limitPercent / 100.0), c.finding);
+  EXPECT_EQ(isSurelySlowerBy(c.verdict, c.limitPercent / 100.0),
+            c.finding == GateFinding::SurelySlower);
 }
+
+constexpr double kSure = 0.95;
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, SlowerGate,
     ::testing::Values(
-        GateCase{"sure and beyond", {0.90, RatioInterval{0.88, 0.92}, VerdictWord::Slower}, 5,
-                 true},
-        GateCase{"sure but within", {0.96, RatioInterval{0.95, 0.97}, VerdictWord::Slower}, 5,
-                 false},
-        GateCase{"beyond but noise", {0.90, RatioInterval{0.80, 1.02}, VerdictWord::Same}, 5,
-                 false},
-        GateCase{"one run beyond", {0.94, std::nullopt, VerdictWord::Slower}, 5, true},
-        GateCase{"exactly at the limit", {0.95, std::nullopt, VerdictWord::Slower}, 5, false},
-        GateCase{"faster", {1.20, RatioInterval{1.1, 1.3}, VerdictWord::Faster}, 5, false},
-        GateCase{"no ratio", {std::nullopt, std::nullopt, VerdictWord::NoVerdict}, 5, false}),
+        GateCase{"sure and beyond", {0.90, RatioInterval{0.88, 0.92, kSure}, VerdictWord::Slower},
+                 5, GateFinding::SurelySlower},
+        GateCase{"just beyond", {0.93, RatioInterval{0.92, 0.9499, kSure}, VerdictWord::Slower},
+                 5, GateFinding::SurelySlower},
+        GateCase{"sure but within", {0.97, RatioInterval{0.95, 0.99, kSure}, VerdictWord::Slower},
+                 5, GateFinding::NotSlower},
+        GateCase{"across the limit", {0.95, RatioInterval{0.93, 0.97, kSure}, VerdictWord::Slower},
+                 5, GateFinding::Unjudged},
+        GateCase{"high end at the limit",
+                 {0.94, RatioInterval{0.92, 0.95, kSure}, VerdictWord::Slower},
+                 5, GateFinding::Unjudged},
+        GateCase{"beyond but below 95 %",
+                 {0.80, RatioInterval{0.78, 0.82, 0.87}, VerdictWord::Slower}, 5,
+                 GateFinding::Unjudged},
+        GateCase{"within but below 95 %",
+                 {1.00, RatioInterval{0.99, 1.01, 0.87}, VerdictWord::Same}, 5,
+                 GateFinding::Unjudged},
+        GateCase{"an interval but no verdict",
+                 {0.60, RatioInterval{0.58, 0.62, kSure}, VerdictWord::NoVerdict}, 5,
+                 GateFinding::Unjudged},
+        GateCase{"one run beyond", {0.50, std::nullopt, VerdictWord::Slower}, 5,
+                 GateFinding::Unjudged},
+        GateCase{"faster", {1.20, RatioInterval{1.1, 1.3, kSure}, VerdictWord::Faster}, 5,
+                 GateFinding::NotSlower},
+        GateCase{"no ratio", {std::nullopt, std::nullopt, VerdictWord::NoVerdict}, 5,
+                 GateFinding::Unjudged}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
 }  // namespace

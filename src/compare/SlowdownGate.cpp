@@ -1,0 +1,108 @@
+#include "compare/SlowdownGate.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "figures/PairedVerdict.h"
+#include "report/VisibleText.h"
+
+namespace keldoran {
+namespace {
+
+// " (report b.json warned: A; B)" for each of the reports that carries warnings; empty when none.
+std::string warnedNote(std::initializer_list<const ReportVerdicts*> reports) {
+  std::string note;
+  for (const ReportVerdicts* report : reports) {
+    if (report->shown.warnings.empty()) continue;
+    note += " (report " + report->shown.name + " warned: ";
+    for (std::size_t index = 0; index < report->shown.warnings.size(); ++index)
+      note += (index == 0 ? "" : "; ") + report->shown.warnings[index];
+    note += ")";
+  }
+  return note;
+}
+
+// The limit as it was given: 5, 7.5.
+std::string limitText(double percent) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", percent);
+  return text;
+}
+
+std::string surelySlowerLine(const std::string& name, ComparedScore score, const Verdict& verdict,
+                             double limitPercent) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%s slower by more than %s%% with 95%% confidence (ratio %.3f, 95%% interval "
+                "%.3f-%.3f)",
+                scoreKey(score), limitText(limitPercent).c_str(), *verdict.ratio,
+                verdict.interval95->low, verdict.interval95->high);
+  return visibleText(name) + ": " + text;
+}
+
+// Why a score with no sure answer either way could not be judged, in a few words.
+std::string unjudgedReason(const Comparison& comparison, const std::optional<ScoreVerdict>& base,
+                           const std::optional<ScoreVerdict>& figure, double limitPercent) {
+  if (!base || !figure) return "measured by only one of the two reports";
+  const Verdict& verdict = *figure->verdict;
+  if (!verdict.ratio) return "the baseline's score is 0, so there is no ratio";
+  if (comparison.rounds > 0 && !verdict.interval95)
+    return "too few rounds (" + std::to_string(figure->values.size()) + "; " +
+           std::to_string(kFewestRoundsForConfidence) + " give a 95% interval)";
+  if (!verdict.interval95 || verdict.interval95->coverage < kIntervalConfidence)
+    return "too few runs (" + std::to_string(base->values.size()) + " and " +
+           std::to_string(figure->values.size()) + "; " +
+           std::to_string(kFewestRunsForRatioConfidence) + " a side give a 95% interval)";
+  if (verdict.word == VerdictWord::NoVerdict)
+    return "this machine's drift between sessions is unknown (" +
+           std::to_string(comparison.driftPairsKnown) + " of " +
+           std::to_string(kDriftPairsFor95) +
+           " earlier pairs of this setup in the history); compare builds with --run";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "its 95%% interval %.3f-%.3f reaches both sides of %.3f, too wide to tell a "
+                "slowdown of more than %s%%",
+                verdict.interval95->low, verdict.interval95->high, 1.0 - limitPercent / 100.0,
+                limitText(limitPercent).c_str());
+  return text;
+}
+
+}  // namespace
+
+GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
+                            std::span<const ComparedScore> scores) {
+  GateOutcome outcome;
+  if (comparison.reports.empty()) return outcome;
+  const ReportVerdicts& baseline = comparison.reports.front();
+  bool slower = false;
+  bool unjudged = false;
+  std::string passedNote = warnedNote({&baseline});
+  for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
+    const ReportVerdicts& report = comparison.reports[index];
+    const std::string warned = warnedNote({&baseline, &report});
+    passedNote += warnedNote({&report});
+    for (const ComparedScore score : scores) {
+      const auto& figure = report.score(score);
+      if (!figure && !baseline.score(score)) continue;  // neither measured it: nothing to judge
+      const bool judged = figure && figure->verdict;
+      const GateFinding finding = judged ? gateFindingOf(*figure->verdict, limitPercent / 100.0)
+                                         : GateFinding::Unjudged;
+      if (finding == GateFinding::SurelySlower) {
+        outcome.lines.push_back(
+            surelySlowerLine(report.shown.name, score, *figure->verdict, limitPercent) + warned);
+        slower = true;
+      } else if (finding == GateFinding::Unjudged) {
+        outcome.lines.push_back(
+            visibleText(report.shown.name) + ": " + scoreKey(score) + " could not be judged: " +
+            unjudgedReason(comparison, baseline.score(score), figure, limitPercent) + warned);
+        unjudged = true;
+      }
+    }
+  }
+  outcome.status = slower ? kSlowerStatus : unjudged ? kUnjudgedStatus : 0;
+  if (outcome.status == 0 && !passedNote.empty())
+    outcome.lines.push_back("--fail-if-slower " + limitText(limitPercent) + " passed" + passedNote);
+  return outcome;
+}
+
+}  // namespace keldoran
