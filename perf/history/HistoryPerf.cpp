@@ -1,4 +1,5 @@
-// A history of 100,000 runs: recording one more and listing the last 20 stay quick, the file small.
+// A history of 100,000 runs, in a SQLite file and on a PostgreSQL server on this machine: recording
+// one more and listing the last 20 stay quick, the file small.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "PostgresServer.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "history/RunHistory.h"
@@ -95,15 +97,17 @@ double fastestMilliseconds(Work work) {
   return fastest;
 }
 
-double recordOneMore(const fs::path& file, int first) {
+double recordOneMore(const HistoryPlace& place, int first) {
   return fastestMilliseconds([&](int attempt) {
-    if (const auto error = recordInHistory(runNumber(first + attempt), file))
+    if (const auto error = recordInHistory(runNumber(first + attempt), place))
       std::fprintf(stderr, "%s\n", error->c_str());
   });
 }
 
-double listLastTwenty(const fs::path& file, const char* host) {
-  const std::string command = "KELDORAN_HISTORY='" + file.string() +
+double listLastTwenty(const HistoryPlace& place, const char* host) {
+  const std::string setting =
+      place.choice == HistoryChoice::Server ? place.server : place.file.string();
+  const std::string command = "KELDORAN_HISTORY='" + setting +
                               "' '" KELDORAN_COMPARE_BINARY "' --history --host " + host +
                               " --last 20 >/dev/null";
   return fastestMilliseconds([&](int) {
@@ -111,57 +115,88 @@ double listLastTwenty(const fs::path& file, const char* host) {
   });
 }
 
-}  // namespace
+// Records the reports in batches as an import does; false, said, when one fails.
+bool recordAllOf(RunHistory& history, const std::vector<Report>& reports, const char* host) {
+  const auto outcome = history.recordAll(reports, host);
+  if (const auto* error = std::get_if<std::string>(&outcome)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return false;
+  }
+  return true;
+}
 
-int main() {
-  test::ScratchDirectory scratch;
-  const fs::path small = scratch.path() / "small.db";
-  const fs::path large = scratch.path() / "large.db";
-  {
-    auto opened = RunHistory::open(small);
-    std::vector<Report> few;
-    for (int number = 0; number < 20; ++number) few.push_back(runNumber(number));
-    std::get<RunHistory>(opened).recordAll(few, "perf");
-  }
-  {
-    auto opened = RunHistory::open(large);
-    RunHistory& history = std::get<RunHistory>(opened);
-    std::vector<Report> batch;
-    for (int number = 0; number < kRecordedRuns; ++number) {
-      batch.push_back(runNumber(number));
-      if (batch.size() == 5000 || number + 1 == kRecordedRuns) {
-        const auto outcome = history.recordAll(batch, "perf");
-        if (const auto* error = std::get_if<std::string>(&outcome)) {
-          std::fprintf(stderr, "%s\n", error->c_str());
-          return 1;
-        }
-        batch.clear();
-      }
-    }
-    // A machine that recorded its few runs long before the others filled the file.
-    std::vector<Report> rare;
-    for (int number = 0; number < 20; ++number) rare.push_back(runNumber(number - kRecordedRuns));
-    const auto outcome = history.recordAll(rare, "rare");
-    if (const auto* error = std::get_if<std::string>(&outcome)) {
+// A history of 20 runs and one of 100,000, with a machine that recorded its few runs long before
+// the others filled it.
+bool fill(const HistoryPlace& small, const HistoryPlace& large) {
+  auto openedSmall = RunHistory::open(small);
+  auto openedLarge = RunHistory::open(large);
+  for (const auto* opened : {&openedSmall, &openedLarge}) {
+    if (const auto* error = std::get_if<std::string>(opened)) {
       std::fprintf(stderr, "%s\n", error->c_str());
-      return 1;
+      return false;
     }
-    std::printf("recorded %zu runs sharing %zu setups\n", history.runCount(), history.setupCount());
   }
+  std::vector<Report> few;
+  for (int number = 0; number < 20; ++number) few.push_back(runNumber(number));
+  if (!recordAllOf(std::get<RunHistory>(openedSmall), few, "perf")) return false;
+  RunHistory& history = std::get<RunHistory>(openedLarge);
+  std::vector<Report> batch;
+  for (int number = 0; number < kRecordedRuns; ++number) {
+    batch.push_back(runNumber(number));
+    if (batch.size() == 5000 || number + 1 == kRecordedRuns) {
+      if (!recordAllOf(history, batch, "perf")) return false;
+      batch.clear();
+    }
+  }
+  std::vector<Report> rare;
+  for (int number = 0; number < 20; ++number) rare.push_back(runNumber(number - kRecordedRuns));
+  if (!recordAllOf(history, rare, "rare")) return false;
+  std::printf("recorded %zu runs sharing %zu setups in %s\n", history.runCount(),
+              history.setupCount(), history.name().c_str());
+  return true;
+}
+
+// Recording one more and listing the last 20, of 100,000 against of 20.
+std::vector<perf::Figure> speedFigures(const HistoryPlace& small, const HistoryPlace& large,
+                                       const std::string& store) {
   const double recordSmall = recordOneMore(small, kRecordedRuns);
   const double recordLarge = recordOneMore(large, kRecordedRuns);
   const double listSmall = listLastTwenty(small, "perf");
   const double listLarge = listLastTwenty(large, "perf");
   const double listRare = listLastTwenty(large, "rare");
-  const double megabytes = static_cast<double>(fs::file_size(large)) / 1e6;
-  const double smallMegabytes = static_cast<double>(fs::file_size(small)) / 1e6;
-  perf::printFigures(
-      "history_perf",
-      {{"record one run into 100,000 (ms; baseline: into 20)", recordLarge, recordSmall, 0, "ms",
-        100},
-       {"--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0, "ms", 100},
-       {"--history of a host's 20 among 100,000 (ms; baseline: of 20)", listRare, listSmall, 0,
-        "ms", 100},
-       {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB", 200}});
+  return {{store + "record one run into 100,000 (ms; baseline: into 20)", recordLarge, recordSmall,
+           0, "ms", 100},
+          {store + "--history --last 20 of 100,000 (ms; baseline: of 20)", listLarge, listSmall, 0,
+           "ms", 100},
+          {store + "--history of a host's 20 among 100,000 (ms; baseline: of 20)", listRare,
+           listSmall, 0, "ms", 100}};
+}
+
+}  // namespace
+
+int main() {
+  test::ScratchDirectory scratch;
+  const HistoryPlace small{HistoryChoice::File, scratch.path() / "small.db", {}, {}};
+  const HistoryPlace large{HistoryChoice::File, scratch.path() / "large.db", {}, {}};
+  if (!fill(small, large)) return 1;
+  std::vector<perf::Figure> figures = speedFigures(small, large, "");
+  const double megabytes = static_cast<double>(fs::file_size(large.file)) / 1e6;
+  const double smallMegabytes = static_cast<double>(fs::file_size(small.file)) / 1e6;
+  figures.push_back(
+      {"history of 100,000 runs (MB; baseline: of 25)", megabytes, smallMegabytes, 0, "MB", 200});
+
+  test::PostgresServer server(test::ServerDurability::Real);
+  if (!server.failure().empty()) {
+    std::fprintf(stderr, "%s\n", server.failure().c_str());
+    return 1;
+  }
+  const HistoryPlace smallServer{
+      HistoryChoice::Server, {}, server.urlOf(server.freshDatabase()), {}};
+  const HistoryPlace largeServer{
+      HistoryChoice::Server, {}, server.urlOf(server.freshDatabase()), {}};
+  if (!fill(smallServer, largeServer)) return 1;
+  for (perf::Figure& figure : speedFigures(smallServer, largeServer, "PostgreSQL: "))
+    figures.push_back(std::move(figure));
+  perf::printFigures("history_perf", figures);
   return 0;
 }

@@ -38,8 +38,8 @@ FinishedRun finishRun(const ProgramRecord& record, const RunConfiguration& confi
   }
   const HistoryPlace& history = configuration.history;
   if (history.choice == HistoryChoice::Nowhere) outputNotWritten(finished, history.nowhere);
-  if (history.choice == HistoryChoice::File) {
-    if (const auto error = recordInHistory(*finished.report, history.file))
+  if (history.choice == HistoryChoice::File || history.choice == HistoryChoice::Server) {
+    if (const auto error = recordInHistory(*finished.report, history))
       outputNotWritten(finished, *error);
   }
   return finished;

@@ -147,8 +147,8 @@ std::vector<SettingRow> makeRows() {
        "3600 (`0.5`, `2`)",
        ""},
       {kHistoryVariable, "", parseHistory, std::string(kHistoryAccepted),
-       "the SQLite file every completed benchmark run is recorded in (not a directory), or `off` "
-       "for none",
+       "the SQLite file every completed benchmark run is recorded in (not a directory), a "
+       "PostgreSQL server's `postgresql://` URL that a fleet records into, or `off` for none",
        "`$XDG_DATA_HOME/keldoran/history.db`, else `~/.local/share/keldoran/history.db`"},
       {"KELDORAN_PIXELS", "auto", parsePixels, wordsOf(kPixelChoices),
        "`auto`, `kitty`, `sixel` or `off`: how a terminal shows the graphics screen; `kitty` and "

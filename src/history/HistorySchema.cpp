@@ -1,11 +1,8 @@
 #include "history/HistorySchema.h"
 
-#include <sqlite3.h>
-
 #include <string_view>
 
 #include "history/RunRows.h"
-#include "history/SqliteStatement.h"
 #include "history/StoredReport.h"
 #include "report/ReportReader.h"
 
@@ -20,24 +17,25 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS setups("
-    " id INTEGER PRIMARY KEY, digest INTEGER NOT NULL UNIQUE, setup BLOB NOT NULL);"
+    " id {key}, digest {whole} NOT NULL UNIQUE, setup {bytes} NOT NULL);"
     "CREATE TABLE IF NOT EXISTS comparisons("
-    " id INTEGER PRIMARY KEY, host TEXT NOT NULL, utcSeconds INTEGER NOT NULL,"
-    " rounds INTEGER NOT NULL, option TEXT NOT NULL, baselineProgram TEXT NOT NULL,"
-    " candidateProgram TEXT NOT NULL, cpuRatio REAL, cpuVerdict TEXT, videoRatio REAL,"
-    " videoVerdict TEXT, diskRatio REAL, diskVerdict TEXT, overallRatio REAL, overallVerdict TEXT);"
+    " id {key}, host TEXT NOT NULL, utcSeconds {whole} NOT NULL,"
+    " rounds {whole} NOT NULL, option TEXT NOT NULL, baselineProgram TEXT NOT NULL,"
+    " candidateProgram TEXT NOT NULL, cpuRatio {number}, cpuVerdict TEXT, videoRatio {number},"
+    " videoVerdict TEXT, diskRatio {number}, diskVerdict TEXT, overallRatio {number},"
+    " overallVerdict TEXT);"
     "CREATE TABLE IF NOT EXISTS runs("
-    " id INTEGER PRIMARY KEY, host TEXT NOT NULL, utcSeconds INTEGER, runMode TEXT, clock TEXT,"
-    " display TEXT, cpu REAL, video REAL, disk REAL, overall REAL,"
-    " digest INTEGER NOT NULL UNIQUE, setupId INTEGER NOT NULL REFERENCES setups(id),"
-    " run BLOB NOT NULL, comparisonId INTEGER REFERENCES comparisons(id), side TEXT);"
+    " id {key}, host TEXT NOT NULL, utcSeconds {whole}, runMode TEXT, clock TEXT,"
+    " display TEXT, cpu {number}, video {number}, disk {number}, overall {number},"
+    " digest {whole} NOT NULL UNIQUE, setupId {whole} NOT NULL REFERENCES setups(id),"
+    " run {bytes} NOT NULL, comparisonId {whole} REFERENCES comparisons(id), side TEXT);"
     "CREATE INDEX IF NOT EXISTS runsByHostAndInstant ON runs(host, utcSeconds);"
     "CREATE INDEX IF NOT EXISTS runsOfComparison ON runs(comparisonId);"
     "CREATE INDEX IF NOT EXISTS comparisonsByHostAndInstant ON comparisons(host, utcSeconds);";
 
 // Version 3's runs stand as they are; each is no comparison's.
 constexpr const char* kVersionThreeRunsLinked =
-    "ALTER TABLE runs ADD COLUMN comparisonId INTEGER REFERENCES comparisons(id);"
+    "ALTER TABLE runs ADD COLUMN comparisonId {whole} REFERENCES comparisons(id);"
     "ALTER TABLE runs ADD COLUMN side TEXT;";
 
 constexpr const char* kVersionOneTablesRenamed =
@@ -58,22 +56,22 @@ std::optional<std::string> addOlderRun(RunRows& rows, const std::string& host,
 }
 
 // Version 1 held each report's whole text: each is recorded anew, as importing it again would.
-std::optional<std::string> migrateFromVersionOne(sqlite3* db) {
-  if (auto failure = execute(db, kVersionOneTablesRenamed)) return failure;
-  if (auto failure = execute(db, kSchema)) return failure;
-  SqliteStatement old(db, "SELECT host, report FROM runsOfVersionOne ORDER BY id;");
-  RunRows rows(db);
-  int step;
-  while ((step = old.step()) == SQLITE_ROW) {
-    const std::string text = old.column(1);
+std::optional<std::string> migrateFromVersionOne(HistoryStore& store) {
+  if (auto failure = store.execute(kVersionOneTablesRenamed)) return failure;
+  if (auto failure = store.execute(kSchema)) return failure;
+  const auto old = store.prepare("SELECT host, report FROM runsOfVersionOne ORDER BY id;");
+  RunRows rows(store);
+  StepOutcome step;
+  while ((step = old->step()) == StepOutcome::Row) {
+    const std::string text = old->column(1);
     const auto parsed = parseReport(text);
     const auto failure = std::holds_alternative<Report>(parsed)
-                             ? rows.add(std::get<Report>(parsed), old.column(0))
-                             : rows.addUnreadable(text, old.column(0), digestOf(text));
+                             ? rows.add(std::get<Report>(parsed), old->column(0))
+                             : rows.addUnreadable(text, old->column(0), digestOf(text));
     if (failure) return failure;
   }
-  if (step != SQLITE_DONE) return old.failure();
-  return execute(db, "DROP TABLE runsOfVersionOne;");
+  if (step != StepOutcome::Done) return old->failure();
+  return store.execute("DROP TABLE runsOfVersionOne;");
 }
 
 // What lies between an object's braces; none when the text is not braced.
@@ -95,49 +93,49 @@ std::optional<std::string> joinedReportText(std::string_view setup, std::string_
 }
 
 // Every version 2 run is read as that version did and recorded anew under its digest.
-std::optional<std::string> migrateFromVersionTwo(sqlite3* db) {
-  if (auto failure = execute(db, kVersionTwoTablesRenamed)) return failure;
-  if (auto failure = execute(db, kSchema)) return failure;
-  SqliteStatement old(db,
-                      "SELECT r.host, s.setup, r.run, r.digest FROM runsOfVersionTwo r"
-                      " LEFT JOIN setupsOfVersionTwo s ON s.id = r.setupId ORDER BY r.id;");
-  RunRows rows(db);
-  int step;
-  while ((step = old.step()) == SQLITE_ROW) {
-    const std::string run = old.column(2);
-    const auto text = joinedReportText(old.column(1), run);
-    if (auto failure = addOlderRun(rows, old.column(0), text ? *text : run, old.wholeColumn(3)))
+std::optional<std::string> migrateFromVersionTwo(HistoryStore& store) {
+  if (auto failure = store.execute(kVersionTwoTablesRenamed)) return failure;
+  if (auto failure = store.execute(kSchema)) return failure;
+  const auto old = store.prepare(
+      "SELECT r.host, s.setup, r.run, r.digest FROM runsOfVersionTwo r"
+      " LEFT JOIN setupsOfVersionTwo s ON s.id = r.setupId ORDER BY r.id;");
+  RunRows rows(store);
+  StepOutcome step;
+  while ((step = old->step()) == StepOutcome::Row) {
+    const std::string run = old->column(2);
+    const auto text = joinedReportText(old->column(1), run);
+    if (auto failure = addOlderRun(rows, old->column(0), text ? *text : run, old->wholeColumn(3)))
       return failure;
   }
-  if (step != SQLITE_DONE) return old.failure();
-  return execute(db, "DROP TABLE runsOfVersionTwo; DROP TABLE setupsOfVersionTwo;");
+  if (step != StepOutcome::Done) return old->failure();
+  return store.execute("DROP TABLE runsOfVersionTwo; DROP TABLE setupsOfVersionTwo;");
 }
 
 }  // namespace
 
-std::variant<std::int64_t, std::string> storedSchemaVersion(sqlite3* db) {
-  SqliteStatement hasMeta(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'meta';");
-  if (hasMeta.step() != SQLITE_ROW) return hasMeta.failure();
-  if (hasMeta.wholeColumn(0) == 0) return std::int64_t{0};
-  SqliteStatement version(db, "SELECT value FROM meta WHERE key = 'schemaVersion';");
-  const int step = version.step();
-  if (step == SQLITE_DONE) return std::int64_t{0};
-  if (step != SQLITE_ROW) return version.failure();
-  return version.wholeColumn(0);
+std::variant<std::int64_t, std::string> storedSchemaVersion(HistoryStore& store) {
+  const auto hasMeta = store.prepare("SELECT count(*) FROM {tables} WHERE name = 'meta';");
+  if (hasMeta->step() != StepOutcome::Row) return hasMeta->failure();
+  if (hasMeta->wholeColumn(0) == 0) return std::int64_t{0};
+  const auto version = store.prepare("SELECT value FROM meta WHERE key = 'schemaVersion';");
+  const StepOutcome step = version->step();
+  if (step == StepOutcome::Done) return std::int64_t{0};
+  if (step != StepOutcome::Row) return version->failure();
+  return version->wholeColumn(0);
 }
 
-std::optional<std::string> bringUpToDate(sqlite3* db, std::int64_t version) {
+std::optional<std::string> bringUpToDate(HistoryStore& store, std::int64_t version) {
   if (version == 1) {
-    if (auto failure = migrateFromVersionOne(db)) return failure;
+    if (auto failure = migrateFromVersionOne(store)) return failure;
   } else if (version == 2) {
-    if (auto failure = migrateFromVersionTwo(db)) return failure;
+    if (auto failure = migrateFromVersionTwo(store)) return failure;
   } else if (version == 3) {
-    if (auto failure = execute(db, kVersionThreeRunsLinked)) return failure;
+    if (auto failure = store.execute(kVersionThreeRunsLinked)) return failure;
   }
-  if (auto failure = execute(db, kSchema)) return failure;
-  const std::string setVersion = "INSERT OR REPLACE INTO meta VALUES('schemaVersion', '" +
-                                 std::to_string(kHistorySchemaVersion) + "');";
-  return execute(db, setVersion.c_str());
+  if (auto failure = store.execute(kSchema)) return failure;
+  return store.execute("INSERT INTO meta VALUES('schemaVersion', '" +
+                       std::to_string(kHistorySchemaVersion) +
+                       "') ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
 }
 
 }  // namespace keldoran

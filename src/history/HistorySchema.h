@@ -5,18 +5,19 @@
 #include <string>
 #include <variant>
 
-struct sqlite3;
+#include "history/HistoryStore.h"
 
 namespace keldoran {
 
 // The history's layout; a newer program opens every older one.
 inline constexpr std::int64_t kHistorySchemaVersion = 4;
 
-// The schema version a history carries: 0 for a new file; on failure SQLite's reason.
-std::variant<std::int64_t, std::string> storedSchemaVersion(sqlite3* db);
+// The schema version a history carries: 0 for a new history; on failure the database's reason.
+std::variant<std::int64_t, std::string> storedSchemaVersion(HistoryStore& store);
 
 // Makes the current schema's tables, bringing every run of an older one into them, and marks the
-// file with the current version; in the caller's write transaction. On failure SQLite's reason.
-std::optional<std::string> bringUpToDate(sqlite3* db, std::int64_t version);
+// history with the current version; in the caller's write transaction. On failure the database's
+// reason.
+std::optional<std::string> bringUpToDate(HistoryStore& store, std::int64_t version);
 
 }  // namespace keldoran

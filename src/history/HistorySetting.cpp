@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "history/ServerAddress.h"
+
 namespace keldoran {
 
 bool isHistorySetting(std::string_view value) {
-  if (value.empty() || value == "off") return true;
+  if (value.empty() || value == "off" || isServerAddress(value)) return true;
   const std::filesystem::path path{std::string(value)};
   const std::filesystem::path name = path.filename();
   std::error_code error;

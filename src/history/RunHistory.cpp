@@ -1,45 +1,29 @@
 #include "history/RunHistory.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <system_error>
-
 #include "base/Verify.h"
+#include "history/PostgresStore.h"
 #include "history/RunRows.h"
-#include "history/SqliteStatement.h"
+#include "history/SqliteStore.h"
 #include "history/StoredReport.h"
 #include "report/ReportFile.h"
 
 namespace keldoran {
 namespace {
 
-sqlite3* database(void* connection) {
-  return static_cast<sqlite3*>(connection);
-}
-
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  return "not a regular file";
-}
-
-// A write transaction of its own unless the caller's is open, rolled back unless committed; it
-// waits for another program's write up to the busy timeout.
+// A write transaction of its own unless the caller's is open, rolled back unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : db_(db) {
-    if (sqlite3_get_autocommit(db_) == 0) return;  // the caller's transaction holds everything
-    failure_ = execute(db_, "BEGIN IMMEDIATE;");
+  explicit WriteTransaction(HistoryStore& store) : store_(store) {
+    if (store_.inTransaction()) return;  // the caller's transaction holds everything
+    failure_ = store_.beginWrite();
     owned_ = !failure_;
   }
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
   ~WriteTransaction() {
-    if (owned_) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (owned_) store_.execute("ROLLBACK;");
   }
 
   // Why it could not begin; none when it began.
@@ -47,16 +31,21 @@ class WriteTransaction {
 
   std::optional<std::string> commit() {
     if (!owned_) return std::nullopt;
-    if (auto failure = execute(db_, "COMMIT;")) return failure;
+    if (auto failure = store_.execute("COMMIT;")) return failure;
     owned_ = false;
     return std::nullopt;
   }
 
  private:
-  sqlite3* db_;
+  HistoryStore& store_;
   std::optional<std::string> failure_;
   bool owned_ = false;
 };
+
+std::string newerSchema(const std::string& name, std::int64_t found) {
+  return "history " + name + ": made by a newer keldoran (schema " + std::to_string(found) +
+         ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")";
+}
 
 }  // namespace
 
@@ -66,91 +55,76 @@ std::string thisHostName() {
   return name;
 }
 
-RunHistory::RunHistory(void* connection, std::filesystem::path file)
-    : connection_(connection), file_(std::move(file)) {}
+RunHistory::RunHistory(std::unique_ptr<HistoryStore> store, std::string name)
+    : store_(std::move(store)), name_(std::move(name)) {}
 
-RunHistory::RunHistory(RunHistory&& other) noexcept
-    : connection_(other.connection_), file_(std::move(other.file_)), fileFound_(other.fileFound_) {
-  other.connection_ = nullptr;
-}
-
-RunHistory::~RunHistory() {
-  if (connection_ != nullptr) sqlite3_close_v2(database(connection_));
-}
+RunHistory::~RunHistory() = default;
 
 std::string RunHistory::failure(const std::string& what, const std::string& reason) const {
-  return "history " + file_.string() + ": " + what + ": " + reason;
+  return "history " + name_ + ": " + what + ": " + reason;
 }
 
 std::variant<RunHistory, std::string> RunHistory::open(const std::filesystem::path& file,
                                                        HistoryAccess access) {
-  const std::string named = "history " + file.string() + ": ";
-  const auto newer = [&named](std::int64_t found) {
-    return named + "made by a newer keldoran (schema " + std::to_string(found) +
-           ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")";
-  };
-  if (access == HistoryAccess::Read) {
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0) {
-      if (errno != ENOENT) return named + "cannot open: " + std::strerror(errno);
-      RunHistory missing(nullptr, file);
-      missing.fileFound_ = false;
-      return missing;
-    }
-    if (!S_ISREG(status.st_mode)) return named + "cannot open: " + kindOf(status.st_mode);
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (db == nullptr) return named + "cannot open: " + sqlite3_errstr(opened);
-    RunHistory history(db, file);
-    if (opened != SQLITE_OK) return history.failure("cannot open", sqlite3_errmsg(db));
-    sqlite3_busy_timeout(db, kHistoryBusyTimeoutMilliseconds);
-    const auto version = storedSchemaVersion(db);
-    if (auto* reason = std::get_if<std::string>(&version))
-      return history.failure("cannot open", *reason);
-    const std::int64_t found = std::get<std::int64_t>(version);
-    if (found == kHistorySchemaVersion) return history;
-    if (found > kHistorySchemaVersion) return newer(found);
-    if (found == 0) return RunHistory(nullptr, file);  // a file without tables holds no runs
-    // An older schema is read only once it is brought up to date, as recording would.
-  }
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return named + "cannot make its folder: " + error.message();
-  // A FIFO or a device would hang or swallow the history: only a regular file is one.
-  struct stat status {};
-  if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-    return named + "cannot open: " + kindOf(status.st_mode);
-  sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(
-      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  // Without a handle (no memory for one) only the result code says why.
-  if (db == nullptr) return named + "cannot open: " + sqlite3_errstr(opened);
-  RunHistory history(db, file);
-  if (opened != SQLITE_OK) return history.failure("cannot open", sqlite3_errmsg(db));
-  sqlite3_busy_timeout(db, kHistoryBusyTimeoutMilliseconds);
-  auto version = storedSchemaVersion(db);
-  if (auto* reason = std::get_if<std::string>(&version))
-    return history.failure("cannot open", *reason);
-  if (std::get<std::int64_t>(version) == kHistorySchemaVersion)
-    return history;  // reading needs no write lock
+  return open(HistoryPlace{HistoryChoice::File, file, {}, {}}, access);
+}
 
-  WriteTransaction transaction(db);
-  if (transaction.failure()) return history.failure("cannot open", *transaction.failure());
-  version = storedSchemaVersion(db);  // another program may have made or migrated it meanwhile
+std::variant<RunHistory, std::string> RunHistory::open(const HistoryPlace& place,
+                                                       HistoryAccess access) {
+  const std::string name = historyNameOf(place);
+  std::variant<std::unique_ptr<HistoryStore>, std::string> opened = std::unique_ptr<HistoryStore>();
+  if (place.choice == HistoryChoice::Server) {
+    auto connected = PostgresStore::connect(place.server, access);
+    if (auto* store = std::get_if<std::unique_ptr<PostgresStore>>(&connected))
+      opened = std::move(*store);
+    else
+      opened = std::move(std::get<std::string>(connected));
+  } else if (place.choice == HistoryChoice::File) {
+    auto file = SqliteStore::open(place.file, access);
+    if (auto* store = std::get_if<std::unique_ptr<SqliteStore>>(&file))
+      opened = std::move(*store);
+    else
+      opened = std::move(std::get<std::string>(file));
+  }
+  if (auto* reason = std::get_if<std::string>(&opened)) return "history " + name + ": " + *reason;
+  RunHistory history(std::move(std::get<std::unique_ptr<HistoryStore>>(opened)), name);
+  if (history.store_ == nullptr) {
+    history.fileFound_ = false;  // a missing file read holds no runs
+    return history;
+  }
+  const auto version = storedSchemaVersion(*history.store_);
   if (auto* reason = std::get_if<std::string>(&version))
     return history.failure("cannot open", *reason);
   const std::int64_t found = std::get<std::int64_t>(version);
-  if (found > kHistorySchemaVersion) return newer(found);
-  if (auto reason = bringUpToDate(db, found)) {
+  if (found == kHistorySchemaVersion) return history;  // no write lock needed
+  if (found > kHistorySchemaVersion) return newerSchema(name, found);
+  if (access == HistoryAccess::Read) {
+    if (found == 0) return RunHistory(nullptr, name);  // a history without tables holds no runs
+    // An older schema is read only once it is brought up to date, as recording would.
+    return open(place, HistoryAccess::Record);
+  }
+  return upToDate(std::move(history));
+}
+
+std::variant<RunHistory, std::string> RunHistory::upToDate(RunHistory history) {
+  HistoryStore& store = *history.store_;
+  WriteTransaction transaction(store);
+  if (transaction.failure()) return history.failure("cannot open", *transaction.failure());
+  if (auto reason = store.lockSchema()) return history.failure("cannot open", *reason);
+  const auto version = storedSchemaVersion(store);  // another program may have made it meanwhile
+  if (auto* reason = std::get_if<std::string>(&version))
+    return history.failure("cannot open", *reason);
+  const std::int64_t found = std::get<std::int64_t>(version);
+  if (found > kHistorySchemaVersion) return newerSchema(history.name_, found);
+  if (found == kHistorySchemaVersion) return history;  // made meanwhile; the transaction ends
+  if (auto reason = bringUpToDate(store, found)) {
     if (found == 0) return history.failure("cannot open", *reason);
     return history.failure("cannot bring schema " + std::to_string(found) + " up to " +
                                std::to_string(kHistorySchemaVersion),
                            *reason);
   }
   if (auto reason = transaction.commit()) return history.failure("cannot open", *reason);
-  // An older version's pages are free now: hand them back, unless another program holds the file.
-  if (found != 0) sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr);
+  if (found != 0) store.reclaimSpace();  // an older version's space is free now
   return history;
 }
 
@@ -162,11 +136,10 @@ std::optional<std::string> RunHistory::record(const Report& report, const std::s
 
 std::variant<RecordCounts, std::string> RunHistory::recordAll(std::span<const Report> reports,
                                                               const std::string& host) {
-  verify(connection_ != nullptr, "a history is recorded into only when opened to record");
-  sqlite3* db = database(connection_);
-  WriteTransaction transaction(db);
+  verify(store_ != nullptr, "a history is recorded into only when opened to record");
+  WriteTransaction transaction(*store_);
   if (transaction.failure()) return failure("cannot record", *transaction.failure());
-  RunRows rows(db);
+  RunRows rows(*store_);
   for (const Report& report : reports)
     if (auto reason = rows.add(report, host)) return failure("cannot record", *reason);
   if (auto reason = transaction.commit()) return failure("cannot record", *reason);
@@ -177,16 +150,19 @@ namespace {
 
 // The columns that read a stored report, only where its parts are bytes within the cap (?4):
 // typeof and length read a stored value's header, not its bytes. Then its instant.
-const std::string kStoredBytes = "typeof(s.setup) = 'blob' AND typeof(r.run) = 'blob'";
-const std::string kStoredFits = "(" + kStoredBytes + " AND length(s.setup) + length(r.run) <= ?4)";
-const std::string kStoredColumns = kStoredBytes + ", " + kStoredFits + ", CASE WHEN " +
-                                   kStoredFits + " THEN s.setup END, CASE WHEN " + kStoredFits +
-                                   " THEN r.run END, r.utcSeconds";
+std::string storedColumns(const SqlDialect& dialect) {
+  const std::string bytes =
+      dialect.keepsAnyType ? "typeof(s.setup) = 'blob' AND typeof(r.run) = 'blob'" : "TRUE";
+  const std::string fits = "(" + bytes + " AND length(s.setup) + length(r.run) <= ?4)";
+  return bytes + ", " + fits + ", CASE WHEN " + fits + " THEN s.setup END, CASE WHEN " + fits +
+         " THEN r.run END, r.utcSeconds";
+}
 
-// The report of a row whose stored columns start at `first`; on damage, the line naming the file.
-std::variant<Report, std::string> storedRunOf(const SqliteStatement& row, int first,
-                                              const std::filesystem::path& file) {
-  const std::string damaged = "history " + file.string() + ": a recorded report is ";
+// The report of a row whose stored columns start at `first`; on damage, the line naming the
+// history.
+std::variant<Report, std::string> storedRunOf(const HistoryStatement& row, int first,
+                                              const std::string& name) {
+  const std::string damaged = "history " + name + ": a recorded report is ";
   if (row.wholeColumn(first) == 0) return damaged + "damaged: not stored as bytes";
   if (row.wholeColumn(first + 1) == 0)
     return damaged + "larger than " + std::to_string(kLargestReportBytes >> 20) +
@@ -207,16 +183,15 @@ static_assert(indexOf(Workload::Processor) == 0 && indexOf(Workload::Disk) == 2)
 
 std::variant<RecordCounts, std::string> RunHistory::recordComparison(
     const HistoryComparison& comparison, const std::string& host) {
-  verify(connection_ != nullptr, "a history is recorded into only when opened to record");
-  sqlite3* db = database(connection_);
-  WriteTransaction transaction(db);
+  verify(store_ != nullptr, "a history is recorded into only when opened to record");
+  WriteTransaction transaction(*store_);
   if (transaction.failure()) return failure("cannot record", *transaction.failure());
-  SqliteStatement add(
-      db,
+  const auto statement = store_->prepare(
       "INSERT INTO comparisons(host, utcSeconds, rounds, option, baselineProgram,"
       " candidateProgram, cpuRatio, cpuVerdict, videoRatio, videoVerdict, diskRatio,"
       " diskVerdict, overallRatio, overallVerdict)"
-      " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14);");
+      " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14) RETURNING id;");
+  HistoryStatement& add = *statement;
   add.text(1, host);
   add.whole(2, comparison.utcSeconds);
   add.whole(3, comparison.rounds);
@@ -230,9 +205,10 @@ std::variant<RecordCounts, std::string> RunHistory::recordComparison(
     add.number(column, outcome->ratio);
     add.text(column + 1, outcome->verdict);
   }
-  if (add.step() != SQLITE_DONE) return failure("cannot record", add.failure());
-  const std::int64_t id = sqlite3_last_insert_rowid(db);
-  RunRows rows(db);
+  if (add.step() != StepOutcome::Row) return failure("cannot record", add.failure());
+  const std::int64_t id = add.wholeColumn(0);
+  add.reset();
+  RunRows rows(*store_);
   std::size_t given = 0;
   for (const ComparisonSide side : {ComparisonSide::Baseline, ComparisonSide::Candidate}) {
     const auto& reports =
@@ -248,35 +224,34 @@ std::variant<RecordCounts, std::string> RunHistory::recordComparison(
 }
 
 std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const HistoryQuery& query) {
-  if (connection_ == nullptr) return std::vector<RecordedRun>{};
-  sqlite3* db = database(connection_);
+  if (store_ == nullptr) return std::vector<RecordedRun>{};
   // Only the runs shown are read, and of those only parts within the cap.
-  const std::string sql = "SELECT r.host, " + kStoredColumns +
+  const std::string sql = "SELECT r.host, " + storedColumns(store_->dialect()) +
                           " FROM runs r JOIN setups s ON s.id = r.setupId"
                           " WHERE r.host = ?1 AND r.comparisonId IS NULL" +
                           (query.sinceUtcSeconds ? " AND r.utcSeconds >= ?2" : "") +
                           " ORDER BY r.utcSeconds DESC, r.id DESC LIMIT ?3;";
-  SqliteStatement select(db, sql.c_str());
+  const auto statement = store_->prepare(sql);
+  HistoryStatement& select = *statement;
   select.text(1, query.host);
   if (query.sinceUtcSeconds) select.whole(2, query.sinceUtcSeconds);
   select.whole(3, query.last);
   select.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
   std::vector<RecordedRun> runs;
-  int step;
-  while ((step = select.step()) == SQLITE_ROW) {
-    auto stored = storedRunOf(select, 1, file_);
+  StepOutcome step;
+  while ((step = select.step()) == StepOutcome::Row) {
+    auto stored = storedRunOf(select, 1, name_);
     if (auto* reason = std::get_if<std::string>(&stored)) return std::move(*reason);
     Report& report = std::get<Report>(stored);
     runs.push_back({select.column(0), report.dateTime, std::move(report)});
   }
-  if (step != SQLITE_DONE) return failure("cannot read", select.failure());
+  if (step != StepOutcome::Done) return failure("cannot read", select.failure());
   return std::vector<RecordedRun>(runs.rbegin(), runs.rend());
 }
 
 std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparisons(
     const HistoryQuery& query) {
-  if (connection_ == nullptr) return std::vector<HistoryComparison>{};
-  sqlite3* db = database(connection_);
+  if (store_ == nullptr) return std::vector<HistoryComparison>{};
   std::string columns;
   for (const char* score : kComparisonScoreColumns)
     columns += std::string(", ") + score + "Ratio, " + score + "Verdict";
@@ -284,17 +259,19 @@ std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparison
       "SELECT id, host, utcSeconds, rounds, option, baselineProgram, candidateProgram" + columns +
       " FROM comparisons WHERE host = ?1" + (query.sinceUtcSeconds ? " AND utcSeconds >= ?2" : "") +
       " ORDER BY utcSeconds DESC, id DESC LIMIT ?3;";
-  SqliteStatement select(db, sql.c_str());
+  const auto statement = store_->prepare(sql);
+  HistoryStatement& select = *statement;
   select.text(1, query.host);
   if (query.sinceUtcSeconds) select.whole(2, query.sinceUtcSeconds);
   select.whole(3, query.last);
-  const std::string rounds = "SELECT r.side, " + kStoredColumns +
+  const std::string rounds = "SELECT r.side, " + storedColumns(store_->dialect()) +
                              " FROM runs r JOIN setups s ON s.id = r.setupId"
                              " WHERE r.comparisonId = ?1 ORDER BY r.utcSeconds, r.id;";
-  SqliteStatement selectRounds(db, rounds.c_str());
+  const auto roundsStatement = store_->prepare(rounds);
+  HistoryStatement& selectRounds = *roundsStatement;
   std::vector<HistoryComparison> found;
-  int step;
-  while ((step = select.step()) == SQLITE_ROW) {
+  StepOutcome step;
+  while ((step = select.step()) == StepOutcome::Row) {
     HistoryComparison comparison;
     comparison.host = select.column(1);
     comparison.utcSeconds = select.wholeColumn(2);
@@ -311,40 +288,41 @@ std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparison
     selectRounds.reset();
     selectRounds.whole(1, select.wholeColumn(0));
     selectRounds.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
-    int roundStep;
-    while ((roundStep = selectRounds.step()) == SQLITE_ROW) {
-      auto stored = storedRunOf(selectRounds, 1, file_);
+    StepOutcome roundStep;
+    while ((roundStep = selectRounds.step()) == StepOutcome::Row) {
+      auto stored = storedRunOf(selectRounds, 1, name_);
       if (auto* reason = std::get_if<std::string>(&stored)) return std::move(*reason);
       (selectRounds.column(0) == sideText(ComparisonSide::Baseline) ? comparison.baseline
                                                                     : comparison.candidate)
           .push_back(std::move(std::get<Report>(stored)));
     }
-    if (roundStep != SQLITE_DONE) return failure("cannot read", selectRounds.failure());
+    if (roundStep != StepOutcome::Done) return failure("cannot read", selectRounds.failure());
     found.push_back(std::move(comparison));
   }
-  if (step != SQLITE_DONE) return failure("cannot read", select.failure());
+  if (step != StepOutcome::Done) return failure("cannot read", select.failure());
   return std::vector<HistoryComparison>(found.rbegin(), found.rend());
 }
 
+std::size_t RunHistory::rowCount(const char* table) {
+  if (store_ == nullptr) return 0;
+  const auto count = store_->prepare(std::string("SELECT count(*) FROM ") + table + ";");
+  return count->step() == StepOutcome::Row ? static_cast<std::size_t>(count->wholeColumn(0)) : 0;
+}
+
 std::size_t RunHistory::runCount() {
-  if (connection_ == nullptr) return 0;
-  SqliteStatement count(database(connection_), "SELECT count(*) FROM runs;");
-  return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
+  return rowCount("runs");
 }
 
 std::size_t RunHistory::setupCount() {
-  if (connection_ == nullptr) return 0;
-  SqliteStatement count(database(connection_), "SELECT count(*) FROM setups;");
-  return count.step() == SQLITE_ROW ? static_cast<std::size_t>(count.wholeColumn(0)) : 0;
+  return rowCount("setups");
 }
 
 }  // namespace keldoran
 
 namespace keldoran {
 
-std::optional<std::string> recordInHistory(const Report& report,
-                                           const std::filesystem::path& file) {
-  auto opened = RunHistory::open(file);
+std::optional<std::string> recordInHistory(const Report& report, const HistoryPlace& place) {
+  auto opened = RunHistory::open(place);
   if (auto* reason = std::get_if<std::string>(&opened)) return *reason;
   return std::get<RunHistory>(opened).record(report, thisHostName());
 }

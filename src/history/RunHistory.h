@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "history/HistoryAccess.h"
 #include "history/HistoryPlace.h"
 #include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
 #include "report/Report.h"
 
 namespace keldoran {
-
-// How long a run waits for another that is recording at the same moment.
-inline constexpr int kHistoryBusyTimeoutMilliseconds = 5000;
 
 // One recorded run as a query gives it back.
 struct RecordedRun {
@@ -55,11 +55,6 @@ struct HistoryQuery {
   int last = 20;                                // the newest this many, given oldest first
 };
 
-// What a history is opened for. Reading never makes the file, its folder or its tables: a missing
-// file, or one without tables, holds no runs; only a history of an older schema is written, once,
-// to bring it up to date.
-enum class HistoryAccess { Record, Read };
-
 // What recording reports did: how many are new rows, and how many were there already (the same
 // report text, under any host).
 struct RecordCounts {
@@ -67,13 +62,17 @@ struct RecordCounts {
   std::size_t alreadyThere = 0;
 };
 
-// The history database: opened (and, to record, made with its folder) on demand; every failure is
-// one line naming the file and the reason, never an exception.
+// The history database, in a SQLite file or on a PostgreSQL server: opened (and, to record, made
+// with its folder, or its tables on the server) on demand; every failure is one line naming the
+// file or the server (never its password) and the reason, never an exception.
 class RunHistory {
  public:
+  // The history where the place says: its file or its server; a place of neither holds no runs.
+  static std::variant<RunHistory, std::string> open(const HistoryPlace& place,
+                                                    HistoryAccess access = HistoryAccess::Record);
   static std::variant<RunHistory, std::string> open(const std::filesystem::path& file,
                                                     HistoryAccess access = HistoryAccess::Record);
-  RunHistory(RunHistory&& other) noexcept;
+  RunHistory(RunHistory&& other) noexcept = default;
   RunHistory& operator=(RunHistory&&) = delete;
   ~RunHistory();
 
@@ -89,7 +88,7 @@ class RunHistory {
                                                            const std::string& host);
 
   // The host's runs by their instant in UTC, but the rounds of comparisons; a stored report larger
-  // than a report file may be, or damaged, is one line naming the file.
+  // than a report file may be, or damaged, is one line naming the history.
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
   // The host's comparisons as the query chooses runs, each with its rounds' reports.
   std::variant<std::vector<HistoryComparison>, std::string> comparisons(const HistoryQuery& query);
@@ -98,16 +97,19 @@ class RunHistory {
   // How many setups the runs share.
   std::size_t setupCount();
 
-  const std::filesystem::path& file() const { return file_; }
+  // The file's path or the server's URL without its password, as every line names the history.
+  const std::string& name() const { return name_; }
   // Whether the file was there; a history opened to read a missing file holds no runs.
   bool fileFound() const { return fileFound_; }
 
  private:
-  RunHistory(void* connection, std::filesystem::path file);
+  RunHistory(std::unique_ptr<HistoryStore> store, std::string name);
+  static std::variant<RunHistory, std::string> upToDate(RunHistory history);
   std::string failure(const std::string& what, const std::string& reason) const;
+  std::size_t rowCount(const char* table);
 
-  void* connection_ = nullptr;  // sqlite3, kept out of this header; none when it holds no tables
-  std::filesystem::path file_;
+  std::unique_ptr<HistoryStore> store_;  // none when it holds no tables
+  std::string name_;
   bool fileFound_ = true;
 };
 
@@ -118,7 +120,7 @@ std::string thisHostName();
 
 namespace keldoran {
 
-// Records a completed run in the history file; on failure one line naming the file and the reason.
-std::optional<std::string> recordInHistory(const Report& report, const std::filesystem::path& file);
+// Records a completed run in the history; on failure one line naming it and the reason.
+std::optional<std::string> recordInHistory(const Report& report, const HistoryPlace& place);
 
 }  // namespace keldoran

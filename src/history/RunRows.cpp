@@ -17,13 +17,16 @@ const char* sideText(ComparisonSide side) {
   return side == ComparisonSide::Baseline ? "baseline" : "candidate";
 }
 
-RunRows::RunRows(sqlite3* db)
-    : addSetup_(db, "INSERT OR IGNORE INTO setups(digest, setup) VALUES(?1, ?2);"),
-      findSetup_(db, "SELECT id FROM setups WHERE digest = ?1;"),
-      addRun_(db,
-              "INSERT OR IGNORE INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, "
-              "disk, overall, digest, setupId, run, comparisonId, side) "
-              "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14);") {}
+// A row already there is left as it is; a run added says so by its id.
+RunRows::RunRows(HistoryStore& store)
+    : addSetup_(store.prepare(
+          "INSERT INTO setups(digest, setup) VALUES(?1, ?2) ON CONFLICT DO NOTHING;")),
+      findSetup_(store.prepare("SELECT id FROM setups WHERE digest = ?1;")),
+      addRun_(store.prepare(
+          "INSERT INTO runs(host, utcSeconds, runMode, clock, display, cpu, video, disk, overall,"
+          " digest, setupId, run, comparisonId, side)"
+          " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14) ON CONFLICT DO NOTHING"
+          " RETURNING id;")) {}
 
 std::optional<std::string> RunRows::add(const Report& report, const std::string& host,
                                         const std::optional<ComparisonLink>& link) {
@@ -47,41 +50,43 @@ std::optional<std::string> RunRows::add(const std::string& host, const Report* r
                                         std::string_view setup, std::string_view run,
                                         std::int64_t digest,
                                         const std::optional<ComparisonLink>& link) {
-  for (const SqliteStatement* statement : {&addSetup_, &findSetup_, &addRun_})
-    if (!statement->ready()) return statement->failure();
-  addSetup_.reset();
-  findSetup_.reset();
-  addRun_.reset();
+  for (const auto* statement : {&addSetup_, &findSetup_, &addRun_})
+    if (!(*statement)->ready()) return (*statement)->failure();
+  addSetup_->reset();
+  findSetup_->reset();
+  addRun_->reset();
   const std::int64_t setupDigest = digestOf(setup);
-  addSetup_.whole(1, setupDigest);
-  addSetup_.bytes(2, setup);
-  if (addSetup_.step() != SQLITE_DONE) return addSetup_.failure();
-  findSetup_.whole(1, setupDigest);
-  const int found = findSetup_.step();
-  if (found == SQLITE_DONE) return std::string("its setup was not kept");
-  if (found != SQLITE_ROW) return findSetup_.failure();
-  const std::int64_t setupId = findSetup_.wholeColumn(0);
-  findSetup_.reset();  // an unfinished read would keep a table from being dropped
-  addRun_.text(1, host);
+  addSetup_->whole(1, setupDigest);
+  addSetup_->bytes(2, setup);
+  if (addSetup_->step() != StepOutcome::Done) return addSetup_->failure();
+  findSetup_->whole(1, setupDigest);
+  const StepOutcome found = findSetup_->step();
+  if (found == StepOutcome::Done) return std::string("its setup was not kept");
+  if (found != StepOutcome::Row) return findSetup_->failure();
+  const std::int64_t setupId = findSetup_->wholeColumn(0);
+  findSetup_->reset();  // an unfinished read would keep a table from being dropped
+  addRun_->text(1, host);
   if (report != nullptr) {
-    addRun_.whole(2, report->utcSeconds);
-    addRun_.text(3, report->runMode);
-    addRun_.text(4, report->clock);
-    addRun_.text(5, report->host.display);
-    addRun_.number(6, scoreOf(*report, Workload::Processor));
-    addRun_.number(7, scoreOf(*report, Workload::Video));
-    addRun_.number(8, scoreOf(*report, Workload::Disk));
-    addRun_.number(9, report->overall);
+    addRun_->whole(2, report->utcSeconds);
+    addRun_->text(3, report->runMode);
+    addRun_->text(4, report->clock);
+    addRun_->text(5, report->host.display);
+    addRun_->number(6, scoreOf(*report, Workload::Processor));
+    addRun_->number(7, scoreOf(*report, Workload::Video));
+    addRun_->number(8, scoreOf(*report, Workload::Disk));
+    addRun_->number(9, report->overall);
   }
-  addRun_.whole(10, digest);
-  addRun_.whole(11, setupId);
-  addRun_.bytes(12, run);
+  addRun_->whole(10, digest);
+  addRun_->whole(11, setupId);
+  addRun_->bytes(12, run);
   if (link) {
-    addRun_.whole(13, link->comparisonId);
-    addRun_.text(14, sideText(link->side));
+    addRun_->whole(13, link->comparisonId);
+    addRun_->text(14, sideText(link->side));
   }
-  if (addRun_.step() != SQLITE_DONE) return addRun_.failure();
-  addedCount_ += static_cast<std::size_t>(sqlite3_changes(sqlite3_db_handle(addRun_.get())));
+  const StepOutcome added = addRun_->step();
+  if (added == StepOutcome::Failed) return addRun_->failure();
+  if (added == StepOutcome::Row) ++addedCount_;
+  addRun_->reset();  // SQLite finishes the insert only once its statement is reset or done
   return std::nullopt;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "history/SqliteStatement.h"
+#include "history/HistoryStore.h"
 #include "report/Report.h"
 
 namespace keldoran {
@@ -26,10 +25,10 @@ const char* sideText(ComparisonSide side);
 
 // Adds rows of runs in the caller's transaction, its statements prepared once for as many rows as
 // come; a run's setup is added once, whoever recorded it first, and a report already there is
-// not added again. Each add gives SQLite's reason when it fails.
+// not added again. Each add gives the database's reason when it fails.
 class RunRows {
  public:
-  explicit RunRows(sqlite3* db);
+  explicit RunRows(HistoryStore& store);
 
   std::optional<std::string> add(const Report& report, const std::string& host,
                                  const std::optional<ComparisonLink>& link = std::nullopt);
@@ -48,9 +47,9 @@ class RunRows {
                                  std::string_view setup, std::string_view run, std::int64_t digest,
                                  const std::optional<ComparisonLink>& link);
 
-  SqliteStatement addSetup_;
-  SqliteStatement findSetup_;
-  SqliteStatement addRun_;
+  std::unique_ptr<HistoryStatement> addSetup_;
+  std::unique_ptr<HistoryStatement> findSetup_;
+  std::unique_ptr<HistoryStatement> addRun_;
   std::size_t addedCount_ = 0;
 };
 

@@ -11,11 +11,13 @@
 #include <variant>
 
 #include "CaseName.h"
+#include "HistoryStores.h"
 #include "ReportSamples.h"
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "history/HistorySetting.h"
 #include "history/RunHistory.h"
+#include "history/ServerAddress.h"
 #include "history/StoredReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportReader.h"
@@ -27,74 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Report runAt(const std::string& dateTime, double cpu) {
-  Report report = test::fullRunReport(cpu, 500, 400, 900);
-  report.dateTime = dateTime;
-  report.utcSeconds = utcSecondsOf(dateTime);
-  return report;
-}
-
-std::vector<RecordedRun> runsOf(RunHistory& history, const HistoryQuery& query) {
-  auto found = history.query(query);
-  if (auto* reason = std::get_if<std::string>(&found)) ADD_FAILURE() << *reason;
-  return std::holds_alternative<std::string>(found)
-             ? std::vector<RecordedRun>{}
-             : std::move(std::get<std::vector<RecordedRun>>(found));
-}
-
-RunHistory opened(const fs::path& file) {
-  auto outcome = RunHistory::open(file);
-  if (auto* reason = std::get_if<std::string>(&outcome)) ADD_FAILURE() << *reason;
-  return std::move(std::get<RunHistory>(outcome));
-}
-
 class HistoryFile : public ::testing::Test {
  protected:
   test::ScratchDirectory scratch_;
   fs::path file_ = scratch_.path() / "made" / "on" / "demand" / "history.db";
 };
-
-TEST_F(HistoryFile, GivesBackAHostsNewestRunsByInstantOldestFirstAndRecordsAReportOnce) {
-  RunHistory history = opened(file_);
-  EXPECT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
-  EXPECT_FALSE(history.record(runAt("2026-12-03T10:00:00+0000", 300), "alpha"));
-  // Later by the clock's text, earlier as an instant: 08:30 UTC.
-  EXPECT_FALSE(history.record(runAt("2026-12-02T10:30:00+0200", 200), "alpha"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha"));
-  EXPECT_FALSE(history.record(runAt("2026-12-04T10:00:00+0000", 999), "beta"));
-  EXPECT_FALSE(history.record(runAt("2026-12-02T09:00:00+0000", 250), "alpha")) << "again";
-  EXPECT_EQ(history.runCount(), 5u);
-  const auto found = history.query({"alpha", utcSecondsOf("2026-12-02T08:00:00Z"), 5});
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
-      << std::get<std::string>(found);
-  const auto& runs = std::get<std::vector<RecordedRun>>(found);
-  ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].report, runAt("2026-12-02T10:30:00+0200", 200));
-  EXPECT_EQ(runs[0].dateTime, "2026-12-02T10:30:00+0200");
-  EXPECT_EQ(runs[1].report.test(Workload::Processor)->score, 250);
-  EXPECT_EQ(runs[2].host, "alpha");
-  EXPECT_EQ(runs[2].report.test(Workload::Processor)->score, 300);
-  const auto newest = history.query({"alpha", std::nullopt, 1});
-  ASSERT_EQ(std::get<std::vector<RecordedRun>>(newest).size(), 1u);
-  EXPECT_EQ(std::get<std::vector<RecordedRun>>(newest)[0].report.test(Workload::Processor)->score,
-            300);
-}
-
-// An import says what it added: a report recorded before, under any host, or given twice, is
-// counted as already there.
-TEST_F(HistoryFile, RecordingManyCountsWhatWasAlreadyThere) {
-  RunHistory history = opened(file_);
-  const Report first = runAt("2026-12-01T10:00:00+0000", 100);
-  const Report second = runAt("2026-12-02T10:00:00+0000", 200);
-  const Report third = runAt("2026-12-03T10:00:00+0000", 300);
-  ASSERT_FALSE(history.record(first, "beta"));
-  const auto outcome =
-      history.recordAll(std::vector<Report>{second, first, third, second}, "alpha");
-  ASSERT_TRUE(std::holds_alternative<RecordCounts>(outcome)) << std::get<std::string>(outcome);
-  EXPECT_EQ(std::get<RecordCounts>(outcome).recorded, 2u);
-  EXPECT_EQ(std::get<RecordCounts>(outcome).alreadyThere, 2u);
-  EXPECT_EQ(history.runCount(), 3u);
-}
 
 // Reading opens the file read-only: a missing file and its folder are never made, an empty file
 // gets no tables, and a history read takes no record and keeps its bytes.
@@ -128,110 +67,12 @@ TEST_F(HistoryFile, ReadingNeverMakesOrChangesTheFile) {
   EXPECT_EQ(test::ScratchDirectory::contentOf(file_), before);
 }
 
-TEST_F(HistoryFile, TwoProgramsRecordingAtOnceAreBothRecorded) {
-  opened(file_);
-  constexpr int kRunsEach = 40;
-  pid_t children[2];
-  for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
-      int failures = 0;
-      for (int run = 0; run < kRunsEach; ++run) {
-        auto outcome = RunHistory::open(file_);
-        if (std::holds_alternative<std::string>(outcome) ||
-            std::get<RunHistory>(outcome).record(
-                runAt("2026-12-0" + std::to_string(child + 1) + "T" + std::to_string(run), run + 1),
-                "host" + std::to_string(child)))
-          ++failures;
-      }
-      _exit(failures == 0 ? 0 : 1);
-    }
-  }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  RunHistory history = opened(file_);
-  EXPECT_EQ(history.runCount(), 2u * kRunsEach);
-  for (const char* host : {"host0", "host1"})
-    EXPECT_EQ(std::get<std::vector<RecordedRun>>(history.query({host, std::nullopt, 1000})).size(),
-              static_cast<std::size_t>(kRunsEach));
-}
-
-TEST_F(HistoryFile, ADamagedOrNewerFileIsOneLineNamingIt) {
+TEST_F(HistoryFile, ADamagedFileIsOneLineNamingIt) {
   scratch_.writeFile("damaged.db", std::string(4096, 'x'));
   const auto damaged = RunHistory::open(scratch_.path() / "damaged.db");
   ASSERT_TRUE(std::holds_alternative<std::string>(damaged));
   EXPECT_EQ(std::get<std::string>(damaged), "history " + (scratch_.path() / "damaged.db").string() +
                                                 ": cannot open: file is not a database");
-  // A version is read as the 64-bit number it is, never cut to a smaller one.
-  for (const std::string& version : {std::to_string(kHistorySchemaVersion + 1), std::string("99"),
-                                     std::string("2147483648"), std::string("99999999999999")}) {
-    const fs::path newer = scratch_.path() / ("newer" + version + ".db");
-    opened(newer);
-    ASSERT_EQ(test::runShell(scratch_.path(), "sqlite3 " + newer.filename().string() +
-                                                  " \"UPDATE meta SET value = '" + version + "'\"")
-                  .exitStatus,
-              0);
-    const auto refused = RunHistory::open(newer);
-    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-    EXPECT_EQ(std::get<std::string>(refused),
-              "history " + newer.string() + ": made by a newer keldoran (schema " + version +
-                  ", this one knows up to " + std::to_string(kHistorySchemaVersion) + ")");
-  }
-}
-
-// A failure inside recording is named by SQLite's own words for it, not by a later call's.
-TEST_F(HistoryFile, ARecordThatFailsSaysWhySqliteRefusedIt) {
-  const fs::path file = scratch_.path() / "refusing.db";
-  opened(file);
-  ASSERT_EQ(test::runShell(scratch_.path(),
-                           "sqlite3 refusing.db \"CREATE TRIGGER refuse BEFORE INSERT ON runs "
-                           "BEGIN SELECT RAISE(ABORT, 'no room for runs'); END;\"")
-                .exitStatus,
-            0);
-  RunHistory history = opened(file);
-  const Report report = runAt("2026-12-01T10:00:00+0000", 100);
-  EXPECT_EQ(history.record(report, "alpha"),
-            "history " + file.string() + ": cannot record: no room for runs");
-  const auto both = history.recordAll(std::vector<Report>{report, report}, "alpha");
-  ASSERT_TRUE(std::holds_alternative<std::string>(both));
-  EXPECT_EQ(std::get<std::string>(both),
-            "history " + file.string() + ": cannot record: no room for runs");
-  EXPECT_EQ(history.runCount(), 0u);
-  EXPECT_EQ(history.setupCount(), 0u) << "a refused record leaves nothing behind";
-}
-
-// Five runs of one machine and build, each with its own time, machine state, warnings and
-// figures, keep one setup; another build makes a second.
-TEST_F(HistoryFile, RunsOfOneSetupShareOneSetupRowAndEachReadsBackWhole) {
-  RunHistory history = opened(file_);
-  std::vector<Report> runs;
-  for (int run = 0; run < 5; ++run) {
-    Report report = runAt("2026-12-0" + std::to_string(run + 1) + "T10:00:00+0000", 100 + run);
-    report.runs = 3 + run;
-    report.machineAtStart->dateTimeUtc = "2026-12-0" + std::to_string(run + 1) + "T09:59:40Z";
-    report.machineAtStart->memoryAvailableKibibytes = 3000000 - run * 1000;
-    report.machineAtEnd->dateTimeUtc = report.dateTime.substr(0, 19) + "Z";
-    report.machineAtEnd->loadAverage1Minute = 0.5 * run;
-    report.warnings = {"Machine busy: load " + std::to_string(run) + " on 2 cores at the end"};
-    report.overallInterval->lower = 890 - run;
-    report.targetMet = run % 2 == 0;
-    runs.push_back(report);
-    ASSERT_FALSE(history.record(report, "alpha"));
-  }
-  EXPECT_EQ(history.runCount(), 5u);
-  EXPECT_EQ(history.setupCount(), 1u);
-  const std::vector<RecordedRun> found = runsOf(history, {"alpha", std::nullopt, 10});
-  ASSERT_EQ(found.size(), runs.size());
-  for (std::size_t index = 0; index < runs.size(); ++index)
-    EXPECT_EQ(found[index].report, runs[index]);
-  Report otherBuild = runAt("2026-12-06T10:00:00+0000", 105);
-  otherBuild.compiler = "Clang 16.0.6";
-  ASSERT_FALSE(history.record(otherBuild, "alpha"));
-  EXPECT_EQ(history.setupCount(), 2u);
 }
 
 // A file as the first version left it: each report's whole text and its local time per run.
@@ -356,31 +197,7 @@ TEST_F(HistoryFile, TheSchemaThreeFileIsBroughtUpToDateWithEveryRunWhole) {
   EXPECT_FALSE(history.record(fourth, "gamma"));
   EXPECT_EQ(history.runCount(), 6u) << "a migrated report, imported again, is recorded once";
 
-  HistoryComparison comparison;
-  comparison.utcSeconds = *fourth.utcSeconds + 60;
-  comparison.rounds = 1;
-  comparison.option = "-cpu";
-  comparison.baselineProgram = "/opt/a/keldoran";
-  comparison.candidateProgram = "/opt/b/keldoran";
-  comparison.scores[indexOf(Workload::Processor)] = ComparisonScore{0.9, "slower"};
-  comparison.baseline = {runAt("2026-12-20T10:00:00+0000", 100)};
-  comparison.candidate = {runAt("2026-12-20T10:01:00+0000", 90)};
-  const auto recorded = history.recordComparison(comparison, "gamma");
-  ASSERT_TRUE(std::holds_alternative<RecordCounts>(recorded)) << std::get<std::string>(recorded);
-  EXPECT_EQ(std::get<RecordCounts>(recorded).recorded, 2u);
-  EXPECT_EQ(runsOf(history, {"gamma", std::nullopt, 10}).size(), 1u) << "its rounds are no runs";
-  const auto found = history.comparisons({"gamma", std::nullopt, 10});
-  ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(found));
-  const auto& comparisons = std::get<std::vector<HistoryComparison>>(found);
-  ASSERT_EQ(comparisons.size(), 1u);
-  EXPECT_EQ(comparisons[0].candidateProgram, "/opt/b/keldoran");
-  EXPECT_EQ(comparisons[0].baseline, comparison.baseline);
-  EXPECT_EQ(comparisons[0].candidate, comparison.candidate);
-  EXPECT_EQ(comparisons[0].scores, comparison.scores);
-  EXPECT_TRUE(std::get<std::vector<HistoryComparison>>(
-                  history.comparisons({"gamma", comparison.utcSeconds + 1, 10}))
-                  .empty())
-      << "--since chooses comparisons by their instant too";
+  expectComparisonKept(history, comparisonEndingAt(*fourth.utcSeconds + 60), "gamma", 1);
   EXPECT_EQ(test::runShell(scratch_.path(),
                            "sqlite3 three.db \"SELECT value FROM meta; SELECT count(*) FROM runs "
                            "WHERE comparisonId IS NULL\"")
@@ -512,6 +329,15 @@ TEST(HistorySettingTest, RefusesADirectoryElsePlacesTheHistory) {
   ASSERT_TRUE(std::holds_alternative<HistoryPlace>(placed));
   EXPECT_EQ(std::get<HistoryPlace>(placed).choice, HistoryChoice::File);
   EXPECT_EQ(std::get<HistoryPlace>(placed).file, "/home/ann/.local/share/keldoran/history.db");
+  // A URL names a server even where it reads as a folder's path.
+  for (const std::string url : {"postgresql:///fleet?host=/tmp", "postgres://ann:pw@db/fleet/"}) {
+    const auto server = readHistorySetting([&url](const char* name) -> const char* {
+      return std::string(name) == "KELDORAN_HISTORY" ? url.c_str() : nullptr;
+    });
+    ASSERT_TRUE(std::holds_alternative<HistoryPlace>(server)) << url;
+    EXPECT_EQ(std::get<HistoryPlace>(server).choice, HistoryChoice::Server) << url;
+    EXPECT_EQ(std::get<HistoryPlace>(server).server, url);
+  }
 }
 
 // The real program: a history that cannot be written never costs the run, but says so.
@@ -531,6 +357,48 @@ class HistoryProgram : public ::testing::Test {
   test::ScratchDirectory scratch_;
   fs::path work_ = scratch_.path();
 };
+
+// A run records into the server its URL names, and makes no file of the URL.
+TEST_F(HistoryProgram, ACompletedRunIsRecordedOnAServer) {
+  ASSERT_EQ(sharedServer().failure(), "");
+  const std::string url = sharedServer().urlOf(sharedServer().freshDatabase());
+  const auto run = keldoran("'" + url + "'");
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  RunHistory history = opened(HistoryPlace{HistoryChoice::Server, {}, url, {}});
+  const auto runs = runsOf(history, {thisHostName(), std::nullopt, 10});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].report.test(Workload::Processor).has_value());
+  EXPECT_EQ(test::ScratchDirectory::entries(work_),
+            (std::set<std::string>{"drive", "errors", "input"}));
+}
+
+// A server that is not there costs not the run: its report is written, one line names the server
+// without its password, and the status is 3.
+TEST_F(HistoryProgram, AServerThatIsNotThereCostsNotTheRunButStatusThree) {
+  const std::string absent = (work_ / "no-server").string();
+  fs::create_directories(absent);
+  for (const std::string& url :
+       {"postgresql://ann:s3cret@/fleet?host=" + absent,
+        "postgres:///fleet?password=s3cret&host=" + absent + "&connect_timeout=2"}) {
+    const auto run = test::runShell(work_,
+                                    "env KELDORAN_DRIVE=drive KELDORAN_REPORT=run.json "
+                                    "KELDORAN_HISTORY='" +
+                                        url + "' '" KELDORAN_BINARY "' -cpu");
+    EXPECT_EQ(run.exitStatus, 3) << run.errors;
+    EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.rfind("keldoran: history " + serverNameOf(url) + ": cannot connect: ", 0),
+              0u)
+        << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_EQ((run.output + run.errors).find("s3cret"), std::string::npos) << run.errors;
+    EXPECT_TRUE(fs::is_regular_file(work_ / "run.json"));
+    fs::remove(work_ / "run.json");
+    EXPECT_EQ(test::ScratchDirectory::entries(work_),
+              (std::set<std::string>{"drive", "errors", "input", "no-server"}))
+        << "a URL is never made a file";
+  }
+}
 
 TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
   const auto run = keldoran("runs.db");
