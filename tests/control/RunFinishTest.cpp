@@ -35,7 +35,7 @@ ProgramRecord abortedCpuRun() {
 }
 
 HistoryPlace historyIn(const std::filesystem::path& file) {
-  return {HistoryChoice::File, file, {}};
+  return {HistoryChoice::File, file, {}, {}};
 }
 
 enum class ReportPath { None, Writable, InAMissingFolder };
