@@ -400,6 +400,58 @@ TEST_F(HistoryProgram, AServerThatIsNotThereCostsNotTheRunButStatusThree) {
   }
 }
 
+// A password reaches the server as libpq takes it: from the URL, PGPASSWORD or ~/.pgpass; a
+// wrong or missing one is refused in one line that never shows it.
+TEST_F(HistoryProgram, APasswordIsTakenAsLibpqTakesItAndNeverShown) {
+  ASSERT_EQ(sharedServer().failure(), "");
+  const std::string database = sharedServer().freshDatabase();
+  const std::string user = "ann_" + database;  // users are the cluster's, databases come fresh
+  ASSERT_EQ(
+      sharedServer().run("postgres", "CREATE ROLE " + user + " LOGIN PASSWORD 's3cret';" +
+                                         "ALTER DATABASE " + database + " OWNER TO " + user + ";"),
+      std::nullopt);
+  scratch_.writeFile("home/.pgpass", "*:*:*:" + user + ":s3cret\n");
+  fs::permissions(work_ / "home" / ".pgpass", fs::perms::owner_read | fs::perms::owner_write);
+  struct PasswordCase {
+    const char* name;
+    std::string userInfo;
+    std::string environment;
+    int status;
+    const char* says;  // within the one line of a refusal
+  };
+  const PasswordCase cases[] = {
+      {"in the URL", user + ":s3cret", "", 0, ""},
+      {"in PGPASSWORD", user, "PGPASSWORD=s3cret", 0, ""},
+      {"in ~/.pgpass", user, "HOME=home", 0, ""},
+      {"wrong", user + ":wr0ng", "", 3, "password authentication failed"},
+      {"wrong in PGPASSWORD", user, "PGPASSWORD=wr0ng", 3, "password authentication failed"},
+      {"missing", user, "", 3, "no password supplied"},
+  };
+  for (const PasswordCase& given : cases) {
+    const std::string url = sharedServer().urlOf(database, given.userInfo);
+    const auto run =
+        test::runShell(work_, "env -u PGPASSWORD -u PGPASSFILE HOME=/nonexistent " +
+                                  given.environment + " KELDORAN_DRIVE=drive KELDORAN_HISTORY='" +
+                                  url + "' '" KELDORAN_BINARY "' -cpu");
+    EXPECT_EQ(run.exitStatus, given.status) << given.name << ": " << run.errors;
+    EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << given.name;
+    EXPECT_EQ((run.output + run.errors).find("s3cret"), std::string::npos) << given.name;
+    EXPECT_EQ((run.output + run.errors).find("wr0ng"), std::string::npos) << given.name;
+    if (given.status == 0) {
+      EXPECT_EQ(run.errors, "") << given.name;
+      continue;
+    }
+    EXPECT_EQ(run.errors.rfind("keldoran: history " + serverNameOf(url) + ": cannot connect: ", 0),
+              0u)
+        << given.name << ": " << run.errors;
+    EXPECT_NE(run.errors.find(given.says), std::string::npos) << given.name << ": " << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+  }
+  RunHistory history =
+      opened(HistoryPlace{HistoryChoice::Server, {}, sharedServer().urlOf(database), {}});
+  EXPECT_EQ(runsOf(history, {thisHostName(), std::nullopt, 10}).size(), 3u);
+}
+
 TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
   const auto run = keldoran("runs.db");
   EXPECT_EQ(run.exitStatus, 0) << run.errors;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 
 #include "ShellRun.h"
@@ -61,6 +62,9 @@ PostgresServer::PostgresServer(ServerDurability durability) : binaries_(serverBi
     failure_ = "initdb failed: " + made.errors;
     return;
   }
+  // Its own superuser comes in on trust; any other user shows a password, as on a real server.
+  std::ofstream(scratch_.path() / "data" / "pg_hba.conf")
+      << "local all keldoran trust\nlocal all all scram-sha-256\n";
   // pg_ctl polls the server until it accepts connections.
   const auto started =
       runShell(scratch_.path(), asOwner() + "'" + (binaries_ / "pg_ctl").string() + "' -D '" +
@@ -86,9 +90,8 @@ void PostgresServer::stop() {
   running_ = false;
 }
 
-std::string PostgresServer::urlOf(const std::string& database, const std::string& password) const {
-  return "postgresql://keldoran" + (password.empty() ? "" : ":" + password) + "@/" + database +
-         "?host=" + scratch_.path().string();
+std::string PostgresServer::urlOf(const std::string& database, const std::string& user) const {
+  return "postgresql://" + user + "@/" + database + "?host=" + scratch_.path().string();
 }
 
 std::optional<std::string> PostgresServer::run(const std::string& database,

@@ -13,7 +13,8 @@ enum class ServerDurability { Throwaway, Real };
 
 // A throwaway PostgreSQL cluster made with initdb in a temporary folder and started with pg_ctl,
 // reached by a Unix socket in that folder alone, so no port can clash; as root it runs as the
-// postgres user, who owns the folder. Stopped and removed with the object.
+// postgres user, who owns the folder. Its superuser "keldoran" needs no password, every other
+// user does. Stopped and removed with the object.
 class PostgresServer {
  public:
   explicit PostgresServer(ServerDurability durability = ServerDurability::Throwaway);
@@ -26,8 +27,8 @@ class PostgresServer {
 
   // A new empty database's name.
   std::string freshDatabase();
-  // The URL of a database of the cluster, with `password` before the host when given.
-  std::string urlOf(const std::string& database, const std::string& password = "") const;
+  // The URL of a database of the cluster for a user, "name" or "name:password".
+  std::string urlOf(const std::string& database, const std::string& user = "keldoran") const;
   // Runs statements in a database; on failure the server's reason.
   std::optional<std::string> run(const std::string& database, const std::string& sql) const;
 
