@@ -110,9 +110,12 @@ double listLastTwenty(const HistoryPlace& place, const char* host) {
   const std::string command = "KELDORAN_HISTORY='" + setting +
                               "' '" KELDORAN_COMPARE_BINARY "' --history --host " + host +
                               " --last 20 >/dev/null";
-  return fastestMilliseconds([&](int) {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "listing failed\n");
+  bool failed = false;
+  const double fastest = fastestMilliseconds([&](int) {
+    if (std::system(command.c_str()) != 0) failed = true;
   });
+  if (failed) std::fprintf(stderr, "listing %s failed\n", setting.c_str());
+  return failed ? 0 : fastest;  // a listing that failed measured nothing
 }
 
 // Records the reports in batches as an import does; false, said, when one fails.

@@ -219,6 +219,8 @@ std::variant<RecordCounts, std::string> RunHistory::recordComparison(
       ++given;
     }
   }
+  // Its rounds all there already: the comparison was, and its row goes with the rollback.
+  if (given > 0 && rows.addedCount() == 0) return RecordCounts{0, given};
   if (auto reason = transaction.commit()) return failure("cannot record", *reason);
   return RecordCounts{rows.addedCount(), given - rows.addedCount()};
 }
@@ -301,6 +303,24 @@ std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparison
   }
   if (step != StepOutcome::Done) return failure("cannot read", select.failure());
   return std::vector<HistoryComparison>(found.rbegin(), found.rend());
+}
+
+std::variant<std::vector<HostRuns>, std::string> RunHistory::hosts() {
+  if (store_ == nullptr) return std::vector<HostRuns>{};
+  const auto select = store_->prepare(
+      "SELECT host, count(*), min(utcSeconds), max(utcSeconds) FROM runs GROUP BY host"
+      " ORDER BY host;");
+  std::vector<HostRuns> found;
+  StepOutcome step;
+  while ((step = select->step()) == StepOutcome::Row) {
+    const auto instant = [&](int column) {
+      return select->isNull(column) ? std::nullopt : std::optional(select->wholeColumn(column));
+    };
+    found.push_back({select->column(0), static_cast<std::size_t>(select->wholeColumn(1)),
+                     instant(2), instant(3)});
+  }
+  if (step != StepOutcome::Done) return failure("cannot read", select->failure());
+  return found;
 }
 
 std::size_t RunHistory::rowCount(const char* table) {

@@ -62,6 +62,17 @@ struct RecordCounts {
   std::size_t alreadyThere = 0;
 };
 
+// One host of a history: how many runs it recorded (the rounds of its comparisons too), and the
+// instants of its first and last; none when no run of it has one.
+struct HostRuns {
+  std::string host;
+  std::size_t runs = 0;
+  std::optional<std::int64_t> firstUtcSeconds;
+  std::optional<std::int64_t> lastUtcSeconds;
+
+  bool operator==(const HostRuns&) const = default;
+};
+
 // The history database, in a SQLite file or on a PostgreSQL server: opened (and, to record, made
 // with its folder, or its tables on the server) on demand; every failure is one line naming the
 // file or the server (never its password) and the reason, never an exception.
@@ -83,7 +94,8 @@ class RunHistory {
                                                     const std::string& host);
 
   // Records a comparison and its rounds' reports as its runs, all or none, under `host`; the
-  // counts are of its runs.
+  // counts are of its runs. A comparison whose every round is there already is not recorded
+  // again.
   std::variant<RecordCounts, std::string> recordComparison(const HistoryComparison& comparison,
                                                            const std::string& host);
 
@@ -92,6 +104,9 @@ class RunHistory {
   std::variant<std::vector<RecordedRun>, std::string> query(const HistoryQuery& query);
   // The host's comparisons as the query chooses runs, each with its rounds' reports.
   std::variant<std::vector<HistoryComparison>, std::string> comparisons(const HistoryQuery& query);
+
+  // Every host that recorded runs, by name.
+  std::variant<std::vector<HostRuns>, std::string> hosts();
 
   std::size_t runCount();
   // How many setups the runs share.

@@ -8,6 +8,7 @@
 
 #include "CaseName.h"
 #include "HistoryStores.h"
+#include "history/HistoryCopy.h"
 #include "history/ServerAddress.h"
 
 // Every behaviour of the history, once on each store: a SQLite file and a PostgreSQL server.
@@ -189,6 +190,51 @@ TEST_P(HistoryStores, AComparisonIsRecordedWithItsRounds) {
   ASSERT_FALSE(history.record(runAt("2026-12-19T10:00:00+0000", 100), "gamma"));
   expectComparisonKept(history, comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02:00Z")), "gamma",
                        1);
+}
+
+// A machine joins the fleet with its past: its SQLite history copied in once, however often.
+TEST_P(HistoryStores, AMachinesHistoryIsCopiedInOnceWithItsHostsAndComparisons) {
+  const fs::path file = scratch_.path() / "machine.db";
+  {
+    RunHistory machine = opened(file);
+    ASSERT_FALSE(machine.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+    ASSERT_FALSE(machine.record(runAt("2026-12-03T10:00:00+0000", 300), "alpha"));
+    ASSERT_FALSE(machine.record(runAt("2026-12-02T10:00:00+0000", 200), "beta"));
+    const auto compared =
+        machine.recordComparison(comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02:00Z")), "beta");
+    ASSERT_TRUE(std::holds_alternative<RecordCounts>(compared));
+  }
+  RunHistory fleet = opened(place_);
+  ASSERT_FALSE(fleet.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha")) << "there already";
+  auto machine = RunHistory::open(file, HistoryAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(machine)) << std::get<std::string>(machine);
+  for (const auto& [runs, comparisons] : {std::pair{RecordCounts{2, 1}, RecordCounts{1, 0}},
+                                          std::pair{RecordCounts{0, 3}, RecordCounts{0, 1}}}) {
+    const auto copied = copyHistory(std::get<RunHistory>(machine), fleet);
+    ASSERT_TRUE(std::holds_alternative<CopyCounts>(copied)) << std::get<std::string>(copied);
+    EXPECT_EQ(std::get<CopyCounts>(copied).runs.recorded, runs.recorded);
+    EXPECT_EQ(std::get<CopyCounts>(copied).runs.alreadyThere, runs.alreadyThere);
+    EXPECT_EQ(std::get<CopyCounts>(copied).comparisons.recorded, comparisons.recorded);
+    EXPECT_EQ(std::get<CopyCounts>(copied).comparisons.alreadyThere, comparisons.alreadyThere);
+  }
+  EXPECT_EQ(fleet.runCount(), 5u) << "three runs and two rounds, each once";
+  const auto hosts = fleet.hosts();
+  ASSERT_TRUE(std::holds_alternative<std::vector<HostRuns>>(hosts)) << std::get<std::string>(hosts);
+  EXPECT_EQ(
+      std::get<std::vector<HostRuns>>(hosts),
+      (std::vector<HostRuns>{
+          {"alpha", 2, utcSecondsOf("2026-12-01T10:00Z"), utcSecondsOf("2026-12-03T10:00Z")},
+          {"beta", 3, utcSecondsOf("2026-12-02T10:00Z"), utcSecondsOf("2026-12-20T10:01Z")}}));
+  EXPECT_EQ(std::get<std::vector<HostRuns>>(hosts),
+            std::get<std::vector<HostRuns>>(std::get<RunHistory>(machine).hosts()));
+  const auto kept = fleet.comparisons({"beta", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(kept));
+  const auto& comparisons = std::get<std::vector<HistoryComparison>>(kept);
+  ASSERT_EQ(comparisons.size(), 1u);
+  const HistoryComparison given = comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02:00Z"));
+  EXPECT_EQ(comparisons[0].scores, given.scores);
+  EXPECT_EQ(comparisons[0].baseline, given.baseline);
+  EXPECT_EQ(comparisons[0].candidate, given.candidate);
 }
 
 // Machines that start together on an empty history make its schema once, none failing.
