@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,6 +400,31 @@ TEST_F(HistoryProgram, AServerThatIsNotThereCostsNotTheRunButStatusThree) {
               (std::set<std::string>{"drive", "errors", "input", "no-server"}))
         << "a URL is never made a file";
   }
+}
+
+// A server that takes the connection but never answers costs the run only its URL's
+// connect_timeout.
+TEST_F(HistoryProgram, AServerThatNeverAnswersTimesOutAsItsUrlSays) {
+  const fs::path socketDirectory = work_ / "mute";
+  fs::create_directories(socketDirectory);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (socketDirectory / ".s.PGSQL.5432").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 8), 0);  // connections wait in the backlog, never accepted
+  const std::string url =
+      "postgresql://ann:s3cret@/fleet?host=" + socketDirectory.string() + "&connect_timeout=1";
+  const auto run = keldoran("'" + url + "'");
+  close(listening);
+  EXPECT_EQ(run.exitStatus, 3) << run.errors;
+  EXPECT_NE(run.output.find("CPU Score:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "keldoran: history " + serverNameOf(url) +
+                            ": cannot connect: connection to server on socket \"" + socketPath +
+                            "\" failed: timeout expired\n");
 }
 
 // A password reaches the server as libpq takes it: from the URL, PGPASSWORD or ~/.pgpass; a
