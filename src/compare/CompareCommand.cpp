@@ -80,7 +80,7 @@ std::optional<std::vector<ComparedScore>> scoresOf(std::string_view list) {
 CommandEnd refuseGiven(std::string_view given, std::string_view why) {
   std::fprintf(stderr, "keldoran-compare: %s: %s\n", visibleText(given).c_str(),
                std::string(why).c_str());
-  return {kUsageStatus};
+  return {exitCodeOf(CompareExitStatus::Usage)};
 }
 
 // The command line being read: the words left, and what they have said so far.
@@ -261,7 +261,7 @@ int usage() {
                "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
                "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
                "CANDIDATE [-cpu | -video | -hdisk]\n");
-  return kUsageStatus;
+  return exitCodeOf(CompareExitStatus::Usage);
 }
 
 std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** argv) {

@@ -5,15 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "compare/CompareOutcome.h"
 #include "compare/Comparison.h"
 #include "figures/Verdict.h"
 #include "history/RunHistory.h"
 
 namespace keldoran {
 
-inline constexpr int kBadReportStatus = 1;  // also: --strict and reports that measured differently
-inline constexpr int kUsageStatus = 2;
-inline constexpr int kWarnedStatus = 5;  // --strict: a judged report carries warnings
 
 enum class CompareFormat { Table, Csv, Markdown, Json };
 

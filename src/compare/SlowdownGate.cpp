@@ -99,8 +99,10 @@ GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
       }
     }
   }
-  outcome.status = slower ? kSlowerStatus : unjudged ? kUnjudgedStatus : 0;
-  if (outcome.status == 0 && !passedNote.empty())
+  outcome.status = slower     ? CompareExitStatus::Slower
+                   : unjudged ? CompareExitStatus::Unjudged
+                              : CompareExitStatus::Compared;
+  if (outcome.status == CompareExitStatus::Compared && !passedNote.empty())
     outcome.lines.push_back("--fail-if-slower " + limitText(limitPercent) + " passed" + passedNote);
   return outcome;
 }

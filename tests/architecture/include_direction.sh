@@ -30,6 +30,18 @@ allowed() {
   esac
 }
 
+# The floors inside compare/: main.cpp, then its control that runs one task, then the tasks, then
+# the pieces they are made of; a file includes only from its own floor or those below.
+floorOf() {
+  case $1 in
+    compare/main.cpp) echo 3 ;;
+    compare/CompareControl.*) echo 2 ;;
+    compare/*Task.*) echo 1 ;;
+    compare/*) echo 0 ;;
+    *) echo 0 ;;
+  esac
+}
+
 # True when `included` lies where `prefix` allows (see allowed).
 permits() {
   local prefix=$1 included=$2
@@ -61,6 +73,8 @@ faultsIn() (
       done
       [ $ok = 0 ] &&
         echo "$file includes \"$included\": $folder/ may include only from: $permitted"
+      [ "$folder" = compare ] && [ "$(floorOf "$included")" -gt "$(floorOf "$file")" ] &&
+        echo "$file includes \"$included\": a floor of compare/ above its own"
       echo "$(unitOf "$file") $(unitOf "$included")" >>"$edges"
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep /)
   done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sed 's#^\./##' | sort)
@@ -74,15 +88,16 @@ faultsIn() (
 sampleFaults=$(faultsIn "$SAMPLE")
 for expected in 'base/Word.h includes "control/Alpha.h": base/ may include only from: base' \
                 'host/pane/PaneDisplay.h includes "console/Console.h": host/pane/ may include only from: base figures screen host/ host/pane' \
-                'control/Alpha and control/Beta include each other'; do
+                'control/Alpha and control/Beta include each other' \
+                'compare/ChartTask.cpp includes "compare/CompareControl.h": a floor of compare/ above its own'; do
   if ! grep -qxF "$expected" <<<"$sampleFaults"; then
     echo "the include check let this pass in tests/architecture/include_sample: $expected" >&2
     echo "it found: $sampleFaults" >&2
     exit 1
   fi
 done
-if [ "$(wc -l <<<"$sampleFaults")" != 3 ]; then
-  echo "the include check found more than the sample's three faults: $sampleFaults" >&2
+if [ "$(wc -l <<<"$sampleFaults")" != 4 ]; then
+  echo "the include check found more than the sample's four faults: $sampleFaults" >&2
   exit 1
 fi
 

@@ -1,0 +1,43 @@
+#include "compare/CompareControl.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "compare/HistoryTask.h"
+#include "compare/ReportInputs.h"
+#include "compare/ReportsTask.h"
+#include "history/HistorySetting.h"
+
+namespace keldoran {
+
+CompareOutcome runCompareCommand(const CompareCommand& command,
+                                 const EnvironmentLookup& environment,
+                                 const ProgressLine& progress) {
+  const DriftHistory history = readHistorySetting(environment);
+  const auto* place = std::get_if<HistoryPlace>(&history);
+  // Comparing reports needs no history: a refused setting only leaves the drift unknown.
+  if (place == nullptr && command.task != CompareTask::Compare)
+    return CompareOutcome{}.failWith(std::get<std::string>(history), CompareExitStatus::Usage);
+  std::optional<std::filesystem::path> historyFile;
+  if (place != nullptr && command.task != CompareTask::Compare &&
+      place->choice == HistoryChoice::File)
+    historyFile = place->file;
+  if (!command.svgPath.empty()) {
+    if (const auto why = pictureRefusal(command.svgPath, command.files, historyFile))
+      return CompareOutcome{}.failWith("--svg " + command.svgPath + ": " + *why,
+                                       CompareExitStatus::Usage);
+  }
+  switch (command.task) {
+    case CompareTask::Compare:
+      return compareReportFiles(command, history);
+    case CompareTask::History:
+      return listHistoryTask(command, *place);
+    case CompareTask::Import:
+      return importReportsTask(command, *place);
+    case CompareTask::Run:
+      return runRoundsTask(command, history, progress);
+  }
+  return {};
+}
+
+}  // namespace keldoran

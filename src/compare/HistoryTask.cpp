@@ -1,0 +1,142 @@
+#include "compare/HistoryTask.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "compare/HistoryListing.h"
+#include "compare/HistoryListingFormats.h"
+#include "compare/ReportInputs.h"
+#include "compare/TrendChart.h"
+#include "report/VisibleText.h"
+
+namespace keldoran {
+namespace {
+
+std::string listingText(CompareFormat format, const HistoryListing& listing) {
+  switch (format) {
+    case CompareFormat::Table:
+      return listingTable(listing);
+    case CompareFormat::Csv:
+      return listingCsv(listing);
+    case CompareFormat::Markdown:
+      return listingMarkdown(listing);
+    case CompareFormat::Json:
+      return listingJson(listing);
+  }
+  return {};
+}
+
+// The reports the command names and the history, opened for the task; none with why said. A
+// history that is off or nowhere is said before any report is read; reading never makes it.
+std::optional<RunHistory> openWithReports(const CompareCommand& command, const HistoryPlace& place,
+                                          HistoryAccess access, std::vector<NamedReport>& reports,
+                                          CompareOutcome& outcome) {
+  if (place.choice != HistoryChoice::File) {
+    outcome.failWith(place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
+                                                        : place.nowhere,
+                     CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
+  auto read = readReports(command.files, outcome);
+  if (!read) return std::nullopt;
+  reports = std::move(*read);
+  auto opened = RunHistory::open(place.file, access);
+  if (auto* reason = std::get_if<std::string>(&opened)) {
+    outcome.failWith(*reason, CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
+  return std::move(std::get<RunHistory>(opened));
+}
+
+void listRuns(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+              const std::vector<NamedReport>& reports, CompareOutcome& outcome) {
+  auto found = history.query(command.query);
+  if (auto* reason = std::get_if<std::string>(&found))
+    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+  auto compared = history.comparisons(command.query);
+  if (auto* reason = std::get_if<std::string>(&compared))
+    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+  auto& recorded = std::get<std::vector<RecordedRun>>(found);
+  auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
+  keepNewest(recorded, comparisons, static_cast<std::size_t>(command.query.last));
+  std::vector<NamedReport> runs;
+  for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
+  const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
+  const HistoryListing listing =
+      historyListingOf({command.query.host, place.file.string(), history.fileFound()}, runs,
+                       baseline, command.rules, comparisons);
+  outcome.print(listingText(command.format, listing));
+  if (!command.svgPath.empty())
+    writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
+}
+
+// The history orders and chooses runs by their instant: a report without one is not recorded.
+void importReports(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+                   const std::vector<NamedReport>& reports, CompareOutcome& outcome) {
+  for (const NamedReport& named : reports) {
+    if (named.report.utcSeconds) continue;
+    outcome.failWith(named.name +
+                         ": field dateTime is not a date and time with its offset, such as "
+                         "2026-12-13T04:25:55+0000",
+                     CompareExitStatus::BadInput);
+  }
+  if (outcome.status != CompareExitStatus::Compared) return;
+  std::vector<Report> imported;
+  for (const NamedReport& named : reports) imported.push_back(named.report);
+  const auto recorded = history.recordAll(imported, command.query.host);
+  if (const auto* error = std::get_if<std::string>(&recorded))
+    return void(outcome.failWith(*error, CompareExitStatus::BadInput));
+  const RecordCounts counts = std::get<RecordCounts>(recorded);
+  std::string line = std::string(kCompareLinePrefix) + "recorded " +
+                     std::to_string(counts.recorded) +
+                     (counts.recorded == 1 ? " report" : " reports") + " in " +
+                     visibleText(place.file.string());
+  if (counts.alreadyThere > 0)
+    line += "; " + std::to_string(counts.alreadyThere) +
+            (counts.alreadyThere == 1 ? " was" : " were") + " already there";
+  outcome.print(line + "\n");
+}
+
+using HistoryWork = void (*)(RunHistory&, const HistoryPlace&, const CompareCommand&,
+                            const std::vector<NamedReport>&, CompareOutcome&);
+
+// The work done on the history with the reports the command names, once both could be had.
+CompareOutcome withHistory(const CompareCommand& command, const HistoryPlace& place,
+                           HistoryAccess access, HistoryWork work) {
+  CompareOutcome outcome;
+  std::vector<NamedReport> reports;
+  auto history = openWithReports(command, place, access, reports, outcome);
+  if (history) work(*history, place, command, reports, outcome);
+  return outcome;
+}
+
+}  // namespace
+
+void keepNewest(std::vector<RecordedRun>& runs, std::vector<HistoryComparison>& comparisons,
+                std::size_t last) {
+  std::size_t firstRun = 0;
+  std::size_t firstComparison = 0;
+  while (runs.size() - firstRun + comparisons.size() - firstComparison > last) {
+    const bool runIsOlder =
+        firstComparison == comparisons.size() ||
+        (firstRun < runs.size() &&
+         (!runs[firstRun].report.utcSeconds ||
+          *runs[firstRun].report.utcSeconds <= comparisons[firstComparison].utcSeconds));
+    (runIsOlder ? firstRun : firstComparison) += 1;
+  }
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(firstRun));
+  comparisons.erase(comparisons.begin(),
+                    comparisons.begin() + static_cast<std::ptrdiff_t>(firstComparison));
+}
+
+CompareOutcome listHistoryTask(const CompareCommand& command, const HistoryPlace& place) {
+  return withHistory(command, place, HistoryAccess::Read, listRuns);
+}
+
+CompareOutcome importReportsTask(const CompareCommand& command, const HistoryPlace& place) {
+  // An import that refused its reports has not made the history either.
+  return withHistory(command, place, HistoryAccess::Record, importReports);
+}
+
+}  // namespace keldoran

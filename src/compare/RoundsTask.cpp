@@ -1,0 +1,180 @@
+#include "compare/RoundsTask.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "base/Environment.h"
+#include "compare/InterleavedComparison.h"
+#include "compare/InterleavedRun.h"
+#include "figures/Median.h"
+#include "figures/PairedVerdict.h"
+#include "history/RunHistory.h"
+
+namespace keldoran {
+namespace {
+
+// Whether `path` names a program this user may run.
+bool isRunnable(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+// Each round, with the running median of every paired ratio so far.
+std::string roundProgressLine(const RoundReport& done, const InterleavedReports& so, int rounds) {
+  std::string line = "round " + std::to_string(done.round) + " of " + std::to_string(rounds) + ":";
+  for (const ComparedScore score : kComparedScores) {
+    const auto ratios =
+        pairedRatiosOf(roundValuesOf(so.baseline, score), roundValuesOf(so.candidate, score));
+    if (ratios.empty()) continue;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, " %s %.3f", scoreLabel(score), medianOf(ratios));
+    line += figure;
+  }
+  return line;
+}
+
+// Where the rounds' reports go: --keep's directory, else a new one that is removed afterwards.
+std::optional<std::filesystem::path> reportDirectoryOf(const std::string& keep) {
+  std::error_code error;
+  if (!keep.empty()) {
+    std::filesystem::create_directories(keep, error);
+    if (!std::filesystem::is_directory(keep, error)) return std::nullopt;
+    return std::filesystem::path(keep);
+  }
+  std::string pattern =
+      (std::filesystem::temp_directory_path(error) / "keldoran-compare-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return std::filesystem::path(pattern);
+}
+
+// Why the programs and the option cannot be run in rounds; none when they can.
+std::optional<std::string> roundsRefusal(const std::vector<std::string>& files) {
+  for (std::size_t index = 0; index < 2; ++index)
+    if (!isRunnable(files[index])) return files[index] + ": not a program this user can run";
+  if (files.size() == 3 && !files[2].starts_with("-"))
+    return files[2] + ": not a keldoran option such as -cpu, -video or -hdisk";
+  return std::nullopt;
+}
+
+// The rounds done: every round's reports of each side; none with why said.
+std::optional<InterleavedReports> runRounds(const CompareCommand& command,
+                                            const ProgressLine& progress,
+                                            CompareOutcome& outcome) {
+  const std::vector<std::string>& files = command.files;
+  if (const auto refusal = roundsRefusal(files)) {
+    outcome.failWith(*refusal, CompareExitStatus::Usage);
+    return std::nullopt;
+  }
+  const auto directory = reportDirectoryOf(command.keepDirectory);
+  if (!directory) {
+    outcome.failWith(
+        "--keep " + command.keepDirectory + ": cannot be made a directory for the reports",
+        CompareExitStatus::Usage);
+    return std::nullopt;
+  }
+  InterleavedPlan plan;
+  plan.rounds = command.rounds;
+  plan.baselineProgram = files[0];
+  plan.candidateProgram = files[1];
+  if (files.size() == 3) plan.arguments.push_back(files[2]);
+  plan.environment = processEnvironmentEntries();
+  plan.reportDirectory = *directory;
+  auto ran = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
+    if (so.baseline.size() == so.candidate.size())
+      progress(roundProgressLine(done, so, plan.rounds));
+  });
+  std::error_code ignored;
+  if (command.keepDirectory.empty()) std::filesystem::remove_all(*directory, ignored);
+  outcome.stopSignal = heldStopSignal();
+  if (outcome.stopSignal != 0) return std::nullopt;
+  if (auto* reason = std::get_if<std::string>(&ran)) {
+    outcome.failWith(*reason, CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
+  return std::move(std::get<InterleavedReports>(ran));
+}
+
+// When the last round finished, as its reports say; else now.
+std::int64_t lastRoundInstant(const InterleavedReports& rounds) {
+  std::optional<std::int64_t> latest;
+  for (const auto* side : {&rounds.baseline, &rounds.candidate})
+    for (const Report& report : *side)
+      if (report.utcSeconds && (!latest || *report.utcSeconds > *latest))
+        latest = report.utcSeconds;
+  return latest ? *latest : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The rounds as one comparison of the history, with the verdicts and every round's report.
+HistoryComparison comparisonRecordOf(const CompareCommand& command, const Comparison& comparison,
+                                     const InterleavedReports& rounds) {
+  HistoryComparison record;
+  record.utcSeconds = lastRoundInstant(rounds);
+  record.rounds = command.rounds;
+  if (command.files.size() == 3) record.option = command.files[2];
+  std::error_code error;
+  for (std::size_t index = 0; index < 2; ++index) {
+    auto path = std::filesystem::absolute(command.files[index], error).lexically_normal();
+    (index == 0 ? record.baselineProgram : record.candidateProgram) =
+        error ? command.files[index] : path.string();
+  }
+  const ReportVerdicts& candidate = comparison.reports.back();
+  for (const ComparedScore score : kComparedScores) {
+    const auto& figure = candidate.score(score);
+    if (!figure || !figure->verdict || !figure->verdict->ratio) continue;
+    record.scores[static_cast<std::size_t>(score)] =
+        ComparisonScore{*figure->verdict->ratio, verdictWordText(figure->verdict->word)};
+  }
+  record.baseline = rounds.baseline;
+  record.candidate = rounds.candidate;
+  return record;
+}
+
+// The rounds in the history as one comparison; nothing with KELDORAN_HISTORY=off.
+void recordRounds(const DriftHistory& history, const CompareCommand& command,
+                  const Comparison& comparison, const InterleavedReports& rounds,
+                  CompareOutcome& outcome) {
+  const HistoryPlace& place = std::get<HistoryPlace>(history);
+  if (place.choice == HistoryChoice::Off) return;
+  if (place.choice == HistoryChoice::Nowhere)
+    return void(outcome.failWith(place.nowhere, CompareExitStatus::BadInput));
+  auto opened = RunHistory::open(place.file);
+  if (auto* reason = std::get_if<std::string>(&opened))
+    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+  const auto recorded = std::get<RunHistory>(opened).recordComparison(
+      comparisonRecordOf(command, comparison, rounds), thisHostName());
+  if (const auto* reason = std::get_if<std::string>(&recorded))
+    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+  outcome.complain("recorded the " + std::to_string(command.rounds) +
+                   (command.rounds == 1 ? " round" : " rounds") + " in " + place.file.string() +
+                   " as one comparison");
+}
+
+}  // namespace
+
+CompareOutcome runRoundsTask(const CompareCommand& command, const DriftHistory& history,
+                             const ProgressLine& progress) {
+  CompareOutcome outcome;
+  const auto rounds = runRounds(command, progress, outcome);
+  if (!rounds) return outcome;
+  const std::vector<std::string>& files = command.files;
+  Comparison comparison = compareInterleaved(files[0], files[1], *rounds, command.rules);
+  comparison.rounds = command.rounds;
+  recordRounds(history, command, comparison, *rounds, outcome);
+  // The verdict's own status comes first; a history not written only when all else went well.
+  const CompareExitStatus recorded = outcome.status;
+  outcome.status = CompareExitStatus::Compared;
+  const std::vector<NamedReport> last{{files[0], rounds->baseline.back()},
+                                      {files[1], rounds->candidate.back()}};
+  judgeReports(command, last, std::move(comparison), history, outcome);
+  if (outcome.status == CompareExitStatus::Compared) outcome.status = recorded;
+  return outcome;
+}
+
+}  // namespace keldoran

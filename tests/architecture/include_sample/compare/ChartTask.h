@@ -1,0 +1,2 @@
+#pragma once
+// A task of the sample's compare/.

@@ -1,0 +1,2 @@
+#pragma once
+// The sample's control of compare/, which runs its tasks.
