@@ -1,44 +1,17 @@
 #include "compare/CompareCommand.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string_view>
 
 #include "base/Version.h"
 #include "report/UtcInstant.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {
 
-bool isFormatOption(std::string_view word) {
-  return word == "--csv" || word == "--markdown" || word == "--json";
-}
-
-// Whether an option serves the task; an option that would do nothing is refused, not ignored.
-bool serves(std::string_view option, CompareTask task) {
-  // A baseline report has no place among the programs of --run.
-  if (option == "--baseline") return task == CompareTask::Compare || task == CompareTask::History;
-  if (option == "--svg" || option == "--threshold") return task != CompareTask::Import;
-  if (option == "--host") return task != CompareTask::Compare;
-  if (option == "--last" || option == "--since") return task == CompareTask::History;
-  if (option == "--keep") return task == CompareTask::Run;
-  if (option == "--drift") return task == CompareTask::Compare;
-  if (isFormatOption(option)) return task != CompareTask::Import;
-  // --strict and the gate.
-  return task == CompareTask::Compare || task == CompareTask::Run;
-}
-
-// Why an option does not serve the task, as its refusal says it.
-std::string notServedText(std::string_view option, CompareTask task) {
-  if (task == CompareTask::History) return "not with --history";
-  if (task == CompareTask::Import) return "not with --import";
-  if (task == CompareTask::Run) return "not with --run";
-  if (option == "--keep") return "only with --run";
-  return serves(option, CompareTask::Import) ? "only with --history or --import"
-                                             : "only with --history";
+bool isFormatOption(OptionId id) {
+  return id == OptionId::Csv || id == OptionId::Markdown || id == OptionId::Json;
 }
 
 // A percentage from 0 to 100 in decimal digits, such as 2 or 2.5 (not 0x10, 1e1 or inf).
@@ -55,6 +28,16 @@ std::optional<double> percentOf(std::string_view text) {
     return std::nullopt;
   const double value = std::strtod(std::string(text).c_str(), nullptr);
   if (value > 100) return std::nullopt;
+  return value;
+}
+
+// A whole number from 1 to `most` in at most `digitsAtMost` decimal digits.
+std::optional<int> wholeNumberOf(std::string_view text, std::size_t digitsAtMost, int most) {
+  if (text.empty() || text.size() > digitsAtMost ||
+      text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const int value = std::stoi(std::string(text));
+  if (value < 1 || value > most) return std::nullopt;
   return value;
 }
 
@@ -78,9 +61,17 @@ std::optional<std::vector<ComparedScore>> scoresOf(std::string_view list) {
 
 // One line naming what was given and why it is refused: a wrong command line.
 CommandEnd refuseGiven(std::string_view given, std::string_view why) {
-  std::fprintf(stderr, "keldoran-compare: %s: %s\n", visibleText(given).c_str(),
-               std::string(why).c_str());
-  return {exitCodeOf(CompareExitStatus::Usage)};
+  CommandEnd end;
+  end.outcome.failWith(std::string(given) + ": " + std::string(why), CompareExitStatus::Usage);
+  return end;
+}
+
+// The usage on standard error, as a command line that names nothing to do ends.
+CommandEnd usageEnd() {
+  CommandEnd end;
+  end.outcome.said.push_back({Said::Channel::ErrorText, usageText()});
+  end.outcome.status = CompareExitStatus::Usage;
+  return end;
 }
 
 // The command line being read: the words left, and what they have said so far.
@@ -90,148 +81,157 @@ struct CommandWords {
   int index = 1;
   CompareCommand command;
   std::string baselinePath;
-  bool history = false;
-  bool import = false;
-  bool run = false;
-  std::vector<std::string_view> options;  // each option word given, once
+  std::vector<const CompareOption*> options;  // each option given, once
 
   std::optional<std::string_view> valueAfter() {
     if (index + 1 >= argc) return std::nullopt;
     return std::string_view(argv[++index]);
   }
+
+  bool given(OptionId id) const {
+    return std::any_of(options.begin(), options.end(),
+                       [&](const CompareOption* option) { return option->id == id; });
+  }
 };
 
-// An option that takes a value; none when `argument` is not one, else how reading it ended
-// (status 0: taken).
-std::optional<CommandEnd> takeValue(std::string_view argument, CommandWords& words) {
-  CompareCommand& command = words.command;
-  const auto refuse = [&](std::string_view why) { return refuseGiven(argument, why); };
-  const auto refuseValue = [&](std::string_view value, std::string_view why) {
-    return refuseGiven(std::string(argument) + " " + std::string(value), why);
+// The value of an option that takes one, in its place in the command; how reading ends when the
+// value is refused.
+std::optional<CommandEnd> takeValue(const CompareOption& option, std::string_view value,
+                                    CompareCommand& command, std::string& baselinePath) {
+  const auto refuseValue = [&](std::string_view why) {
+    return refuseGiven(std::string(option.name) + " " + std::string(value), why);
   };
-  if (argument == "--host") {
-    const auto value = words.valueAfter();
-    if (!value || value->empty()) return refuse("needs a host name");
-    command.query.host = std::string(*value);
-  } else if (argument == "--since") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a date");
-    command.query.sinceUtcSeconds = utcSecondsOf(*value);
-    if (!command.query.sinceUtcSeconds)
-      return refuseValue(*value,
-                         "not a date; give YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or an "
-                         "offset such as +01:00");
-  } else if (argument == "--last") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a whole number from 1 to 999999");
-    const std::string digits(*value);
-    if (digits.empty() || digits.size() > 6 ||
-        digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1)
-      return refuseValue(digits, "not a whole number from 1 to 999999");
-    command.query.last = std::stoi(digits);
-  } else if (argument == "--run") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a number of rounds from 1 to 1000");
-    const std::string digits(*value);
-    if (digits.empty() || digits.size() > 4 ||
-        digits.find_first_not_of("0123456789") != std::string::npos || std::stoi(digits) < 1 ||
-        std::stoi(digits) > 1000)
-      return refuseValue(digits, "not a number of rounds from 1 to 1000");
-    command.rounds = std::stoi(digits);
-    words.run = true;
-  } else if (argument == "--keep") {
-    const auto value = words.valueAfter();
-    if (!value || value->empty()) return refuse("needs a directory");
-    command.keepDirectory = std::string(*value);
-  } else if (argument == "--drift") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a percentage from 0 to 100");
-    command.driftPercent = percentOf(*value);
-    if (!command.driftPercent)
-      return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
-  } else if (argument == "--svg" || argument == "--baseline") {
-    const auto value = words.valueAfter();
-    if (!value || value->empty()) return refuse("needs a file");
-    if (value->starts_with("--")) return refuseValue(*value, "needs a file, not an option");
-    (argument == "--svg" ? command.svgPath : words.baselinePath) = std::string(*value);
-  } else if (argument == "--threshold" || argument == "--fail-if-slower") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a percentage from 0 to 100");
-    const auto percent = percentOf(*value);
-    if (!percent) return refuseValue(*value, "not a percentage from 0 to 100, such as 2 or 2.5");
-    if (argument == "--threshold")
-      command.rules.thresholdFraction = *percent / 100.0;
-    else
-      command.failIfSlowerPercent = *percent;
-  } else if (argument == "--scores") {
-    const auto value = words.valueAfter();
-    if (!value) return refuse("needs a list of cpu, video, disk, overall");
-    const auto scores = scoresOf(*value);
-    if (!scores) return refuseValue(*value, "not a list of cpu, video, disk, overall");
-    command.gatedScores = *scores;
-  } else {
-    return std::nullopt;
+  constexpr std::string_view kNotAPercentage = "not a percentage from 0 to 100, such as 2 or 2.5";
+  switch (option.id) {
+    case OptionId::Host:
+      command.query.host = std::string(value);
+      break;
+    case OptionId::Since:
+      command.query.sinceUtcSeconds = utcSecondsOf(value);
+      if (!command.query.sinceUtcSeconds)
+        return refuseValue(
+            "not a date; give YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as "
+            "+01:00");
+      break;
+    case OptionId::Last: {
+      const auto last = wholeNumberOf(value, 6, 999999);
+      if (!last) return refuseValue("not a whole number from 1 to 999999");
+      command.query.last = *last;
+      break;
+    }
+    case OptionId::Run: {
+      const auto rounds = wholeNumberOf(value, 4, 1000);
+      if (!rounds) return refuseValue("not a number of rounds from 1 to 1000");
+      command.rounds = *rounds;
+      break;
+    }
+    case OptionId::Keep:
+      command.keepDirectory = std::string(value);
+      break;
+    case OptionId::Svg:
+    case OptionId::Baseline:
+      if (value.starts_with("--")) return refuseValue("needs a file, not an option");
+      (option.id == OptionId::Svg ? command.svgPath : baselinePath) = std::string(value);
+      break;
+    case OptionId::Drift:
+    case OptionId::Threshold:
+    case OptionId::FailIfSlower: {
+      const auto percent = percentOf(value);
+      if (!percent) return refuseValue(kNotAPercentage);
+      if (option.id == OptionId::Drift) command.driftPercent = *percent;
+      if (option.id == OptionId::Threshold) command.rules.thresholdFraction = *percent / 100.0;
+      if (option.id == OptionId::FailIfSlower) command.failIfSlowerPercent = *percent;
+      break;
+    }
+    case OptionId::Scores: {
+      const auto scores = scoresOf(value);
+      if (!scores) return refuseValue("not a list of cpu, video, disk, overall");
+      command.gatedScores = *scores;
+      break;
+    }
+    default:
+      break;
   }
-  return CommandEnd{0};
+  return std::nullopt;
+}
+
+// An option that takes no value.
+std::optional<CommandEnd> takeFlag(const CompareOption& option, CompareCommand& command) {
+  CommandEnd end;
+  switch (option.id) {
+    case OptionId::Csv:
+      command.format = CompareFormat::Csv;
+      break;
+    case OptionId::Markdown:
+      command.format = CompareFormat::Markdown;
+      break;
+    case OptionId::Json:
+      command.format = CompareFormat::Json;
+      break;
+    case OptionId::Strict:
+      command.strict = true;
+      break;
+    case OptionId::Version:
+      end.outcome.print("keldoran-compare " + std::string(kProgramVersion) + "\n");
+      return end;
+    case OptionId::Help:
+      end.outcome.print(usageText() + "\n" + optionsHelpText());
+      return end;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+// One option of the command line; how reading ends when it ends there.
+std::optional<CommandEnd> takeOption(std::string_view argument, const CompareOption& option,
+                                     CommandWords& words) {
+  if (option.id != OptionId::Version && option.id != OptionId::Help) {
+    for (const CompareOption* given : words.options) {
+      if (isFormatOption(given->id) && isFormatOption(option.id))
+        return refuseGiven(argument, "only one of --csv, --markdown and --json");
+      if (given == &option) return refuseGiven(argument, "given twice");
+    }
+    words.options.push_back(&option);
+  }
+  if (option.valueName.empty()) return takeFlag(option, words.command);
+  const auto value = words.valueAfter();
+  // A name given empty is none; an empty number or date is refused as the value it is not.
+  const bool named = option.id == OptionId::Host || option.id == OptionId::Keep ||
+                     option.id == OptionId::Svg || option.id == OptionId::Baseline;
+  if (!value || (named && value->empty())) return refuseGiven(argument, option.needs);
+  return takeValue(option, *value, words.command, words.baselinePath);
 }
 
 // One word of the command line; how reading ends when it ends there.
 std::optional<CommandEnd> takeWord(std::string_view argument, CommandWords& words) {
-  if (argument.starts_with("--") && argument != "--version" && argument != "--help") {
-    for (const std::string_view given : words.options) {
-      if (isFormatOption(given) && isFormatOption(argument))
-        return refuseGiven(argument, "only one of --csv, --markdown and --json");
-      if (given == argument) return refuseGiven(argument, "given twice");
-    }
-    words.options.push_back(argument);
-  }
-  CompareCommand& command = words.command;
-  if (argument == "--csv") {
-    command.format = CompareFormat::Csv;
-  } else if (argument == "--markdown") {
-    command.format = CompareFormat::Markdown;
-  } else if (argument == "--json") {
-    command.format = CompareFormat::Json;
-  } else if (argument == "--strict") {
-    command.strict = true;
-  } else if (argument == "--history") {
-    words.history = true;
-  } else if (argument == "--import") {
-    words.import = true;
-  } else if (argument == "--version") {
-    std::printf("keldoran-compare %s\n", kProgramVersion);
-    return CommandEnd{0};
-  } else if (argument == "--help" || argument == "-h") {
-    usage();
-    return CommandEnd{0};
-  } else if (const auto taken = takeValue(argument, words)) {
-    if (taken->status != 0) return taken;
-  } else if (argument.starts_with("--")) {
+  const CompareOption* option = optionNamed(argument);
+  if (option != nullptr && (argument.starts_with("--") || argument == "-h"))
+    return takeOption(argument, *option, words);
+  if (argument.starts_with("--"))
     return refuseGiven(argument, "unknown option; keldoran-compare --help lists them");
-  } else {
-    command.files.emplace_back(argument);
-  }
+  words.command.files.emplace_back(argument);
   return std::nullopt;
 }
 
 // The task the words chose, with every option serving it and the files it reads.
 std::optional<CommandEnd> settleTask(CommandWords& words) {
   CompareCommand& command = words.command;
-  if (words.history && words.import) return refuseGiven("--import", "not with --history");
-  if (words.run && (words.history || words.import))
-    return refuseGiven("--run", words.history ? "not with --history" : "not with --import");
-  command.task = words.run       ? CompareTask::Run
-                 : words.history ? CompareTask::History
-                 : words.import  ? CompareTask::Import
-                                 : CompareTask::Compare;
-  for (const std::string_view option : words.options) {
-    if (option != "--history" && option != "--import" && option != "--run" &&
-        !serves(option, command.task))
-      return refuseGiven(option, notServedText(option, command.task));
+  const bool history = words.given(OptionId::History);
+  const bool import = words.given(OptionId::Import);
+  const bool run = words.given(OptionId::Run);
+  if (history && import) return refuseGiven("--import", "not with --history");
+  if (run && (history || import))
+    return refuseGiven("--run", history ? "not with --history" : "not with --import");
+  command.task = run       ? CompareTask::Run
+                 : history ? CompareTask::History
+                 : import  ? CompareTask::Import
+                           : CompareTask::Compare;
+  for (const CompareOption* option : words.options) {
+    if (!isTaskWord(*option) && (option->serves & taskBit(command.task)) == 0)
+      return refuseGiven(option->name, notServedText(*option, command.task));
   }
-  const auto& options = words.options;
-  if (std::find(options.begin(), options.end(), "--scores") != options.end() &&
-      !command.failIfSlowerPercent)
+  if (words.given(OptionId::Scores) && !command.failIfSlowerPercent)
     return refuseGiven("--scores", "only with --fail-if-slower, whose scores it chooses");
   if (command.task == CompareTask::History) {
     if (!command.files.empty())
@@ -241,9 +241,9 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
     return std::nullopt;
   }
   if (!words.baselinePath.empty()) command.files.insert(command.files.begin(), words.baselinePath);
-  if (command.files.empty()) return CommandEnd{usage()};
+  if (command.files.empty()) return usageEnd();
   if (command.task == CompareTask::Run && (command.files.size() < 2 || command.files.size() > 3))
-    return CommandEnd{usage()};
+    return usageEnd();
   if (command.task == CompareTask::Import && command.query.host.empty())
     command.query.host = "imported";
   return std::nullopt;
@@ -251,17 +251,16 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
 
 }  // namespace
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: keldoran-compare [--csv | --markdown | --json] [--svg FILE] [--threshold "
-               "PCT] [--baseline FILE] [--fail-if-slower PCT [--scores cpu,video,disk,overall]] "
-               "[--strict] REPORT.json [REPORT.json ...]\n"
-               "       keldoran-compare --history [--csv | --markdown | --json] [--host H] "
-               "[--last N] [--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE]\n"
-               "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
-               "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
-               "CANDIDATE [-cpu | -video | -hdisk]\n");
-  return exitCodeOf(CompareExitStatus::Usage);
+std::string usageText() {
+  return "usage: keldoran-compare [--csv | --markdown | --json] [--svg FILE] [--threshold PCT] "
+         "[--baseline FILE] [--drift PCT] [--fail-if-slower PCT [--scores cpu,video,disk,overall]] "
+         "[--strict] "
+         "REPORT.json [REPORT.json ...]\n"
+         "       keldoran-compare --history [--csv | --markdown | --json] [--host H] [--last N] "
+         "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE]\n"
+         "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
+         "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
+         "CANDIDATE [-cpu | -video | -hdisk]\n";
 }
 
 std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** argv) {
@@ -269,9 +268,9 @@ std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** ar
   words.argc = argc;
   words.argv = argv;
   for (; words.index < argc; ++words.index) {
-    if (const auto end = takeWord(argv[words.index], words)) return *end;
+    if (auto end = takeWord(argv[words.index], words)) return std::move(*end);
   }
-  if (const auto end = settleTask(words)) return *end;
+  if (auto end = settleTask(words)) return std::move(*end);
   return words.command;
 }
 

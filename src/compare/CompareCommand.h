@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "compare/CompareOptions.h"
 #include "compare/CompareOutcome.h"
 #include "compare/Comparison.h"
 #include "figures/Verdict.h"
@@ -12,12 +13,7 @@
 
 namespace keldoran {
 
-
 enum class CompareFormat { Table, Csv, Markdown, Json };
-
-// What the command line asks for: a comparison of reports, the history, an import into it, or
-// rounds of two programs run in turn and compared.
-enum class CompareTask { Compare, History, Import, Run };
 
 // keldoran-compare's command line, parsed whole before anything is read or run.
 struct CompareCommand {
@@ -40,14 +36,14 @@ struct CompareCommand {
 };
 
 // How the program ends without a command to carry out: --help, --version, or a refused command
-// line (said on standard error in one line, or by the usage).
+// line (one line, or the usage), as an outcome for main to print.
 struct CommandEnd {
-  int status = 0;
+  CompareOutcome outcome;
 };
 
 std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** argv);
 
-// The usage, on standard error.
-int usage();
+// The usage: how each task's command line goes.
+std::string usageText();
 
 }  // namespace keldoran

@@ -24,10 +24,11 @@ constexpr int exitCodeOf(CompareExitStatus status) {
   return static_cast<int>(status);
 }
 
-// One piece of what a task says, in the order it is said: text for standard output, or one line
-// for standard error (without the program's name; made visible when printed).
+// One piece of what a task says, in the order it is said: text for standard output, one line for
+// standard error (without the program's name; made visible when printed), or text for standard
+// error as it stands (the usage).
 struct Said {
-  enum class Channel { Output, Complaint };
+  enum class Channel { Output, Complaint, ErrorText };
   Channel channel = Channel::Output;
   std::string text;
 

@@ -23,6 +23,8 @@ void printOutcome(const CompareOutcome& outcome) {
   for (const Said& piece : outcome.said) {
     if (piece.channel == Said::Channel::Complaint) {
       complain(piece.text);
+    } else if (piece.channel == Said::Channel::ErrorText) {
+      std::fwrite(piece.text.data(), 1, piece.text.size(), stderr);
     } else {
       std::fwrite(piece.text.data(), 1, piece.text.size(), stdout);
       std::fflush(stdout);
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
   // A write over the file size limit (`ulimit -f`) then fails as a full disk does.
   std::signal(SIGXFSZ, SIG_IGN);
   const auto parsed = keldoran::parseCompareCommand(argc, argv);
-  if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) return end->status;
+  if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) {
+    keldoran::printOutcome(end->outcome);
+    return keldoran::exitCodeOf(end->outcome.status);
+  }
   // The settings it reads and hands to the runs of --run, checked as the program checks them.
   for (const std::string& warning :
        keldoran::unknownSettingWarnings(keldoran::processEnvironmentEntries()))

@@ -15,6 +15,13 @@
 namespace keldoran {
 namespace {
 
+HistoryPlace placeOf(HistoryChoice choice, const std::filesystem::path& file = {}) {
+  HistoryPlace place;
+  place.choice = choice;
+  place.file = file;
+  return place;
+}
+
 RecordedRun runAt(std::optional<std::int64_t> utcSeconds) {
   RecordedRun run;
   run.report.utcSeconds = utcSeconds;
@@ -130,7 +137,7 @@ TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
     }
     ASSERT_FALSE(history.record(quietRun(2000, "precise"), "elsewhere"));
   }
-  const auto found = earlierRunsIn({HistoryChoice::File, file, ""}, thisHostName());
+  const auto found = earlierRunsIn(placeOf(HistoryChoice::File, file), thisHostName());
   ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
       << std::get<std::string>(found);
   std::vector<double> medians;
@@ -138,14 +145,14 @@ TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
     medians.push_back(run.report.test(Workload::Processor)->score);
   EXPECT_EQ(medians, (std::vector<double>{1000, 1010})) << "this host's, oldest first";
 
-  for (const HistoryPlace& none : {HistoryPlace{HistoryChoice::Off, {}, ""},
-                                   HistoryPlace{HistoryChoice::File, scratch.path() / "no.db", ""}}) {
+  for (const HistoryPlace& none :
+       {placeOf(HistoryChoice::Off), placeOf(HistoryChoice::File, scratch.path() / "no.db")}) {
     const auto nothing = earlierRunsIn(none, thisHostName());
     ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(nothing));
     EXPECT_TRUE(std::get<std::vector<RecordedRun>>(nothing).empty());
   }
   scratch.writeFile("bad.db", std::string(4096, 'x'));
-  const auto bad = earlierRunsIn({HistoryChoice::File, scratch.path() / "bad.db", ""}, thisHostName());
+  const auto bad = earlierRunsIn(placeOf(HistoryChoice::File, scratch.path() / "bad.db"), thisHostName());
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
   EXPECT_NE(std::get<std::string>(bad).find("bad.db"), std::string::npos) << std::get<std::string>(bad);
 }
