@@ -9,6 +9,8 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 PREFIX ?= /usr/local
+# CMake's own make runs below this one: its "Entering directory" lines say nothing here.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all help setup configure program build run test unit-test sanitize-test bench verdict-bench changes-bench install clean
 
@@ -44,24 +46,29 @@ program: configure
 	cmake --build $(BUILD) -j$(JOBS) --target keldoran keldoran-compare
 
 build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) --target all perf_programs
 
 run: program
 	./$(BUILD)/keldoran
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure
-	$(MAKE) --no-print-directory sanitize-test
+# The tests are built without the perf programs and run side by side; those that share something
+# (an X display, a port) hold a lock of ctest's.
+test: configure
+	cmake --build $(BUILD) -j$(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) sanitize-test
 
-# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer: only they are built.
 sanitize-test: setup
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDORAN_SANITIZE=ON -DKELDORAN_BUILD_PERF=OFF
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDORAN_SANITIZE=ON \
+	  -DKELDORAN_BUILD_PERF=OFF -DKELDORAN_BUILD_E2E=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -LE e2e
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # Every perf program, then all their figures together: "figure, baseline, ratio, goal".
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j$(JOBS) --target all perf_programs
 	@rm -f $(BUILD)/bench-figures.txt; \
 	for program in $(BUILD)/perf/*/*_perf; do \
 	  echo "== $$program"; \

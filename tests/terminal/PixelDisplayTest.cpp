@@ -145,7 +145,9 @@ TEST_F(PixelDisplayTest, AtTerminalTooSmallForTheImageTheCellsAreTodaysByteForBy
     display.showHeldBack(screen);
     cells.present(screen, damage, {});
     cells.showHeldBack(screen);
-    if (damage.wholeScreen) ASSERT_FALSE(cellsSink.writes.empty());
+    if (damage.wholeScreen) {
+      ASSERT_FALSE(cellsSink.writes.empty());
+    }
     EXPECT_EQ(sink.writes, cellsSink.writes);
     cellsSink.writes.clear();
   }

@@ -86,8 +86,9 @@ TEST(RowDifferenceTest, FindsTheFirstAndLastDifferingPixelInWordsAndTail) {
     for (std::size_t at : changed) now[at] = 12;
     const auto stretch = differingStretch(now.data(), before.data(), now.size());
     ASSERT_EQ(stretch.has_value(), expected.has_value()) << changed.size();
-    if (stretch)
+    if (stretch) {
       EXPECT_EQ(std::make_pair(stretch->first, stretch->last), *expected) << changed.front();
+    }
   }
 }
 
