@@ -105,6 +105,7 @@ int run(int argc, char** argv) {
   circumstances.status = end.status;
   circumstances.screenshotError = console.screenshotError();
   circumstances.scratchLeft = console.scratchLeft();
+  circumstances.failureReason = console.failureReason();
   if (*kSourceRevision != '\0') circumstances.sourceRevision = kSourceRevision;
   if (record.benchmarkCompleted) circumstances.host = hosts.hostFacts(configuration);
   // Below the program's last screen, or after the headless screen text: what the run gave.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/EditDistance.h"
 #include "base/SettingNames.h"
 #include "base/UpperCase.h"
 
@@ -13,25 +14,6 @@ namespace keldoran {
 namespace {
 
 constexpr std::string_view kSettingPrefix = "KELDORAN_";
-
-// Edits from one text to the other: a character put in, left out, changed, or two neighbours
-// swapped ("HISTROY" is one from "HISTORY").
-std::size_t editDistance(std::string_view from, std::string_view to) {
-  std::vector<std::vector<std::size_t>> distance(from.size() + 1,
-                                                 std::vector<std::size_t>(to.size() + 1));
-  for (std::size_t i = 0; i <= from.size(); ++i) distance[i][0] = i;
-  for (std::size_t j = 0; j <= to.size(); ++j) distance[0][j] = j;
-  for (std::size_t i = 1; i <= from.size(); ++i) {
-    for (std::size_t j = 1; j <= to.size(); ++j) {
-      const std::size_t changed = from[i - 1] == to[j - 1] ? 0 : 1;
-      distance[i][j] = std::min(
-          {distance[i - 1][j] + 1, distance[i][j - 1] + 1, distance[i - 1][j - 1] + changed});
-      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1])
-        distance[i][j] = std::min(distance[i][j], distance[i - 2][j - 2] + 1);
-    }
-  }
-  return distance[from.size()][to.size()];
-}
 
 // The setting a mistyped name most likely meant: the fewest edits, letters in either case, and
 // no more than two or a third of the setting's own part of the name.

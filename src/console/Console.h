@@ -72,6 +72,9 @@ class Console {
   // Sends what the display held back, so that the screen stands as drawn, before a test takes its
   // time; every wait and every change on the drive does so itself.
   void showAllDrawn();
+  // A line for the user beside the screens, on long work that shows nothing (headless, the line
+  // goes to standard error); a display that cannot show it without disturbing a screen drops it.
+  void notice(std::string_view line);
 
   // Keyboard, clock, random source and tick.
   std::string readKey();
@@ -154,6 +157,9 @@ class Console {
   // Set when something the disk test made could not be removed from the drive; main reports it
   // at the end.
   const std::string& scratchLeft() const { return scratchLeft_; }
+  // Why the drive refused the operation that ended the run on the error screen, naming the path;
+  // empty when no drive operation failed.
+  const std::string& failureReason() const { return failureReason_; }
 
  private:
   [[noreturn]] void fail(ErrorCode code);
@@ -188,6 +194,7 @@ class Console {
   Screen screen_;
   std::string screenshotError_;
   std::string scratchLeft_;
+  std::string failureReason_;
   ScreenDamage damage_;
   DisplayMode startMode_ = DisplayMode::TextMode;
   TextPosition cursor_;

@@ -35,7 +35,9 @@ void Console::changeDrive(const std::function<std::optional<ErrorCode>()>& opera
 
 void Console::settleDriveOperation(std::optional<ErrorCode> error) {
   honourStopRequests();
-  if (error) fail(*error);
+  if (!error) return;
+  failureReason_ = drive_->lastRefusal();
+  fail(*error);
 }
 
 void Console::runCommand(std::string_view line) {
@@ -67,8 +69,7 @@ void Console::claimScratch(std::span<const ScratchTree> trees) {
   // Nothing is held while waiting, so a stop then ends the program at once.
   if (!drive_->lockScratch(Drive::DriveWait::No)) {
     showAllDrawn();
-    host_.display.notice("waiting for another run to finish with the drive " +
-                         drive_->root().string());
+    notice("waiting for another run to finish with the drive " + drive_->root().string());
     drive_->lockScratch(Drive::DriveWait::Yes);
   }
   changeDrive([&] { return drive_->claimScratch(trees); });

@@ -125,6 +125,10 @@ void Console::putCharacter(std::uint8_t character) {
   }
 }
 
+void Console::notice(std::string_view line) {
+  host_.display.notice(line);
+}
+
 void Console::printText(std::string_view text, LineEnd lineEnd) {
   for (char character : text) putCharacter(static_cast<std::uint8_t>(character));
   if (lineEnd == LineEnd::End) newLine();

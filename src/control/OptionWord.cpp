@@ -1,10 +1,14 @@
 #include "control/OptionWord.h"
 
 #include <array>
+#include <cctype>
+#include <optional>
 #include <utility>
+#include <vector>
 
-#include "base/Workload.h"
+#include "base/EditDistance.h"
 #include "base/UpperCase.h"
+#include "base/Workload.h"
 #include "console/Console.h"
 
 namespace keldoran {
@@ -48,8 +52,31 @@ ProgramAction actionOfCommandLine(std::string_view commandLine) {
   return actionFor(optionWordOf(first == std::string_view::npos ? "" : commandLine.substr(first)));
 }
 
+// The option a mistyped word most likely meant, as the help writes it ("-cpu"): the word without
+// its leading minus signs or slashes and trailing blanks, at most one edit from the option.
+std::optional<std::string> nearestOption(std::string_view commandLine) {
+  std::string_view word = commandLine;
+  while (!word.empty() && (word.front() == '-' || word.front() == '/' || word.front() == ' '))
+    word.remove_prefix(1);
+  while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+  const std::string typed = upperCase(word);
+  std::vector<std::string_view> options;
+  for (const WorkloadNames& names : kWorkloadNames) options.push_back(names.optionWord);
+  options.insert(options.end(), {"DOC", "HELP"});
+  for (const std::string_view option : options) {
+    if (editDistance(typed, option) > 1) continue;
+    std::string written = "-";
+    for (const char letter : option) written += static_cast<char>(std::tolower(letter));
+    return written;
+  }
+  return std::nullopt;
+}
+
 std::string unknownOptionLine(std::string_view commandLine) {
-  return "unknown option \"" + std::string(commandLine) + "\"; keldoran --help lists the options";
+  const std::string named = "unknown option \"" + std::string(commandLine) + "\"; ";
+  if (const auto nearest = nearestOption(commandLine))
+    return named + "did you mean " + *nearest + "?";
+  return named + "keldoran --help lists the options";
 }
 
 }  // namespace keldoran

@@ -28,8 +28,9 @@ bool showsGraphicsScreen(const ProgramAction& action);
 // The action of a command line as the program will read it, for the host to prepare for.
 ProgramAction actionOfCommandLine(std::string_view commandLine);
 
-// The one line a command line of an unknown option gets on standard error, naming it:
-// `unknown option "--cpu"; keldoran --help lists the options`.
+// The one line a command line of an unknown option gets on standard error, naming it and the
+// option it most likely meant: `unknown option "--cpu"; did you mean -cpu?`; with none near,
+// `unknown option "-xyz"; keldoran --help lists the options`.
 std::string unknownOptionLine(std::string_view commandLine);
 
 }  // namespace keldoran

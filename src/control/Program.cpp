@@ -109,11 +109,15 @@ void showProgress(Console& console, const std::string& text) {
   // Runs stay where they are: the test under way is pointed at while the record grows.
   record.runs.reserve(static_cast<std::size_t>(
       configuration.automaticRuns ? kMostRuns : std::max(1, configuration.runs)));
+  const bool repeats = configuration.automaticRuns || configuration.runs > 1;
   while (plan.wantsAnother(record, console.preciseSeconds())) {
     runTests(console, mode, configuration.measurement, record.runs.emplace_back(), record);
     record.runsSeconds = console.preciseSeconds() - startSeconds;
     if (progress == ProgressLine::Shown && plan.wantsAnother(record, console.preciseSeconds()))
       showProgress(console, plan.progressText(record));
+    // Repeated runs with no screen to watch say how far they are, one line each.
+    if (progress == ProgressLine::Hidden && repeats)
+      console.notice(plan.progressText(record, RunPlan::TextFor::Stream));
   }
   record.targetMet = plan.targetMet(record);
   record.benchmarkCompleted = true;

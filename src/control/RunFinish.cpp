@@ -26,6 +26,9 @@ FinishedRun finishRun(const ProgramRecord& record, const RunConfiguration& confi
                                        : unfinishedRunSummary(record, circumstances.programVersion,
                                                               output.reader)));
 
+  // The fixed error screen names only a code and a step: the line says which path and why.
+  if (circumstances.status == ExitStatus::Failed && !circumstances.failureReason.empty())
+    finished.complaints.push_back(circumstances.failureReason);
   if (circumstances.status == ExitStatus::WindowLost)
     finished.complaints.push_back("the window system went away; the program ended there");
   if (!circumstances.scratchLeft.empty()) outputNotWritten(finished, circumstances.scratchLeft);

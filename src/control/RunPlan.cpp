@@ -71,17 +71,18 @@ std::optional<bool> RunPlan::targetMet(const ProgramRecord& record) const {
   return static_cast<int>(record.runs.size()) >= automatic_->minimumRuns && allWithinTarget(record);
 }
 
-std::string RunPlan::progressText(const ProgramRecord& record) const {
+std::string RunPlan::progressText(const ProgramRecord& record, TextFor textFor) const {
   if (!automatic_)
     return countedProgressText(static_cast<int>(record.runs.size()), runs_,
                                record.runs.back());
   std::string text = "Run " + std::to_string(record.runs.size()) + ":";
   for (const ScoreFigure& figure : scoreFiguresOf(record, clock_)) {
     text += " " + std::string(scoreNameOf(figure.workload)) + " ";
-    // The line is drawn on the old screen, whose character set has its own plus-minus sign.
-    text += figure.interval
-                ? "\xF1 " + percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
-                : std::to_string(std::lround(figure.scores.back()));
+    // The old screen's character set has its own plus-minus sign.
+    const std::string plusMinus = textFor == TextFor::Screen ? "\xF1" : "\u00b1";
+    text += figure.interval ? plusMinus + " " +
+                                  percentWithOneDecimal(figure.interval->halfWidthFraction()) + " %"
+                            : std::to_string(std::lround(figure.scores.back()));
     text += ";";
   }
   text.pop_back();

@@ -22,8 +22,10 @@ class RunPlan {
   std::optional<bool> targetMet(const ProgramRecord& record) const;
 
   // The line shown between runs: "Run 1 of 3: CPU 635009", or with automatic runs
-  // "Run 3: CPU ± 1.4 %", the sign in the screen's own character set.
-  std::string progressText(const ProgramRecord& record) const;
+  // "Run 3: CPU ± 1.4 %", the sign in the screen's own character set or, for a line on a stream,
+  // in UTF-8.
+  enum class TextFor { Screen, Stream };
+  std::string progressText(const ProgramRecord& record, TextFor textFor = TextFor::Screen) const;
 
  private:
   bool allWithinTarget(const ProgramRecord& record) const;

@@ -22,6 +22,7 @@ struct RunCircumstances {
   ExitStatus status = ExitStatus::Completed;
   std::string screenshotError;                         // empty: every picture was saved
   std::string scratchLeft;  // empty: the disk test left nothing of its own on the drive
+  std::string failureReason;  // why the drive refused the step that failed, naming the path
   std::chrono::system_clock::time_point finishedAt{};  // the instant the report is dated by
   HostFacts host;
   std::optional<MachineState> machineAtStart;

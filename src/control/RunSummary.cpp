@@ -21,19 +21,31 @@ std::string digitsOf(double score) {
   return std::to_string(static_cast<long long>(score));
 }
 
-// A whole score with its thousands grouped, "1,032,956"; a median between two runs keeps its half.
+// A whole score with its thousands grouped, "1,032,956"; a median between two runs is rounded as
+// keldoran-compare rounds it, so no score shows a fraction.
 std::string groupedOf(double score) {
-  const bool half = score != std::floor(score);
-  std::string digits = std::to_string(static_cast<long long>(std::fabs(std::trunc(score))));
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return (score < 0 ? "-" : "") + digits + (half ? ".5" : "");
+  const std::string digits =
+      std::to_string(static_cast<long long>(std::fabs(std::nearbyint(score))));
+  std::string grouped = score < 0 ? "-" : "";
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
+  }
+  return grouped;
+}
+
+// The chance the interval holds the median, never more than it is: "95 %" from six runs on, "93 %"
+// for five, "75 %" for three.
+std::string coverageOf(const MedianInterval& interval) {
+  const double percent = std::min(interval.coverage, kIntervalConfidence) * 100.0;
+  return std::to_string(static_cast<int>(std::floor(percent + 1e-9))) + " %";
 }
 
 // One score as the report holds it: of one run, its digits; of several, the median with the
 // half-width of its interval and the last run beside it:
-// "1,032,956 ± 0.8 % (median of 5 runs; last run 1,030,112)"; an interval that a ± would misstate
-// by its two ends: "19,351 (95 %: 3,100–108,600; median of 5 runs; last run 20,000)".
+// "1,032,956 ± 0.8 % (median of 7 runs; last run 1,030,112)", with the interval's chance when it
+// is below 95 %: "(93 % interval; median of 5 runs; …)"; an interval that a ± would misstate by
+// its two ends: "19,351 (93 %: 3,100–108,600; median of 5 runs; last run 20,000)".
 std::string figureOf(const Statistics& statistics, const std::optional<MedianInterval>& interval,
                      double median) {
   const std::vector<double>& values = statistics.values;
@@ -42,12 +54,14 @@ std::string figureOf(const Statistics& statistics, const std::optional<MedianInt
   const std::string runs =
       "median of " + std::to_string(values.size()) + " runs; last run " + groupedOf(last) + ")";
   if (interval->isUneven()) {
-    return groupedOf(interval->median) + " (95 %: " + groupedOf(interval->lower) + "\u2013" +
-           groupedOf(interval->upper) + "; " + runs;
+    return groupedOf(interval->median) + " (" + coverageOf(*interval) + ": " +
+           groupedOf(interval->lower) + "\u2013" + groupedOf(interval->upper) + "; " + runs;
   }
   char halfWidth[32];
   std::snprintf(halfWidth, sizeof halfWidth, "%.1f", interval->halfWidthFraction() * 100.0);
-  return groupedOf(interval->median) + " \u00b1 " + halfWidth + " % (" + runs;
+  const std::string chance =
+      interval->coverage < kIntervalConfidence ? coverageOf(*interval) + " interval; " : "";
+  return groupedOf(interval->median) + " \u00b1 " + halfWidth + " % (" + chance + runs;
 }
 
 // How many columns UTF-8 text takes: one for each character.
@@ -57,7 +71,7 @@ std::size_t columnsOf(std::string_view text) {
 }
 
 // `first` followed by `text`, broken after its "; " separators so that each line fits
-// `columns`; a part longer than that stands whole on its own line.
+// `columns`; a part longer than that stands on its own line, for brokenAtBlanks to break.
 std::vector<std::string> linesFitting(std::string first, std::string_view text, int columns) {
   const std::size_t firstSize = first.size();
   std::vector<std::string> lines{std::move(first)};
@@ -78,6 +92,29 @@ std::vector<std::string> linesFitting(std::string first, std::string_view text, 
     }
     lines.back() += part;
   }
+  return lines;
+}
+
+// A line wider than `columns` broken at its blanks, each later line indented; a word wider than a
+// line stands whole, so nothing is ever cut inside a word.
+std::vector<std::string> brokenAtBlanks(std::string line, int columns) {
+  const auto width = static_cast<std::size_t>(columns);
+  std::vector<std::string> lines;
+  while (columnsOf(line) > width) {
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    std::size_t cut = line.find(' ', indent);
+    if (cut == std::string::npos) break;
+    for (std::size_t at = cut; at != std::string::npos && columnsOf(line.substr(0, at)) <= width;
+         at = line.find(' ', at + 1))
+      cut = at;
+    const std::size_t rest = line.find_first_not_of(' ', cut);
+    if (rest == std::string::npos) break;
+    std::string next = std::string(kContinuation) + line.substr(rest);
+    line.erase(line.find_last_not_of(' ', cut) + 1);
+    lines.push_back(std::move(line));
+    line = std::move(next);
+  }
+  lines.push_back(std::move(line));
   return lines;
 }
 
@@ -137,7 +174,13 @@ std::vector<std::string> completedRunSummary(const Report& report, const Summary
   // The figures close the summary, so `tail` finds them whatever speaks against them.
   for (std::string& line : warningLines(report)) lines.push_back(std::move(line));
   for (std::string& line : scoreLines(report, context)) lines.push_back(std::move(line));
-  return lines;
+  if (context.reader == SummaryReader::Script) return lines;
+  // A narrow terminal would wrap a long line inside a word: it is broken at a blank instead.
+  std::vector<std::string> fitting;
+  for (std::string& line : lines)
+    for (std::string& part : brokenAtBlanks(std::move(line), context.terminalColumns))
+      fitting.push_back(std::move(part));
+  return fitting;
 }
 
 std::vector<std::string> unfinishedRunSummary(const ProgramRecord& record,

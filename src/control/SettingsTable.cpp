@@ -53,11 +53,18 @@ bool parseDrive(std::string_view value, RunConfiguration& configuration) {
   return std::filesystem::is_directory(configuration.drive, error);
 }
 
-// A path the program writes: any text names one, and writing it says what went wrong.
+// A file the program writes once the run is over: one naming a folder, or in a folder that is not
+// there, is refused before the run rather than after it; writing says what else went wrong.
 template <std::filesystem::path RunConfiguration::*kPath>
 bool parseOutputPath(std::string_view value, RunConfiguration& configuration) {
   configuration.*kPath = std::string(value);
-  return true;
+  if (value.empty()) return true;
+  const std::filesystem::path path = configuration.startDirectory / std::string(value);
+  const std::filesystem::path name = path.filename();
+  std::error_code error;
+  if (name.empty() || name == "." || name == ".." || std::filesystem::is_directory(path, error))
+    return false;
+  return std::filesystem::is_directory(path.parent_path(), error);
 }
 
 bool parseRuns(std::string_view value, RunConfiguration& configuration) {
@@ -121,13 +128,13 @@ std::vector<SettingRow> makeRows() {
        "works there)",
        "the start directory"},
       {"KELDORAN_SCREENSHOT", "", parseOutputPath<&RunConfiguration::screenshotPath>,
-       "the path of a PNG file to write",
+       "the path of a PNG file to write, in an existing directory",
        "PNG path: each time the text screen follows the graphics screen, the graphics screen as "
        "it stood is saved there (640×480, the 16-colour palette); never inside a test's timed "
        "span",
        "unset"},
       {"KELDORAN_REPORT", "", parseOutputPath<&RunConfiguration::reportPath>,
-       "the path of a JSON file to write",
+       "the path of a JSON file to write, in an existing directory",
        "path of a JSON report written after a completed benchmark run", "unset"},
       {"KELDORAN_RUNS", "1", parseRuns,
        "a whole number from 1 to " + std::to_string(kMostRuns) + ", or auto",

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/LineNumber.h"
@@ -34,6 +35,14 @@ void pause(Console& console, ReadmePace pace) {
   } else {
     console.waitSeconds(pauseSecondsOf(pace));
   }
+}
+
+// How the pace moves the text, once the first screenful stands.
+std::string paceText(ReadmePace pace) {
+  if (pace == ReadmePace::Press) return "a line per key once the screen is full";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", pauseSecondsOf(pace));
+  return std::string("a line every ") + seconds + " s once the screen is full";
 }
 
 [[noreturn]] void endCompleted(Console& console) {
@@ -139,6 +148,9 @@ void viewReadme(Console& console, ReadmePace pace) {
   console.armTrap([&console](ErrorCode) { endFailed(console); });
   console.seedRandom(console.clockSeconds());
   console.openDocument("README.DOC", kLargestReadmeBytes);
+  // Paging takes a while; where no screen shows it, a line says what goes on.
+  console.notice("paging README.DOC, " + paceText(pace) + "; Escape stops it");
+  int linesShown = 0;
   while (!console.atEndOfFile()) {
     const std::string line = console.readLine();
     console.setColors(colourNumbered(drawLineColour(console)));
@@ -146,6 +158,8 @@ void viewReadme(Console& console, ReadmePace pace) {
     if (console.readKey() == kEscapeKey) endAborted(console);
     // The document's bytes go to the screen as characters; nothing in them is interpreted.
     console.printText(line, LineEnd::End);
+    if (++linesShown % kLinesPerScreen == 0)
+      console.notice("README.DOC: " + std::to_string(linesShown) + " lines shown");
     if (lineCounter > kLinesPerScreen) {
       pause(console, pace);
       lineCounter = kLinesPerScreen;

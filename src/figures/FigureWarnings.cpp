@@ -116,7 +116,8 @@ std::vector<std::string> testWarnings(const TestFigures& figures) {
     for (const double seconds : figures.elapsedSeconds) {
       if (seconds <= kWithinOneTickSeconds) {
         warnings.push_back(name +
-                           ": ended within a tick, a ceiling; use KELDORAN_CLOCK=precise");
+                           ": ended within a tick, too fast for the tick clock to time; use "
+                           "KELDORAN_CLOCK=precise");
         break;
       }
     }

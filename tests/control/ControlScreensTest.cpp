@@ -59,37 +59,39 @@ TEST(OptionWord, OnlyAFullRunAndTheVideoTestShowTheGraphicsScreen) {
 // every setting is described, in the same columns.
 TEST(HelpScreen, PrintsItsRowsBelowTheCommandLeavingWhatStoodAbove) {
   ConsoleSettings settings;
-  settings.startCursor = {4, 1};
+  settings.startCursor = {3, 1};
   MemoryHost host(settings);
-  host.console().moveCursor(3, 1);
+  host.console().moveCursor(2, 1);
   host.console().printText("$ keldoran -help");
-  host.console().moveCursor(4, 1);
+  host.console().moveCursor(3, 1);
   EXPECT_TRUE(host.runProgram([&] { showHelpScreen(host.console()); }));
-  EXPECT_EQ(host.row(3).substr(0, 16), "$ keldoran -help");
+  EXPECT_EQ(host.row(2).substr(0, 16), "$ keldoran -help");
   const std::pair<int, std::string> rows[] = {
-      {5, std::string(20, ' ') + "KELDORAN v" + kProgramVersion + "  Command Line Help"},
-      {6, std::string(20, ' ') + std::string(33, '-')},
-      {9, std::string(9, ' ') + "Syntax: KELDORAN -Command"},
-      {11, std::string(9, ' ') + "Commands: -HELP      Displays Command Line Help"},
-      {12, std::string(19, ' ') + "-CPU       Only tests the CPU Speed."},
-      {13, std::string(19, ' ') + "-VIDEO     Only tests the Video Speed."},
-      {14, std::string(19, ' ') + "-HDISK     Only tests the Hard Disk Speed."},
-      {15, std::string(19, ' ') + "-DOC       Displays Full Color Docs."},
-      {16, ""},
-      {17,
+      {4, std::string(20, ' ') + "KELDORAN v" + kProgramVersion + "  Command Line Help"},
+      {5, std::string(20, ' ') + std::string(33, '-')},
+      {8, std::string(9, ' ') + "Syntax: KELDORAN -Command"},
+      {10, std::string(9, ' ') + "Commands: -HELP      Displays Command Line Help"},
+      {11, std::string(19, ' ') + "-CPU       Only tests the CPU Speed."},
+      {12, std::string(19, ' ') + "-VIDEO     Only tests the Video Speed."},
+      {13, std::string(19, ' ') + "-HDISK     Only tests the Hard Disk Speed."},
+      {14, std::string(19, ' ') + "-DOC       Displays Full Color Docs."},
+      {15, ""},
+      {16,
        std::string(9, ' ') + "Also:     -?         Displays Command Line Help (so do --help, -h)"},
-      {18, std::string(19, ' ') + "--version  Shows the program's version."},
-      {19, std::string(9, ' ') +
-               "Settings: KELDORAN_* variables, such as KELDORAN_RUNS=5 keldoran -cpu"},
-      {20, std::string(9, ' ') +
+      {17, std::string(19, ' ') + "--version  Shows the program's version."},
+      {18, std::string(9, ' ') + "Settings: KELDORAN_DISPLAY, KELDORAN_CLOCK, KELDORAN_DRIVE,"},
+      {19, std::string(19, ' ') + "KELDORAN_SCREENSHOT, KELDORAN_REPORT, KELDORAN_RUNS,"},
+      {20, std::string(19, ' ') + "KELDORAN_MAX_SECONDS, KELDORAN_MIN_SECONDS,"},
+      {21, std::string(19, ' ') + "KELDORAN_HISTORY, KELDORAN_PIXELS"},
+      {22, std::string(9, ' ') +
                "Reports:  KELDORAN_REPORT=a.json, then keldoran-compare a.json b.json"},
-      {21, std::string(9, ' ') + "Every setting: README.md's settings table, or man keldoran."},
+      {23, std::string(9, ' ') + "Every setting: README.md's settings table, or man keldoran."},
   };
   for (const auto& [row, text] : rows) {
     EXPECT_EQ(host.row(row).substr(0, text.size()), text) << "row " << row;
     EXPECT_EQ(host.row(row).find_last_not_of(' ') + 1, text.size()) << "row " << row;
   }
-  EXPECT_EQ(host.display.finalCursor, (TextPosition{22, 1}));
+  EXPECT_EQ(host.display.finalCursor, (TextPosition{24, 1}));
   EXPECT_EQ(lineNumber(), 999);
 }
 
@@ -101,8 +103,8 @@ TEST(HelpScreen, ScrollsTheScreenWhenStartedOnTheBottomRow) {
   host.console().printText("$ keldoran /?");
   host.console().moveCursor(25, 1);
   EXPECT_TRUE(host.runProgram([&] { showHelpScreen(host.console()); }));
-  EXPECT_EQ(host.row(6).substr(0, 13), "$ keldoran /?");
-  EXPECT_EQ(host.row(8).substr(20, 8), "KELDORAN");
+  EXPECT_EQ(host.row(3).substr(0, 13), "$ keldoran /?");
+  EXPECT_EQ(host.row(5).substr(20, 8), "KELDORAN");
   EXPECT_EQ(host.row(24).substr(9, 14), "Every setting:");
 }
 

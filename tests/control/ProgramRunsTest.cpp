@@ -96,11 +96,24 @@ TEST_F(ProgramRuns, ThreeRunsKeepEveryResultShowProgressBetweenThemAndEndOnTheLa
   EXPECT_EQ(host_->row(1).substr(0, 16 + scoreOf(2).size()), "*** CPU Score: " + scoreOf(2) + " ");
 }
 
-TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherWithoutAProgressLine) {
+// Nothing shows the runs live: each says in a line beside the screens (standard error) that it
+// ended, and with what.
+TEST_F(ProgramRuns, WithoutATerminalTheRunsFollowEachOtherSayingEachRunBesideTheScreens) {
   start("-cpu", runsOf(2));
-  EXPECT_EQ(record_.runs.size(), 2u);
+  ASSERT_EQ(record_.runs.size(), 2u);
   EXPECT_TRUE(progress_.empty());
   EXPECT_FALSE(record_.targetMet);  // a fixed count has no target
+  std::vector<std::string> expected;
+  for (int run = 0; run < 2; ++run) {
+    expected.push_back(
+        "Run " + std::to_string(run + 1) + " of 2: CPU " +
+        std::to_string(static_cast<long>(record_.runs[run].test(Workload::Processor)->score)));
+  }
+  EXPECT_EQ(host_->display.notices, expected);
+  // A single run is short work: it says nothing.
+  record_ = {};
+  start("-cpu", runsOf(1));
+  EXPECT_TRUE(host_->display.notices.empty());
 }
 
 // Automatic runs judged on given scores and times: at least five, then until every interval is
@@ -134,6 +147,8 @@ TEST(RunPlanTest, AutomaticRunsStopOnceSureOrOutOfTime) {
   EXPECT_TRUE(plan.wantsAnother(cpuRuns(spread), 1250.0));
   EXPECT_FALSE(plan.wantsAnother(cpuRuns(spread), 1251.0));
   EXPECT_EQ(plan.progressText(cpuRuns(spread)), "Run 5: CPU \xF1 10.0 %");
+  EXPECT_EQ(plan.progressText(cpuRuns(spread), RunPlan::TextFor::Stream),
+            "Run 5: CPU \u00b1 10.0 %");
 
   const RunPlan fixed(runsOf(3), 0);
   EXPECT_TRUE(fixed.wantsAnother(cpuRuns({1000, 1000}), 1e6));

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/ExitStatus.h"
 #include "base/SettingNames.h"
 #include "control/RunConfiguration.h"
 #include "control/SettingsTable.h"
@@ -59,16 +60,16 @@ TEST(RunConfiguration, EveryAcceptedValueArrivesTyped) {
   const RunConfiguration configuration = accepted({{"KELDORAN_DISPLAY", "window"},
                                                    {"KELDORAN_CLOCK", "precise"},
                                                    {"KELDORAN_DRIVE", directory.string()},
-                                                   {"KELDORAN_SCREENSHOT", "shot.png"},
-                                                   {"KELDORAN_REPORT", "any/path.json"},
+                                                   {"KELDORAN_SCREENSHOT", "/tmp/shot.png"},
+                                                   {"KELDORAN_REPORT", "/dev/stdout"},
                                                    {"KELDORAN_RUNS", "7"},
                                                    {"KELDORAN_MIN_SECONDS", "0.5"}});
   EXPECT_EQ(configuration.display, DisplaySetting::Window);
   EXPECT_EQ(configuration.measurement.clock, ClockKind::Precise);
   EXPECT_EQ(configuration.measurement.minimumSeconds, 0.5);
   EXPECT_EQ(configuration.drive, directory);
-  EXPECT_EQ(configuration.screenshotPath, "shot.png");
-  EXPECT_EQ(configuration.reportPath, "any/path.json");
+  EXPECT_EQ(configuration.screenshotPath, "/tmp/shot.png");
+  EXPECT_EQ(configuration.reportPath, "/dev/stdout");
   EXPECT_EQ(configuration.runs, 7);
 
   for (const auto& [word, setting] :
@@ -148,6 +149,19 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
       {{{"KELDORAN_HISTORY", "new/."}},
        "KELDORAN_HISTORY=new/.: not an accepted value (accepted: the path of a SQLite file (not a "
        "directory), or off)"},
+      // A file written after the run: its folder must be there, and it must not be one.
+      {{{"KELDORAN_REPORT", "/no/such/folder/r.json"}},
+       "KELDORAN_REPORT=/no/such/folder/r.json: not an accepted value (accepted: the path of a "
+       "JSON file to write, in an existing directory)"},
+      {{{"KELDORAN_REPORT", "/tmp"}},
+       "KELDORAN_REPORT=/tmp: not an accepted value (accepted: the path of a JSON file to write, "
+       "in an existing directory)"},
+      {{{"KELDORAN_REPORT", "/tmp/new/"}},
+       "KELDORAN_REPORT=/tmp/new/: not an accepted value (accepted: the path of a JSON file to "
+       "write, in an existing directory)"},
+      {{{"KELDORAN_SCREENSHOT", "/no/such/folder/s.png"}},
+       "KELDORAN_SCREENSHOT=/no/such/folder/s.png: not an accepted value (accepted: the path of a "
+       "PNG file to write, in an existing directory)"},
       // The first setting in reading order is the one refused.
       {{{"KELDORAN_RUNS", "abc"}, {"KELDORAN_CLOCK", "x"}},
        "KELDORAN_CLOCK=x: not an accepted value (accepted: ticks, precise, processor)"},
@@ -190,6 +204,20 @@ TEST(SettingsTable, TheDocumentAndTheManualPageNameEverySetting) {
     EXPECT_NE(document.find(row.name), std::string::npos) << row.name;
     EXPECT_NE(manual.find(row.name), std::string::npos) << row.name;
   }
+}
+
+// A script reads the manual's EXIT STATUS to learn every status the program can end with.
+TEST(ManualPage, TheExitStatusSectionNamesEveryStatus) {
+  const std::string manual = sourceFileText("keldoran.1.in");
+  const std::size_t section = manual.find(".SH EXIT STATUS");
+  ASSERT_NE(section, std::string::npos);
+  const std::string exitStatus = manual.substr(section, manual.find(".SH ", section + 1) - section);
+  for (const ExitStatus status : {ExitStatus::Completed, ExitStatus::Failed, ExitStatus::BadSetting,
+                                  ExitStatus::OutputNotWritten, ExitStatus::WindowLost}) {
+    EXPECT_NE(exitStatus.find(".B " + std::to_string(exitCodeOf(status)) + "\n"), std::string::npos)
+        << exitCodeOf(status);
+  }
+  EXPECT_NE(exitStatus.find("128 \" + signal"), std::string::npos);
 }
 
 }  // namespace

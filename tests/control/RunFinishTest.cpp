@@ -260,10 +260,10 @@ TEST(RunFinish, TheSummaryTheReportAndTheHistoryRenderOneValue) {
       "Warning: Disk: runs spread 16.7% (CV above 3%)",
       "Warning: Overall: runs spread 14.3% (CV above 3%)",
       "Warning: Frequency governor \"powersave\", not \"performance\"",
-      "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
-      "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
-      "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
-      "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
+      "Processor  Speed: 950 ± 5.3 % (75 % interval; median of 3 runs; last run 950)",
+      "Video Card Speed: 250 ± 20.0 % (75 % interval; median of 3 runs; last run 250)",
+      "Hard Disk  Speed: 120 ± 16.7 % (75 % interval; median of 3 runs; last run 120)",
+      "Overall Speed: 700 ± 14.3 % (75 % interval; median of 3 runs; last run 600)",
       "Advice: The Video Card must be changed!"};
   ASSERT_GE(printed.size(), expected.size());
   EXPECT_EQ(

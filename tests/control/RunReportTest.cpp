@@ -141,11 +141,12 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_DOUBLE_EQ(cpu["samples"][2]["stealShare"].get<double>(), 0.02);
   EXPECT_EQ(cpu["interval"]["lower"], 140000);
   EXPECT_EQ(cpu["interval"]["upper"], 152934);
-  EXPECT_EQ(cpu["warnings"], (std::vector<std::string>{
-                                 "CPU: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise",
-                                 "CPU: runs spread 5.0% (CV above 3%)",
-                                 "CPU: processor shared (CPU time 73% of wall time)",
-                                 "CPU: other programs used 31% of 2 cores in 3 of 3 runs"}));
+  EXPECT_EQ(cpu["warnings"],
+            (std::vector<std::string>{"CPU: ended within a tick, too fast for the tick clock to "
+                                      "time; use KELDORAN_CLOCK=precise",
+                                      "CPU: runs spread 5.0% (CV above 3%)",
+                                      "CPU: processor shared (CPU time 73% of wall time)",
+                                      "CPU: other programs used 31% of 2 cores in 3 of 3 runs"}));
   EXPECT_EQ(report["warnings"], std::vector<std::string>{});
   EXPECT_EQ(report["machineAtStart"]["loadAverage1Minute"], 3.5);
   EXPECT_TRUE(report["machineAtStart"]["frequencyGovernor"].is_null());

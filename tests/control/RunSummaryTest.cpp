@@ -112,20 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "occured."}},
         // Each median with its interval's half-width, and the last run's score as its screens
         // showed it.
-        SummaryCase{"ThreeRuns",
-                    kScript,
-                    completed(RunMode::Full,
-                              {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
-                    {"KELDORAN 1.23 Results (clock: precise)",
-                     "Warning: CPU: runs spread 5.3% (CV above 3%)",
-                     "Warning: Video: runs spread 20.0% (CV above 3%)",
-                     "Warning: Disk: runs spread 16.7% (CV above 3%)",
-                     "Warning: Overall: runs spread 14.3% (CV above 3%)",
-                     "Processor  Speed: 950 ± 5.3 % (median of 3 runs; last run 950)",
-                     "Video Card Speed: 250 ± 20.0 % (median of 3 runs; last run 250)",
-                     "Hard Disk  Speed: 120 ± 16.7 % (median of 3 runs; last run 120)",
-                     "Overall Speed: 700 ± 14.3 % (median of 3 runs; last run 600)",
-                     "Advice: The Video Card must be changed!"}},
+        SummaryCase{
+            "ThreeRuns",
+            kScript,
+            completed(RunMode::Full,
+                      {{900, 300, 100, 700}, {1000, 200, 140, 800}, {950, 250, 120, 600}}),
+            {"KELDORAN 1.23 Results (clock: precise)",
+             "Warning: CPU: runs spread 5.3% (CV above 3%)",
+             "Warning: Video: runs spread 20.0% (CV above 3%)",
+             "Warning: Disk: runs spread 16.7% (CV above 3%)",
+             "Warning: Overall: runs spread 14.3% (CV above 3%)",
+             "Processor  Speed: 950 ± 5.3 % (75 % interval; median of 3 runs; last run 950)",
+             "Video Card Speed: 250 ± 20.0 % (75 % interval; median of 3 runs; last run 250)",
+             "Hard Disk  Speed: 120 ± 16.7 % (75 % interval; median of 3 runs; last run 120)",
+             "Overall Speed: 700 ± 14.3 % (75 % interval; median of 3 runs; last run 600)",
+             "Advice: The Video Card must be changed!"}},
         SummaryCase{"HelpRunsNoTest", kScript, ProgramRecord{}, {}},
         // In a terminal the chart is gone, but a single score, the abort and the error still
         // stand on the last screen above the summary.
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                     completed(RunMode::DiskOnly, {{0, 0, 900, 0}, {0, 0, 1000, 0}}),
                     {"KELDORAN 1.23 Results (clock: precise)",
                      "Warning: Disk: runs spread 7.4% (CV above 3%)",
-                     "Hard Disk Drive Score: 950 ± 5.3 % (median of 2 runs; last run 1,000)"}},
+                     "Hard Disk Drive Score: 950 ± 5.3 % (50 % interval; median of 2 runs;",
+                     "  last run 1,000)"}},
         SummaryCase{"AbortedInATerminal", kTerminal, abortedFullRun(), {}},
         SummaryCase{"FailedInATerminal", kTerminal, failedDiskTest(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -159,7 +161,7 @@ TEST(RunSummaryMeasured, AScriptGetsTheHeadingThenOneMeasuredLineThenTheScores) 
   EXPECT_EQ(completedRunSummary(reportOfRun(record, kMeasured), {}),
             (std::vector<std::string>{"KELDORAN 1.23 Results (clock: precise)",
                                       std::string("Measured: ") + kMeasured,
-                                      "CPU Score: 98,732.5 ± 0.0 % (median of 2 runs; "
+                                      "CPU Score: 98,732 ± 0.0 % (50 % interval; median of 2 runs; "
                                       "last run 98,700)"}));
   EXPECT_EQ(summaryOf(ProgramRecord{}, {}), std::vector<std::string>{});
 }
@@ -181,13 +183,14 @@ TEST(RunSummaryFigures, RunsAndWarningsBeforeTheFigures) {
                                                             {1036000, 0, 0, 0},
                                                             {1025000, 0, 0, 0},
                                                             {1030112, 0, 0, 0}});
-  EXPECT_EQ(completedRunSummary(withWarnings(record), context),
-            (std::vector<std::string>{
-                "KELDORAN 1.23 Results (clock: precise)",
-                "Runs: 5 until every interval was within ±1% (target met)",
-                "Warning: CPU: runs spread 3.5% (CV above 3%)",
-                "Warning: Machine busy: load 2.20 on 2 cores at the end",
-                "CPU Score: 1,030,112 ± 0.6 % (median of 5 runs; last run 1,030,112)"}));
+  EXPECT_EQ(
+      completedRunSummary(withWarnings(record), context),
+      (std::vector<std::string>{
+          "KELDORAN 1.23 Results (clock: precise)",
+          "Runs: 5 until every interval was within ±1% (target met)",
+          "Warning: CPU: runs spread 3.5% (CV above 3%)",
+          "Warning: Machine busy: load 2.20 on 2 cores at the end",
+          "CPU Score: 1,030,112 ± 0.6 % (93 % interval; median of 5 runs; last run 1,030,112)"}));
   // A single score on a terminal's last screen is not repeated, but what speaks against it is.
   context.reader = SummaryReader::Terminal;
   context.runsLine.clear();
@@ -207,13 +210,15 @@ TEST(RunSummaryFigures, AnUnevenIntervalIsShownByItsEnds) {
     std::string figure;
   };
   const Case cases[] = {
-      {"even", {1000, 1010, 990, 1005, 995}, "1,000 ± 1.0 % (median of 5 runs; last run 995)"},
+      {"even",
+       {1000, 1010, 990, 1005, 995},
+       "1,000 ± 1.0 % (93 % interval; median of 5 runs; last run 995)"},
       {"one side twice the other",
        {1000, 1020, 990, 1005, 995},
-       "1,000 (95 %: 990–1,020; median of 5 runs; last run 995)"},
+       "1,000 (93 %: 990–1,020; median of 5 runs; last run 995)"},
       {"beyond half the median",
        {19351, 3100, 108600, 20000, 15000},
-       "19,351 (95 %: 3,100–108,600; median of 5 runs; last run 15,000)"},
+       "19,351 (93 %: 3,100–108,600; median of 5 runs; last run 15,000)"},
   };
   for (const Case& c : cases) {
     std::vector<Scores> runs;
@@ -229,10 +234,10 @@ TEST(RunSummaryFigures, AnUnevenIntervalIsShownByItsEnds) {
   EXPECT_EQ(completedRunSummary(report, {SummaryReader::Terminal, 80}),
             (std::vector<std::string>{
                 "KELDORAN 1.23 Results (clock: precise)",
-                "CPU Score: 1,030,112 (95 %: 1,025,000–1,041,000; median of 5 runs;",
+                "CPU Score: 1,030,112 (93 %: 1,025,000–1,041,000; median of 5 runs;",
                 "  last run 1,030,112)"}));
   EXPECT_EQ(completedRunSummary(report, {SummaryReader::Terminal, 100}).back(),
-            "CPU Score: 1,030,112 (95 %: 1,025,000–1,041,000; median of 5 runs; last run "
+            "CPU Score: 1,030,112 (93 %: 1,025,000–1,041,000; median of 5 runs; last run "
             "1,030,112)");
 }
 
@@ -251,16 +256,51 @@ TEST(RunSummaryMeasured, ATerminalGetsItBrokenAtItsPartsToFitTheWidth) {
     context.terminalColumns = columns;
     const std::vector<std::string> lines = completedRunSummary(report, context);
     std::string rejoined;
-    for (std::size_t at = 1; at < lines.size(); ++at) {
+    // The heading, too, may take two lines of a narrow terminal.
+    std::size_t first = 0;
+    while (first < lines.size() && !lines[first].starts_with("Measured: ")) ++first;
+    ASSERT_LT(first, lines.size());
+    for (std::size_t at = first; at < lines.size(); ++at) {
       const std::string& line = lines[at];
-      // Only a part wider on its own than the terminal may pass its edge.
+      // Only a word wider on its own than the terminal may pass its edge.
       if (line.size() > static_cast<std::size_t>(columns)) {
-        EXPECT_EQ(line.find("; "), std::string::npos) << "two parts past the edge: " << line;
+        EXPECT_EQ(line.find(' ', line.find_first_not_of(' ')), std::string::npos)
+            << "a blank past the edge: " << line;
       }
-      rejoined += at == 1 ? line : " " + line.substr(2);
+      rejoined += at == first ? line : " " + line.substr(2);
     }
     EXPECT_EQ(rejoined, std::string("Measured: ") + kMeasured);
   }
+}
+
+// In a narrow terminal the warnings, the advice and the scores break between words, never inside
+// one: the words are the script's, in its order, and no line passes the edge.
+TEST(RunSummaryFigures, ANarrowTerminalGetsEveryLineBrokenBetweenWords) {
+  Report report = reportOfRun(
+      completed(RunMode::Full, {{150000, 200, 90000, 0}, {152934, 210, 91000, 0}}), kMeasured);
+  report.warnings = {"Machine busy: load 2.20 on 2 cores at the end"};
+  const auto wordsOf = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+      std::size_t at = 0;
+      while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+      }
+    }
+    return words;
+  };
+  const std::vector<std::string> script = completedRunSummary(report, {});
+  const std::vector<std::string> narrow =
+      completedRunSummary(report, {SummaryReader::Terminal, 40});
+  EXPECT_EQ(wordsOf(narrow), wordsOf(script));
+  for (const std::string& line : narrow) {
+    std::size_t columns = 0;
+    for (const char byte : line) columns += (byte & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(columns, 40u) << line;
+  }
+  EXPECT_GT(narrow.size(), script.size());
 }
 
 TEST(RunSummaryText, EveryLineEndsInANewline) {

@@ -334,6 +334,18 @@ TEST_P(ReadmeViewerTimedPace, FromTheTwentyThirdLineEachLineWaitsItsTimeOnTheClo
   EXPECT_NEAR(rig.clock.seconds, start + 8 * pause, 1e-6);
 }
 
+// Paging takes a while: beside the screens it says how it goes and, each screenful, how far.
+TEST(ReadmeViewerPaging, SaysBesideTheScreensWhatItDoesAndHowFarItIs) {
+  ViewerRig rig;
+  rig.writeDocument(numberedLines(50));
+  rig.keys.typeAhead("F");
+  EXPECT_TRUE(rig.run());
+  EXPECT_EQ(rig.display.notices,
+            (std::vector<std::string>{
+                "paging README.DOC, a line every 0.1 s once the screen is full; Escape stops it",
+                "README.DOC: 22 lines shown", "README.DOC: 44 lines shown"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paces, ReadmeViewerTimedPace,
                          ::testing::Values(TimedPaceCase{"Slow", "S", 0.6},
                                            TimedPaceCase{"Medium", "m", 0.3},

@@ -47,6 +47,10 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
   const auto unknown = [](const std::string& word) {
     return "keldoran: unknown option \"" + word + "\"; keldoran --help lists the options\n";
   };
+  // A word one edit from an option gets that option, as a mistyped setting gets its setting.
+  const auto near = [](const std::string& word, const std::string& option) {
+    return "keldoran: unknown option \"" + word + "\"; did you mean " + option + "?\n";
+  };
   const Case cases[] = {
       {"completed run", "", "-cpu", "", 0, "*** CPU Score:"},
       {"help", "", "-help", "", 0, "Command Line Help"},
@@ -55,9 +59,10 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
       {"help by its letter", "", "-h", "", 0, "Command Line Help"},
       // A mistyped word is named in one line; the help follows.
       {"unknown option", "", "-nonsense", "", 2, "Command Line Help", unknown("-nonsense")},
-      {"two minus signs", "", "--cpu", "", 2, "Command Line Help", unknown("--cpu")},
-      {"no leading character", "", "cpu", "", 2, "Command Line Help", unknown("cpu")},
-      {"a letter too many", "", "-cpuu", "", 2, "Command Line Help", unknown("-cpuu")},
+      {"two minus signs", "", "--cpu", "", 2, "Command Line Help", near("--cpu", "-cpu")},
+      {"no leading character", "", "cpu", "", 2, "Command Line Help", near("cpu", "-cpu")},
+      {"a letter too many", "", "-cpuu", "", 2, "Command Line Help", near("-cpuu", "-cpu")},
+      {"two letters swapped", "", "-vidoe", "", 2, "Command Line Help", near("-vidoe", "-video")},
       {"two words", "", "-cpu -video", "", 2, "Command Line Help", unknown("-cpu -video")},
       {"escape during a test", "", "-cpu", "\x1b", 0, "*** Testing Aborted By User ***"},
       {"version", "", "--version", "", 0, "keldoran " KELDORAN_VERSION "\n"},
@@ -65,7 +70,8 @@ TEST_F(ExitStatusTest, EachWayOutHasItsStatus) {
       {"mistyped setting", "KELDORAN_RUN=5", "-cpu", "", 0,
        "*** CPU Score:", "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n"},
       {"mistyped setting and option", "KELDORAN_RUN=5", "-cpuu", "", 2, "Command Line Help",
-       "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n" + unknown("-cpuu")},
+       "keldoran: unknown setting KELDORAN_RUN; did you mean KELDORAN_RUNS?\n" +
+           near("-cpuu", "-cpu")},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.environment, c.arguments, c.input);
@@ -169,6 +175,22 @@ TEST_F(ExitStatusTest, AWriteOverTheFileSizeLimitIsAnOrdinaryFailure) {
   }
 }
 
+// A folder of the user's at the test's scratch name keeps the fixed screen; one line after it says
+// which path stopped the test and why, and the folder stays as it was.
+TEST_F(ExitStatusTest, AFolderOfTheUsersAtTheScratchNameIsNamedAfterTheScreen) {
+  const fs::path folder = work_ / "drive" / "~KLDTMP~";
+  fs::create_directory(folder);
+  std::ofstream(folder / "notes.txt") << "mine\n";
+  const Outcome outcome = run("", "-hdisk");
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(outcome.output.find("Run-Time error # 75 at line # 74 has occured."), std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(outcome.errors, "keldoran: cannot make the directory " + (work_ / "drive").string() +
+                                "/~KLDTMP~: something of that name is there already, not made by "
+                                "this run; look at it and remove it by hand\n");
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
 TEST_F(ExitStatusTest, AnUnknownSettingValueIsOneLineAndNothingRuns) {
   struct Case {
     std::string setting;
@@ -179,6 +201,9 @@ TEST_F(ExitStatusTest, AnUnknownSettingValueIsOneLineAndNothingRuns) {
       {"KELDORAN_CLOCK", "precice", "ticks, precise"},
       {"KELDORAN_DISPLAY", "windw", "auto, terminal, window, none"},
       {"KELDORAN_DRIVE", "/nonexistent-drive", "directory"},
+      // A report that could never be written is refused before the run, not after it.
+      {"KELDORAN_REPORT", "/nonexistent-dir/r.json", "existing directory"},
+      {"KELDORAN_REPORT", "drive", "JSON file"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.setting + "=" + c.value, "-cpu");

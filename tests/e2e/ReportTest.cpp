@@ -119,17 +119,22 @@ TEST_F(ReportTest, ThreeRunsGiveThreeValuesPerScoreAndTheMedianIsTheMiddleOne) {
   // The summary after the chart: what was measured, and each median with its interval and the
   // last run's score.
   const auto grouped = [](long score) {
-    std::string digits = std::to_string(score);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-      digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(score);
+    std::string text;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+      if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+      text += digits[at];
+    }
+    return text;
   };
   const auto& cpu = json["tests"]["cpu"];
   // The interval as a ±, or by its ends where one side is much the longer.
   const std::string cpuLine = "\nProcessor  Speed: " + grouped(cpu["median"].get<long>());
-  const std::string ends = " (95 %: " + grouped(cpu["interval"]["lower"].get<long>()) + "\u2013" +
+  // Three runs hold the median with 75 %, and the line says so.
+  const std::string ends = " (75 %: " + grouped(cpu["interval"]["lower"].get<long>()) + "\u2013" +
                            grouped(cpu["interval"]["upper"].get<long>()) + "; ";
-  EXPECT_TRUE(outcome.output.find(cpuLine + " \u00b1 ") != std::string::npos ||
+  EXPECT_TRUE((outcome.output.find(cpuLine + " \u00b1 ") != std::string::npos &&
+               outcome.output.find("% (75 % interval; median of 3 runs") != std::string::npos) ||
               outcome.output.find(cpuLine + ends) != std::string::npos)
       << outcome.output;
   EXPECT_NE(outcome.output.find("median of 3 runs; last run " + grouped(lastCpu) + ")\n"),
@@ -203,14 +208,14 @@ TEST_F(ReportTest, EscapeAndFailuresWriteNoReport) {
   EXPECT_FALSE(reportExists());
 }
 
+// A folder that is there but takes no file (even for root) is found only by writing.
 TEST_F(ReportTest, AnUnwritableReportPathIsOneLineOnStandardErrorAndItsOwnExitStatus) {
-  const Outcome outcome = run("KELDORAN_REPORT=/nonexistent-dir/r.json", "-cpu", "");
+  const Outcome outcome = run("KELDORAN_REPORT=/proc/r.json", "-cpu", "");
   EXPECT_EQ(outcome.exitStatus, 3);
-  EXPECT_NE(outcome.errors.find("No such file or directory"), std::string::npos) << outcome.errors;
   EXPECT_NE(outcome.output.find("*** CPU Score:"), std::string::npos);
   ASSERT_FALSE(outcome.errors.empty());
   EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
-  EXPECT_NE(outcome.errors.find("/nonexistent-dir/r.json"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("/proc/r.json"), std::string::npos) << outcome.errors;
 }
 
 TEST_F(ReportTest, AReaderThatHasGoneCostsNeitherTheReportNorTheRun) {

@@ -18,13 +18,17 @@ expected_help() {
     "" \
     "         Also:     -?         Displays Command Line Help (so do --help, -h)" \
     "                   --version  Shows the program's version." \
-    "         Settings: KELDORAN_* variables, such as KELDORAN_RUNS=5 keldoran -cpu" \
+    "         Settings: KELDORAN_DISPLAY, KELDORAN_CLOCK, KELDORAN_DRIVE," \
+    "                   KELDORAN_SCREENSHOT, KELDORAN_REPORT, KELDORAN_RUNS," \
+    "                   KELDORAN_MAX_SECONDS, KELDORAN_MIN_SECONDS," \
+    "                   KELDORAN_HISTORY, KELDORAN_PIXELS" \
     "         Reports:  KELDORAN_REPORT=a.json, then keldoran-compare a.json b.json" \
     "         Every setting: README.md's settings table, or man keldoran."
 }
 
 for option in "-help" "/?" "--help" "-h" "-xyz" "CPU" "--cpu" "'-cpu '"; do
-  open_pane 80 25
+  # The help and a line naming a mistyped word fit 24 rows; the line typed before stays above.
+  open_pane 80 27
   type_line "echo above-the-help"
   run_in_pane "$KELDORAN $option" 20
   command_row=$(screen | grep -n "keldoran $option" | head -n 1 | cut -d: -f1)
@@ -32,16 +36,20 @@ for option in "-help" "/?" "--help" "-h" "-xyz" "CPU" "--cpu" "'-cpu '"; do
   case $option in
     -help|/?|--help|-h)
       expect_equal "$EXIT_STATUS" 0 "exit status of $option"
-      actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 18))p" | sed 's/ *$//')
+      actual=$(screen | sed -n "$((command_row + 1)),$((command_row + 21))p" | sed 's/ *$//')
       [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
       ;;
     *)
       # A word the program does not know: one line naming it, the same help below, status 2.
       expect_equal "$EXIT_STATUS" 2 "exit status of $option"
       word=$(eval "printf '%s' $option")
+      case $option in
+        -xyz) hint="keldoran --help lists the options" ;;
+        *) hint="did you mean -cpu?" ;;
+      esac
       expect_equal "$(row $((command_row + 1)))" \
-        "keldoran: unknown option \"$word\"; keldoran --help lists the options" "line for $option"
-      actual=$(screen | sed -n "$((command_row + 2)),$((command_row + 19))p" | sed 's/ *$//')
+        "keldoran: unknown option \"$word\"; $hint" "line for $option"
+      actual=$(screen | sed -n "$((command_row + 2)),$((command_row + 22))p" | sed 's/ *$//')
       [ "$actual" = "$(expected_help | sed 's/ *$//')" ] || fail "help rows for $option: $actual"
       ;;
   esac
@@ -52,7 +60,7 @@ done
 expect_equal "$("$KELDORAN" '-?' </dev/null | sed 's/ *$//')" "$(expected_help | sed 's/ *$//')" "piped help"
 expect_equal "$("$KELDORAN" --cpu </dev/null 2>/dev/null | sed 's/ *$//')" "$(expected_help | sed 's/ *$//')" "piped unknown option"
 expect_equal "$("$KELDORAN" --cpu 2>&1 >/dev/null </dev/null)" \
-  'keldoran: unknown option "--cpu"; keldoran --help lists the options' "piped unknown option's line"
+  'keldoran: unknown option "--cpu"; did you mean -cpu?' "piped unknown option's line"
 
 # A full run first prints its notice in bright white on the line below the command.
 open_pane 80 30

@@ -41,7 +41,8 @@ TestFigures quietExcept(Change change) {
 }
 
 const std::string kOneTick =
-    "Processor: ended within a tick, a ceiling; use KELDORAN_CLOCK=precise";
+    "Processor: ended within a tick, too fast for the tick clock to time; use "
+    "KELDORAN_CLOCK=precise";
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, TestWarningsTest,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,8 +139,10 @@ class RecordingDisplay : public Display {
     finalCursor = cursor;
     if (onFinish) onFinish();
   }
+  void notice(std::string_view line) override { notices.emplace_back(line); }
 
   std::vector<ScreenDamage> presents;
+  std::vector<std::string> notices;
   std::vector<DisplayMode> modes;
   std::vector<std::size_t> presentsWhenHeldBackShown;
   std::function<void(const Screen&, const ScreenDamage&)> onPresent;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "base/Verify.h"
@@ -115,7 +116,7 @@ Drive::Result Drive::makeDirectory(std::string_view path) {
   const DirectoryHandle parent = openParent(*names);
   if (!parent.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
   if (faulted(HostCall::MakeDirectory) || ::mkdirat(parent.fd(), names->back().c_str(), 0777) != 0)
-    return refusalOf(errno, ErrorCode::PathNotFound);
+    return refused("make the directory", *names, errno, ErrorCode::PathNotFound);
   const EntryStatus made = entryAt(parent.fd(), names->back());
   // Only what is a directory now can be the one made; anything else is never removed as ours.
   if (made.kind == EntryKind::Directory) {
@@ -133,7 +134,7 @@ Drive::Result Drive::removeDirectory(std::string_view path) {
   if (!parent.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
   if (faulted(HostCall::RemoveDirectory) ||
       ::unlinkat(parent.fd(), names->back().c_str(), AT_REMOVEDIR) != 0)
-    return refusalOf(errno, ErrorCode::PathNotFound);
+    return refused("remove the directory", *names, errno, ErrorCode::PathNotFound);
   forgetCreated(*names);
   return std::nullopt;
 }
@@ -151,9 +152,20 @@ Drive::Result Drive::deleteFile(std::string_view path) {
   // Only a file is deleted: a directory, a link or a pipe at its name is not one.
   if (found.kind != EntryKind::File) return ErrorCode::PathFileAccessError;
   if (::unlinkat(parent.fd(), names->back().c_str(), 0) != 0)
-    return refusalOf(errno, ErrorCode::FileNotFound);
+    return refused("delete the file", *names, errno, ErrorCode::FileNotFound);
   forgetCreated(*names);
   return std::nullopt;
+}
+
+Drive::Result Drive::refused(std::string_view doing, const Names& names, int error,
+                             ErrorCode notFound) {
+  // A name standing already is the commonest refusal: something of the user's, or left over.
+  const std::string reason =
+      error == EEXIST ? "something of that name is there already, not made by this run; look at it "
+                        "and remove it by hand"
+                      : std::strerror(error);
+  lastRefusal_ = "cannot " + std::string(doing) + " " + hostPath(names) + ": " + reason;
+  return refusalOf(error, notFound);
 }
 
 void Drive::forgetCreated(const Names& names) {
@@ -176,10 +188,11 @@ Drive::Result Drive::openForWriting(std::string_view path) {
                      : ::openat(parent.fd(), name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno != EEXIST) return refusalOf(errno, ErrorCode::PathNotFound);
+    if (errno != EEXIST) return refused("make the file", *names, errno, ErrorCode::PathNotFound);
     // In a directory this run made every name is the run's to make: one standing already came
     // from elsewhere, and is neither written through nor emptied.
-    if (madeByThisRun(entryOf(parent.fd()))) return ErrorCode::PathFileAccessError;
+    if (madeByThisRun(entryOf(parent.fd())))
+      return refused("make the file", *names, EEXIST, ErrorCode::PathNotFound);
     return openExistingForWriting(parent.fd(), name);
   }
   created_.push_back({std::move(*names), EntryKind::File, entryOf(fd).identity});

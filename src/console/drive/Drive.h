@@ -88,6 +88,10 @@ class Drive {
   // The same for a host file outside the drive.
   Result openHostFileWholeForReading(const std::filesystem::path& path, std::size_t largestBytes);
 
+  // Why the last operation the host refused was refused, naming the host path: "cannot make the
+  // directory /d/~KLDTMP~: …"; empty while the host has refused nothing.
+  const std::string& lastRefusal() const { return lastRefusal_; }
+
   // "\" at the root, else "\A\B".
   std::string currentDirectory() const;
   // Takes an absolute path in the old form as the current directory without visiting the disk.
@@ -122,6 +126,8 @@ class Drive {
   Result openFailureOf(int error, const Names* names) const;
   // Sets errno and says true when the injector fails this call.
   bool faulted(HostCall call) const;
+  // Keeps why the host refused `doing` on `names` with `error`, and gives its error code.
+  Result refused(std::string_view doing, const Names& names, int error, ErrorCode notFound);
   bool removeLeftover(int root, const ScratchTree& tree) const;
   Result writeRecord(int root, std::span<const ScratchTree> trees);
   // 0 once the record is gone, else why it stays.
@@ -145,6 +151,7 @@ class Drive {
   bool recordWritten_ = false;
   EntryIdentity recordIdentity_;
   FaultInjector faults_;
+  std::string lastRefusal_;
 };
 
 }  // namespace keldoran

@@ -133,7 +133,12 @@ Drive::Result Drive::claimScratch(std::span<const ScratchTree> trees) {
   if (!root.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
   const FoundRecord found = readRecord(root.fd());
   // A name in the root we did not write is the user's, and stays as it is.
-  if (found.kind == RecordKind::Foreign) return ErrorCode::PathFileAccessError;
+  if (found.kind == RecordKind::Foreign) {
+    lastRefusal_ =
+        "cannot take the drive for the disk test: " + hostPath({std::string(kScratchRecordName)}) +
+        " was not written by a run of keldoran; look at it and remove it by hand";
+    return ErrorCode::PathFileAccessError;
+  }
   // The lock is ours, so the run that wrote this record has died.
   for (const ScratchTree& tree : trees) {
     if (scratchLocked_ &&
