@@ -116,8 +116,7 @@ std::vector<std::string> testWarnings(const TestFigures& figures) {
     for (const double seconds : figures.elapsedSeconds) {
       if (seconds <= kWithinOneTickSeconds) {
         warnings.push_back(name +
-                           ": ended within a tick, too fast for the tick clock to time; use "
-                           "KELDORAN_CLOCK=precise");
+                           ": ended in one tick, too fast to time; use KELDORAN_CLOCK=precise");
         break;
       }
     }

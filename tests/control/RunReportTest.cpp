@@ -142,8 +142,8 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_EQ(cpu["interval"]["lower"], 140000);
   EXPECT_EQ(cpu["interval"]["upper"], 152934);
   EXPECT_EQ(cpu["warnings"],
-            (std::vector<std::string>{"CPU: ended within a tick, too fast for the tick clock to "
-                                      "time; use KELDORAN_CLOCK=precise",
+            (std::vector<std::string>{"CPU: ended in one tick, too fast to time; use "
+                                      "KELDORAN_CLOCK=precise",
                                       "CPU: runs spread 5.0% (CV above 3%)",
                                       "CPU: processor shared (CPU time 73% of wall time)",
                                       "CPU: other programs used 31% of 2 cores in 3 of 3 runs"}));

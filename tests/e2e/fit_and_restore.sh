@@ -117,13 +117,16 @@ open_pane 80 24
 for n in $(seq 1 30); do type_line "echo earlier-$n"; done
 wait_for_text '^earlier-30$' 5
 run_in_pane "$KELDORAN -help" 20
-expect_screen_has '^earlier-30$'
-tmux -L "$SOCKET" capture-pane -p -S - -t e2e | grep -q '^earlier-28$' || fail "earlier-28 not kept"
-command_row=$(screen | grep -n 'keldoran -help' | tail -n 1 | cut -d: -f1)
-expect_equal "$(row $((command_row - 1)))" "earlier-30" "line above the command"
-expect_equal "$(row $((command_row + 2)) | sed 's/ *$//')" \
+# The help and its command take 22 of the 24 rows: the lines above go on into the scrollback.
+expect_screen_has 'keldoran -help'
+kept=$(tmux -L "$SOCKET" capture-pane -p -S - -t e2e)
+echo "$kept" | grep -q '^earlier-28$' || fail "earlier-28 not kept"
+command_row=$(echo "$kept" | grep -n 'keldoran -help' | tail -n 1 | cut -d: -f1)
+kept_row() { echo "$kept" | sed -n "${1}p" | sed 's/ *$//'; }
+expect_equal "$(kept_row $((command_row - 1)))" "earlier-30" "line above the command"
+expect_equal "$(kept_row $((command_row + 2)))" \
   "                    KELDORAN v$VERSION  Command Line Help" "help heading below the command"
-expect_equal "$(row $((command_row + 13)) | sed 's/ *$//')" "" "help's closing empty line"
+expect_equal "$(kept_row $((command_row + 13)))" "" "help's closing empty line"
 
 # With keys from /dev/null the cursor is still asked of the terminal: the help starts right
 # below the command line, not at the bottom of the terminal.

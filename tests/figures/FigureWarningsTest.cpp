@@ -41,8 +41,7 @@ TestFigures quietExcept(Change change) {
 }
 
 const std::string kOneTick =
-    "Processor: ended within a tick, too fast for the tick clock to time; use "
-    "KELDORAN_CLOCK=precise";
+    "Processor: ended in one tick, too fast to time; use KELDORAN_CLOCK=precise";
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, TestWarningsTest,
