@@ -39,6 +39,15 @@ inline constexpr std::size_t kWorkloadCount = kWorkloadNames.size();
 inline constexpr std::string_view kOverallName = "Overall";
 inline constexpr std::string_view kOverallReportKey = "overall";
 
+// Every score a run gives: the three tests' in the order of a full run, then the overall. Records
+// of every score are indexed by it; the workloads' names stand for the first three.
+enum class ScoreKind { Processor, Video, Disk, Overall };
+
+inline constexpr std::size_t kScoreKindCount = kWorkloadCount + 1;
+
+inline constexpr std::array<ScoreKind, kScoreKindCount> kScoreKinds{
+    ScoreKind::Processor, ScoreKind::Video, ScoreKind::Disk, ScoreKind::Overall};
+
 // The workloads in the order of a full run.
 inline constexpr std::array<Workload, kWorkloadCount> kWorkloads = [] {
   std::array<Workload, kWorkloadCount> workloads{};
@@ -65,6 +74,33 @@ constexpr const WorkloadNames& namesOf(Workload workload) {
 // "Video", "Disk"); none: the overall score. Every name is a literal, so its data ends in a NUL.
 constexpr std::string_view scoreNameOf(std::optional<Workload> workload) {
   return workload ? namesOf(*workload).shortName : kOverallName;
+}
+
+constexpr std::size_t indexOf(ScoreKind kind) {
+  return static_cast<std::size_t>(kind);
+}
+
+// The score of a workload's test; a test's score stands at its workload's place.
+constexpr ScoreKind scoreKindOf(Workload workload) {
+  return static_cast<ScoreKind>(indexOf(workload));
+}
+static_assert(indexOf(ScoreKind::Disk) == indexOf(Workload::Disk));
+
+// The workload whose test gives the score; none for the overall.
+constexpr std::optional<Workload> workloadOf(ScoreKind kind) {
+  if (kind == ScoreKind::Overall) return std::nullopt;
+  return static_cast<Workload>(indexOf(kind));
+}
+
+// A score's key in reports, compare's forms and the history's columns: "cpu", "overall".
+constexpr std::string_view scoreKeyOf(ScoreKind kind) {
+  const auto workload = workloadOf(kind);
+  return workload ? namesOf(*workload).reportKey : kOverallReportKey;
+}
+
+// A score's name for people: "CPU", "Overall".
+constexpr std::string_view scoreNameOf(ScoreKind kind) {
+  return scoreNameOf(workloadOf(kind));
 }
 
 // The one workload a run mode runs alone; none for a full run.

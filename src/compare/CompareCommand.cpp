@@ -41,13 +41,13 @@ std::optional<int> wholeNumberOf(std::string_view text, std::size_t digitsAtMost
   return value;
 }
 
-std::optional<std::vector<ComparedScore>> scoresOf(std::string_view list) {
-  std::vector<ComparedScore> scores;
+std::optional<std::vector<ScoreKind>> scoresOf(std::string_view list) {
+  std::vector<ScoreKind> scores;
   while (true) {
     const std::size_t comma = list.find(',');
     const std::string_view word = list.substr(0, comma);
     bool known = false;
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       if (word == scoreKey(score)) {
         scores.push_back(score);
         known = true;

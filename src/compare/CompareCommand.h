@@ -22,7 +22,7 @@ struct CompareCommand {
   std::string svgPath;  // empty: no picture
   VerdictRules rules;
   std::optional<double> failIfSlowerPercent;
-  std::vector<ComparedScore> gatedScores{kComparedScores.begin(), kComparedScores.end()};
+  std::vector<ScoreKind> gatedScores{kScoreKinds.begin(), kScoreKinds.end()};
   bool strict = false;
   int rounds = 0;                      // --run: how many rounds of the two programs
   std::string keepDirectory;           // --run: where the rounds' reports stay; empty: nowhere

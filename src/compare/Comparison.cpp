@@ -6,26 +6,23 @@
 
 namespace keldoran {
 
-// The names come from the workload table and the overall's beside it; their literals end in a NUL.
-const char* scoreLabel(ComparedScore score) {
-  if (score == ComparedScore::Overall) return kOverallName.data();
-  return namesOf(static_cast<Workload>(score)).shortName.data();
+// The names come from the table beside the workloads'; their literals end in a NUL.
+const char* scoreLabel(ScoreKind score) {
+  return scoreNameOf(score).data();
 }
 
-const char* scoreKey(ComparedScore score) {
-  if (score == ComparedScore::Overall) return kOverallReportKey.data();
-  return namesOf(static_cast<Workload>(score)).reportKey.data();
+const char* scoreKey(ScoreKind score) {
+  return scoreKeyOf(score).data();
 }
 
-std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedScore score) {
-  if (score == ComparedScore::Overall) {
+std::optional<std::vector<double>> scoreValuesOf(const Report& report, ScoreKind score) {
+  if (score == ScoreKind::Overall) {
     if (!report.overall) return std::nullopt;
     if (report.overallStatistics && !report.overallStatistics->values.empty())
       return report.overallStatistics->values;
     return std::vector<double>{*report.overall};
   }
-  // The three tests come first in both enumerations, in the same order.
-  const auto& test = report.test(static_cast<Workload>(score));
+  const auto& test = report.test(*workloadOf(score));
   if (!test) return std::nullopt;
   if (!test->statistics.values.empty()) return test->statistics.values;
   return std::vector<double>{test->score};
@@ -36,7 +33,7 @@ Comparison compareAgainstFirst(std::span<const NamedReport> reports, const Verdi
   comparison.thresholdFraction = rules.thresholdFraction;
   for (const NamedReport& named : reports) {
     ReportVerdicts entry{comparedReportOf(named.name, named.report), {}};
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       auto values = scoreValuesOf(named.report, score);
       if (!values) continue;
       const Statistics statistics = statisticsOf(*values);
@@ -56,7 +53,7 @@ Comparison compareAgainstFirst(std::span<const NamedReport> reports, const Verdi
                 std::min(comparison.leastCoverage, verdict.verdict->interval95->coverage);
         }
       }
-      entry.scores[static_cast<std::size_t>(score)] = std::move(verdict);
+      entry.scores[indexOf(score)] = std::move(verdict);
     }
     comparison.reports.push_back(std::move(entry));
   }

@@ -14,12 +14,6 @@
 
 namespace keldoran {
 
-// The scores a verdict is given for: the three tests in their workload order, then the overall.
-enum class ComparedScore { Cpu, Video, Disk, Overall };
-inline constexpr std::array kComparedScores{ComparedScore::Cpu, ComparedScore::Video,
-                                            ComparedScore::Disk, ComparedScore::Overall};
-static_assert(static_cast<int>(ComparedScore::Disk) == static_cast<int>(Workload::Disk));
-
 // A report as read, with the name it was given by.
 struct NamedReport {
   std::string name;
@@ -37,10 +31,10 @@ struct ScoreVerdict {
 
 struct ReportVerdicts {
   ComparedReport shown;                               // its text made safe to show
-  std::array<std::optional<ScoreVerdict>, 4> scores;  // by ComparedScore
+  std::array<std::optional<ScoreVerdict>, kScoreKindCount> scores;  // by ScoreKind
 
-  const std::optional<ScoreVerdict>& score(ComparedScore which) const {
-    return scores[static_cast<std::size_t>(which)];
+  const std::optional<ScoreVerdict>& score(ScoreKind which) const {
+    return scores[indexOf(which)];
   }
 };
 
@@ -57,12 +51,12 @@ struct Comparison {
 };
 
 // The values of one score of a report: every run's, or the one score an older report kept.
-std::optional<std::vector<double>> scoreValuesOf(const Report& report, ComparedScore score);
+std::optional<std::vector<double>> scoreValuesOf(const Report& report, ScoreKind score);
 
 // Judges every report after the first against the first.
 Comparison compareAgainstFirst(std::span<const NamedReport> reports, const VerdictRules& rules);
 
-const char* scoreLabel(ComparedScore score);  // "CPU", "Video", "Disk", "Overall"
-const char* scoreKey(ComparedScore score);    // "cpu", "video", "disk", "overall"
+const char* scoreLabel(ScoreKind score);  // scoreNameOf, ending in a NUL
+const char* scoreKey(ScoreKind score);    // scoreKeyOf, ending in a NUL
 
 }  // namespace keldoran

@@ -23,7 +23,7 @@ ListedComparison listedComparisonOf(const HistoryComparison& comparison, std::si
                        (comparison.rounds == 1 ? " round of " : " rounds of ") +
                        (comparison.option.empty() ? "the full run" : comparison.option) + ", " +
                        comparison.baselineProgram + " against " + comparison.candidateProgram;
-  static_assert(kComparedScores.size() == std::tuple_size_v<decltype(comparison.scores)>);
+  static_assert(kScoreKinds.size() == std::tuple_size_v<decltype(comparison.scores)>);
   listed.scores = comparison.scores;  // both by the workloads, then the overall
   const auto gathered = [](const std::vector<Report>& rounds) {
     std::vector<const Report*> reports;
@@ -74,14 +74,14 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
         break;
       }
     }
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto values = scoreValuesOf(report, score);
       if (!values || values->empty()) continue;
       ListedScore entry{statisticsOf(*values).median, VerdictWord::NoVerdict};
       const auto earlier = against ? scoreValuesOf(*against, score) : std::nullopt;
       if (earlier && !earlier->empty()) entry.word = verdictOf(*earlier, *values, rules).word;
-      listed.scores[static_cast<std::size_t>(score)] = entry;
-      listing.scoreShown[static_cast<std::size_t>(score)] = true;
+      listed.scores[indexOf(score)] = entry;
+      listing.scoreShown[indexOf(score)] = true;
     }
     listing.runs.push_back(std::move(listed));
     listing.entries.push_back({EntryKind::Run, index});
@@ -93,9 +93,9 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
   for (std::size_t index = 0; index < comparisons.size(); ++index) {
     listing.comparisons.push_back(listedComparisonOf(comparisons[index], index + 1));
     listing.entries.push_back({EntryKind::Comparison, index});
-    for (const ComparedScore score : kComparedScores)
+    for (const ScoreKind score : kScoreKinds)
       if (listing.comparisons.back().score(score))
-        listing.scoreShown[static_cast<std::size_t>(score)] = true;
+        listing.scoreShown[indexOf(score)] = true;
   }
   // By instant, a run without one first; a run before a comparison of the same instant.
   std::stable_sort(listing.entries.begin(), listing.entries.end(),

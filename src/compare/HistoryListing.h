@@ -29,11 +29,11 @@ struct ListedRun {
   std::string dateTime;                    // as the run's report holds it, in its local time
   std::optional<std::int64_t> utcSeconds;  // the run's instant, by which the runs are ordered
   std::size_t setup = 0;
-  std::array<std::optional<ListedScore>, 4> scores;  // by ComparedScore
+  std::array<std::optional<ListedScore>, kScoreKindCount> scores;  // by ScoreKind
   std::vector<std::string> warnings;                 // not yet made safe
 
-  const std::optional<ListedScore>& score(ComparedScore which) const {
-    return scores[static_cast<std::size_t>(which)];
+  const std::optional<ListedScore>& score(ScoreKind which) const {
+    return scores[indexOf(which)];
   }
 };
 
@@ -47,12 +47,12 @@ struct ListedComparison {
   std::string baselineProgram;
   std::string candidateProgram;
   std::string description;  // "10 rounds of -cpu, BASE against CANDIDATE", not yet made safe
-  std::array<std::optional<ComparisonScore>, 4> scores;  // by ComparedScore
+  std::array<std::optional<ComparisonScore>, kScoreKindCount> scores;  // by ScoreKind
   std::vector<std::string> baselineWarnings;             // gathered, not yet made safe
   std::vector<std::string> candidateWarnings;
 
-  const std::optional<ComparisonScore>& score(ComparedScore which) const {
-    return scores[static_cast<std::size_t>(which)];
+  const std::optional<ComparisonScore>& score(ScoreKind which) const {
+    return scores[indexOf(which)];
   }
 };
 
@@ -82,9 +82,9 @@ struct HistoryListing {
   std::vector<ListedComparison> comparisons;
   std::vector<ListedEntry> entries;      // every run and comparison, oldest first
   std::vector<std::string> runWarnings;  // the runs' warnings gathered, not yet made safe
-  std::array<bool, 4> scoreShown{};      // by ComparedScore: whether any entry holds it
+  std::array<bool, kScoreKindCount> scoreShown{};  // by ScoreKind: whether any entry holds it
 
-  bool shows(ComparedScore which) const { return scoreShown[static_cast<std::size_t>(which)]; }
+  bool shows(ScoreKind which) const { return scoreShown[indexOf(which)]; }
   // The instant of an entry; none for a run whose report named none.
   std::optional<std::int64_t> instantOf(const ListedEntry& entry) const {
     if (entry.kind == EntryKind::Comparison) return comparisons[entry.index].utcSeconds;

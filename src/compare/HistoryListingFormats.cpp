@@ -87,9 +87,9 @@ std::string thresholdSentence(const HistoryListing& listing) {
          "% and its 95% interval excludes 1.";
 }
 
-std::vector<ComparedScore> shownScores(const HistoryListing& listing) {
-  std::vector<ComparedScore> scores;
-  for (const ComparedScore score : kComparedScores)
+std::vector<ScoreKind> shownScores(const HistoryListing& listing) {
+  std::vector<ScoreKind> scores;
+  for (const ScoreKind score : kScoreKinds)
     if (listing.shows(score)) scores.push_back(score);
   return scores;
 }
@@ -169,7 +169,7 @@ std::string cellOf(const std::optional<ComparisonScore>& score) {
   return cell;
 }
 
-std::string cellOf(const HistoryListing& listing, const ListedEntry& entry, ComparedScore score) {
+std::string cellOf(const HistoryListing& listing, const ListedEntry& entry, ScoreKind score) {
   if (entry.kind == EntryKind::Comparison)
     return cellOf(listing.comparisons[entry.index].score(score));
   return cellOf(listing.runs[entry.index].score(score));
@@ -195,15 +195,15 @@ std::string listingTable(const HistoryListing& listing) {
                     setup.name.size() + 8);
   text += comparisonLines(listing) + "\n";
 
-  const std::vector<ComparedScore> scores = shownScores(listing);
+  const std::vector<ScoreKind> scores = shownScores(listing);
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> header{"", "UTC"};
-  for (const ComparedScore score : scores) header.emplace_back(scoreLabel(score));
+  for (const ScoreKind score : scores) header.emplace_back(scoreLabel(score));
   for (const ListedEntry& entry : listing.entries) {
     std::string when = utcMinuteText(listing, entry);
     if (listing.instantOf(entry)) when = when.substr(5);  // the year stands in the heading
     std::vector<std::string> row{entryName(listing, entry), when};
-    for (const ComparedScore score : scores) row.push_back(cellOf(listing, entry, score));
+    for (const ScoreKind score : scores) row.push_back(cellOf(listing, entry, score));
     rows.push_back(std::move(row));
   }
   std::vector<std::size_t> widths(header.size());
@@ -230,7 +230,7 @@ std::string listingTable(const HistoryListing& listing) {
 
 std::string listingCsv(const HistoryListing& listing) {
   std::string csv = "dateTime,setup,measured";
-  for (const ComparedScore score : kComparedScores)
+  for (const ScoreKind score : kScoreKinds)
     csv += std::string(",") + scoreKey(score) + "," + scoreKey(score) + "Verdict";
   csv += ",warnings,comparison\n";
   for (const ListedEntry& entry : listing.entries) {
@@ -238,7 +238,7 @@ std::string listingCsv(const HistoryListing& listing) {
       // A comparison's row: its ratios and verdicts in the score columns, its number last.
       const ListedComparison& comparison = listing.comparisons[entry.index];
       csv += dateTimeTextOf(comparison.utcSeconds, 0) + ",," + csvField(comparison.description);
-      for (const ComparedScore score : kComparedScores) {
+      for (const ScoreKind score : kScoreKinds) {
         const auto& figure = comparison.score(score);
         csv += "," + (figure ? ratioText(figure->ratio) : std::string()) + ",";
         if (figure && figure->verdict != verdictWordText(VerdictWord::NoVerdict))
@@ -253,7 +253,7 @@ std::string listingCsv(const HistoryListing& listing) {
     const ListedRun& run = listing.runs[entry.index];
     const ListedSetup& setup = listing.setups[run.setup];
     csv += csvField(run.dateTime) + "," + setup.name + "," + csvField(setup.description);
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto& figure = run.score(score);
       csv += "," + (figure ? scoreText(figure->median) : std::string()) + ",";
       if (figure && figure->word != VerdictWord::NoVerdict) csv += verdictWordText(figure->word);
@@ -278,16 +278,16 @@ std::string listingMarkdown(const HistoryListing& listing) {
     text += "- comparison " + comparison.name + ": " +
             markdownText(visibleText(comparison.description)) +
             "; ratios of candidate to baseline\n";
-  const std::vector<ComparedScore> scores = shownScores(listing);
+  const std::vector<ScoreKind> scores = shownScores(listing);
   text += "\n| setup | UTC |";
-  for (const ComparedScore score : scores) text += std::string(" ") + scoreLabel(score) + " |";
+  for (const ScoreKind score : scores) text += std::string(" ") + scoreLabel(score) + " |";
   text += "\n|---|---|";
   for (std::size_t column = 0; column < scores.size(); ++column) text += "--:|";
   text += "\n";
   for (const ListedEntry& entry : listing.entries) {
     text += "| " + markdownText(entryName(listing, entry)) + " | " +
             markdownText(utcMinuteText(listing, entry)) + " |";
-    for (const ComparedScore score : scores) {
+    for (const ScoreKind score : scores) {
       std::string cell = markdownText(cellOf(listing, entry, score));
       for (const char* word : {"faster", "slower"})
         if (cell.ends_with(std::string(" ") + word))
@@ -317,7 +317,7 @@ std::string listingJson(const HistoryListing& listing) {
   json runs = json::array();
   for (const ListedRun& run : listing.runs) {
     json scores = json::object();
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto& figure = run.score(score);
       if (!figure) continue;
       scores[scoreKey(score)] = {{"median", figure->median},
@@ -334,7 +334,7 @@ std::string listingJson(const HistoryListing& listing) {
   json comparisons = json::array();
   for (const ListedComparison& comparison : listing.comparisons) {
     json scores = json::object();
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto& figure = comparison.score(score);
       if (!figure) continue;
       scores[scoreKey(score)] = {

@@ -19,7 +19,7 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
   for (const Report& report : rounds) reports.push_back(&report);
   for (const std::string& warning : gatheredWarnings(reports, "rounds"))
     side.shown.warnings.push_back(visibleText(warning));
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     std::vector<double> values = roundValuesOf(rounds, score);
     if (values.size() != rounds.size()) continue;
     const Statistics statistics = statisticsOf(values);
@@ -28,14 +28,14 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
       figure.coefficientOfVariation = statistics.coefficientOfVariation;
       figure.medianInterval95 = medianIntervalOf(values);
     }
-    side.scores[static_cast<std::size_t>(score)] = std::move(figure);
+    side.scores[indexOf(score)] = std::move(figure);
   }
   return side;
 }
 
 }  // namespace
 
-std::vector<double> roundValuesOf(const std::vector<Report>& rounds, ComparedScore score) {
+std::vector<double> roundValuesOf(const std::vector<Report>& rounds, ScoreKind score) {
   std::vector<double> values;
   for (const Report& report : rounds) {
     const auto runs = scoreValuesOf(report, score);
@@ -53,8 +53,8 @@ Comparison compareInterleaved(const std::string& baselineName, const std::string
   comparison.reports.push_back(sideOf(candidateName, reports.candidate));
   const ReportVerdicts& baseline = comparison.reports.front();
   ReportVerdicts& candidate = comparison.reports.back();
-  for (const ComparedScore score : kComparedScores) {
-    auto& figure = candidate.scores[static_cast<std::size_t>(score)];
+  for (const ScoreKind score : kScoreKinds) {
+    auto& figure = candidate.scores[indexOf(score)];
     if (!figure || !baseline.score(score)) continue;
     figure->verdict = pairedVerdictOf(baseline.score(score)->values, figure->values, rules);
     if (figure->verdict->ratio && !figure->verdict->interval95)

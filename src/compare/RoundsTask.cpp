@@ -29,7 +29,7 @@ bool isRunnable(const std::string& path) {
 // Each round, with the running median of every paired ratio so far.
 std::string roundProgressLine(const RoundReport& done, const InterleavedReports& so, int rounds) {
   std::string line = "round " + std::to_string(done.round) + " of " + std::to_string(rounds) + ":";
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     const auto ratios =
         pairedRatiosOf(roundValuesOf(so.baseline, score), roundValuesOf(so.candidate, score));
     if (ratios.empty()) continue;
@@ -125,10 +125,10 @@ HistoryComparison comparisonRecordOf(const CompareCommand& command, const Compar
         error ? command.files[index] : path.string();
   }
   const ReportVerdicts& candidate = comparison.reports.back();
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     const auto& figure = candidate.score(score);
     if (!figure || !figure->verdict || !figure->verdict->ratio) continue;
-    record.scores[static_cast<std::size_t>(score)] =
+    record.scores[indexOf(score)] =
         ComparisonScore{*figure->verdict->ratio, verdictWordText(figure->verdict->word)};
   }
   record.baseline = rounds.baseline;

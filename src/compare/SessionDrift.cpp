@@ -7,7 +7,7 @@
 
 namespace keldoran {
 
-std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ComparedScore score,
+std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ScoreKind score,
                                              std::span<const RecordedRun> history) {
   std::vector<double> medians;
   for (const RecordedRun& run : history) {
@@ -23,8 +23,8 @@ namespace {
 template <typename DriftOfScore>
 void judgeEach(Comparison& comparison, const VerdictRules& rules, const DriftOfScore& driftOf) {
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
-    for (const ComparedScore score : kComparedScores) {
-      auto& figure = comparison.reports[index].scores[static_cast<std::size_t>(score)];
+    for (const ScoreKind score : kScoreKinds) {
+      auto& figure = comparison.reports[index].scores[indexOf(score)];
       if (!figure || !figure->verdict) continue;
       const std::optional<DriftAllowance> drift = driftOf(score);
       figure->verdict = apartVerdictOf(*figure->verdict, drift, rules);
@@ -42,12 +42,12 @@ void judgeEach(Comparison& comparison, const VerdictRules& rules, const DriftOfS
 void judgeWithinDrift(Comparison& comparison, const Report& baseline,
                       std::span<const RecordedRun> history, const VerdictRules& rules) {
   judgeEach(comparison, rules,
-            [&](ComparedScore score) { return sessionDriftOf(baseline, score, history); });
+            [&](ScoreKind score) { return sessionDriftOf(baseline, score, history); });
 }
 
 void judgeWithinDrift(Comparison& comparison, const DriftAllowance& drift,
                       const VerdictRules& rules) {
-  judgeEach(comparison, rules, [&](ComparedScore) { return std::optional(drift); });
+  judgeEach(comparison, rules, [&](ScoreKind) { return std::optional(drift); });
 }
 
 }  // namespace keldoran

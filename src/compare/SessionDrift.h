@@ -11,7 +11,7 @@ namespace keldoran {
 
 // This machine's drift for one score of the baseline's setup: the runs in the history measured
 // like the baseline, in the order of their instants.
-std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ComparedScore score,
+std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ScoreKind score,
                                              std::span<const RecordedRun> history);
 
 // Judges every verdict of reports made apart within the drift of its score; what is known.

@@ -29,7 +29,7 @@ std::string limitText(double percent) {
   return text;
 }
 
-std::string surelySlowerLine(const std::string& name, ComparedScore score, const Verdict& verdict,
+std::string surelySlowerLine(const std::string& name, ScoreKind score, const Verdict& verdict,
                              double limitPercent) {
   char text[160];
   std::snprintf(text, sizeof text,
@@ -70,7 +70,7 @@ std::string unjudgedReason(const Comparison& comparison, const std::optional<Sco
 }  // namespace
 
 GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
-                            std::span<const ComparedScore> scores) {
+                            std::span<const ScoreKind> scores) {
   GateOutcome outcome;
   if (comparison.reports.empty()) return outcome;
   const ReportVerdicts& baseline = comparison.reports.front();
@@ -81,7 +81,7 @@ GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
     const ReportVerdicts& report = comparison.reports[index];
     const std::string warned = warnedNote({&baseline, &report});
     passedNote += warnedNote({&report});
-    for (const ComparedScore score : scores) {
+    for (const ScoreKind score : scores) {
       const auto& figure = report.score(score);
       if (!figure && !baseline.score(score)) continue;  // neither measured it: nothing to judge
       const bool judged = figure && figure->verdict;

@@ -19,6 +19,6 @@ struct GateOutcome {
 // Each chosen score of each report against the baseline: slower than `limitPercent` with 95 %
 // confidence fails; a score it cannot judge never passes.
 GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
-                            std::span<const ComparedScore> scores);
+                            std::span<const ScoreKind> scores);
 
 }  // namespace keldoran

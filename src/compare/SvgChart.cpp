@@ -38,9 +38,9 @@ std::optional<RelativeBounds> errorBarOf(const ScoreVerdict& figure, double base
 }  // namespace
 
 std::string verdictSvg(const Comparison& comparison) {
-  std::vector<ComparedScore> shownScores;
+  std::vector<ScoreKind> shownScores;
   double highestRatio = 1.0;
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     if (comparison.reports.empty()) break;
     const auto& baseline = comparison.reports.front().score(score);
     if (!baseline || !(baseline->median > 0.0)) continue;
@@ -86,7 +86,7 @@ std::string verdictSvg(const Comparison& comparison) {
   const double groupWidth = kPlotWidthPixels / std::max<std::size_t>(shownScores.size(), 1);
   const double barWidth = groupWidth * 0.8 / static_cast<double>(reportCount);
   for (std::size_t group = 0; group < shownScores.size(); ++group) {
-    const ComparedScore score = shownScores[group];
+    const ScoreKind score = shownScores[group];
     const double baselineMedian = comparison.reports.front().score(score)->median;
     const double groupLeft = kLeftPixels + groupWidth * static_cast<double>(group);
     for (std::size_t index = 0; index < comparison.reports.size(); ++index) {

@@ -37,7 +37,7 @@ struct TrendPoint {
 };
 
 std::vector<TrendPoint> pointsOf(std::span<const NamedReport> runs, const RunSetups& setups,
-                                 ComparedScore score) {
+                                 ScoreKind score) {
   std::vector<TrendPoint> points;
   for (std::size_t run = 0; run < runs.size(); ++run) {
     const auto values = scoreValuesOf(runs[run].report, score);
@@ -78,7 +78,7 @@ std::string whenText(const Report& report) {
 namespace {
 
 struct Panel {
-  ComparedScore score;
+  ScoreKind score;
   std::vector<TrendPoint> points;
   std::optional<double> baselineMedian;
 };
@@ -173,7 +173,7 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
   if (baseline != nullptr) reports.push_back(&baseline->report);
   const RunSetups setups = runSetupsOf(reports);
   std::vector<Panel> panels;
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     Panel panel{score, pointsOf(runs, setups, score), std::nullopt};
     if (panel.points.empty()) continue;
     const auto values = baseline ? scoreValuesOf(baseline->report, score) : std::nullopt;

@@ -44,7 +44,7 @@ struct Cells {
 
 std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
   std::vector<Cells> rows;
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     bool first = true;
     for (std::size_t index = 0; index < comparison.reports.size(); ++index) {
       const ReportVerdicts& report = comparison.reports[index];
@@ -131,7 +131,7 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
   }
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
     std::string line;
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto& figure = comparison.reports[index].score(score);
       if (!figure || !figure->verdict || figure->verdict->word == VerdictWord::NoVerdict) continue;
       const auto detects = smallestDetectableChange(*figure->verdict, comparison.thresholdFraction);
@@ -196,7 +196,7 @@ std::string verdictCsv(const Comparison& comparison) {
   std::vector<ComparedReport> shown;
   for (const ReportVerdicts& report : comparison.reports) shown.push_back(report.shown);
   std::string csv = compareCsv(shown);
-  for (const ComparedScore score : kComparedScores) {
+  for (const ScoreKind score : kScoreKinds) {
     const std::string key = scoreKey(score);
     std::string low = key + "IntervalLow", high = key + "IntervalHigh", word = key + "Verdict";
     bool any = false;
@@ -272,7 +272,7 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
   json reports = json::array();
   for (const ReportVerdicts& report : comparison.reports) {
     json scores = json::object();
-    for (const ComparedScore score : kComparedScores) {
+    for (const ScoreKind score : kScoreKinds) {
       const auto& figure = report.score(score);
       if (!figure) continue;
       json entry = {{"median", figure->median},

@@ -174,10 +174,16 @@ std::variant<Report, std::string> storedRunOf(const HistoryStatement& row, int f
   return stored;
 }
 
-// A comparison's scores in the order of its columns: the workloads, then the overall.
-constexpr std::array<const char*, kWorkloadCount + 1> kComparisonScoreColumns{"cpu", "video",
-                                                                              "disk", "overall"};
-static_assert(indexOf(Workload::Processor) == 0 && indexOf(Workload::Disk) == 2);
+// A comparison's score columns in their order, each named by its score's key: ", cpuRatio,
+// cpuVerdict, videoRatio, …".
+std::string comparisonScoreColumns() {
+  std::string columns;
+  for (const ScoreKind score : kScoreKinds) {
+    const std::string key(scoreKeyOf(score));
+    columns += ", " + key + "Ratio, " + key + "Verdict";
+  }
+  return columns;
+}
 
 }  // namespace
 
@@ -188,8 +194,7 @@ std::variant<RecordCounts, std::string> RunHistory::recordComparison(
   if (transaction.failure()) return failure("cannot record", *transaction.failure());
   const auto statement = store_->prepare(
       "INSERT INTO comparisons(host, utcSeconds, rounds, option, baselineProgram,"
-      " candidateProgram, cpuRatio, cpuVerdict, videoRatio, videoVerdict, diskRatio,"
-      " diskVerdict, overallRatio, overallVerdict)"
+      " candidateProgram" + comparisonScoreColumns() + ")"
       " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14) RETURNING id;");
   HistoryStatement& add = *statement;
   add.text(1, host);
@@ -254,9 +259,7 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
 std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparisons(
     const HistoryQuery& query) {
   if (store_ == nullptr) return std::vector<HistoryComparison>{};
-  std::string columns;
-  for (const char* score : kComparisonScoreColumns)
-    columns += std::string(", ") + score + "Ratio, " + score + "Verdict";
+  const std::string columns = comparisonScoreColumns();
   const std::string sql =
       "SELECT id, host, utcSeconds, rounds, option, baselineProgram, candidateProgram" + columns +
       " FROM comparisons WHERE host = ?1" + (query.sinceUtcSeconds ? " AND utcSeconds >= ?2" : "") +

@@ -44,7 +44,7 @@ struct HistoryComparison {
   std::string option;  // the keldoran option both sides ran with; empty for the full run
   std::string baselineProgram;
   std::string candidateProgram;
-  std::array<std::optional<ComparisonScore>, kWorkloadCount + 1> scores;  // by workload, overall
+  std::array<std::optional<ComparisonScore>, kScoreKindCount> scores;  // by ScoreKind
   std::vector<Report> baseline;                                           // by round
   std::vector<Report> candidate;                                          // by round
 };

@@ -75,7 +75,7 @@ struct ReportedTest {
 struct Report {
   int formatVersion = kReportFormatVersion;
   std::string programVersion;
-  std::string runMode;                          // "full", "cpu", "video" or "disk"
+  std::string runMode;                          // kFullRunModeKey, or a workload's reportKey
   std::string clock;                            // "precise" or "ticks"
   std::optional<double> preciseMinimumSeconds;  // only with the precise clock
   int runs = 1;

@@ -410,7 +410,7 @@ Report reportFrom(const json& document) {
   }
   if (!known) throw Refusal{"unknown run mode \"" + visibleText(report.runMode) + "\""};
   if (full) {
-    report.overall = fields.score("overall");
+    report.overall = fields.score(kOverallReportKey.data());
     fields.ifPresent("overallStatistics", [&](const char* key) {
       report.overallStatistics = statisticsFrom(fields.object(key));
     });

@@ -126,7 +126,7 @@ json reportJson(const Report& report) {
     document["preciseMinimumSeconds"] = *report.preciseMinimumSeconds;
     document["repetitionTime"] = "fastest";
   }
-  if (report.overall) document["overall"] = figure(*report.overall);
+  if (report.overall) document[std::string(kOverallReportKey)] = figure(*report.overall);
   if (report.overallStatistics)
     document["overallStatistics"] = statisticsEntry(*report.overallStatistics);
   if (report.advice) document["advice"] = *report.advice;

@@ -62,11 +62,11 @@ TEST(HistoryListing, JudgesEachRunAgainstTheRunBeforeItOfItsOwnSetup) {
                                      VerdictWord::Same, VerdictWord::Slower};
   for (std::size_t run = 0; run < runs.size(); ++run) {
     EXPECT_EQ(listing.runs[run].setup, setups[run]) << run;
-    ASSERT_TRUE(listing.runs[run].score(ComparedScore::Cpu)) << run;
-    EXPECT_EQ(listing.runs[run].score(ComparedScore::Cpu)->word, cpu[run]) << run;
+    ASSERT_TRUE(listing.runs[run].score(ScoreKind::Processor)) << run;
+    EXPECT_EQ(listing.runs[run].score(ScoreKind::Processor)->word, cpu[run]) << run;
   }
-  EXPECT_EQ(listing.runs[3].score(ComparedScore::Cpu)->median, 1081544);
-  EXPECT_EQ(listing.runs[3].score(ComparedScore::Video)->word, VerdictWord::Same);
+  EXPECT_EQ(listing.runs[3].score(ScoreKind::Processor)->median, 1081544);
+  EXPECT_EQ(listing.runs[3].score(ScoreKind::Video)->word, VerdictWord::Same);
 }
 
 // With a baseline only runs of its setup are judged, all against it.
@@ -76,10 +76,10 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
                              runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers)};
   const HistoryListing listing = historyListingOf(kSource, runs, &baseline, {});
   ASSERT_EQ(listing.baselineSetup, 1u);
-  EXPECT_EQ(listing.runs[0].score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
-  EXPECT_EQ(listing.runs[1].score(ComparedScore::Cpu)->word, VerdictWord::Same);
-  EXPECT_EQ(listing.runs[2].score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
-  EXPECT_EQ(listing.runs[3].score(ComparedScore::Cpu)->word, VerdictWord::Slower);
+  EXPECT_EQ(listing.runs[0].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
+  EXPECT_EQ(listing.runs[1].score(ScoreKind::Processor)->word, VerdictWord::Same);
+  EXPECT_EQ(listing.runs[2].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
+  EXPECT_EQ(listing.runs[3].score(ScoreKind::Processor)->word, VerdictWord::Slower);
 
   Report other = runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers);
   other.programVersion = "4.01";
@@ -88,7 +88,7 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
   ASSERT_EQ(apart.setups.size(), 3u) << "the baseline's own setup, named after the runs'";
   EXPECT_EQ(apart.baselineSetup, 2u);
   for (const ListedRun& run : apart.runs)
-    EXPECT_EQ(run.score(ComparedScore::Cpu)->word, VerdictWord::NoVerdict);
+    EXPECT_EQ(run.score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
   EXPECT_EQ(apart.setups[2].description,
             "full, precise clock, terminal (xterm-256color); precise minimum 1 s; program "
             "version 4.01");

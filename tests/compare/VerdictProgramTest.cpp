@@ -539,13 +539,13 @@ TEST(VerdictSvg, ErrorBarsAreTheTablesIntervals) {
   const auto bars =
       numbersOf(std::regex(R"re(<rect x="[^"]+" y="([^"]+)" width="[^"]+" height="([^"]+)")re"));
   const auto errorBars = numbersOf(std::regex(R"re(<path d="M[^ ]+ ([^V]+)V([^M]+)M)re"));
-  ASSERT_EQ(errorBars.size(), 2 * kComparedScores.size()) << svg;
-  ASSERT_GE(bars.size(), 2 * kComparedScores.size()) << svg;
-  for (std::size_t index = 0; index < kComparedScores.size(); ++index) {
+  ASSERT_EQ(errorBars.size(), 2 * kScoreKinds.size()) << svg;
+  ASSERT_GE(bars.size(), 2 * kScoreKinds.size()) << svg;
+  for (std::size_t index = 0; index < kScoreKinds.size(); ++index) {
     const auto [oneY, baselineHeight] = bars[2 * index];
     const double zeroY = oneY + baselineHeight;
     const auto ratioAt = [&](double y) { return (zeroY - y) / baselineHeight; };
-    const ComparedScore score = kComparedScores[index];
+    const ScoreKind score = kScoreKinds[index];
     const ScoreVerdict& baseline = *comparison.reports[0].score(score);
     const ScoreVerdict& candidate = *comparison.reports[1].score(score);
     SCOPED_TRACE(scoreLabel(score));
