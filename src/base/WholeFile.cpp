@@ -103,9 +103,16 @@ std::optional<std::string> writeWholeFile(const std::filesystem::path& path,
 
 std::variant<std::string, WholeFileRefusal> readWholeFile(const std::filesystem::path& path,
                                                           std::size_t largestBytes) {
+  return readWholeFileAt(AT_FDCWD, path, largestBytes);
+}
+
+std::variant<std::string, WholeFileRefusal> readWholeFileAt(int directory,
+                                                            const std::filesystem::path& path,
+                                                            std::size_t largestBytes) {
   using Kind = WholeFileRefusal::Kind;
   // Non-blocking, so that opening a FIFO with no writer returns instead of waiting for one.
-  const OpenFile input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const OpenFile input{
+      ::openat(directory, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (input.descriptor < 0) return systemRefusal(Kind::CannotOpen, errno);
   struct stat status {};
   if (::fstat(input.descriptor, &status) != 0) return systemRefusal(Kind::CannotOpen, errno);

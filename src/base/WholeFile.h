@@ -28,5 +28,9 @@ struct WholeFileRefusal {
 // one byte more than the limit has been read.
 std::variant<std::string, WholeFileRefusal> readWholeFile(const std::filesystem::path& path,
                                                           std::size_t largestBytes);
+// The same for a path relative to the open directory `directory`.
+std::variant<std::string, WholeFileRefusal> readWholeFileAt(int directory,
+                                                            const std::filesystem::path& path,
+                                                            std::size_t largestBytes);
 
 }  // namespace keldoran

@@ -42,7 +42,8 @@ void Console::settleDriveOperation(std::optional<ErrorCode> error) {
 
 void Console::runCommand(std::string_view line) {
   showAllDrawn();
-  CommandOutcome outcome = host_.commands.run(drive_->root(), drive_->currentDirectory(), line);
+  // The interpreter reaches the drive by the name its root has now, wherever it was moved to.
+  CommandOutcome outcome = host_.commands.run(drive_->rootNow(), drive_->currentDirectory(), line);
   // A stop signal may have ended the interpreter too: that is the stop, not its failure.
   honourStopRequests();
   if (outcome.status == LaunchStatus::OutOfMemory) fail(ErrorCode::OutOfMemory);

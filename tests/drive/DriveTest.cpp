@@ -281,6 +281,62 @@ TEST_F(DriveTest, TheRecordNamesWhatTheRunWillMakeAndStaysWhileSomethingOfItStay
   }
 }
 
+// A deploy tool switching a link: the root is renamed, and maybe a link to another folder takes
+// its name, right after the record is made. Everything still lands in the root held from the
+// start and goes from there; what stays is named where it is now.
+TEST(DriveRootTest, ARootRenamedOrReplacedByALinkMidRunKeepsTheScratchInItself) {
+  for (const bool linkTakesItsName : {false, true}) {
+    for (const bool usersFileStays : {false, true}) {
+      SCOPED_TRACE(std::string(linkTakesItsName ? "replaced by a link" : "renamed") +
+                   (usersFileStays ? ", a file of the user's stays" : ""));
+      ScratchDirectory scratch;
+      const fs::path named = scratch.path() / "drive";
+      const fs::path moved = scratch.path() / "moved";
+      const fs::path other = scratch.path() / "other";
+      fs::create_directories(named);
+      fs::create_directories(other);
+      Drive drive(named, named);
+      bool swapped = false;
+      drive.injectFaults([&](Drive::HostCall call) {
+        if (call == Drive::HostCall::MakeDirectory && !swapped) {
+          swapped = true;
+          fs::rename(named, moved);
+          if (linkTakesItsName) fs::create_directory_symlink(other, named);
+        }
+        return 0;
+      });
+      const std::string_view entries[] = {"SUB", "SUB\\F.TXT"};
+      const ScratchTree trees[] = {{"NEW", entries}};
+      ASSERT_TRUE(drive.lockScratch(Drive::DriveWait::No));
+      ASSERT_EQ(drive.claimScratch(trees), std::nullopt);
+      ASSERT_EQ(drive.makeDirectory("\\NEW"), std::nullopt);
+      ASSERT_TRUE(swapped);
+      ASSERT_EQ(drive.changeDirectory("\\NEW"), std::nullopt);
+      ASSERT_EQ(drive.makeDirectory("SUB"), std::nullopt);
+      ASSERT_EQ(drive.openForWriting("SUB\\F.TXT"), std::nullopt);
+      ASSERT_EQ(drive.writeText("data"), std::nullopt);
+      ASSERT_EQ(drive.closeAll(), std::nullopt);
+      ASSERT_EQ(drive.openWholeForReading("SUB\\F.TXT", 100), std::nullopt);
+      std::string line;
+      ASSERT_EQ(drive.readLine(line), std::nullopt);
+      EXPECT_EQ(line, "data");
+      EXPECT_EQ(ScratchDirectory::entries(other), std::set<std::string>{});
+      if (usersFileStays) writeHostFile(moved / "NEW" / "THEIRS.TXT", "theirs");
+
+      const std::string stayed = drive.removeCreated();
+      EXPECT_EQ(ScratchDirectory::entries(other), std::set<std::string>{});
+      if (usersFileStays) {
+        EXPECT_EQ(stayed.rfind("could not remove " + (moved / "NEW").string() + " (", 0), 0u)
+            << stayed;
+        EXPECT_NE(stayed.find((moved / "KELDORAN.TAG").string()), std::string::npos) << stayed;
+      } else {
+        EXPECT_EQ(stayed, "");
+        EXPECT_EQ(ScratchDirectory::entries(moved), std::set<std::string>{});
+      }
+    }
+  }
+}
+
 TEST_F(DriveTest, WrittenBytesReachTheDiskWhenTheBufferFillsOrTheFileCloses) {
   ASSERT_EQ(drive_.openForWriting("C\\OUT.DAT"), std::nullopt);
   ASSERT_EQ(drive_.writeText("AB"), std::nullopt);

@@ -23,6 +23,13 @@ bool startsWith(const std::vector<std::string>& names, const std::vector<std::st
   return prefix.size() <= names.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
 }
 
+// The host path of `names` relative to the root, "." for the root itself.
+std::string relativePathOf(const std::vector<std::string>& names) {
+  std::string path = ".";
+  for (const std::string& name : names) path += "/" + name;
+  return path;
+}
+
 }  // namespace
 
 Drive::Drive(std::filesystem::path root, const std::filesystem::path& startDirectory) {
@@ -32,6 +39,8 @@ Drive::Drive(std::filesystem::path root, const std::filesystem::path& startDirec
   rootText_ = root_.string();
   verify(!rootText_.empty(), "the drive has a root");
   while (rootText_.size() > 1 && rootText_.back() == '/') rootText_.pop_back();
+  rootDirectory_ = DirectoryHandle(::open(rootText_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!rootDirectory_.valid()) rootError_ = errno;
 
   std::filesystem::path start =
       std::filesystem::weakly_canonical(std::filesystem::absolute(startDirectory, error), error);
@@ -72,8 +81,18 @@ std::optional<Drive::Names> Drive::resolve(std::string_view path) const {
   return names;
 }
 
+std::filesystem::path Drive::rootNow() const {
+  if (!rootDirectory_.valid()) return root_;
+  std::error_code error;
+  const std::filesystem::path held =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(rootDirectory_.fd()), error);
+  // A root removed meanwhile has no place to name: it keeps the name it was given.
+  if (error || !held.is_absolute() || ::access(held.c_str(), F_OK) != 0) return root_;
+  return held;
+}
+
 std::string Drive::hostPath(const Names& names) const {
-  std::string path = rootText_;
+  std::string path = rootNow().string();
   for (const std::string& name : names) {
     if (path.back() != '/') path.push_back('/');
     path += name;
@@ -81,14 +100,24 @@ std::string Drive::hostPath(const Names& names) const {
   return path;
 }
 
+DirectoryHandle Drive::openBelowRoot(std::span<const std::string> names) const {
+  if (!rootDirectory_.valid()) {
+    errno = rootError_;
+    return {};
+  }
+  return openDirectoryBelow(rootDirectory_.fd(), names);
+}
+
 bool Drive::isDirectory(const Names& names) const {
   struct stat status {};
-  return ::stat(hostPath(names).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return rootDirectory_.valid() &&
+         ::fstatat(rootDirectory_.fd(), relativePathOf(names).c_str(), &status, 0) == 0 &&
+         S_ISDIR(status.st_mode);
 }
 
 DirectoryHandle Drive::openParent(const Names& names) const {
   verify(!names.empty(), "the root has no parent on the drive");
-  return openDirectoryBelow(rootText_, std::span(names).first(names.size() - 1));
+  return openBelowRoot(std::span(names).first(names.size() - 1));
 }
 
 bool Drive::madeByThisRun(const EntryStatus& directory) const {
@@ -101,7 +130,7 @@ bool Drive::madeByThisRun(const EntryStatus& directory) const {
 Drive::Result Drive::changeDirectory(std::string_view path) {
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::PathNotFound;
-  if (!openDirectoryBelow(rootText_, *names).valid()) {
+  if (!openBelowRoot(*names).valid()) {
     return refusalOf(errno, ErrorCode::PathNotFound);
   }
   current_ = std::move(*names);
@@ -244,20 +273,21 @@ Drive::Result Drive::openForReading(std::string_view path) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
-  return openPathForReading(hostPath(*names), &*names);
+  return openPathForReading(*names);
 }
 
 Drive::Result Drive::openWholeForReading(std::string_view path, std::size_t largestBytes) {
   if (Result closing = closeAll()) return closing;
   std::optional<Names> names = resolve(path);
   if (!names) return ErrorCode::FileNotFound;
-  return readPathWhole(hostPath(*names), &*names, largestBytes);
+  if (!rootDirectory_.valid()) return openFailureOf(rootError_, &*names);
+  return readPathWhole(rootDirectory_.fd(), relativePathOf(*names), &*names, largestBytes);
 }
 
 Drive::Result Drive::openHostFileWholeForReading(const std::filesystem::path& path,
                                                  std::size_t largestBytes) {
   if (Result closing = closeAll()) return closing;
-  return readPathWhole(path.string(), nullptr, largestBytes);
+  return readPathWhole(AT_FDCWD, path.string(), nullptr, largestBytes);
 }
 
 Drive::Result Drive::openFailureOf(int error, const Names* names) const {
@@ -270,9 +300,10 @@ Drive::Result Drive::openFailureOf(int error, const Names* names) const {
   return refusalOf(error, ErrorCode::FileNotFound);
 }
 
-Drive::Result Drive::openPathForReading(const std::string& hostPath, const Names* names) {
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return openFailureOf(errno, names);
+Drive::Result Drive::openPathForReading(const Names& names) {
+  if (!rootDirectory_.valid()) return openFailureOf(rootError_, &names);
+  int fd = ::openat(rootDirectory_.fd(), relativePathOf(names).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return openFailureOf(errno, &names);
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
@@ -286,9 +317,9 @@ Drive::Result Drive::openPathForReading(const std::string& hostPath, const Names
   return std::nullopt;
 }
 
-Drive::Result Drive::readPathWhole(const std::string& hostPath, const Names* names,
+Drive::Result Drive::readPathWhole(int directory, const std::string& path, const Names* names,
                                    std::size_t largestBytes) {
-  auto read = readWholeFile(hostPath, largestBytes);
+  auto read = readWholeFileAt(directory, path, largestBytes);
   if (const auto* refusal = std::get_if<WholeFileRefusal>(&read)) {
     switch (refusal->kind) {
       case WholeFileRefusal::Kind::CannotOpen:

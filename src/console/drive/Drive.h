@@ -19,7 +19,9 @@ namespace keldoran {
 // and the one open file. Paths use the old rules: "\" separates names, a leading "\" starts at
 // the root, ".." is the parent and never climbs above the root, "." is the directory itself.
 // Every operation returns the error code it failed with, or nothing on success. Operations that
-// change the drive, and changing directory, never follow a symbolic link below the root.
+// change the drive, and changing directory, never follow a symbolic link below the root. The root
+// is held open from the start and every entry is reached from it, so a root renamed or replaced by
+// a link meanwhile still gets everything, and nothing lands elsewhere.
 class Drive {
  public:
   using Result = std::optional<ErrorCode>;
@@ -97,6 +99,8 @@ class Drive {
   // Takes an absolute path in the old form as the current directory without visiting the disk.
   Result setCurrentDirectory(std::string_view absolutePath);
   const std::filesystem::path& root() const { return root_; }
+  // Where the root held open stands now: root() unless it has been renamed meanwhile.
+  std::filesystem::path rootNow() const;
 
  private:
   using Names = std::vector<std::string>;
@@ -108,11 +112,14 @@ class Drive {
   };
 
   std::optional<Names> resolve(std::string_view path) const;
+  // The path of `names` on the host, to name it in a message.
   std::string hostPath(const Names& names) const;
+  // The directory `names` below the root held open, reached without following a link.
+  DirectoryHandle openBelowRoot(std::span<const std::string> names) const;
   bool isDirectory(const Names& names) const;
   Result flushWrites();
   Result fillReadBuffer();
-  Result openPathForReading(const std::string& hostPath, const Names* names);
+  Result openPathForReading(const Names& names);
   void forgetCreated(const Names& names);
   // The directory holding the last of `names`, reached without following a link.
   DirectoryHandle openParent(const Names& names) const;
@@ -121,7 +128,8 @@ class Drive {
   int removeMade(const CreatedEntry& entry) const;
   Result openExistingForWriting(int directory, const std::string& name);
   void startWriting(int fd);
-  Result readPathWhole(const std::string& hostPath, const Names* names, std::size_t largestBytes);
+  Result readPathWhole(int directory, const std::string& path, const Names* names,
+                       std::size_t largestBytes);
   // The error of a failed open for reading: not found by the old rules, else the refusal.
   Result openFailureOf(int error, const Names* names) const;
   // Sets errno and says true when the injector fails this call.
@@ -136,6 +144,8 @@ class Drive {
 
   std::filesystem::path root_;
   std::string rootText_;
+  DirectoryHandle rootDirectory_;
+  int rootError_ = 0;  // why the root could not be opened
   Names current_;
 
   int fd_ = -1;  // -1 while reading a file read whole

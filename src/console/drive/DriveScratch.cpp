@@ -113,7 +113,9 @@ std::string Drive::recordPath() const {
 bool Drive::lockScratch(DriveWait wait) {
   if (scratchLockFd_ < 0) {
     // The root directory itself is locked, so that the lock leaves nothing on the drive.
-    scratchLockFd_ = ::open(rootText_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    scratchLockFd_ = rootDirectory_.valid()
+                         ? ::openat(rootDirectory_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
     // No root to lock: the script's first step fails on that by itself.
     if (scratchLockFd_ < 0) return true;
   }
@@ -129,7 +131,7 @@ bool Drive::lockScratch(DriveWait wait) {
 }
 
 Drive::Result Drive::claimScratch(std::span<const ScratchTree> trees) {
-  const DirectoryHandle root = openDirectoryBelow(rootText_, {});
+  const DirectoryHandle root = openBelowRoot({});
   if (!root.valid()) return refusalOf(errno, ErrorCode::PathNotFound);
   const FoundRecord found = readRecord(root.fd());
   // A name in the root we did not write is the user's, and stays as it is.
@@ -255,7 +257,7 @@ int Drive::removeMade(const CreatedEntry& made) const {
 
 int Drive::removeRecord() {
   if (faulted(HostCall::Unlink)) return errno;
-  const DirectoryHandle root = openDirectoryBelow(rootText_, {});
+  const DirectoryHandle root = openBelowRoot({});
   if (!root.valid()) return errno == ENOENT ? 0 : errno;
   const std::string name(kScratchRecordName);
   const EntryStatus found = entryAt(root.fd(), name);

@@ -56,10 +56,6 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
   return *this;
 }
 
-DirectoryHandle openDirectoryBelow(const std::string& root, std::span<const std::string> names) {
-  return descend(DirectoryHandle(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), names);
-}
-
 DirectoryHandle openDirectoryBelow(int directory, std::span<const std::string> names) {
   return descend(DirectoryHandle(::openat(directory, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)),
                  names);

@@ -27,11 +27,9 @@ class DirectoryHandle {
   int fd_ = -1;
 };
 
-// The directory `names` below `root`, reached one name at a time without following a symbolic
-// link, so nothing done through it lands outside the drive; invalid with errno set (ENOTDIR for a
-// link) when a name is missing or no directory. The root itself is taken as the user named it.
-DirectoryHandle openDirectoryBelow(const std::string& root, std::span<const std::string> names);
-// The same from an open directory.
+// The directory `names` below the open `directory`, reached one name at a time without following
+// a symbolic link, so nothing done through it lands outside the drive; invalid with errno set
+// (ENOTDIR for a link) when a name is missing or no directory.
 DirectoryHandle openDirectoryBelow(int directory, std::span<const std::string> names);
 // The directory `name` in `parent`, a link not followed.
 DirectoryHandle openDirectoryAt(int parent, const std::string& name);
