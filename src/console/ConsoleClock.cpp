@@ -8,8 +8,6 @@
 namespace keldoran {
 namespace {
 
-constexpr long long kTicksPerDay = 1573040;
-
 // Days since 1970-01-01 of a civil date, so that waits run on across midnight.
 long long daysFromCivil(int year, int month, int day) {
   year -= month <= 2;
@@ -18,11 +16,6 @@ long long daysFromCivil(int year, int month, int day) {
   const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
-}
-
-long long tickOfDay(double secondsSinceMidnight) {
-  return std::min(kTicksPerDay - 1,
-                  static_cast<long long>(std::floor(secondsSinceMidnight * kTicksPerSecond)));
 }
 
 // The time of day of a tick, cut to hundredths.
@@ -98,7 +91,7 @@ void Console::seedRandom(double value) {
 
 void Console::startTick(int periodSeconds, TickHandler handler) {
   tickHandler_ = std::move(handler);
-  tickPeriodTicks_ = 18LL * periodSeconds + periodSeconds / 5;
+  tickPeriodTicks_ = ticksOfWholeSeconds(periodSeconds);
   nextTickDue_ = absoluteTick() + tickPeriodTicks_;
   tickArmed_ = true;
 }

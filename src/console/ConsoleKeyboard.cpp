@@ -61,7 +61,7 @@ void Console::waitForKeyPress() {
 }
 
 void Console::pauseSeconds(int seconds) {
-  const long long pauseTicks = 18LL * seconds + seconds / 5;
+  const long long pauseTicks = ticksOfWholeSeconds(seconds);
   const long long endTick = absoluteTick() + pauseTicks;
   showAllDrawn();
   collectKeys();
