@@ -1,5 +1,6 @@
 #include "compare/ReportsTask.h"
 
+#include <algorithm>
 #include <string>
 
 #include "compare/EarlierRuns.h"
@@ -49,14 +50,38 @@ std::optional<CompareExitStatus> strictRefusal(const Comparison& comparison,
   return std::nullopt;
 }
 
-// The earlier runs of this machine, for its drift between sessions; none when the history is
-// refused, off or cannot be read.
-std::vector<RecordedRun> driftRunsOf(const DriftHistory& history) {
+// This machine's runs made before every report compared, for its drift between sessions; the
+// reports themselves, recorded as they were made, never count. A history that cannot be read
+// leaves the drift unknown, and the line says why.
+std::vector<RecordedRun> driftRunsOf(const DriftHistory& history,
+                                     const std::vector<NamedReport>& reports,
+                                     CompareOutcome& outcome) {
   const auto* place = std::get_if<HistoryPlace>(&history);
-  if (place == nullptr) return {};
+  if (place == nullptr) {
+    outcome.complain("drift unknown: " + std::get<std::string>(history));
+    return {};
+  }
+  if (place->choice == HistoryChoice::Nowhere) {
+    outcome.complain("drift unknown: " + place->nowhere);
+    return {};
+  }
   auto found = earlierRunsIn(*place, thisHostName());
-  if (auto* runs = std::get_if<std::vector<RecordedRun>>(&found)) return std::move(*runs);
-  return {};
+  if (auto* reason = std::get_if<std::string>(&found)) {
+    outcome.complain("drift unknown: " + *reason);
+    return {};
+  }
+  std::optional<std::int64_t> earliest;
+  for (const NamedReport& named : reports)
+    if (named.report.utcSeconds && (!earliest || *named.report.utcSeconds < *earliest))
+      earliest = named.report.utcSeconds;
+  std::vector<RecordedRun> runs = std::move(std::get<std::vector<RecordedRun>>(found));
+  std::erase_if(runs, [&](const RecordedRun& run) {
+    const bool compared = std::any_of(reports.begin(), reports.end(), [&](const NamedReport& named) {
+      return named.report == run.report;
+    });
+    return compared || (earliest && (!run.report.utcSeconds || *run.report.utcSeconds >= *earliest));
+  });
+  return runs;
 }
 
 }  // namespace
@@ -79,7 +104,8 @@ void judgeReports(const CompareCommand& command, const std::vector<NamedReport>&
                        DriftAllowance{kDriftPairsFor95, 1.0 + *command.driftPercent / 100.0},
                        command.rules);
     else
-      judgeWithinDrift(comparison, reports.front().report, driftRunsOf(history), command.rules);
+      judgeWithinDrift(comparison, reports.front().report, driftRunsOf(history, reports, outcome),
+                       command.rules);
   }
   outcome.print(verdictText(command.format, comparison, differences));
   if (!command.svgPath.empty()) writePicture(command.svgPath, verdictSvg(comparison), outcome);

@@ -2,6 +2,7 @@
 // --strict, and the drift lookup.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "compare/EarlierRuns.h"
 #include "compare/HistoryTask.h"
 #include "compare/ReportsTask.h"
+#include "figures/Statistics.h"
 
 namespace keldoran {
 namespace {
@@ -155,6 +157,60 @@ TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
   const auto bad = earlierRunsIn(placeOf(HistoryChoice::File, scratch.path() / "bad.db"), thisHostName());
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
   EXPECT_NE(std::get<std::string>(bad).find("bad.db"), std::string::npos) << std::get<std::string>(bad);
+}
+
+// A quiet full run whose CPU runs took `cpu`, made on day `day` of December 2026.
+Report cpuRunOn(int day, const std::vector<double>& cpu) {
+  Report report = quietRun(cpu[cpu.size() / 2], "precise");
+  report.test(Workload::Processor)->statistics = statisticsOf(cpu);
+  char dateTime[32];
+  std::snprintf(dateTime, sizeof dateTime, "2026-12-%02dT10:00:00+0000", day);
+  report.dateTime = dateTime;
+  report.utcSeconds = utcSecondsOf(report.dateTime);
+  return report;
+}
+
+// Reports made apart are judged within the drift of the runs made before them: the two reports,
+// recorded one after the other as the program records every run, are no pair of that drift (else
+// a slowdown would always be its own allowance). A history that cannot be read says so.
+TEST(DriftLookup, LearnsOnlyFromRunsBeforeTheReportsAndSaysWhyItCannot) {
+  test::ScratchDirectory scratch;
+  const auto file = scratch.path() / "h.db";
+  const Report baseline = cpuRunOn(25, {995, 1000, 1005});
+  const Report slower = cpuRunOn(26, {945, 950, 955});
+  {
+    auto opened = RunHistory::open(file);
+    ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
+    RunHistory& history = std::get<RunHistory>(opened);
+    for (int day = 1; day <= 21; ++day)
+      ASSERT_FALSE(history.record(cpuRunOn(day, {999, 1000 + day % 2, 1001}), thisHostName()));
+    ASSERT_FALSE(history.record(baseline, thisHostName()));
+    ASSERT_FALSE(history.record(slower, thisHostName()));
+  }
+  scratch.writeFile("bad.db", std::string(4096, 'x'));
+  CompareCommand command;
+  command.format = CompareFormat::Json;
+  struct Case {
+    HistoryPlace place;
+    const char* verdict;
+    std::vector<std::string> complaints;
+  };
+  const std::vector<Case> cases{
+      {placeOf(HistoryChoice::File, file), "slower", {}},
+      {placeOf(HistoryChoice::File, scratch.path() / "bad.db"), "-",
+       {"drift unknown: history " + (scratch.path() / "bad.db").string() +
+        ": cannot open: file is not a database"}},
+  };
+  for (const Case& c : cases) {
+    CompareOutcome outcome;
+    judgeReports(command, {{"a.json", baseline}, {"b.json", slower}}, std::nullopt, c.place,
+                 outcome);
+    EXPECT_EQ(outcome.complaints(), c.complaints);
+    ASSERT_EQ(outcome.said.back().channel, Said::Channel::Output);
+    const auto cpu =
+        nlohmann::json::parse(outcome.said.back().text)["reports"][1]["scores"]["cpu"];
+    EXPECT_EQ(cpu["verdict"], c.verdict) << cpu.dump();
+  }
 }
 
 }  // namespace
