@@ -20,7 +20,7 @@ help:
 	@echo "make run      installs what is missing, builds the programs, runs the benchmark"
 	@echo "make program  builds keldoran, keldoran-compare, the interpreter, README.DOC"
 	@echo "make build    builds everything: the programs, the tests and the benchmarks"
-	@echo "make test     builds everything, runs every test, then the unit tests sanitized"
+	@echo "make test     builds the programs and tests, runs every test side by side, then the unit tests sanitized"
 	@echo "make bench    builds everything, runs the perf programs with their baselines"
 	@echo "make changes-bench  how often change points find a known shift, how rarely a false one"
 	@echo "make install  installs into PREFIX ($(PREFIX)), staged under DESTDIR if given"
