@@ -34,16 +34,22 @@ shot_of() {
   [ -n "$window" ] && timeout 20 import -window "$window" "$2" 2>/dev/null
 }
 
-# Screenshots the window until two in a row are the same: the terminal has drawn all it got.
+# Screenshots the window until it holds still: the terminal has drawn all it got.
 settled_shot() {
-  local class=$1 into=$2 attempt
+  local class=$1 into=$2 attempt still=0
   local previous="$into.previous.png"
   shot_of "$class" "$previous"
-  for attempt in $(seq 1 120); do
+  # A terminal on a busy machine may pause half-way through a picture: three shots alike in a row.
+  for attempt in $(seq 1 240); do
     sleep 0.5
     shot_of "$class" "$into" || continue
-    [ "$(compare -metric AE "$previous" "$into" null: 2>&1)" = 0 ] && return 0
-    cp "$into" "$previous"
+    if [ "$(compare -metric AE "$previous" "$into" null: 2>&1)" = 0 ]; then
+      still=$((still + 1))
+      [ "$still" -ge 3 ] && return 0
+    else
+      still=0
+      cp "$into" "$previous"
+    fi
   done
   fail "the window never held still"
 }
