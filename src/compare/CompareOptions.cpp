@@ -76,6 +76,36 @@ constexpr std::array kOptions{
 // The task word that chooses each task; comparing reports needs none.
 constexpr std::array<std::string_view, 4> kTaskWords{"", "--history", "--import", "--run"};
 
+// Text in roff: the README's code marks in bold, an option's minus signs and a backslash as roff
+// spells them; a hyphen inside a word stays one.
+std::string roffOf(std::string_view text) {
+  std::string roff;
+  bool code = false;
+  char previous = ' ';
+  for (const char character : text) {
+    const bool optionSign = code || previous == ' ' || previous == '-' || previous == '(';
+    previous = character;
+    if (character == '`') {
+      roff += code ? "\\fR" : "\\fB";
+      code = !code;
+    } else if (character == '-' && optionSign) {
+      roff += "\\-";
+    } else if (character == '\\') {
+      roff += "\\e";
+    } else {
+      roff += character;
+    }
+  }
+  return roff;
+}
+
+// An option's name in roff: every sign a minus.
+std::string roffNameOf(std::string_view name) {
+  std::string roff;
+  for (const char character : name) roff += character == '-' ? std::string("\\-") : std::string(1, character);
+  return roff;
+}
+
 std::string synopsisOf(const CompareOption& option) {
   std::string text(option.name);
   if (!option.valueName.empty()) text += " " + std::string(option.valueName);
@@ -126,6 +156,16 @@ std::string optionsTableText() {
   std::string text = "| option | what it does |\n|---|---|\n";
   for (const CompareOption& option : kOptions)
     text += "| `" + synopsisOf(option) + "` | " + std::string(option.help) + " |\n";
+  return text;
+}
+
+std::string optionsManualText() {
+  std::string text;
+  for (const CompareOption& option : kOptions) {
+    text += ".TP\n\\fB" + roffNameOf(option.name) + "\\fR";
+    if (!option.valueName.empty()) text += " \\fI" + roffOf(option.valueName) + "\\fR";
+    text += "\n" + roffOf(option.help) + "\n";
+  }
   return text;
 }
 

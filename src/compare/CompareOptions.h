@@ -51,4 +51,7 @@ std::string optionsHelpText();
 // The options as the README's Markdown table, the header first.
 std::string optionsTableText();
 
+// The options as the manual page's OPTIONS section lists them, in roff: a tagged paragraph each.
+std::string optionsManualText();
+
 }  // namespace keldoran

@@ -27,6 +27,17 @@ TEST(CompareOptions, TheReadmeTableIsTheTableTheParserReads) {
       << table;
 }
 
+// `man keldoran-compare` lists the options the parser takes, in the table's own words.
+TEST(CompareOptions, TheManualPageListsTheOptionsOfTheTable) {
+  std::ifstream file(std::filesystem::path(KELDORAN_SOURCE_DIR) / "keldoran-compare.1.in");
+  std::stringstream manual;
+  manual << file.rdbuf();
+  const std::string options = optionsManualText();
+  EXPECT_NE(manual.str().find(".SH OPTIONS\n" + options + ".SH "), std::string::npos)
+      << "keldoran-compare.1.in should hold, as its OPTIONS section:\n"
+      << options;
+}
+
 TEST(CompareOptions, HelpListsEveryOptionAndEachIsTaken) {
   const auto help = test::runShell(std::filesystem::temp_directory_path(),
                                    "'" KELDORAN_COMPARE_BINARY "' --help");

@@ -183,7 +183,7 @@ TEST(DriftLookup, LearnsOnlyFromRunsBeforeTheReportsAndSaysWhyItCannot) {
     ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
     RunHistory& history = std::get<RunHistory>(opened);
     for (int day = 1; day <= 21; ++day)
-      ASSERT_FALSE(history.record(cpuRunOn(day, {999, 1000 + day % 2, 1001}), thisHostName()));
+      ASSERT_FALSE(history.record(cpuRunOn(day, {999, 1000.0 + day % 2, 1001}), thisHostName()));
     ASSERT_FALSE(history.record(baseline, thisHostName()));
     ASSERT_FALSE(history.record(slower, thisHostName()));
   }

@@ -7,12 +7,16 @@ BUILD_DIR=${BUILD_DIR:?the build tree}
 stage=$WORK/stage
 DESTDIR=$stage cmake --install "$BUILD_DIR" --prefix /usr >/dev/null || fail "cmake --install"
 for file in usr/bin/keldoran usr/libexec/keldoran/keldoran-command usr/share/keldoran/README.DOC \
-            usr/share/man/man1/keldoran.1; do
+            usr/share/man/man1/keldoran.1 usr/share/man/man1/keldoran-compare.1; do
   [ -f "$stage/$file" ] || fail "not installed: $file"
 done
 [ ! -e "$stage/usr/bin/keldoran-command" ] || fail "the helper is installed in bin"
 man -l "$stage/usr/share/man/man1/keldoran.1" 2>/dev/null | grep -q 'EXIT STATUS' \
   || grep -q '^\.SH EXIT STATUS' "$stage/usr/share/man/man1/keldoran.1" || fail "man page"
+for page in keldoran keldoran-compare; do
+  errors=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$stage/usr/share/man/man1/$page.1" 2>&1)
+  [ -z "$errors" ] || fail "man page $page.1 does not read cleanly: $errors"
+done
 
 installed=$stage/usr/bin/keldoran
 expect_equal "$("$installed" --version)" "keldoran ${VERSION:?}" "--version"
