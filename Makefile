@@ -3,7 +3,7 @@ PACKAGES := cmake g++ make pkg-config gzip \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libpng-dev libfreetype-dev libsdl2-dev libx11-dev nlohmann-json3-dev xfonts-terminus \
             tmux xvfb xauth xdotool imagemagick librsvg2-bin clang-tidy xterm kitty python3 \
-            libsqlite3-dev sqlite3 postgresql libpq-dev
+            libsqlite3-dev sqlite3 postgresql libpq-dev chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build

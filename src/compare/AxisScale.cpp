@@ -42,4 +42,20 @@ std::string axisLabel(const AxisScale& axis, double value) {
   return text;
 }
 
+bool spansADecade(double lowest, double highest) {
+  return lowest > 0 && highest >= 10 * lowest;
+}
+
+std::vector<double> logAxisTicks(double lowest, double highest) {
+  std::vector<double> ticks;
+  for (double power = std::pow(10.0, std::floor(std::log10(lowest)));; power *= 10) {
+    for (const double multiple : {1.0, 2.0, 5.0}) {
+      const double tick = multiple * power;
+      if (tick <= lowest * (1 + 1e-12)) ticks.clear();  // the last tick at or below starts it
+      ticks.push_back(tick);
+      if (tick >= highest * (1 - 1e-12)) return ticks;
+    }
+  }
+}
+
 }  // namespace keldoran

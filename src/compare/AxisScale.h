@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace keldoran {
 
@@ -19,5 +20,13 @@ AxisScale readableAxis(double lowest, double highest, int mostSteps);
 
 // A value on the axis with as many decimals as its step needs: "250000", "0.5".
 std::string axisLabel(const AxisScale& axis, double value);
+
+// Whether values from `lowest` to `highest` span a power of ten or more, where a linear axis
+// would flatten the lower ones: then a log axis shows them.
+bool spansADecade(double lowest, double highest);
+
+// A log axis's ticks for values from `lowest` to `highest` (both above 0): 1, 2 and 5 times each
+// power of ten, from the tick at or below the lowest to the one at or above the highest.
+std::vector<double> logAxisTicks(double lowest, double highest);
 
 }  // namespace keldoran

@@ -129,9 +129,12 @@ std::optional<CommandEnd> takeValue(const CompareOption& option, std::string_vie
       command.keepDirectory = std::string(value);
       break;
     case OptionId::Svg:
+    case OptionId::Html:
     case OptionId::Baseline:
       if (value.starts_with("--")) return refuseValue("needs a file, not an option");
-      (option.id == OptionId::Svg ? command.svgPath : baselinePath) = std::string(value);
+      (option.id == OptionId::Svg    ? command.svgPath
+       : option.id == OptionId::Html ? command.htmlPath
+                                     : baselinePath) = std::string(value);
       break;
     case OptionId::Drift:
     case OptionId::Threshold:
@@ -198,7 +201,8 @@ std::optional<CommandEnd> takeOption(std::string_view argument, const CompareOpt
   const auto value = words.valueAfter();
   // A name given empty is none; an empty number or date is refused as the value it is not.
   const bool named = option.id == OptionId::Host || option.id == OptionId::Keep ||
-                     option.id == OptionId::Svg || option.id == OptionId::Baseline;
+                     option.id == OptionId::Svg || option.id == OptionId::Html ||
+                     option.id == OptionId::Baseline;
   if (!value || (named && value->empty())) return refuseGiven(argument, option.needs);
   return takeValue(option, *value, words.command, words.baselinePath);
 }
@@ -257,7 +261,7 @@ std::string usageText() {
          "[--strict] "
          "REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --history [--csv | --markdown | --json] [--host H] [--last N] "
-         "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE]\n"
+         "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE] [--html FILE]\n"
          "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
          "CANDIDATE [-cpu | -video | -hdisk]\n";

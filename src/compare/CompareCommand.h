@@ -19,7 +19,8 @@ enum class CompareFormat { Table, Csv, Markdown, Json };
 struct CompareCommand {
   CompareTask task = CompareTask::Compare;
   CompareFormat format = CompareFormat::Table;
-  std::string svgPath;  // empty: no picture
+  std::string svgPath;   // empty: no picture
+  std::string htmlPath;  // --history: the page; empty: none
   VerdictRules rules;
   std::optional<double> failIfSlowerPercent;
   std::vector<ScoreKind> gatedScores{kScoreKinds.begin(), kScoreKinds.end()};

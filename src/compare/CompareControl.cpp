@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "compare/HistoryTask.h"
 #include "compare/ReportInputs.h"
@@ -22,11 +23,15 @@ CompareOutcome runCompareCommand(const CompareCommand& command,
   if (place != nullptr && command.task != CompareTask::Compare &&
       place->choice == HistoryChoice::File)
     historyFile = place->file;
-  if (!command.svgPath.empty()) {
-    if (const auto why = pictureRefusal(command.svgPath, command.files, historyFile))
-      return CompareOutcome{}.failWith("--svg " + command.svgPath + ": " + *why,
-                                       CompareExitStatus::Usage);
+  for (const auto& [option, path] : {std::pair{"--svg ", &command.svgPath},
+                                     std::pair{"--html ", &command.htmlPath}}) {
+    if (path->empty()) continue;
+    if (const auto why = pictureRefusal(*path, command.files, historyFile))
+      return CompareOutcome{}.failWith(option + *path + ": " + *why, CompareExitStatus::Usage);
   }
+  if (!command.htmlPath.empty() && command.htmlPath == command.svgPath)
+    return CompareOutcome{}.failWith("--html " + command.htmlPath + ": the --svg picture's file",
+                                     CompareExitStatus::Usage);
   switch (command.task) {
     case CompareTask::Compare:
       return compareReportFiles(command, history);

@@ -49,6 +49,11 @@ constexpr std::array kOptions{
                   "a self-contained SVG picture: each score relative to the baseline, with the 95 "
                   "% interval of each ratio as an error bar, the table's own (the baseline's bar: "
                   "its median's interval); never over a report"},
+    CompareOption{OptionId::Html, "--html", "FILE", "needs a file", kHistory,
+                  "with `--history`: one HTML page that opens from disk and loads nothing: each "
+                  "setup's scores drawn over the runs with their intervals, levels and changes, "
+                  "each change with its ratio and what changed there, and the comparisons; never "
+                  "over a report or the history"},
     CompareOption{OptionId::History, "--history", "", "", 0,
                   "list this machine's runs and comparisons in the history, each score against "
                   "the run before it of the same setup"},

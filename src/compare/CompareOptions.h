@@ -19,7 +19,7 @@ inline constexpr TaskSet kEveryTask = 0xFu;
 
 // Each option keldoran-compare takes.
 enum class OptionId {
-  Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg,
+  Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg, Html,
   History, Host, Last, Since, Import, Run, Keep, Version, Help,
 };
 

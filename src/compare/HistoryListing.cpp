@@ -77,7 +77,8 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
     for (const ScoreKind score : kScoreKinds) {
       const auto values = scoreValuesOf(report, score);
       if (!values || values->empty()) continue;
-      ListedScore entry{statisticsOf(*values).median, VerdictWord::NoVerdict};
+      ListedScore entry{statisticsOf(*values).median, VerdictWord::NoVerdict, std::nullopt};
+      if (values->size() > 1) entry.interval95 = medianIntervalOf(*values);
       const auto earlier = against ? scoreValuesOf(*against, score) : std::nullopt;
       if (earlier && !earlier->empty()) entry.word = verdictOf(*earlier, *values, rules).word;
       listed.scores[indexOf(score)] = entry;

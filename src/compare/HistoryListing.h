@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/Comparison.h"
+#include "figures/MedianInterval.h"
 #include "history/RunHistory.h"
 
 namespace keldoran {
@@ -19,10 +20,12 @@ struct ListingSource {
   bool fileFound = true;  // a missing file holds no runs
 };
 
-// One score of a listed run: its median and its word against the run it is set against.
+// One score of a listed run: its median (with its 95 % interval when the run has several values)
+// and its word against the run it is set against.
 struct ListedScore {
   double median = 0.0;
   VerdictWord word = VerdictWord::NoVerdict;
+  std::optional<MedianInterval> interval95;
 };
 
 struct ListedRun {

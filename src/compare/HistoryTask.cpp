@@ -6,6 +6,8 @@
 
 #include "compare/HistoryListing.h"
 #include "compare/HistoryListingFormats.h"
+#include "compare/HistoryPage.h"
+#include "compare/TrendsOfListing.h"
 #include "compare/ReportInputs.h"
 #include "compare/TrendChart.h"
 #include "report/VisibleText.h"
@@ -69,6 +71,10 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty())
     writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
+  if (!command.htmlPath.empty()) {
+    const HostPage page{listing, pageTrendsOf(listing)};
+    writePicture(command.htmlPath, historyPageHtml(std::span(&page, 1)), outcome);
+  }
 }
 
 // The history orders and chooses runs by their instant: a report without one is not recorded.

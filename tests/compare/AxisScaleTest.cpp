@@ -38,5 +38,31 @@ TEST(AxisScale, RoundsToReadableStepsAndStartsAtZeroWhereTheValuesAllowIt) {
   }
 }
 
+struct LogAxisCase {
+  double lowest;
+  double highest;
+  std::vector<double> ticks;
+};
+
+// A log axis runs from the 1-2-5 tick at or below the lowest value to the one at or above the
+// highest, across powers of ten.
+TEST(AxisScale, LogTicksAreOneTwoFiveFromBelowTheLowestToAboveTheHighest) {
+  const std::vector<LogAxisCase> cases{
+      {3, 70, {2, 5, 10, 20, 50, 100}},
+      {1, 10, {1, 2, 5, 10}},                     // ends on ticks: nothing beyond them
+      {0.004, 0.3, {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5}},
+      {152934, 2000000, {100000, 200000, 500000, 1000000, 2000000}},
+  };
+  for (const LogAxisCase& axisCase : cases) {
+    const std::vector<double> ticks = logAxisTicks(axisCase.lowest, axisCase.highest);
+    ASSERT_EQ(ticks.size(), axisCase.ticks.size()) << axisCase.lowest;
+    for (std::size_t tick = 0; tick < ticks.size(); ++tick)
+      EXPECT_NEAR(ticks[tick], axisCase.ticks[tick], axisCase.ticks[tick] * 1e-9) << tick;
+  }
+  EXPECT_TRUE(spansADecade(152934, 1529340));
+  EXPECT_FALSE(spansADecade(152934, 1529339));
+  EXPECT_FALSE(spansADecade(0, 10));  // a log axis has no place for 0
+}
+
 }  // namespace
 }  // namespace keldoran

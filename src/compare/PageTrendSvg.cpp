@@ -1,0 +1,201 @@
+#include "compare/PageTrendSvg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "compare/AxisScale.h"
+#include "compare/FigureText.h"
+#include "compare/SvgText.h"
+
+namespace keldoran {
+namespace {
+
+constexpr double kWidthPixels = 720;
+constexpr double kLeftPixels = 72;
+constexpr double kPlotWidthPixels = 628;
+constexpr double kTopPixels = 10;
+constexpr double kPlotHeightPixels = 160;
+constexpr double kHeightPixels = 204;
+constexpr int kMostAxisSteps = 5;
+constexpr std::size_t kMostDateLabels = 6;
+constexpr const char* kPointColour = "#1f5fa8";
+constexpr const char* kChangeColour = "#c0392b";
+
+// The runs of the trend's series that hold its score, in the listing's (time) order.
+std::vector<std::size_t> seriesRunsOf(const HistoryListing& listing, const PageTrend& trend) {
+  std::vector<std::size_t> runs;
+  for (std::size_t run = 0; run < listing.runs.size(); ++run)
+    if (listing.runs[run].setup == trend.setup && listing.runs[run].score(trend.score))
+      runs.push_back(run);
+  return runs;
+}
+
+// Where values stand up the plot: a readable linear axis, or a log one over a power of ten.
+struct ValueAxis {
+  std::vector<double> ticks;
+  bool logarithmic = false;
+  AxisScale linear;
+
+  double yOf(double value) const {
+    const auto scaled = [this](double v) { return logarithmic ? std::log(v) : v; };
+    const double low = scaled(ticks.front());
+    const double high = scaled(ticks.back());
+    return kTopPixels + kPlotHeightPixels * (high - scaled(value)) / (high - low);
+  }
+  std::string labelOf(double tick) const {
+    if (!logarithmic) return axisLabel(linear, tick);
+    return fixedDecimalsText(tick, tick >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(tick))));
+  }
+};
+
+ValueAxis valueAxisOf(double lowest, double highest) {
+  ValueAxis axis;
+  if (spansADecade(lowest, highest)) {
+    axis.logarithmic = true;
+    axis.ticks = logAxisTicks(lowest, highest);
+    return axis;
+  }
+  axis.linear = readableAxis(lowest, highest, kMostAxisSteps);
+  const auto steps = std::lround((axis.linear.high - axis.linear.low) / axis.linear.step);
+  for (long step = 0; step <= steps; ++step)
+    axis.ticks.push_back(axis.linear.low + axis.linear.step * static_cast<double>(step));
+  return axis;
+}
+
+ValueAxis axisOfTrend(const HistoryListing& listing, const PageTrend& trend,
+                      const std::vector<std::size_t>& runs) {
+  double lowest = listing.runs[runs.front()].score(trend.score)->median;
+  double highest = lowest;
+  const auto include = [&](double value) {
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
+  };
+  for (const std::size_t run : runs) {
+    const ListedScore& score = *listing.runs[run].score(trend.score);
+    include(score.median);
+    if (score.interval95) {
+      include(score.interval95->lower);
+      include(score.interval95->upper);
+    }
+  }
+  for (const PageLevel& level : trend.levels) include(level.level);
+  return valueAxisOf(lowest, highest);
+}
+
+std::string lineSvg(double x1, double y1, double x2, double y2, const std::string& attributes) {
+  return "<line x1=\"" + svgNumber(x1) + "\" y1=\"" + svgNumber(y1) + "\" x2=\"" + svgNumber(x2) +
+         "\" y2=\"" + svgNumber(y2) + "\" " + attributes + "/>\n";
+}
+
+std::string textSvg(double x, double y, const char* anchor, const std::string& markup) {
+  return "<text x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" text-anchor=\"" + anchor +
+         "\">" + markup + "</text>\n";
+}
+
+// A run's hover title: when, its median and interval, and its warnings.
+std::string pointTitle(const ListedRun& run, const ListedScore& score) {
+  std::string title = svgText(runMinuteText(run)) + " UTC: " + scoreText(score.median);
+  if (score.interval95)
+    title += ", 95 % interval " + scoreText(score.interval95->lower) + " to " +
+             scoreText(score.interval95->upper);
+  for (const std::string& warning : run.warnings) title += "\nwarned: " + svgText(warning);
+  return title;
+}
+
+// Dates under the plot, the first and the last run's among them: the day when the runs span
+// several, else the time of day; a label the one before already says is left out.
+std::string dateLabelsSvg(const HistoryListing& listing, const std::vector<std::size_t>& runs,
+                          const std::function<double(std::size_t)>& xOf) {
+  const bool oneDay = runMinuteText(listing.runs[runs.front()]).substr(0, 10) ==
+                      runMinuteText(listing.runs[runs.back()]).substr(0, 10);
+  const std::size_t labels = std::min(runs.size(), kMostDateLabels);
+  std::string svg;
+  std::string previous;
+  for (std::size_t index = 0; index < labels; ++index) {
+    const std::size_t at = labels < 2 ? 0 : index * (runs.size() - 1) / (labels - 1);
+    const std::string when = runMinuteText(listing.runs[runs[at]]);
+    const std::string shown = oneDay ? when.substr(std::min<std::size_t>(11, when.size()))
+                                     : when.substr(0, 10);
+    if (shown == previous) continue;
+    previous = shown;
+    svg += textSvg(xOf(at), kTopPixels + kPlotHeightPixels + 20, "middle", svgText(shown));
+  }
+  return svg;
+}
+
+}  // namespace
+
+std::string pageTrendSvg(const HistoryListing& listing, const PageTrend& trend,
+                         std::string_view anchor) {
+  const std::vector<std::size_t> runs = seriesRunsOf(listing, trend);
+  std::string svg = "<svg class=\"trend\" width=\"" + svgNumber(kWidthPixels) + "\" height=\"" +
+                    svgNumber(kHeightPixels) + "\" viewBox=\"0 0 " + svgNumber(kWidthPixels) +
+                    " " + svgNumber(kHeightPixels) +
+                    "\" font-family=\"sans-serif\" font-size=\"11\" data-score=\"" +
+                    scoreKey(trend.score) + "\">\n";
+  if (runs.empty()) return svg + "</svg>\n";
+  // Where each listed run stands across: its place among the series' runs.
+  std::vector<std::size_t> placeOf(listing.runs.size(), 0);
+  for (std::size_t place = 0; place < runs.size(); ++place) placeOf[runs[place]] = place;
+  const auto xOf = [&](std::size_t place) {
+    return kLeftPixels +
+           kPlotWidthPixels * (static_cast<double>(place) + 0.5) / static_cast<double>(runs.size());
+  };
+  const auto xOfRun = [&](std::size_t run) { return xOf(placeOf[run]); };
+  const double halfStep = kPlotWidthPixels / static_cast<double>(runs.size()) / 2;
+  const ValueAxis axis = axisOfTrend(listing, trend, runs);
+  const double bottom = kTopPixels + kPlotHeightPixels;
+
+  for (const PageChange& page : trend.changes)
+    if (const ChangePoint& change = page.change; !change.isSharp())
+      svg += "<rect class=\"change-range\" x=\"" + svgNumber(xOfRun(change.earliestLastRunBefore)) +
+             "\" y=\"" + svgNumber(kTopPixels) + "\" width=\"" +
+             svgNumber(xOfRun(change.latestFirstRunAfter) - xOfRun(change.earliestLastRunBefore)) +
+             "\" height=\"" + svgNumber(kPlotHeightPixels) + "\" fill=\"#f6d5d1\"/>\n";
+  for (const double tick : axis.ticks) {
+    svg += lineSvg(kLeftPixels, axis.yOf(tick), kLeftPixels + kPlotWidthPixels, axis.yOf(tick),
+                   "stroke=\"#dddddd\"");
+    svg += textSvg(kLeftPixels - 6, axis.yOf(tick) + 4, "end", axis.labelOf(tick));
+  }
+  for (const PageLevel& level : trend.levels)
+    svg += lineSvg(xOfRun(level.firstRun) - halfStep, axis.yOf(level.level),
+                   xOfRun(level.lastRun) + halfStep, axis.yOf(level.level),
+                   "class=\"level\" stroke=\"#555555\" stroke-width=\"1.5\" "
+                   "stroke-dasharray=\"6 3\"");
+  for (std::size_t index = 0; index < trend.changes.size(); ++index) {
+    const ChangePoint& change = trend.changes[index].change;
+    const double x = (xOfRun(change.lastRunBefore) + xOfRun(change.firstRunAfter)) / 2;
+    svg += "<a href=\"#" + std::string(anchor) + std::to_string(index + 1) + "\">" +
+           lineSvg(x, kTopPixels, x, bottom,
+                   "class=\"change\" stroke=\"" + std::string(kChangeColour) +
+                       "\" stroke-width=\"2\" data-before=\"" +
+                       svgText(runInstantText(listing.runs[change.lastRunBefore])) +
+                       "\" data-after=\"" +
+                       svgText(runInstantText(listing.runs[change.firstRunAfter])) + "\"") +
+           "<title>change " + std::to_string(index + 1) + ": " + ratioText(change.ratio) +
+           " times the level before</title></a>\n";
+  }
+  for (const std::size_t run : runs) {
+    const ListedRun& listed = listing.runs[run];
+    const ListedScore& score = *listed.score(trend.score);
+    const double x = xOfRun(run);
+    if (score.interval95)
+      svg += lineSvg(x, axis.yOf(score.interval95->lower), x, axis.yOf(score.interval95->upper),
+                     "class=\"interval\" stroke=\"#333333\"");
+    const bool warned = !listed.warnings.empty();
+    svg += "<circle class=\"point" + std::string(warned ? " warned" : "") + "\" data-run=\"" +
+           svgText(runInstantText(listed)) + "\" cx=\"" + svgNumber(x) + "\" cy=\"" +
+           svgNumber(axis.yOf(score.median)) + "\" r=\"3.5\" fill=\"" +
+           (warned ? "white" : kPointColour) + "\" stroke=\"" + kPointColour +
+           "\" stroke-width=\"2\"><title>" + pointTitle(listed, score) + "</title></circle>\n";
+  }
+  svg += lineSvg(kLeftPixels, bottom, kLeftPixels + kPlotWidthPixels, bottom,
+                 "stroke=\"#888888\"");
+  svg += dateLabelsSvg(listing, runs, xOf);
+  if (axis.logarithmic) svg += textSvg(kLeftPixels + 4, kTopPixels + 10, "start", "log axis");
+  return svg + "</svg>\n";
+}
+
+}  // namespace keldoran
