@@ -50,6 +50,9 @@ int run(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // A write over the file size limit (`ulimit -f`) then fails as a full disk does.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A stop signal ends the program by it once what the drive holds and the final results are
+  // dealt with, the terminal given back first, whichever display the run has.
+  installStopSignalPolicy(restoreTerminal);
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("keldoran %s\n", kProgramVersion);
     return exitCodeOf(ExitStatus::Completed);

@@ -10,38 +10,23 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/StopSignal.h"
 #include "report/ReportFile.h"
 
 namespace keldoran {
 namespace {
 
-volatile std::sig_atomic_t heldSignal = 0;
+// The stop signal that ended the rounds; 0 when none did.
+int stoppedBy = 0;
 
-void holdSignal(int signalNumber) {
-  heldSignal = signalNumber;
-}
-
-// While a side runs, a stop signal reaches it (it tidies its drive and ends); this program
-// notes the signal and stops after that run, so its own scratch goes too.
+// While a side runs, a stop signal reaches it (it tidies its drive and ends); this program holds
+// the signal and stops after that run, so its own scratch goes too.
 class HeldStopSignals {
  public:
-  HeldStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = holdSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t index = 0; index < kSignals.size(); ++index)
-      sigaction(kSignals[index], &action, &previous_[index]);
-  }
-  ~HeldStopSignals() {
-    for (std::size_t index = 0; index < kSignals.size(); ++index)
-      sigaction(kSignals[index], &previous_[index], nullptr);
-  }
+  HeldStopSignals() { holdStopSignals(true); }
+  ~HeldStopSignals() { holdStopSignals(false); }
   HeldStopSignals(const HeldStopSignals&) = delete;
   HeldStopSignals& operator=(const HeldStopSignals&) = delete;
-
- private:
-  static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
 const char* sideName(Side side) {
@@ -129,7 +114,7 @@ Side firstSideOf(int round) {
 std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPlan& plan,
                                                              const RoundProgress& progress) {
   HeldStopSignals held;
-  heldSignal = 0;
+  stoppedBy = 0;
   InterleavedReports reports;
   for (int round = 1; round <= plan.rounds; ++round) {
     const Side first = firstSideOf(round);
@@ -139,7 +124,8 @@ std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPl
       const std::filesystem::path file = plan.reportDirectory / (std::string(stem) + ".json");
       const std::filesystem::path errors = plan.reportDirectory / (std::string(stem) + ".err");
       const auto failure = runSide(plan, side, file, errors);
-      if (heldSignal != 0) return "stopped by signal " + std::to_string(heldSignal);
+      stoppedBy = takeStopSignal();
+      if (stoppedBy != 0) return "stopped by signal " + std::to_string(stoppedBy);
       if (failure) return "round " + std::to_string(round) + ": " + *failure;
       auto read = readReportFile(file);
       if (auto* reason = std::get_if<std::string>(&read))
@@ -156,7 +142,7 @@ std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPl
 }
 
 int heldStopSignal() {
-  return heldSignal;
+  return stoppedBy;
 }
 
 }  // namespace keldoran

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/Environment.h"
+#include "base/StopSignal.h"
 #include "compare/CompareCommand.h"
 #include "compare/CompareControl.h"
 #include "report/VisibleText.h"
@@ -38,6 +39,8 @@ void printOutcome(const CompareOutcome& outcome) {
 int main(int argc, char** argv) {
   // A write over the file size limit (`ulimit -f`) then fails as a full disk does.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A stop signal ends the program by it; while --run's side runs it is held until that side ends.
+  keldoran::installStopSignalPolicy(nullptr);
   const auto parsed = keldoran::parseCompareCommand(argc, argv);
   if (const auto* end = std::get_if<keldoran::CommandEnd>(&parsed)) {
     keldoran::printOutcome(end->outcome);

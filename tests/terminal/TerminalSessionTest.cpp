@@ -14,8 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "base/StopSignal.h"
 #include "host/terminal/CursorQuery.h"
 #include "host/terminal/RawInputMode.h"
+#include "host/terminal/TerminalRestore.h"
 #include "host/terminal/TerminalSession.h"
 
 namespace keldoran::test {
@@ -145,6 +147,7 @@ TEST_F(PtyFixture, CtrlCEndsTheProgramAtOnceWithTheTerminalGivenBack) {
   const pid_t child = runOnPty(slave, master, [] {
     // Run as a background job the tests inherit Ctrl+C ignored, which the program keeps ignored.
     std::signal(SIGINT, SIG_DFL);
+    installStopSignalPolicy(restoreTerminal);  // as the program's main installs it
     TerminalSession session(0, DeviceKind::Terminal, 1, DeviceKind::Terminal, ColourDepth::Ansi16);
     std::raise(SIGINT);
     ::_exit(3);  // not reached: the signal ends the program

@@ -36,16 +36,6 @@ HeldTerminal held;
 // Faults end the program where they happen; nothing can wait for the next operation.
 constexpr std::array kFaultSignals{SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
-void installHandler(int signalNumber, void (*handler)(int), const sigset_t& blocked) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = blocked;
-  struct sigaction before {};
-  ::sigaction(signalNumber, &action, &before);
-  // A signal ignored when the program started (a background job's Ctrl+C) stays ignored.
-  if (before.sa_handler == SIG_IGN) ::sigaction(signalNumber, &before, nullptr);
-}
-
 extern "C" void giveBackAndStop(int signalNumber) {
   const int savedErrno = errno;
   const bool outputWasHeld = held.outputHeld != 0;
@@ -73,13 +63,6 @@ extern "C" void giveBackAndStop(int signalNumber) {
 
 extern "C" void restoreAndRaise(int signalNumber) {
   const int savedErrno = errno;
-  // Something made on the drive or a run's final results are still to be dealt with: the
-  // program does that first, then ends by the signal.
-  if (isStopSignal(signalNumber) && stopSignalsHeld()) {
-    recordStopSignal(signalNumber);
-    errno = savedErrno;
-    return;
-  }
   restoreTerminal();
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);  // delivered with its default action once this handler returns
@@ -135,18 +118,15 @@ bool takeTerminalRetaken() {
   return true;
 }
 
-void restoreTerminalOnSignals() {
+void restoreTerminalOnFaults() {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
     if (isStopSignal(signalNumber)) sigaddset(&blocked, signalNumber);
   }
   for (int signalNumber : kFaultSignals) sigaddset(&blocked, signalNumber);
-  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
-    if (isStopSignal(signalNumber)) installHandler(signalNumber, restoreAndRaise, blocked);
-  }
-  for (int signalNumber : kFaultSignals) installHandler(signalNumber, restoreAndRaise, blocked);
-  installHandler(SIGTSTP, giveBackAndStop, blocked);
+  for (int signalNumber : kFaultSignals) installHandlerKeepingIgnored(signalNumber, restoreAndRaise, blocked);
+  installHandlerKeepingIgnored(SIGTSTP, giveBackAndStop, blocked);
 }
 
 void endBySignal(int signalNumber) {

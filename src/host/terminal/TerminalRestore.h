@@ -22,11 +22,10 @@ void restoreTerminal();
 // what it showed must be drawn anew.
 bool takeTerminalRetaken();
 
-// The stop signals restore the terminal, then end the program as the signal would have (only
-// recorded while stop signals are held); faults (SIGABRT, SIGSEGV, ...) restore it and end at
-// once. SIGTSTP gives the terminal back before the program stops and takes it again when it
-// continues.
-void restoreTerminalOnSignals();
+// Faults (SIGABRT, SIGSEGV, ...) restore the terminal and end at once; SIGTSTP gives the terminal
+// back before the program stops and takes it again when it continues. The stop signals restore
+// it by the program's stop-signal policy (installStopSignalPolicy with restoreTerminal).
+void restoreTerminalOnFaults();
 
 // Gives the terminal back and ends the program by the signal, as its default action would.
 void endBySignal(int signalNumber);

@@ -182,7 +182,7 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
     holdTerminalOutput(outputFd, restoreBytesFor(size), setUpBytes());
     watchResizes();
   }
-  restoreTerminalOnSignals();
+  restoreTerminalOnFaults();
 
   std::string typedAhead;
   std::optional<TextPosition> reported;
