@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "report/UtcInstant.h"
 
 namespace keldoran {
 
@@ -24,6 +27,13 @@ inline std::string markdownText(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+// An instant as a table shows it: "2026-12-13 20:43" in UTC.
+inline std::string utcMinuteText(std::int64_t utcSeconds) {
+  std::string text = dateTimeTextOf(utcSeconds, 0).substr(0, 16);
+  text[10] = ' ';
+  return text;
 }
 
 }  // namespace keldoran

@@ -1,8 +1,10 @@
 #include "compare/CompareCommand.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "base/Version.h"
 #include "report/UtcInstant.h"
@@ -88,9 +90,12 @@ struct CommandWords {
     return std::string_view(argv[++index]);
   }
 
-  bool given(OptionId id) const {
-    return std::any_of(options.begin(), options.end(),
-                       [&](const CompareOption* option) { return option->id == id; });
+  bool given(OptionId id) const { return givenOption(id) != nullptr; }
+
+  const CompareOption* givenOption(OptionId id) const {
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const CompareOption* option) { return option->id == id; });
+    return found == options.end() ? nullptr : *found;
   }
 };
 
@@ -131,10 +136,12 @@ std::optional<CommandEnd> takeValue(const CompareOption& option, std::string_vie
     case OptionId::Svg:
     case OptionId::Html:
     case OptionId::Baseline:
+    case OptionId::ImportHistory:
       if (value.starts_with("--")) return refuseValue("needs a file, not an option");
-      (option.id == OptionId::Svg    ? command.svgPath
-       : option.id == OptionId::Html ? command.htmlPath
-                                     : baselinePath) = std::string(value);
+      (option.id == OptionId::Svg        ? command.svgPath
+       : option.id == OptionId::Html     ? command.htmlPath
+       : option.id == OptionId::Baseline ? baselinePath
+                                         : command.copiedHistory) = std::string(value);
       break;
     case OptionId::Drift:
     case OptionId::Threshold:
@@ -202,7 +209,7 @@ std::optional<CommandEnd> takeOption(std::string_view argument, const CompareOpt
   // A name given empty is none; an empty number or date is refused as the value it is not.
   const bool named = option.id == OptionId::Host || option.id == OptionId::Keep ||
                      option.id == OptionId::Svg || option.id == OptionId::Html ||
-                     option.id == OptionId::Baseline;
+                     option.id == OptionId::Baseline || option.id == OptionId::ImportHistory;
   if (!value || (named && value->empty())) return refuseGiven(argument, option.needs);
   return takeValue(option, *value, words.command, words.baselinePath);
 }
@@ -221,16 +228,22 @@ std::optional<CommandEnd> takeWord(std::string_view argument, CommandWords& word
 // The task the words chose, with every option serving it and the files it reads.
 std::optional<CommandEnd> settleTask(CommandWords& words) {
   CompareCommand& command = words.command;
-  const bool history = words.given(OptionId::History);
-  const bool import = words.given(OptionId::Import);
-  const bool run = words.given(OptionId::Run);
-  if (history && import) return refuseGiven("--import", "not with --history");
-  if (run && (history || import))
-    return refuseGiven("--run", history ? "not with --history" : "not with --import");
-  command.task = run       ? CompareTask::Run
-                 : history ? CompareTask::History
-                 : import  ? CompareTask::Import
-                           : CompareTask::Compare;
+  // One task word chooses; of two, the later in this order is refused naming the earlier.
+  constexpr std::array<std::pair<OptionId, CompareTask>, 5> kTaskOptions{
+      {{OptionId::History, CompareTask::History},
+       {OptionId::Import, CompareTask::Import},
+       {OptionId::Run, CompareTask::Run},
+       {OptionId::Hosts, CompareTask::Hosts},
+       {OptionId::ImportHistory, CompareTask::ImportHistory}}};
+  const CompareOption* chosen = nullptr;
+  for (const auto& [id, task] : kTaskOptions) {
+    const CompareOption* option = words.givenOption(id);
+    if (option == nullptr) continue;
+    if (chosen != nullptr)
+      return refuseGiven(option->name, "not with " + std::string(chosen->name));
+    chosen = option;
+    command.task = task;
+  }
   for (const CompareOption* option : words.options) {
     if (!isTaskWord(*option) && (option->serves & taskBit(command.task)) == 0)
       return refuseGiven(option->name, notServedText(*option, command.task));
@@ -242,6 +255,11 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
       return refuseGiven(command.files.front(), "not with --history, whose runs are the reports");
     if (!words.baselinePath.empty()) command.files.push_back(words.baselinePath);
     if (command.query.host.empty()) command.query.host = thisHostName();
+    return std::nullopt;
+  }
+  if (command.task == CompareTask::Hosts || command.task == CompareTask::ImportHistory) {
+    if (!command.files.empty())
+      return refuseGiven(command.files.front(), "not with " + std::string(chosen->name));
     return std::nullopt;
   }
   if (!words.baselinePath.empty()) command.files.insert(command.files.begin(), words.baselinePath);
@@ -264,7 +282,9 @@ std::string usageText() {
          "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE] [--html FILE]\n"
          "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
-         "CANDIDATE [-cpu | -video | -hdisk]\n";
+         "CANDIDATE [-cpu | -video | -hdisk]\n"
+         "       keldoran-compare --hosts\n"
+         "       keldoran-compare --import-history FILE.db\n";
 }
 
 std::variant<CompareCommand, CommandEnd> parseCompareCommand(int argc, char** argv) {

@@ -27,6 +27,7 @@ struct CompareCommand {
   bool strict = false;
   int rounds = 0;                      // --run: how many rounds of the two programs
   std::string keepDirectory;           // --run: where the rounds' reports stay; empty: nowhere
+  std::string copiedHistory;           // --import-history: the SQLite file copied in
   std::optional<double> driftPercent;  // reports made apart: the drift the user knows
   // The history's runs, of this machine unless a host is given; imported reports are recorded
   // under the host given, else "imported".

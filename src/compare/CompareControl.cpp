@@ -4,7 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "compare/HistoryCopyTask.h"
 #include "compare/HistoryTask.h"
+#include "compare/HostsTask.h"
 #include "compare/ReportInputs.h"
 #include "compare/ReportsTask.h"
 #include "history/HistorySetting.h"
@@ -41,6 +43,10 @@ CompareOutcome runCompareCommand(const CompareCommand& command,
       return importReportsTask(command, *place);
     case CompareTask::Run:
       return runRoundsTask(command, history, progress);
+    case CompareTask::Hosts:
+      return listHostsTask(command, *place);
+    case CompareTask::ImportHistory:
+      return copyHistoryTask(command, *place);
   }
   return {};
 }

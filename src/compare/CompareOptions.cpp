@@ -73,13 +73,21 @@ constexpr std::array kOptions{
     CompareOption{OptionId::Keep, "--keep", "DIR", "needs a directory", kRun,
                   "with `--run`: keep every round's report (and each side's standard error when "
                   "it said something) in DIR"},
+    CompareOption{OptionId::Hosts, "--hosts", "", "", 0,
+                  "list every host of the history with its number of runs (the rounds of its "
+                  "comparisons too) and the UTC instants of its first and last"},
+    CompareOption{OptionId::ImportHistory, "--import-history", "FILE", "needs a file", 0,
+                  "copy every run and comparison of the SQLite history FILE into the history "
+                  "(a fleet's server, say), each once however often it is copied: a machine "
+                  "joins the fleet with its past"},
     CompareOption{OptionId::Version, "--version", "", "", kEveryTask, "print the version"},
     CompareOption{OptionId::Help, "--help", "", "", kEveryTask,
                   "print the usage and every option with what it does"},
 };
 
 // The task word that chooses each task; comparing reports needs none.
-constexpr std::array<std::string_view, 4> kTaskWords{"", "--history", "--import", "--run"};
+constexpr std::array<std::string_view, 6> kTaskWords{"",      "--history", "--import",
+                                                     "--run", "--hosts",   "--import-history"};
 
 // Text in roff: the README's code marks in bold, an option's minus signs and a backslash as roff
 // spells them; a hyphen inside a word stays one.
@@ -139,7 +147,8 @@ std::string notServedText(const CompareOption& option, CompareTask task) {
     return "not with " + std::string(kTaskWords[static_cast<std::size_t>(task)]);
   std::string text = "only with ";
   bool first = true;
-  for (const CompareTask other : {CompareTask::History, CompareTask::Import, CompareTask::Run}) {
+  for (const CompareTask other : {CompareTask::History, CompareTask::Import, CompareTask::Run,
+                                  CompareTask::Hosts, CompareTask::ImportHistory}) {
     if ((option.serves & taskBit(other)) == 0) continue;
     text += (first ? "" : " or ") + std::string(kTaskWords[static_cast<std::size_t>(other)]);
     first = false;

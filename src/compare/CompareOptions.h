@@ -6,21 +6,22 @@
 
 namespace keldoran {
 
-// What the command line asks for: a comparison of reports, the history, an import into it, or
-// rounds of two programs run in turn and compared.
-enum class CompareTask { Compare, History, Import, Run };
+// What the command line asks for: a comparison of reports, the history, an import into it,
+// rounds of two programs run in turn and compared, the history's hosts, or another history copied
+// into it.
+enum class CompareTask { Compare, History, Import, Run, Hosts, ImportHistory };
 
 // Which tasks an option serves, one bit each by CompareTask.
 using TaskSet = unsigned;
 constexpr TaskSet taskBit(CompareTask task) {
   return 1u << static_cast<unsigned>(task);
 }
-inline constexpr TaskSet kEveryTask = 0xFu;
+inline constexpr TaskSet kEveryTask = 0x3Fu;
 
 // Each option keldoran-compare takes.
 enum class OptionId {
   Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg, Html,
-  History, Host, Last, Since, Import, Run, Keep, Version, Help,
+  History, Host, Last, Since, Import, Run, Keep, Hosts, ImportHistory, Version, Help,
 };
 
 // One option: the one place its name, value, help and the tasks it serves are said, from which
@@ -30,7 +31,7 @@ struct CompareOption {
   std::string_view name;       // "--threshold"
   std::string_view valueName;  // "PCT"; empty: the option takes no value
   std::string_view needs;      // what the value must be, as a missing one is refused
-  TaskSet serves;              // a task word (--history, --import, --run) chooses, serves none
+  TaskSet serves;              // a task word (--history, --import, --run, ...) chooses, serves none
   std::string_view help;       // what it does: --help's and the README's words
 };
 

@@ -16,16 +16,9 @@ namespace {
 
 constexpr std::size_t kColumns = 80;
 
-// "2026-12-13 20:43" in UTC.
-std::string utcMinuteText(std::int64_t utcSeconds) {
-  std::string text = dateTimeTextOf(utcSeconds, 0).substr(0, 16);
-  text[10] = ' ';
-  return text;
-}
-
 // An entry's time in UTC; a run without an instant keeps its report's text.
 std::string utcMinuteText(const HistoryListing& listing, const ListedEntry& entry) {
-  if (const auto instant = listing.instantOf(entry)) return utcMinuteText(*instant);
+  if (const auto instant = listing.instantOf(entry)) return keldoran::utcMinuteText(*instant);
   return visibleText(listing.runs[entry.index].dateTime);
 }
 

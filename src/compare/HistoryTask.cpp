@@ -29,26 +29,37 @@ std::string listingText(CompareFormat format, const HistoryListing& listing) {
   return {};
 }
 
-// The reports the command names and the history, opened for the task; none with why said. A
-// history that is off or nowhere is said before any report is read; reading never makes it.
-std::optional<RunHistory> openWithReports(const CompareCommand& command, const HistoryPlace& place,
-                                          HistoryAccess access, std::vector<NamedReport>& reports,
-                                          CompareOutcome& outcome) {
-  if (place.choice != HistoryChoice::File) {
-    outcome.failWith(place.choice == HistoryChoice::Off ? "no history: KELDORAN_HISTORY is off"
-                                                        : place.nowhere,
-                     CompareExitStatus::BadInput);
-    return std::nullopt;
-  }
-  auto read = readReports(command.files, outcome);
-  if (!read) return std::nullopt;
-  reports = std::move(*read);
-  auto opened = RunHistory::open(place.file, access);
+// Why there is no history to open: it is off, or has no place; none when it has one.
+std::optional<std::string> noHistory(const HistoryPlace& place) {
+  if (place.choice == HistoryChoice::Off) return "no history: KELDORAN_HISTORY is off";
+  if (place.choice == HistoryChoice::Nowhere) return place.nowhere;
+  return std::nullopt;
+}
+
+// The history opened, once it has a place; none with why said.
+std::optional<RunHistory> opened(const HistoryPlace& place, HistoryAccess access,
+                                 CompareOutcome& outcome) {
+  auto opened = RunHistory::open(place, access);
   if (auto* reason = std::get_if<std::string>(&opened)) {
     outcome.failWith(*reason, CompareExitStatus::BadInput);
     return std::nullopt;
   }
   return std::move(std::get<RunHistory>(opened));
+}
+
+// The reports the command names and the history, opened for the task; none with why said. A
+// history that is off or nowhere is said before any report is read; reading never makes it.
+std::optional<RunHistory> openWithReports(const CompareCommand& command, const HistoryPlace& place,
+                                          HistoryAccess access, std::vector<NamedReport>& reports,
+                                          CompareOutcome& outcome) {
+  if (const auto why = noHistory(place)) {
+    outcome.failWith(*why, CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
+  auto read = readReports(command.files, outcome);
+  if (!read) return std::nullopt;
+  reports = std::move(*read);
+  return opened(place, access, outcome);
 }
 
 void listRuns(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
@@ -66,7 +77,7 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
   const HistoryListing listing =
-      historyListingOf({command.query.host, place.file.string(), history.fileFound()}, runs,
+      historyListingOf({command.query.host, historyNameOf(place), history.fileFound()}, runs,
                        baseline, command.rules, comparisons);
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty())
@@ -94,10 +105,9 @@ void importReports(RunHistory& history, const HistoryPlace& place, const Compare
   if (const auto* error = std::get_if<std::string>(&recorded))
     return void(outcome.failWith(*error, CompareExitStatus::BadInput));
   const RecordCounts counts = std::get<RecordCounts>(recorded);
-  std::string line = std::string(kCompareLinePrefix) + "recorded " +
-                     std::to_string(counts.recorded) +
-                     (counts.recorded == 1 ? " report" : " reports") + " in " +
-                     visibleText(place.file.string());
+  std::string line =
+      std::string(kCompareLinePrefix) + "recorded " + std::to_string(counts.recorded) +
+      (counts.recorded == 1 ? " report" : " reports") + " in " + visibleText(historyNameOf(place));
   if (counts.alreadyThere > 0)
     line += "; " + std::to_string(counts.alreadyThere) +
             (counts.alreadyThere == 1 ? " was" : " were") + " already there";
@@ -118,6 +128,15 @@ CompareOutcome withHistory(const CompareCommand& command, const HistoryPlace& pl
 }
 
 }  // namespace
+
+std::optional<RunHistory> openHistory(const HistoryPlace& place, HistoryAccess access,
+                                      CompareOutcome& outcome) {
+  if (const auto why = noHistory(place)) {
+    outcome.failWith(*why, CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
+  return opened(place, access, outcome);
+}
 
 void keepNewest(std::vector<RecordedRun>& runs, std::vector<HistoryComparison>& comparisons,
                 std::size_t last) {

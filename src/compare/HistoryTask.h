@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "compare/CompareCommand.h"
@@ -16,6 +17,11 @@ CompareOutcome listHistoryTask(const CompareCommand& command, const HistoryPlace
 
 // keldoran-compare --import REPORT...: the reports recorded in the history, each once.
 CompareOutcome importReportsTask(const CompareCommand& command, const HistoryPlace& place);
+
+// The history where KELDORAN_HISTORY places it, opened for a task; none, with why said and status
+// 1, when it is off, has no place or cannot be opened.
+std::optional<RunHistory> openHistory(const HistoryPlace& place, HistoryAccess access,
+                                      CompareOutcome& outcome);
 
 // The newest `last` of the runs and comparisons together, each list oldest first; a run without an
 // instant counts as the oldest.

@@ -144,7 +144,7 @@ void recordRounds(const DriftHistory& history, const CompareCommand& command,
   if (place.choice == HistoryChoice::Off) return;
   if (place.choice == HistoryChoice::Nowhere)
     return void(outcome.failWith(place.nowhere, CompareExitStatus::BadInput));
-  auto opened = RunHistory::open(place.file);
+  auto opened = RunHistory::open(place);
   if (auto* reason = std::get_if<std::string>(&opened))
     return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
   const auto recorded = std::get<RunHistory>(opened).recordComparison(
@@ -152,7 +152,7 @@ void recordRounds(const DriftHistory& history, const CompareCommand& command,
   if (const auto* reason = std::get_if<std::string>(&recorded))
     return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
   outcome.complain("recorded the " + std::to_string(command.rounds) +
-                   (command.rounds == 1 ? " round" : " rounds") + " in " + place.file.string() +
+                   (command.rounds == 1 ? " round" : " rounds") + " in " + historyNameOf(place) +
                    " as one comparison");
 }
 

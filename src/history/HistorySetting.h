@@ -11,7 +11,7 @@ namespace keldoran {
 
 inline constexpr std::string_view kHistoryVariable = "KELDORAN_HISTORY";
 inline constexpr std::string_view kHistoryAccepted =
-    "the path of a SQLite file (not a directory), or off";
+    "the path of a SQLite file (not a directory), a postgresql:// URL, or off";
 
 // Whether KELDORAN_HISTORY's value can name the history: "off", empty for the default file, a
 // PostgreSQL server's URL, or a file's path. A directory cannot, nor a path written as one

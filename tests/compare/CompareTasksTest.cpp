@@ -8,6 +8,7 @@
 
 #include "CaseName.h"
 #include "ReportSamples.h"
+#include "PostgresServer.h"
 #include "ScratchDirectory.h"
 #include "compare/EarlierRuns.h"
 #include "compare/HistoryTask.h"
@@ -122,30 +123,37 @@ TEST(StrictComparison, RefusesUnlikeOrWarnedReportsAndJudgesTheRest) {
   }
 }
 
-// The drift is learned from this machine's own earlier runs; a history that is off or not made
-// yet holds none, and one that cannot be read says why.
+// The drift is learned from this machine's own earlier runs, in a file or on a server; a history
+// that is off or not made yet holds none, and one that cannot be read says why.
 TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
   test::ScratchDirectory scratch;
-  const auto file = scratch.path() / "h.db";
-  {
-    auto opened = RunHistory::open(file);
-    ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
-    RunHistory& history = std::get<RunHistory>(opened);
-    for (const double cpu : {1000.0, 1010.0}) {
-      Report report = quietRun(cpu, "precise");
-      report.dateTime = cpu == 1000.0 ? "2026-12-10T10:00:00+0000" : "2026-12-11T10:00:00+0000";
-      report.utcSeconds = utcSecondsOf(report.dateTime);
-      ASSERT_FALSE(history.record(report, thisHostName()));
+  test::PostgresServer server;
+  ASSERT_EQ(server.failure(), "");
+  HistoryPlace onServer = placeOf(HistoryChoice::Server);
+  onServer.server = server.urlOf(server.freshDatabase());
+  for (const HistoryPlace& place :
+       {placeOf(HistoryChoice::File, scratch.path() / "h.db"), onServer}) {
+    SCOPED_TRACE(historyNameOf(place));
+    {
+      auto opened = RunHistory::open(place);
+      ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
+      RunHistory& history = std::get<RunHistory>(opened);
+      for (const double cpu : {1000.0, 1010.0}) {
+        Report report = quietRun(cpu, "precise");
+        report.dateTime = cpu == 1000.0 ? "2026-12-10T10:00:00+0000" : "2026-12-11T10:00:00+0000";
+        report.utcSeconds = utcSecondsOf(report.dateTime);
+        ASSERT_FALSE(history.record(report, thisHostName()));
+      }
+      ASSERT_FALSE(history.record(quietRun(2000, "precise"), "elsewhere"));
     }
-    ASSERT_FALSE(history.record(quietRun(2000, "precise"), "elsewhere"));
+    const auto found = earlierRunsIn(place, thisHostName());
+    ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
+        << std::get<std::string>(found);
+    std::vector<double> medians;
+    for (const RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
+      medians.push_back(run.report.test(Workload::Processor)->score);
+    EXPECT_EQ(medians, (std::vector<double>{1000, 1010})) << "this host's, oldest first";
   }
-  const auto found = earlierRunsIn(placeOf(HistoryChoice::File, file), thisHostName());
-  ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(found))
-      << std::get<std::string>(found);
-  std::vector<double> medians;
-  for (const RecordedRun& run : std::get<std::vector<RecordedRun>>(found))
-    medians.push_back(run.report.test(Workload::Processor)->score);
-  EXPECT_EQ(medians, (std::vector<double>{1000, 1010})) << "this host's, oldest first";
 
   for (const HistoryPlace& none :
        {placeOf(HistoryChoice::Off), placeOf(HistoryChoice::File, scratch.path() / "no.db")}) {
@@ -154,9 +162,17 @@ TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
     EXPECT_TRUE(std::get<std::vector<RecordedRun>>(nothing).empty());
   }
   scratch.writeFile("bad.db", std::string(4096, 'x'));
-  const auto bad = earlierRunsIn(placeOf(HistoryChoice::File, scratch.path() / "bad.db"), thisHostName());
+  const auto bad =
+      earlierRunsIn(placeOf(HistoryChoice::File, scratch.path() / "bad.db"), thisHostName());
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_NE(std::get<std::string>(bad).find("bad.db"), std::string::npos) << std::get<std::string>(bad);
+  EXPECT_NE(std::get<std::string>(bad).find("bad.db"), std::string::npos)
+      << std::get<std::string>(bad);
+  server.stop();
+  const auto stopped = earlierRunsIn(onServer, thisHostName());
+  ASSERT_TRUE(std::holds_alternative<std::string>(stopped));
+  EXPECT_NE(std::get<std::string>(stopped).find(historyNameOf(onServer) + ": cannot connect: "),
+            std::string::npos)
+      << std::get<std::string>(stopped);
 }
 
 // A quiet full run whose CPU runs took `cpu`, made on day `day` of December 2026.

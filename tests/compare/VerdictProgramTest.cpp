@@ -453,7 +453,8 @@ const std::string kNotAPercentage = ": not a percentage from 0 to 100, such as 2
 const std::string kAnotherName = "; give the picture another name";
 // As the program refuses it: the one reader of KELDORAN_HISTORY.
 const std::string kNotAHistory =
-    ": not an accepted value (accepted: the path of a SQLite file (not a directory), or off)";
+    ": not an accepted value (accepted: the path of a SQLite file (not a directory), a "
+    "postgresql:// URL, or off)";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedCommandLine,
@@ -507,6 +508,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"PictureWithImport", "--import --svg a.svg base.json",
                        "--svg: not with --import"},
         BadCommandLine{"HistoryAndImport", "--history --import", "--import: not with --history"},
+        BadCommandLine{"HostsAndHistory", "--history --hosts", "--hosts: not with --history"},
+        BadCommandLine{"ReportsWithHosts", "--hosts base.json", "base.json: not with --hosts"},
+        BadCommandLine{"HostWithHosts", "--hosts --host box", "--host: not with --hosts"},
+        BadCommandLine{"CopyWithoutFile", "--import-history", "--import-history: needs a file"},
+        BadCommandLine{"CopyTakingAnOption", "--import-history --hosts",
+                       "--import-history --hosts: needs a file, not an option"},
+        BadCommandLine{"CopyAndRun", "--run 2 --import-history h.db base.json cand.json",
+                       "--import-history: not with --run"},
         // The programs of --run are no place for a baseline report.
         BadCommandLine{"BaselineWithRun", "--run 2 --baseline base.json base.json cand.json",
                        "--baseline: not with --run"},

@@ -141,14 +141,14 @@ TEST(RunConfiguration, AnUnknownValueIsOneLineNamingSettingValueAndTheAcceptedVa
        "3600, such as 1 or 0.5)"},
       {{{"KELDORAN_HISTORY", "/tmp"}},
        "KELDORAN_HISTORY=/tmp: not an accepted value (accepted: the path of a SQLite file (not a "
-       "directory), or off)"},
+       "directory), a postgresql:// URL, or off)"},
       // Named as a folder that is not there yet: refused alike, before a folder is made.
       {{{"KELDORAN_HISTORY", "new/"}},
        "KELDORAN_HISTORY=new/: not an accepted value (accepted: the path of a SQLite file (not a "
-       "directory), or off)"},
+       "directory), a postgresql:// URL, or off)"},
       {{{"KELDORAN_HISTORY", "new/."}},
        "KELDORAN_HISTORY=new/.: not an accepted value (accepted: the path of a SQLite file (not a "
-       "directory), or off)"},
+       "directory), a postgresql:// URL, or off)"},
       // A file written after the run: its folder must be there, and it must not be one.
       {{{"KELDORAN_REPORT", "/no/such/folder/r.json"}},
        "KELDORAN_REPORT=/no/such/folder/r.json: not an accepted value (accepted: the path of a "

@@ -323,7 +323,7 @@ TEST(HistorySettingTest, RefusesADirectoryElsePlacesTheHistory) {
     EXPECT_EQ(std::get<std::string>(refused),
               "KELDORAN_HISTORY=" + value +
                   ": not an accepted value (accepted: the path of a SQLite file (not a "
-                  "directory), or off)");
+                  "directory), a postgresql:// URL, or off)");
   }
   const auto placed = readHistorySetting([](const char* name) -> const char* {
     return std::string(name) == "HOME" ? "/home/ann" : nullptr;
@@ -493,6 +493,61 @@ TEST_F(HistoryProgram, ACompletedRunIsRecordedAndListed) {
 
 // The runs' warnings come back from the history: the warned run marked, its warning under the
 // table.
+// Machines share one server: reports imported and listed there, a machine's file copied in once,
+// every host listed, and interleaved rounds recorded there.
+TEST_F(HistoryProgram, AFleetRecordsListsAndCopiesIntoOneServer) {
+  ASSERT_EQ(sharedServer().failure(), "");
+  const std::string url = sharedServer().urlOf(sharedServer().freshDatabase());
+  const std::string name = serverNameOf(url);
+  const std::string compare = "KELDORAN_HISTORY='" + url + "' '" KELDORAN_COMPARE_BINARY "' ";
+  scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
+  scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
+  for (const std::string& said : {"recorded 2 reports in " + name + "\n",
+                                  "recorded 0 reports in " + name + "; 2 were already there\n"}) {
+    const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
+    EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
+    EXPECT_EQ(imported.output, "keldoran-compare: " + said);
+  }
+  const auto listed = test::runShell(work_, compare + "--history --host box7 --csv");
+  EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_NE(listed.output.find("\n2026-12-02T10:00:00+0000,A,\"full, precise clock, terminal "
+                               "(xterm-256color)\",90,slower,"),
+            std::string::npos)
+      << listed.output;
+
+  {
+    RunHistory machine = opened(work_ / "machine.db");
+    ASSERT_FALSE(machine.record(runAt("2026-11-30T08:00:00+0000", 120), "alpha"));
+    ASSERT_TRUE(std::holds_alternative<RecordCounts>(
+        machine.recordComparison(comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02Z")), "alpha")));
+  }
+  for (const std::string& said :
+       {"copied 1 run and 1 comparison from machine.db into " + name + "\n",
+        "copied 0 runs and 0 comparisons from machine.db into " + name +
+            "; 1 run and 1 comparison were already there\n"}) {
+    const auto copied = test::runShell(work_, compare + "--import-history machine.db");
+    EXPECT_EQ(copied.exitStatus, 0) << copied.errors;
+    EXPECT_EQ(copied.output, "keldoran-compare: " + said);
+  }
+  const auto hosts = test::runShell(work_, compare + "--hosts");
+  EXPECT_EQ(hosts.exitStatus, 0) << hosts.errors;
+  EXPECT_EQ(hosts.output, "hosts in " + name +
+                              "\n"
+                              "host   runs  first UTC         last UTC\n"
+                              "alpha     3  2026-11-30 08:00  2026-12-20 10:01\n"
+                              "box7      2  2026-12-01 10:00  2026-12-02 10:00\n");
+
+  const auto rounds = test::runShell(work_, "KELDORAN_DRIVE=drive " + compare + "--run 1 '" +
+                                                KELDORAN_BINARY "' '" KELDORAN_BINARY "' -cpu");
+  EXPECT_NE(rounds.errors.find("recorded the 1 round in " + name + " as one comparison"),
+            std::string::npos)
+      << rounds.errors;
+  RunHistory fleet = opened(HistoryPlace{HistoryChoice::Server, {}, url, {}});
+  const auto compared = fleet.comparisons({thisHostName(), std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(compared));
+  EXPECT_EQ(std::get<std::vector<HistoryComparison>>(compared).size(), 1u);
+}
+
 TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   Report quiet = runAt("2026-12-01T10:00:00+0000", 100);
   Report warned = runAt("2026-12-02T10:00:00+0000", 90);
@@ -675,7 +730,7 @@ TEST_F(HistoryProgram, ADirectoryIsNoHistoryFile) {
   EXPECT_EQ(named.exitStatus, 2);
   EXPECT_EQ(named.errors,
             "keldoran-compare: KELDORAN_HISTORY=data: not an accepted value (accepted: the path "
-            "of a SQLite file (not a directory), or off)\n");
+            "of a SQLite file (not a directory), a postgresql:// URL, or off)\n");
   const auto program = keldoran("data");
   EXPECT_EQ(program.exitStatus, 2);
   EXPECT_EQ(program.errors, "keldoran: " + named.errors.substr(named.errors.find("KELDORAN_")));
