@@ -17,6 +17,8 @@ figure{margin:0.5em 0 1.5em 0}
 figcaption{font-weight:bold;margin-bottom:0.3em}
 table{border-collapse:collapse;margin:0.5em 0}
 td,th{border:1px solid #bbb;padding:0.2em 0.5em;text-align:left}
+svg.trend circle{fill:#1f5fa8;stroke:#1f5fa8;stroke-width:2}
+svg.trend circle.warned{fill:#fff}
 section.change{border-left:4px solid #c0392b;padding-left:0.8em;margin:1em 0}
 .hidden figure{display:none}
 #readout:empty{display:none}
@@ -36,8 +38,10 @@ for (const s of document.querySelectorAll('section.series')) {
 const r = document.createElement('div');
 r.id = 'readout';
 document.body.append(r);
-for (const p of document.querySelectorAll('circle.point'))
-  p.addEventListener('mouseenter', () => { r.textContent = p.querySelector('title').textContent; });
+for (const p of document.querySelectorAll('circle[data-run]'))
+  p.addEventListener('mouseenter', () => {
+    const t = p.querySelector('title');
+    r.textContent = t ? t.textContent : p.dataset.run + ': ' + p.dataset.value; });
 </script>
 )";
 

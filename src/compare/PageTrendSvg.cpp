@@ -20,7 +20,14 @@ constexpr double kPlotHeightPixels = 160;
 constexpr double kHeightPixels = 204;
 constexpr int kMostAxisSteps = 5;
 constexpr std::size_t kMostDateLabels = 6;
-constexpr const char* kPointColour = "#1f5fa8";
+constexpr std::size_t kMostTitledRuns = 200;
+constexpr double kPointPixels = 4.5;  // a point's radius with its outline
+
+// A point's coordinate to a tenth of a pixel, finer than a screen shows: thousands of points stay
+// small.
+std::string pixelText(double pixels) {
+  return fixedDecimalsText(pixels, 1);
+}
 constexpr const char* kChangeColour = "#c0392b";
 
 // The runs of the trend's series that hold its score, in the listing's (time) order.
@@ -125,6 +132,36 @@ std::string dateLabelsSvg(const HistoryListing& listing, const std::vector<std::
   return svg;
 }
 
+// Every run's point marked with its instant and median, hollow when it warned; the intervals as one
+// path beneath them. Each point has its hover title while the series is short, a warned one always:
+// a page of thousands of runs stays small.
+std::string pointsSvg(const HistoryListing& listing, ScoreKind kind,
+                      const std::vector<std::size_t>& runs,
+                      const std::function<double(std::size_t)>& xOf, const ValueAxis& axis) {
+  std::string bars;
+  std::string points;
+  for (std::size_t place = 0; place < runs.size(); ++place) {
+    const ListedRun& run = listing.runs[runs[place]];
+    const ListedScore& score = *run.score(kind);
+    const std::string x = pixelText(xOf(place));
+    const double y = axis.yOf(score.median);
+    // A bar that would not reach out of its point draws nothing.
+    if (score.interval95 && (axis.yOf(score.interval95->lower) > y + kPointPixels ||
+                             axis.yOf(score.interval95->upper) < y - kPointPixels))
+      bars += "M" + x + " " + pixelText(axis.yOf(score.interval95->lower)) + "V" +
+              pixelText(axis.yOf(score.interval95->upper));
+    const bool warned = !run.warnings.empty();
+    points += std::string("<circle") + (warned ? " class=\"warned\"" : "") + " data-run=\"" +
+              svgText(runInstantText(run)) + "\" data-value=\"" + scoreText(score.median) +
+              "\" cx=\"" + x + "\" cy=\"" + pixelText(y) + "\" r=\"3.5\"";
+    points += warned || runs.size() <= kMostTitledRuns
+                  ? "><title>" + pointTitle(run, score) + "</title></circle>\n"
+                  : "/>\n";
+  }
+  if (bars.empty()) return points;
+  return "<path class=\"intervals\" d=\"" + bars + "\" stroke=\"#333333\"/>\n" + points;
+}
+
 }  // namespace
 
 std::string pageTrendSvg(const HistoryListing& listing, const PageTrend& trend,
@@ -177,20 +214,7 @@ std::string pageTrendSvg(const HistoryListing& listing, const PageTrend& trend,
            "<title>change " + std::to_string(index + 1) + ": " + ratioText(change.ratio) +
            " times the level before</title></a>\n";
   }
-  for (const std::size_t run : runs) {
-    const ListedRun& listed = listing.runs[run];
-    const ListedScore& score = *listed.score(trend.score);
-    const double x = xOfRun(run);
-    if (score.interval95)
-      svg += lineSvg(x, axis.yOf(score.interval95->lower), x, axis.yOf(score.interval95->upper),
-                     "class=\"interval\" stroke=\"#333333\"");
-    const bool warned = !listed.warnings.empty();
-    svg += "<circle class=\"point" + std::string(warned ? " warned" : "") + "\" data-run=\"" +
-           svgText(runInstantText(listed)) + "\" cx=\"" + svgNumber(x) + "\" cy=\"" +
-           svgNumber(axis.yOf(score.median)) + "\" r=\"3.5\" fill=\"" +
-           (warned ? "white" : kPointColour) + "\" stroke=\"" + kPointColour +
-           "\" stroke-width=\"2\"><title>" + pointTitle(listed, score) + "</title></circle>\n";
-  }
+  svg += pointsSvg(listing, trend.score, runs, xOf, axis);
   svg += lineSvg(kLeftPixels, bottom, kLeftPixels + kPlotWidthPixels, bottom,
                  "stroke=\"#888888\"");
   svg += dateLabelsSvg(listing, runs, xOf);

@@ -113,7 +113,7 @@ TEST_F(HistoryPageInBrowser, TheDomHoldsOnePointPerRunAndEachChangeBetweenItsTwo
   const auto trends = trendsOf(dom_.output);
   ASSERT_EQ(trends.size(), 1u);  // processor runs only
   const std::string& cpu = trends.at("cpu");
-  const std::regex point("<circle class=\"point[^\"]*\"[^>]*data-run=\"([^\"]*)\"");
+  const std::regex point("<circle[^>]* data-run=\"([^\"]*)\"");
   std::vector<std::string> marked;
   for (auto match = std::sregex_iterator(cpu.begin(), cpu.end(), point);
        match != std::sregex_iterator(); ++match)
@@ -121,7 +121,7 @@ TEST_F(HistoryPageInBrowser, TheDomHoldsOnePointPerRunAndEachChangeBetweenItsTwo
   std::vector<std::string> expected;
   for (int run = 0; run < kRuns; ++run) expected.push_back(instantOf(run));
   EXPECT_EQ(marked, expected);
-  EXPECT_NE(cpu.find("class=\"point warned\" data-run=\"" + instantOf(kWarnedRun)),
+  EXPECT_NE(cpu.find("<circle class=\"warned\" data-run=\"" + instantOf(kWarnedRun)),
             std::string::npos);
 
   const auto xOfRun = attributeBy(cpu, "circle", "data-run", "cx");
