@@ -18,6 +18,7 @@ struct ListingSource {
   std::string host;
   std::string file;
   bool fileFound = true;  // a missing file holds no runs
+  std::vector<std::string> otherHosts = {};  // the hosts it holds runs of, when `host` has none
 };
 
 // One score of a listed run: its median (with its 95 % interval when the run has several values)

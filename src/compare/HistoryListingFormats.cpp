@@ -119,7 +119,12 @@ std::string emptyText(const HistoryListing& listing) {
   const std::string file = visibleText(listing.source.file);
   if (!listing.source.fileFound)
     return "no recorded runs of " + host + ": " + file + " does not exist\n";
-  return "no recorded runs of " + host + " in " + file + "\n";
+  std::string held;
+  for (const std::string& other : listing.source.otherHosts)
+    held += (held.empty() ? "" : ", ") + visibleText(other);
+  if (held.empty()) return "no recorded runs of " + host + " in " + file + "\n";
+  return "no recorded runs of " + host + " in " + file + "; it holds runs of " + held +
+         " (--host names one)\n";
 }
 
 // A line cut to the width after its commas and semicolons, the rest indented under its start.

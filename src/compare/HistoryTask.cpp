@@ -47,6 +47,15 @@ std::optional<RunHistory> opened(const HistoryPlace& place, HistoryAccess access
   return std::move(std::get<RunHistory>(opened));
 }
 
+// The names of the hosts the history holds runs of; none when they cannot be read.
+std::vector<std::string> hostNamesOf(RunHistory& history) {
+  std::vector<std::string> names;
+  auto hosts = history.hosts();
+  if (auto* held = std::get_if<std::vector<HostRuns>>(&hosts))
+    for (const HostRuns& host : *held) names.push_back(host.host);
+  return names;
+}
+
 // The reports the command names and the history, opened for the task; none with why said. A
 // history that is off or nowhere is said before any report is read; reading never makes it.
 std::optional<RunHistory> openWithReports(const CompareCommand& command, const HistoryPlace& place,
@@ -76,9 +85,10 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   std::vector<NamedReport> runs;
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
+  ListingSource source{command.query.host, historyNameOf(place), history.fileFound(), {}};
+  if (runs.empty() && comparisons.empty()) source.otherHosts = hostNamesOf(history);
   const HistoryListing listing =
-      historyListingOf({command.query.host, historyNameOf(place), history.fileFound()}, runs,
-                       baseline, command.rules, comparisons);
+      historyListingOf(source, runs, baseline, command.rules, comparisons);
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty())
     writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
@@ -107,7 +117,8 @@ void importReports(RunHistory& history, const HistoryPlace& place, const Compare
   const RecordCounts counts = std::get<RecordCounts>(recorded);
   std::string line =
       std::string(kCompareLinePrefix) + "recorded " + std::to_string(counts.recorded) +
-      (counts.recorded == 1 ? " report" : " reports") + " in " + visibleText(historyNameOf(place));
+      (counts.recorded == 1 ? " report" : " reports") + " in " + visibleText(historyNameOf(place)) +
+      " under the host " + visibleText(command.query.host);
   if (counts.alreadyThere > 0)
     line += "; " + std::to_string(counts.alreadyThere) +
             (counts.alreadyThere == 1 ? " was" : " were") + " already there";

@@ -43,6 +43,18 @@ std::optional<std::vector<NamedReport>> readReports(const std::vector<std::strin
   return reports;
 }
 
+std::vector<std::string> repeatedReportLines(const std::vector<std::string>& files) {
+  std::vector<std::string> lines;
+  for (std::size_t later = 1; later < files.size(); ++later)
+    for (std::size_t earlier = 0; earlier < later; ++earlier)
+      if (sameFile(files[earlier], files[later])) {
+        lines.push_back(files[later] + " is the same file as " + files[earlier] +
+                        ": it is compared with itself");
+        break;
+      }
+  return lines;
+}
+
 std::optional<std::string> pictureRefusal(const std::string& path,
                                           const std::vector<std::string>& reports,
                                           const std::optional<std::filesystem::path>& history) {

@@ -14,6 +14,10 @@ namespace keldoran {
 std::optional<std::vector<NamedReport>> readReports(const std::vector<std::string>& files,
                                                     CompareOutcome& outcome);
 
+// A line for each report named again after an earlier name of the same file, which is then
+// compared with itself.
+std::vector<std::string> repeatedReportLines(const std::vector<std::string>& files);
+
 // Why the picture may not be written at `path`, which must never take the place of a report or
 // of the history the command reads; none when it may.
 std::optional<std::string> pictureRefusal(const std::string& path,

@@ -119,6 +119,8 @@ void judgeReports(const CompareCommand& command, const std::vector<NamedReport>&
 CompareOutcome compareReportFiles(const CompareCommand& command, const DriftHistory& history) {
   CompareOutcome outcome;
   const auto reports = readReports(command.files, outcome);
+  if (reports)
+    for (const std::string& line : repeatedReportLines(command.files)) outcome.complain(line);
   if (reports) judgeReports(command, *reports, std::nullopt, history, outcome);
   return outcome;
 }

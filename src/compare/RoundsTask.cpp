@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "base/Environment.h"
 #include "compare/InterleavedComparison.h"
 #include "compare/InterleavedRun.h"
+#include "compare/KeptFolder.h"
 #include "figures/Median.h"
 #include "figures/PairedVerdict.h"
 #include "history/RunHistory.h"
@@ -40,17 +43,14 @@ std::string roundProgressLine(const RoundReport& done, const InterleavedReports&
   return line;
 }
 
-// Where the rounds' reports go: --keep's directory, else a new one that is removed afterwards.
-std::optional<std::filesystem::path> reportDirectoryOf(const std::string& keep) {
-  std::error_code error;
-  if (!keep.empty()) {
-    std::filesystem::create_directories(keep, error);
-    if (!std::filesystem::is_directory(keep, error)) return std::nullopt;
-    return std::filesystem::path(keep);
-  }
-  std::string pattern =
-      (std::filesystem::temp_directory_path(error) / "keldoran-compare-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+// A new folder of this user's under TMPDIR (else /tmp) for the sides' reports; else why not.
+std::variant<std::filesystem::path, std::string> roundsScratch() {
+  const std::string named = valueOf(processEnvironment(), "TMPDIR");
+  const std::filesystem::path under = named.empty() ? "/tmp" : named;
+  std::string pattern = (under / "keldoran-compare-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr)
+    return (named.empty() ? "/tmp" : "TMPDIR " + named) +
+           ": cannot make a folder for the rounds' reports: " + std::strerror(errno);
   return std::filesystem::path(pattern);
 }
 
@@ -72,26 +72,36 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
     outcome.failWith(*refusal, CompareExitStatus::Usage);
     return std::nullopt;
   }
-  const auto directory = reportDirectoryOf(command.keepDirectory);
-  if (!directory) {
-    outcome.failWith(
-        "--keep " + command.keepDirectory + ": cannot be made a directory for the reports",
-        CompareExitStatus::Usage);
+  std::optional<KeptFolder> kept;
+  if (!command.keepDirectory.empty()) {
+    auto opened = KeptFolder::open(command.keepDirectory);
+    if (auto* reason = std::get_if<std::string>(&opened)) {
+      outcome.failWith(*reason, CompareExitStatus::Usage);
+      return std::nullopt;
+    }
+    kept.emplace(std::move(std::get<KeptFolder>(opened)));
+  }
+  const auto scratch = roundsScratch();
+  if (auto* reason = std::get_if<std::string>(&scratch)) {
+    outcome.failWith(*reason, CompareExitStatus::BadInput);
     return std::nullopt;
   }
+  const std::filesystem::path& directory = std::get<std::filesystem::path>(scratch);
   InterleavedPlan plan;
   plan.rounds = command.rounds;
   plan.baselineProgram = files[0];
   plan.candidateProgram = files[1];
   if (files.size() == 3) plan.arguments.push_back(files[2]);
   plan.environment = processEnvironmentEntries();
-  plan.reportDirectory = *directory;
+  plan.reportDirectory = directory;
   auto ran = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
     if (so.baseline.size() == so.candidate.size())
       progress(roundProgressLine(done, so, plan.rounds));
   });
+  const auto notKept = kept ? kept->copyFilesOf(directory) : std::nullopt;
   std::error_code ignored;
-  if (command.keepDirectory.empty()) std::filesystem::remove_all(*directory, ignored);
+  std::filesystem::remove_all(directory, ignored);
+  if (notKept) outcome.failWith(*notKept, CompareExitStatus::BadInput);
   outcome.stopSignal = heldStopSignal();
   if (outcome.stopSignal != 0) return std::nullopt;
   if (auto* reason = std::get_if<std::string>(&ran)) {

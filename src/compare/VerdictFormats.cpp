@@ -78,13 +78,12 @@ std::string thresholdText(const Comparison& comparison) {
   return numberText(comparison.thresholdFraction * 100.0) + "%";
 }
 
-// What a verdict without an interval rests on: interleaved rounds give none below 95 %.
+// Why a ratio without an interval has no verdict: too few rounds, or a single run a side.
 std::string oneRunNote(const Comparison& comparison) {
   if (comparison.rounds > 0)
     return "Below " + std::to_string(kFewestRoundsForConfidence) +
            " rounds no interval reaches 95%: no verdict is given.";
-  return "With one run no interval can be given: judged by the " + thresholdText(comparison) +
-         " threshold alone.";
+  return "With one run a side no interval can be given: no verdict is given.";
 }
 
 bool anyBelowConfidence(const Comparison& comparison) {
@@ -102,8 +101,15 @@ std::string fewRunsNote(const Comparison& comparison, const std::string& lineBre
 // Each warned report by name, its warnings under it, broken to 80 columns.
 std::string warningsBlock(const Comparison& comparison) {
   std::string text;
+  std::vector<const ComparedReport*> listed;
   for (const ReportVerdicts& report : comparison.reports) {
     if (report.shown.warnings.empty()) continue;
+    // A file compared with itself has its warnings listed once.
+    const auto sameAs = [&](const ComparedReport* earlier) {
+      return earlier->name == report.shown.name && earlier->warnings == report.shown.warnings;
+    };
+    if (std::any_of(listed.begin(), listed.end(), sameAs)) continue;
+    listed.push_back(&report.shown);
     text += "Warnings of " + shortName(report.shown.name) + ":\n";
     for (const std::string& warning : report.shown.warnings) text += wrappedAtBlanks(warning, 2, 4);
   }

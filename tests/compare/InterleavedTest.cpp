@@ -12,6 +12,7 @@
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "compare/InterleavedRun.h"
+#include "report/ReportFile.h"
 #include "compare/ReportWarnings.h"
 #include "figures/DetectableChange.h"
 #include "figures/DriftAllowance.h"
@@ -399,6 +400,60 @@ TEST_F(InterleavedProgram, GateFailsASlowerCandidateAndNeverPassesTooFewRounds) 
       << few.output;
   EXPECT_NE(compare("off", "--run 1 ./base ./cand -cpu").output.find("Interleaved: 1 round of"),
             std::string::npos);
+}
+
+// --keep takes only a new or empty directory of its own, and creates each file in it new: what is
+// planted there before or during the rounds is never written through, and a FIFO holds nothing up.
+TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIsPlanted) {
+  const auto work = work_.path();
+  std::filesystem::create_directories(work / "victim");
+  std::ofstream(work / "victim/precious.txt") << "precious\n";
+  const auto precious = [&] {
+    std::ifstream in(work / "victim/precious.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::filesystem::create_directories(work / "planted");
+  std::filesystem::create_symlink("../victim/precious.txt", work / "planted/round-001-baseline.json");
+  ::mkfifo((work / "fifo-only").c_str(), 0644);
+  std::filesystem::create_directories(work / "fifo");
+  ::mkfifo((work / "fifo/round-001-baseline.err").c_str(), 0644);
+  std::filesystem::create_directory_symlink("victim", work / "linked");
+  struct Refused {
+    std::string keep;
+    std::string line;
+  };
+  for (const Refused& refused :
+       std::vector<Refused>{{"planted", "--keep planted: not empty; the rounds are kept only in a "
+                                        "new or empty directory"},
+                            {"fifo", "--keep fifo: not empty"},
+                            {"linked", "--keep linked: not a directory of its own"},
+                            {"fifo-only", "--keep fifo-only: not a directory of its own"},
+                            {"new/kd", "--keep new/kd: cannot be made: No such file or directory"}}) {
+    const auto ran = compare("off", "--run 1 --keep " + refused.keep + " ./base ./cand -cpu");
+    EXPECT_EQ(ran.exitStatus, 2) << refused.keep << "\n" << ran.errors;
+    EXPECT_NE(ran.errors.find("keldoran-compare: " + refused.line), std::string::npos)
+        << ran.errors;
+  }
+  EXPECT_EQ(precious(), "precious\n");
+
+  const auto made = compare("off", "--run 2 --keep kd ./base ./cand -cpu");
+  ASSERT_EQ(made.exitStatus, 0) << made.errors;
+  for (const char* name : {"round-001-baseline.json", "round-001-candidate.json",
+                           "round-002-candidate.json", "round-002-baseline.json"})
+    EXPECT_EQ(readReportFile(work / "kd" / name).index(), 0u) << name;
+
+  // A side that plants a link and a FIFO in the kept folder while the rounds run.
+  std::filesystem::create_directories(work / "during");
+  std::ofstream(work / "planter") << "#!/bin/sh\nln -s ../victim/precious.txt '" << (work / "during").string()
+                                  << "/round-001-baseline.json' 2>/dev/null\nmkfifo '"
+                                  << (work / "during").string() << "/round-001-candidate.json' 2>/dev/null\n"
+                                  << "exec '" << (work / "base").string() << "'\n";
+  ::chmod((work / "planter").c_str(), 0755);
+  const auto planted = compare("off", "--run 1 --keep during ./planter ./cand -cpu");
+  EXPECT_EQ(planted.exitStatus, 1) << planted.errors;
+  EXPECT_NE(planted.errors.find("cannot be made: File exists"), std::string::npos)
+      << planted.errors;
+  EXPECT_EQ(precious(), "precious\n");
 }
 
 }  // namespace

@@ -228,6 +228,31 @@ TEST_F(VerdictProgram, TableGivesEachScoreItsVerdict) {
       << outcome.output;
 }
 
+// A file named twice is compared with itself, said once, and its warnings listed once; a single
+// run a side gives no verdict, and the note says so rather than a threshold's judgement.
+TEST_F(VerdictProgram, AFileComparedWithItselfIsSaidAndOneRunASideIsNoVerdict) {
+  scratch_.writeFile("warned.json", test::textOf(warnedOf(reportOfRuns(kSteady, kSteady))));
+  const auto itself = run("--drift 0 warned.json ./warned.json");
+  EXPECT_EQ(itself.exitStatus, 0) << itself.errors;
+  EXPECT_EQ(itself.errors,
+            "keldoran-compare: ./warned.json is the same file as warned.json: it is compared with "
+            "itself\n");
+  EXPECT_EQ(run("--drift 0 base.json cand.json").errors, "");
+  const auto twice = run("--drift 0 warned.json warned.json").output;
+  const auto first = twice.find(kOtherPrograms);
+  ASSERT_NE(first, std::string::npos) << twice;
+  EXPECT_EQ(twice.find(kOtherPrograms, first + 1), std::string::npos) << twice;
+
+  scratch_.writeFile("one.json", test::textOf(quietOf(reportOfRuns({1000}, {1000}))));
+  scratch_.writeFile("slowOne.json", test::textOf(quietOf(reportOfRuns({500}, {1000}))));
+  const auto single = run("--drift 0 one.json slowOne.json").output;
+  EXPECT_NE(single.find("With one run a side no interval can be given: no verdict is given.\n"),
+            std::string::npos)
+      << single;
+  EXPECT_EQ(single.find("threshold alone"), std::string::npos) << single;
+  EXPECT_EQ(single.find("slower"), std::string::npos) << single;
+}
+
 TEST_F(VerdictProgram, BaselineFileIsJudgedAgainstAndThresholdWidensSame) {
   const auto outcome = run("--drift 0 --baseline cand.json --threshold 15 base.json");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
@@ -680,10 +705,17 @@ TEST_F(VerdictProgram, ImportSaysWhatItRecordedAndListingNeverMakesTheHistory) {
   scratch_.writeFile("ticks.json", test::textOf(ticks));
   const auto first = run("--import --host box base.json cand.json");
   EXPECT_EQ(first.exitStatus, 0) << first.errors;
-  EXPECT_EQ(first.output, "keldoran-compare: recorded 2 reports in h.db\n");
+  EXPECT_EQ(first.output, "keldoran-compare: recorded 2 reports in h.db under the host box\n");
   const auto again = run("--import --host box cand.json ticks.json");
   EXPECT_EQ(again.exitStatus, 0) << again.errors;
-  EXPECT_EQ(again.output, "keldoran-compare: recorded 1 report in h.db; 1 was already there\n");
+  EXPECT_EQ(again.output,
+            "keldoran-compare: recorded 1 report in h.db under the host box; 1 was already there\n");
+  ticks.dateTime = "2026-12-15T10:00:00+0000";
+  scratch_.writeFile("later.json", test::textOf(ticks));
+  const auto unnamed = run("--import later.json");
+  EXPECT_EQ(unnamed.output, "keldoran-compare: recorded 1 report in h.db under the host imported\n");
+  EXPECT_EQ(run("--history --host vm").output,
+            "no recorded runs of vm in h.db; it holds runs of box, imported (--host names one)\n");
 
   const auto listed = run("--history --host box --json");
   ASSERT_EQ(listed.exitStatus, 0) << listed.errors;

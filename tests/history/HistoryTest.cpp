@@ -502,8 +502,9 @@ TEST_F(HistoryProgram, AFleetRecordsListsAndCopiesIntoOneServer) {
   const std::string compare = "KELDORAN_HISTORY='" + url + "' '" KELDORAN_COMPARE_BINARY "' ";
   scratch_.writeFile("a.json", test::textOf(runAt("2026-12-01T10:00:00+0000", 100)));
   scratch_.writeFile("b.json", test::textOf(runAt("2026-12-02T10:00:00+0000", 90)));
-  for (const std::string& said : {"recorded 2 reports in " + name + "\n",
-                                  "recorded 0 reports in " + name + "; 2 were already there\n"}) {
+  for (const std::string& said :
+       {"recorded 2 reports in " + name + " under the host box7\n",
+        "recorded 0 reports in " + name + " under the host box7; 2 were already there\n"}) {
     const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
     EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
     EXPECT_EQ(imported.output, "keldoran-compare: " + said);
@@ -561,8 +562,8 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
   scratch_.writeFile("b.json", test::textOf(warned));
   const std::string compare = "KELDORAN_HISTORY=fleet.db '" KELDORAN_COMPARE_BINARY "' ";
   const std::vector<std::string> says{
-      "keldoran-compare: recorded 2 reports in fleet.db\n",
-      "keldoran-compare: recorded 0 reports in fleet.db; 2 were already there\n"};
+      "keldoran-compare: recorded 2 reports in fleet.db under the host box7\n",
+      "keldoran-compare: recorded 0 reports in fleet.db under the host box7; 2 were already there\n"};
   for (const std::string& said : says) {
     const auto imported = test::runShell(work_, compare + "--import --host box7 a.json b.json");
     EXPECT_EQ(imported.exitStatus, 0) << imported.errors;
