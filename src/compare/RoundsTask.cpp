@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "base/Environment.h"
+#include "base/UpperCase.h"
+#include "base/Workload.h"
 #include "compare/InterleavedComparison.h"
 #include "compare/InterleavedRun.h"
 #include "compare/KeptFolder.h"
@@ -54,13 +57,52 @@ std::variant<std::filesystem::path, std::string> roundsScratch() {
   return std::filesystem::path(pattern);
 }
 
-// Why the programs and the option cannot be run in rounds; none when they can.
-std::optional<std::string> roundsRefusal(const std::vector<std::string>& files) {
-  for (std::size_t index = 0; index < 2; ++index)
-    if (!isRunnable(files[index])) return files[index] + ": not a program this user can run";
-  if (files.size() == 3 && !files[2].starts_with("-"))
-    return files[2] + ": not a keldoran option such as -cpu, -video or -hdisk";
-  return std::nullopt;
+// The program as a shell finds it: a name with a slash as it stands, else the first runnable file
+// of that name on PATH, else one in the current folder as ./NAME, so that no name reads as an
+// option to a script's interpreter; none when there is no such program.
+std::optional<std::string> programPathOf(const std::string& name) {
+  if (name.find('/') != std::string::npos) return isRunnable(name) ? std::optional(name) : std::nullopt;
+  const std::string searched = valueOf(processEnvironment(), "PATH");
+  std::size_t start = 0;
+  while (!searched.empty() && start <= searched.size()) {
+    const std::size_t end = std::min(searched.find(':', start), searched.size());
+    const std::string folder = searched.substr(start, end - start);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (isRunnable(candidate)) return candidate;
+    start = end + 1;
+  }
+  return isRunnable(name) ? std::optional("./" + name) : std::nullopt;
+}
+
+// Whether keldoran times a test with this option: -cpu, -video or -hdisk, read as it reads them.
+bool timesATest(const std::string& option) {
+  if (option.size() < 2) return false;
+  const std::string word = upperCase(std::string_view(option).substr(1));
+  return std::any_of(kWorkloadNames.begin(), kWorkloadNames.end(),
+                     [&](const WorkloadNames& names) { return names.optionWord == word; });
+}
+
+// The command with its programs found as a shell finds them; none with why said, before any round.
+std::optional<CompareCommand> runnableCommandOf(const CompareCommand& command,
+                                                CompareOutcome& outcome) {
+  CompareCommand found = command;
+  for (std::size_t index = 0; index < 2; ++index) {
+    const auto path = programPathOf(command.files[index]);
+    if (!path) {
+      outcome.failWith(command.files[index] + ": not a program this user can run",
+                       CompareExitStatus::Usage);
+      return std::nullopt;
+    }
+    found.files[index] = *path;
+  }
+  if (command.files.size() == 3 && !timesATest(command.files[2])) {
+    outcome.failWith(command.files[2] +
+                         ": not a keldoran option that times a test (-cpu, -video or -hdisk; "
+                         "none for the full run)",
+                     CompareExitStatus::Usage);
+    return std::nullopt;
+  }
+  return found;
 }
 
 // The rounds done: every round's reports of each side; none with why said.
@@ -68,10 +110,6 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
                                             const ProgressLine& progress,
                                             CompareOutcome& outcome) {
   const std::vector<std::string>& files = command.files;
-  if (const auto refusal = roundsRefusal(files)) {
-    outcome.failWith(*refusal, CompareExitStatus::Usage);
-    return std::nullopt;
-  }
   std::optional<KeptFolder> kept;
   if (!command.keepDirectory.empty()) {
     auto opened = KeptFolder::open(command.keepDirectory);
@@ -94,16 +132,25 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
   if (files.size() == 3) plan.arguments.push_back(files[2]);
   plan.environment = processEnvironmentEntries();
   plan.reportDirectory = directory;
+  std::size_t roundsDone = 0;
   auto ran = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
-    if (so.baseline.size() == so.candidate.size())
-      progress(roundProgressLine(done, so, plan.rounds));
+    if (so.baseline.size() != so.candidate.size()) return;
+    roundsDone = so.baseline.size();
+    progress(roundProgressLine(done, so, plan.rounds));
   });
   const auto notKept = kept ? kept->copyFilesOf(directory) : std::nullopt;
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
   if (notKept) outcome.failWith(*notKept, CompareExitStatus::BadInput);
   outcome.stopSignal = heldStopSignal();
-  if (outcome.stopSignal != 0) return std::nullopt;
+  if (outcome.stopSignal != 0) {
+    outcome.complain("stopped after " + std::to_string(roundsDone) + " of " +
+                     std::to_string(plan.rounds) + " rounds: " +
+                     (kept ? "their reports are kept in " + command.keepDirectory
+                           : "their reports are thrown away") +
+                     ", no comparison is made");
+    return std::nullopt;
+  }
   if (auto* reason = std::get_if<std::string>(&ran)) {
     outcome.failWith(*reason, CompareExitStatus::BadInput);
     return std::nullopt;
@@ -168,9 +215,12 @@ void recordRounds(const DriftHistory& history, const CompareCommand& command,
 
 }  // namespace
 
-CompareOutcome runRoundsTask(const CompareCommand& command, const DriftHistory& history,
+CompareOutcome runRoundsTask(const CompareCommand& given, const DriftHistory& history,
                              const ProgressLine& progress) {
   CompareOutcome outcome;
+  const auto runnable = runnableCommandOf(given, outcome);
+  if (!runnable) return outcome;
+  const CompareCommand& command = *runnable;
   const auto rounds = runRounds(command, progress, outcome);
   if (!rounds) return outcome;
   const std::vector<std::string>& files = command.files;

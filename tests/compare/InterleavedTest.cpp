@@ -272,10 +272,11 @@ class InterleavedProgram : public ::testing::Test {
     }
   }
 
-  test::ShellOutcome compare(const std::string& history, const std::string& arguments) {
-    return test::runShell(
-        work_.path(),
-        "KELDORAN_HISTORY='" + history + "' timeout 60 '" KELDORAN_COMPARE_BINARY "' " + arguments);
+  test::ShellOutcome compare(const std::string& history, const std::string& arguments,
+                             const std::string& settings = "") {
+    return test::runShell(work_.path(), settings + "KELDORAN_HISTORY='" + history +
+                                            "' timeout 60 '" KELDORAN_COMPARE_BINARY "' " +
+                                            arguments);
   }
 
   static constexpr int kRounds = 6;
@@ -400,6 +401,53 @@ TEST_F(InterleavedProgram, GateFailsASlowerCandidateAndNeverPassesTooFewRounds) 
       << few.output;
   EXPECT_NE(compare("off", "--run 1 ./base ./cand -cpu").output.find("Interleaved: 1 round of"),
             std::string::npos);
+}
+
+// The programs are found as a shell finds them, a name that reads as an option is started as a
+// path, and an option that times no test is refused before the first round.
+TEST_F(InterleavedProgram, FindsItsProgramsAsAShellDoesAndRefusesWhatTimesNoTest) {
+  std::filesystem::create_directories(work_.path() / "bin");
+  std::filesystem::copy_file(work_.path() / "base", work_.path() / "bin/onpath");
+  std::filesystem::copy_file(work_.path() / "cand", work_.path() / "-x");
+  const std::string path = "PATH='" + (work_.path() / "bin").string() + ":/usr/bin:/bin' ";
+  const auto found = compare("off", "--run 1 onpath -x -cpu", path);
+  EXPECT_EQ(found.exitStatus, 0) << found.errors;
+  EXPECT_NE(found.output.find("./-x"), std::string::npos) << found.output;
+
+  struct Refused {
+    std::string arguments;
+    std::string line;
+  };
+  for (const Refused& refused : std::vector<Refused>{
+           {"--run 1 ./base ./cand -doc",
+            "-doc: not a keldoran option that times a test (-cpu, -video or -hdisk; none for the "
+            "full run)"},
+           {"--run 1 ./base ./cand -help", "-help: not a keldoran option that times a test"},
+           {"--run 1 missing ./cand -cpu", "missing: not a program this user can run"}}) {
+    const auto ran = compare("off", refused.arguments, path);
+    EXPECT_EQ(ran.exitStatus, 2) << refused.arguments << "\n" << ran.errors;
+    EXPECT_NE(ran.errors.find("keldoran-compare: " + refused.line), std::string::npos)
+        << ran.errors;
+    EXPECT_EQ(ran.errors.find("round 1"), std::string::npos) << "refused before any round";
+  }
+}
+
+// A stop signal to keldoran-compare during the rounds ends it once the running side has, and says
+// how many rounds were done and thrown away.
+TEST_F(InterleavedProgram, AStopSaysHowManyRoundsWereThrownAway) {
+  const std::string stem = (work_.path() / "stopper").string();
+  std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem << ".count' 2>/dev/null || echo 0) + 1 ))\n"
+                      << "echo $n > '" << stem << ".count'\n"
+                      << "[ $n = 2 ] && kill -INT $PPID\nexec '" << (work_.path() / "base").string()
+                      << "'\n";
+  ::chmod(stem.c_str(), 0755);
+  const auto stopped = compare("off", "--run 6 ./stopper ./cand -cpu");
+  EXPECT_NE(stopped.exitStatus, 0);
+  EXPECT_NE(stopped.errors.find("keldoran-compare: stopped after 1 of 6 rounds: their reports are "
+                                "thrown away, no comparison is made"),
+            std::string::npos)
+      << stopped.errors;
+  EXPECT_EQ(stopped.output, "");
 }
 
 // --keep takes only a new or empty directory of its own, and creates each file in it new: what is
