@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/Workload.h"
+#include "figures/ChangePoints.h"
+#include "history/RunHistory.h"
+
+namespace keldoran {
+
+// A candidate cause whose value differs across a change: before, at the last run the change
+// could follow, and after, at the first run it could precede.
+struct CauseChange {
+  std::string name;
+  std::string before;
+  std::string after;
+
+  bool operator==(const CauseChange&) const = default;
+};
+
+// Where one series' level shifted, with its runs and what else changed there.
+struct HistoryChange {
+  std::optional<Workload> score;  // none: the overall score
+  std::string measurement;        // the series', as the report's own text
+  ChangePoint change;             // its run indices count within the series
+  const RecordedRun* lastBefore = nullptr;
+  const RecordedRun* firstAfter = nullptr;
+  const RecordedRun* earliestLastBefore = nullptr;  // the same as lastBefore when sharp
+  const RecordedRun* latestFirstAfter = nullptr;
+  std::size_t runsBefore = 0;  // the fitted runs of the two levels
+  std::size_t runsAfter = 0;
+  std::vector<CauseChange> causes;
+  // When the source revision changed: the interleaved comparison that would confirm it.
+  std::optional<std::string> confirmation;
+};
+
+// The comparisons the history's change points stand on: each series of the runs (oldest first)
+// fitted alone, and its changes beyond the threshold, series by series.
+std::vector<HistoryChange> historyChangesOf(std::span<const RecordedRun> runs,
+                                            const ChangePointRules& rules);
+
+// How many rounds the confirming comparison runs.
+inline constexpr int kConfirmationRounds = 10;
+
+}  // namespace keldoran

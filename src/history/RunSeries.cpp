@@ -1,0 +1,58 @@
+#include "history/RunSeries.h"
+
+#include <algorithm>
+#include <array>
+
+#include "figures/FigureWarnings.h"
+#include "report/MeasuredFacets.h"
+
+namespace keldoran {
+namespace {
+
+std::optional<SeriesRun> pointOf(const Report& report, std::optional<Workload> score) {
+  if (score) {
+    const std::optional<ReportedTest>& test = report.test(*score);
+    if (!test) return std::nullopt;
+    return SeriesRun{test->score, warnedOfInterference(*test)};
+  }
+  if (!report.overall) return std::nullopt;
+  bool warned = false;
+  for (Workload workload : kWorkloads) {
+    const std::optional<ReportedTest>& test = report.test(workload);
+    warned = warned || (test && warnedOfInterference(*test));
+  }
+  return SeriesRun{*report.overall, warned};
+}
+
+}  // namespace
+
+bool warnedOfInterference(const ReportedTest& test) {
+  return std::any_of(test.samples.begin(), test.samples.end(), [](const ReportedSamples& samples) {
+    return samples.otherProcessorShare.value_or(0.0) > kLargestQuietOtherShare ||
+           samples.stealShare.value_or(0.0) > kLargestQuietStealShare;
+  });
+}
+
+std::vector<RunSeries> runSeriesOf(std::span<const RecordedRun> runs) {
+  std::vector<RunSeries> series;
+  std::array<std::optional<Workload>, kWorkloadCount + 1> scores{};
+  for (std::size_t index = 0; index < kWorkloadCount; ++index) scores[index] = kWorkloads[index];
+  for (const std::optional<Workload>& score : scores) {
+    for (const RecordedRun& run : runs) {
+      const std::optional<SeriesRun> point = pointOf(run.report, score);
+      if (!point) continue;
+      auto found = std::find_if(series.begin(), series.end(), [&](const RunSeries& each) {
+        return each.score == score && measuredTheSame(each.runs.front()->report, run.report);
+      });
+      if (found == series.end()) {
+        series.push_back({score, measurementOf(run.report), {}, {}});
+        found = series.end() - 1;
+      }
+      found->runs.push_back(&run);
+      found->points.push_back(*point);
+    }
+  }
+  return series;
+}
+
+}  // namespace keldoran
