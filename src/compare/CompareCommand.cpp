@@ -181,6 +181,9 @@ std::optional<CommandEnd> takeFlag(const CompareOption& option, CompareCommand& 
     case OptionId::Strict:
       command.strict = true;
       break;
+    case OptionId::Changes:
+      command.changes = true;
+      break;
     case OptionId::Version:
       end.outcome.print("keldoran-compare " + std::string(kProgramVersion) + "\n");
       return end;
@@ -253,6 +256,12 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
   if (command.task == CompareTask::History) {
     if (!command.files.empty())
       return refuseGiven(command.files.front(), "not with --history, whose runs are the reports");
+    if (command.changes) {
+      if (words.given(OptionId::Baseline)) return refuseGiven("--baseline", "not with --changes");
+      if (words.given(OptionId::Svg)) return refuseGiven("--svg", "not with --changes");
+      if (words.given(OptionId::Html)) return refuseGiven("--html", "not with --changes");
+      if (!words.given(OptionId::Last)) command.query.last = kChangesDefaultRuns;
+    }
     if (!words.baselinePath.empty()) command.files.push_back(words.baselinePath);
     if (command.query.host.empty()) command.query.host = thisHostName();
     return std::nullopt;
@@ -280,6 +289,8 @@ std::string usageText() {
          "REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --history [--csv | --markdown | --json] [--host H] [--last N] "
          "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE] [--html FILE]\n"
+         "       keldoran-compare --history --changes [--csv | --markdown | --json] [--host H] "
+         "[--last N] [--since DATE] [--threshold PCT]\n"
          "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
          "CANDIDATE [-cpu | -video | -hdisk]\n"

@@ -15,6 +15,10 @@ namespace keldoran {
 
 enum class CompareFormat { Table, Csv, Markdown, Json };
 
+// The runs --history --changes looks for change points in unless --last says: a long series
+// tells a shift from noise, and a thousand take well under a fifth of a second.
+inline constexpr int kChangesDefaultRuns = 1000;
+
 // keldoran-compare's command line, parsed whole before anything is read or run.
 struct CompareCommand {
   CompareTask task = CompareTask::Compare;
@@ -29,6 +33,7 @@ struct CompareCommand {
   std::string keepDirectory;           // --run: where the rounds' reports stay; empty: nowhere
   std::string copiedHistory;           // --import-history: the SQLite file copied in
   std::optional<double> driftPercent;  // reports made apart: the drift the user knows
+  bool changes = false;                // --history: the change points instead of the listing
   // The history's runs, of this machine unless a host is given; imported reports are recorded
   // under the host given, else "imported".
   HistoryQuery query;

@@ -57,19 +57,26 @@ constexpr std::array kOptions{
     CompareOption{OptionId::History, "--history", "", "", 0,
                   "list this machine's runs and comparisons in the history, each score against "
                   "the run before it of the same setup"},
+    CompareOption{OptionId::Changes, "--changes", "", "", kHistory,
+                  "with `--history`: where the level of each score shifted in each series of runs "
+                  "that measured alike (the newest 1000 unless `--last` says), with the runs on "
+                  "either side, the ratio and its 95 % interval, every fact of the build or the "
+                  "system that differs there, and the `--run` that would confirm a change of "
+                  "revision; shifts within `--threshold` are not reported"},
     CompareOption{OptionId::Host, "--host", "H", "needs a host name", kHistory | kImport,
                   "with `--history`: the runs of host H; with `--import`: the host the reports are "
                   "recorded under (default `imported`)"},
-    CompareOption{OptionId::Last, "--last", "N", "needs a whole number from 1 to 999999",
-                  kHistory, "with `--history`: the newest N runs and comparisons (default 20)"},
+    CompareOption{OptionId::Last, "--last", "N", "needs a whole number from 1 to 999999", kHistory,
+                  "with `--history`: the newest N runs and comparisons (default 20)"},
     CompareOption{OptionId::Since, "--since", "DATE", "needs a date", kHistory,
                   "with `--history`: the runs from DATE on, YYYY-MM-DD (midnight UTC) or "
                   "YYYY-MM-DDTHH:MM[:SS] with Z or an offset such as +01:00"},
     CompareOption{OptionId::Import, "--import", "", "", 0,
                   "record the reports given in the history, each once"},
-    CompareOption{OptionId::Run, "--run", "ROUNDS", "needs a number of rounds from 1 to 1000", 0,
-                  "run two programs, BASE and CANDIDATE, in ROUNDS interleaved rounds (1 to "
-                  "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow"},
+    CompareOption{
+        OptionId::Run, "--run", "ROUNDS", "needs a number of rounds from 1 to 1000", 0,
+        "run two programs, BASE and CANDIDATE, in ROUNDS interleaved rounds (1 to "
+        "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow"},
     CompareOption{OptionId::Keep, "--keep", "DIR", "needs a directory", kRun,
                   "with `--run`: keep every round's report (and each side's standard error when "
                   "it said something) in DIR, a new directory or an empty one"},

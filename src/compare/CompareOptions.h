@@ -21,7 +21,7 @@ inline constexpr TaskSet kEveryTask = 0x3Fu;
 // Each option keldoran-compare takes.
 enum class OptionId {
   Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg, Html,
-  History, Host, Last, Since, Import, Run, Keep, Hosts, ImportHistory, Version, Help,
+  History, Changes, Host, Last, Since, Import, Run, Keep, Hosts, ImportHistory, Version, Help,
 };
 
 // One option: the one place its name, value, help and the tasks it serves are said, from which

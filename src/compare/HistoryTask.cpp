@@ -4,12 +4,14 @@
 #include <string>
 #include <variant>
 
+#include "compare/ChangesListingFormats.h"
 #include "compare/HistoryListing.h"
 #include "compare/HistoryListingFormats.h"
 #include "compare/HistoryPage.h"
-#include "compare/TrendsOfListing.h"
 #include "compare/ReportInputs.h"
 #include "compare/TrendChart.h"
+#include "compare/TrendsOfListing.h"
+#include "history/RunSeries.h"
 #include "report/VisibleText.h"
 
 namespace keldoran {
@@ -90,12 +92,41 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   const HistoryListing listing =
       historyListingOf(source, runs, baseline, command.rules, comparisons);
   outcome.print(listingText(command.format, listing));
-  if (!command.svgPath.empty())
-    writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
+  if (!command.svgPath.empty()) writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
   if (!command.htmlPath.empty()) {
     const HostPage page{listing, pageTrendsOf(listing)};
     writePicture(command.htmlPath, historyPageHtml(std::span(&page, 1)), outcome);
   }
+}
+
+std::string changesText(CompareFormat format, const ChangesListing& listing) {
+  switch (format) {
+    case CompareFormat::Table:
+      return changesTable(listing);
+    case CompareFormat::Csv:
+      return changesCsv(listing);
+    case CompareFormat::Markdown:
+      return changesMarkdown(listing);
+    case CompareFormat::Json:
+      return changesJson(listing);
+  }
+  return {};
+}
+
+// Where each series of the host's runs shifted level; comparisons are no series' runs.
+void listChanges(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+                 const std::vector<NamedReport>&, CompareOutcome& outcome) {
+  auto found = history.query(command.query);
+  if (auto* reason = std::get_if<std::string>(&found))
+    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+  ChangesListing listing;
+  listing.source = {command.query.host, historyNameOf(place), history.fileFound()};
+  listing.thresholdFraction = command.rules.thresholdFraction;
+  listing.runs = std::move(std::get<std::vector<RecordedRun>>(found));
+  listing.seriesCount = runSeriesOf(listing.runs).size();
+  listing.changes =
+      historyChangesOf(listing.runs, ChangePointRules{command.rules.thresholdFraction});
+  outcome.print(changesText(command.format, listing));
 }
 
 // The history orders and chooses runs by their instant: a report without one is not recorded.
@@ -126,7 +157,7 @@ void importReports(RunHistory& history, const HistoryPlace& place, const Compare
 }
 
 using HistoryWork = void (*)(RunHistory&, const HistoryPlace&, const CompareCommand&,
-                            const std::vector<NamedReport>&, CompareOutcome&);
+                             const std::vector<NamedReport>&, CompareOutcome&);
 
 // The work done on the history with the reports the command names, once both could be had.
 CompareOutcome withHistory(const CompareCommand& command, const HistoryPlace& place,
@@ -167,7 +198,7 @@ void keepNewest(std::vector<RecordedRun>& runs, std::vector<HistoryComparison>& 
 }
 
 CompareOutcome listHistoryTask(const CompareCommand& command, const HistoryPlace& place) {
-  return withHistory(command, place, HistoryAccess::Read, listRuns);
+  return withHistory(command, place, HistoryAccess::Read, command.changes ? listChanges : listRuns);
 }
 
 CompareOutcome importReportsTask(const CompareCommand& command, const HistoryPlace& place) {

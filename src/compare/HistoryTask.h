@@ -12,7 +12,7 @@
 namespace keldoran {
 
 // keldoran-compare --history: the runs and comparisons of one host, listed in the chosen form,
-// with a trend picture when asked.
+// with a trend picture when asked; with --changes, where each series of its runs shifted level.
 CompareOutcome listHistoryTask(const CompareCommand& command, const HistoryPlace& place);
 
 // keldoran-compare --import REPORT...: the reports recorded in the history, each once.

@@ -1,9 +1,9 @@
 #include "compare/LikeWithLike.h"
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 
+#include "report/MeasuredFacets.h"
 #include "report/VisibleText.h"
 
 namespace keldoran {
@@ -17,21 +17,6 @@ struct Facet {
   // Which scores a difference in it sways most, said beside it; none when it sways all alike.
   const char* swaysScores = nullptr;
 };
-
-// Cells, sixel and kitty cost the video test differently: the path is part of the display.
-std::string displayOf(const Report& report) {
-  std::string display = report.host.display;
-  if (!report.host.displayDetail.empty()) display += " (" + report.host.displayDetail + ")";
-  if (!report.host.displayPath.empty()) display += ", " + report.host.displayPath;
-  return display;
-}
-
-std::string secondsOf(const Report& report) {
-  if (!report.preciseMinimumSeconds) return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%g s", *report.preciseMinimumSeconds);
-  return text;
-}
 
 // The machine's warnings by their cause, without the figures that vary from run to run:
 // "Machine busy", not its load.
@@ -48,9 +33,9 @@ std::string machineWarningCauses(const Report& report) {
 const Facet kFacets[] = {
     {"run mode", [](const Report& r) { return r.runMode; }},
     {"clock", [](const Report& r) { return r.clock; }},
-    {"precise minimum", secondsOf},
+    {"precise minimum", preciseMinimumOf},
     // The processor test writes its counter to the screen on every pass.
-    {"display", displayOf, kOldestReadableReportVersion,
+    {"display", measuredDisplayOf, kOldestReadableReportVersion,
      "the processor and video scores depend on it"},
     {"drive file system", [](const Report& r) { return r.host.driveFileSystem; },
      kOldestReadableReportVersion, "the disk score depends on it"},

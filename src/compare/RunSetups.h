@@ -9,8 +9,10 @@
 
 namespace keldoran {
 
-// Runs sorted by what they measured with: runs that measured alike share a setup, and only runs of
-// one setup are set against each other. Setups are numbered in the order they first appear.
+// Runs sorted by what they measured (report/MeasuredFacets: run mode, clock, precise minimum,
+// display, drive, processor, cores): runs that measured the same way share a setup, one series of
+// the history, whatever their build or system, and only runs of one setup are set against each
+// other. Setups are numbered in the order they first appear.
 struct RunSetups {
   std::vector<std::size_t> ofRun;        // each run's setup
   std::vector<const Report*> described;  // each setup's first run, which stands for it

@@ -23,7 +23,7 @@ struct CauseChange {
 
 // Where one series' level shifted, with its runs and what else changed there.
 struct HistoryChange {
-  std::optional<Workload> score;  // none: the overall score
+  ScoreKind score = ScoreKind::Processor;
   std::string measurement;        // the series', as the report's own text
   ChangePoint change;             // its run indices count within the series
   const RecordedRun* lastBefore = nullptr;

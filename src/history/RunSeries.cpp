@@ -1,7 +1,6 @@
 #include "history/RunSeries.h"
 
 #include <algorithm>
-#include <array>
 
 #include "figures/FigureWarnings.h"
 #include "report/MeasuredFacets.h"
@@ -9,9 +8,9 @@
 namespace keldoran {
 namespace {
 
-std::optional<SeriesRun> pointOf(const Report& report, std::optional<Workload> score) {
-  if (score) {
-    const std::optional<ReportedTest>& test = report.test(*score);
+std::optional<SeriesRun> pointOf(const Report& report, ScoreKind score) {
+  if (const std::optional<Workload> workload = workloadOf(score)) {
+    const std::optional<ReportedTest>& test = report.test(*workload);
     if (!test) return std::nullopt;
     return SeriesRun{test->score, warnedOfInterference(*test)};
   }
@@ -35,9 +34,7 @@ bool warnedOfInterference(const ReportedTest& test) {
 
 std::vector<RunSeries> runSeriesOf(std::span<const RecordedRun> runs) {
   std::vector<RunSeries> series;
-  std::array<std::optional<Workload>, kWorkloadCount + 1> scores{};
-  for (std::size_t index = 0; index < kWorkloadCount; ++index) scores[index] = kWorkloads[index];
-  for (const std::optional<Workload>& score : scores) {
+  for (const ScoreKind score : kScoreKinds) {
     for (const RecordedRun& run : runs) {
       const std::optional<SeriesRun> point = pointOf(run.report, score);
       if (!point) continue;

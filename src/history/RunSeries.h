@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ namespace keldoran {
 // clock, precise minimum, display, drive file system, processor, cores), oldest first. What the
 // build or the system was does not split a series: it is what a change of level is set against.
 struct RunSeries {
-  std::optional<Workload> score;  // none: the overall score
+  ScoreKind score = ScoreKind::Processor;
   std::string measurement;        // what was measured, as the report's own text
   std::vector<const RecordedRun*> runs;
   std::vector<SeriesRun> points;  // each run's score, and whether it warned of interference

@@ -15,21 +15,6 @@ struct Facet {
   int sinceFormatVersion = kOldestReadableReportVersion;
 };
 
-// Cells, sixel and kitty cost the video test differently: the path is part of the display.
-std::string displayOf(const Report& report) {
-  std::string display = report.host.display;
-  if (!report.host.displayDetail.empty()) display += " (" + report.host.displayDetail + ")";
-  if (!report.host.displayPath.empty()) display += ", " + report.host.displayPath;
-  return display;
-}
-
-std::string secondsOf(const Report& report) {
-  if (!report.preciseMinimumSeconds) return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%g s", *report.preciseMinimumSeconds);
-  return text;
-}
-
 std::string yesOrNo(const std::optional<bool>& value) {
   return value ? (*value ? "yes" : "no") : "";
 }
@@ -48,8 +33,8 @@ constexpr int kMachineStateSinceVersion = 3;
 const Facet kFacets[] = {
     {"run mode", FacetRole::Measurement, [](const Report& r) { return r.runMode; }},
     {"clock", FacetRole::Measurement, [](const Report& r) { return r.clock; }},
-    {"precise minimum", FacetRole::Measurement, secondsOf},
-    {"display", FacetRole::Measurement, displayOf},
+    {"precise minimum", FacetRole::Measurement, preciseMinimumOf},
+    {"display", FacetRole::Measurement, measuredDisplayOf},
     {"drive file system", FacetRole::Measurement,
      [](const Report& r) { return r.host.driveFileSystem; }},
     {"processor", FacetRole::Measurement, [](const Report& r) { return r.host.processorModel; }},
@@ -80,6 +65,21 @@ const Facet kFacets[] = {
 
 }  // namespace
 
+// Cells, sixel and kitty cost the video test differently: the path is part of the display.
+std::string measuredDisplayOf(const Report& report) {
+  std::string display = report.host.display;
+  if (!report.host.displayDetail.empty()) display += " (" + report.host.displayDetail + ")";
+  if (!report.host.displayPath.empty()) display += ", " + report.host.displayPath;
+  return display;
+}
+
+std::string preciseMinimumOf(const Report& report) {
+  if (!report.preciseMinimumSeconds) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%g s", *report.preciseMinimumSeconds);
+  return text;
+}
+
 std::vector<ReportFacet> reportFacetsOf(const Report& report) {
   std::vector<ReportFacet> facets;
   for (const Facet& facet : kFacets) {
@@ -102,8 +102,8 @@ bool measuredTheSame(const Report& first, const Report& second) {
 }
 
 std::string measurementOf(const Report& report) {
-  std::string line = report.runMode + ", " + report.clock + " clock, " + displayOf(report);
-  const std::string seconds = secondsOf(report);
+  std::string line = report.runMode + ", " + report.clock + " clock, " + measuredDisplayOf(report);
+  const std::string seconds = preciseMinimumOf(report);
   if (!seconds.empty()) line += ", at least " + seconds;
   if (!report.host.driveFileSystem.empty()) line += ", drive " + report.host.driveFileSystem;
   if (!report.host.processorModel.empty()) line += ", " + report.host.processorModel;

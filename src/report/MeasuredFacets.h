@@ -25,6 +25,12 @@ struct ReportFacet {
 // hypervisor, battery).
 std::vector<ReportFacet> reportFacetsOf(const Report& report);
 
+// The display the figures were measured on, with its detail and path: "terminal (xterm), kitty".
+std::string measuredDisplayOf(const Report& report);
+
+// The least time the precise clock repeated each test for: "0.3 s"; empty without one.
+std::string preciseMinimumOf(const Report& report);
+
 // Whether two reports measured the same way: no fact of the measurement that both recorded
 // differs, so their runs belong to one series.
 bool measuredTheSame(const Report& first, const Report& second);

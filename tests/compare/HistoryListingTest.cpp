@@ -81,20 +81,24 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
   EXPECT_EQ(listing.runs[2].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
   EXPECT_EQ(listing.runs[3].score(ScoreKind::Processor)->word, VerdictWord::Slower);
 
+  // Another program version is a cause, not a series of its own: judged against it all the same.
+  Report newer = runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers);
+  newer.programVersion = "4.01";
+  const NamedReport newerBaseline{"new.json", newer};
+  EXPECT_EQ(historyListingOf(kSource, runs, &newerBaseline, {}).baselineSetup, 1u);
+
   Report other = runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers);
-  other.programVersion = "4.01";
-  const NamedReport unlike{"old.json", other};
+  other.preciseMinimumSeconds = 0.3;
+  const NamedReport unlike{"short.json", other};
   const HistoryListing apart = historyListingOf(kSource, runs, &unlike, {});
   ASSERT_EQ(apart.setups.size(), 3u) << "the baseline's own setup, named after the runs'";
   EXPECT_EQ(apart.baselineSetup, 2u);
   for (const ListedRun& run : apart.runs)
     EXPECT_EQ(run.score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
   EXPECT_EQ(apart.setups[2].description,
-            "full, precise clock, terminal (xterm-256color); precise minimum 1 s; program "
-            "version 4.01");
+            "full, precise clock, terminal (xterm-256color); precise minimum 0.3 s");
   EXPECT_EQ(apart.setups[1].description,
-            "full, precise clock, terminal (xterm-256color); precise minimum 1 s; program "
-            "version 4.00");
+            "full, precise clock, terminal (xterm-256color); precise minimum 1 s");
 }
 
 TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
@@ -235,21 +239,26 @@ TEST(RunSetups, NamesRunOnAfterTheAlphabet) {
   for (const auto& [setup, name] : cases) EXPECT_EQ(setupName(setup), name) << setup;
 }
 
-// Reports too old to record a facet are not split from newer ones by it.
-TEST(RunSetups, AnOlderReportJoinsTheSetupItCannotBeToldFrom) {
+// A setup is one series of what was measured: neither the report's age, its build, its system nor
+// its warnings split it, another clock does.
+TEST(RunSetups, AreSplitByWhatWasMeasuredAlone) {
   Report current = runOf("precise", "2026-12-13T10:00:00+0000", kPrecise, kOthers);
   Report older = current;
   older.formatVersion = 2;
-  older.warnings.clear();
+  older.host.kernel = "Linux 5.10.0";
+  older.compiler = "GNU 10.2.1";
   Report quiet = current;
   quiet.warnings.clear();
-  const std::vector<const Report*> runs{&current, &older, &quiet};
+  Report ticks = current;
+  ticks.clock = "ticks";
+  ticks.preciseMinimumSeconds.reset();
+  const std::vector<const Report*> runs{&current, &older, &quiet, &ticks};
   const RunSetups setups = runSetupsOf(runs);
-  EXPECT_EQ(setups.ofRun, (std::vector<std::size_t>{0, 0, 1}));
+  EXPECT_EQ(setups.ofRun, (std::vector<std::size_t>{0, 0, 0, 1}));
   EXPECT_EQ(setupDescriptions(setups),
             (std::vector<std::string>{
-                "full, precise clock, terminal (xterm-256color); machine warnings Machine busy",
-                "full, precise clock, terminal (xterm-256color); machine warnings none"}));
+                "full, precise clock, terminal (xterm-256color); precise minimum 1 s",
+                "full, ticks clock, terminal (xterm-256color)"}));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(HistoryChanges, NameTheKernelWhereFourRunsStepDown) {
   const std::vector<HistoryChange> changes = historyChangesOf(runs, ChangePointRules{0.02});
   ASSERT_EQ(changes.size(), 1u);
   const HistoryChange& change = changes.front();
-  EXPECT_EQ(change.score, Workload::Processor);
+  EXPECT_EQ(change.score, ScoreKind::Processor);
   EXPECT_EQ(change.lastBefore, &runs[1]);
   EXPECT_EQ(change.firstAfter, &runs[2]);
   EXPECT_NEAR(change.change.ratio, 0.9, 0.01);
@@ -66,7 +66,7 @@ TEST(RunSeries, SplitByWhatWasMeasuredNeverByTheBuildOrSystem) {
   ASSERT_EQ(series.size(), 6u);
   EXPECT_EQ(series[0].runs, (std::vector<const RecordedRun*>{&runs[0], &runs[1]}));
   EXPECT_EQ(series[1].runs, (std::vector<const RecordedRun*>{&runs[2]}));
-  EXPECT_EQ(series[5].score, std::nullopt);
+  EXPECT_EQ(series[5].score, ScoreKind::Overall);
   EXPECT_EQ(series[5].points[0].score, 4);
   // The full run's video runs were disturbed, and so its overall score.
   EXPECT_TRUE(series[5].points[0].warned);
