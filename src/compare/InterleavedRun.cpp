@@ -1,15 +1,11 @@
 #include "compare/InterleavedRun.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 
+#include "base/ChildProcess.h"
 #include "base/StopSignal.h"
 #include "report/ReportFile.h"
 
@@ -61,46 +57,22 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
   environment.push_back("KELDORAN_REPORT=" + report.string());
   environment.push_back("KELDORAN_DISPLAY=none");
   environment.push_back("KELDORAN_HISTORY=off");
-  std::vector<char*> environmentPointers;
-  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
-  environmentPointers.push_back(nullptr);
-  std::string programText = program.string();
-  std::vector<std::string> arguments{programText};
-  arguments.insert(arguments.end(), plan.arguments.begin(), plan.arguments.end());
-  std::vector<char*> argumentPointers;
-  for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
-  argumentPointers.push_back(nullptr);
-
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-    sigaddset(&defaults, signalNumber);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, programText.c_str(), &files, &attributes,
-                                  argumentPointers.data(), environmentPointers.data());
-  posix_spawn_file_actions_destroy(&files);
-  posix_spawnattr_destroy(&attributes);
-  const std::string who = std::string(sideName(side)) + " " + programText;
-  if (spawned != 0) return who + ": cannot start: " + std::strerror(spawned);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return who + ": cannot wait for it: " + std::strerror(errno);
-  }
-  if (WIFSIGNALED(status)) return who + ": ended by signal " + std::to_string(WTERMSIG(status));
-  if (WEXITSTATUS(status) != 0) {
+  ChildPlan child;
+  child.program = program.string();
+  child.arguments = plan.arguments;
+  child.environment = std::move(environment);
+  child.errors = {ChildStream::Kind::NewFile, errors.string(), -1};
+  const std::string who = std::string(sideName(side)) + " " + child.program;
+  const ChildStart started = startChild(child);
+  if (started.error != 0) return who + ": cannot start: " + std::strerror(started.error);
+  const auto waited = waitForChild(started.child);
+  if (const int* error = std::get_if<int>(&waited))
+    return who + ": cannot wait for it: " + std::strerror(*error);
+  const ChildEnd end = std::get<ChildEnd>(waited);
+  if (end.signalled) return who + ": ended by signal " + std::to_string(end.code);
+  if (end.code != 0) {
     const std::string said = lastLineOf(errors);
-    return who + ": exit status " + std::to_string(WEXITSTATUS(status)) +
-           (said.empty() ? "" : ": " + said);
+    return who + ": exit status " + std::to_string(end.code) + (said.empty() ? "" : ": " + said);
   }
   return std::nullopt;
 }

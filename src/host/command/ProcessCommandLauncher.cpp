@@ -1,12 +1,12 @@
 #include "host/command/ProcessCommandLauncher.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "base/ChildProcess.h"
 
 namespace keldoran {
 
@@ -28,14 +28,6 @@ bool readAll(int fd, std::string& bytes) {
   }
 }
 
-bool exitedCleanly(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 CommandOutcome ProcessCommandLauncher::run(const std::filesystem::path& driveRoot,
@@ -45,34 +37,23 @@ CommandOutcome ProcessCommandLauncher::run(const std::filesystem::path& driveRoo
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {statusOfStartFailure(errno), {}, {}};
 
   // The child's output goes into the pipe; it reads no keys and writes nothing on the screen.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-  std::string programText = program_.string();
-  std::string rootText = driveRoot.string();
-  std::string directoryText = currentDirectory;
-  std::string lineText(commandLine);
-  char* arguments[] = {programText.data(), rootText.data(), directoryText.data(), lineText.data(),
-                       nullptr};
-  char* environment[] = {nullptr};
-
-  pid_t pid = 0;
-  int spawnError =
-      ::posix_spawn(&pid, programText.c_str(), &actions, nullptr, arguments, environment);
-  posix_spawn_file_actions_destroy(&actions);
+  ChildPlan child;
+  child.program = program_.string();
+  child.arguments = {driveRoot.string(), currentDirectory, std::string(commandLine)};
+  child.output = {ChildStream::Kind::Descriptor, {}, pipeFds[1]};
+  const ChildStart started = startChild(child);
   ::close(pipeFds[1]);
-  if (spawnError != 0) {
+  if (started.error != 0) {
     ::close(pipeFds[0]);
-    return {statusOfStartFailure(spawnError), {}, {}};
+    return {statusOfStartFailure(started.error), {}, {}};
   }
 
   std::string report;
   bool readOk = readAll(pipeFds[0], report);
   ::close(pipeFds[0]);
-  bool exitOk = exitedCleanly(pid);
+  const auto waited = waitForChild(started.child);
+  const auto* end = std::get_if<ChildEnd>(&waited);
+  const bool exitOk = end != nullptr && !end->signalled && end->code == 0;
 
   std::size_t separator = report.find('\0');
   if (!readOk || !exitOk || separator == std::string::npos || report.front() != '\\') {
