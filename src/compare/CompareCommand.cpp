@@ -184,6 +184,9 @@ std::optional<CommandEnd> takeFlag(const CompareOption& option, CompareCommand& 
     case OptionId::Changes:
       command.changes = true;
       break;
+    case OptionId::AllHosts:
+      command.allHosts = true;
+      break;
     case OptionId::Version:
       end.outcome.print("keldoran-compare " + std::string(kProgramVersion) + "\n");
       return end;
@@ -260,9 +263,17 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
       if (words.given(OptionId::Baseline)) return refuseGiven("--baseline", "not with --changes");
       if (words.given(OptionId::Svg)) return refuseGiven("--svg", "not with --changes");
       if (words.given(OptionId::Html)) return refuseGiven("--html", "not with --changes");
+      if (command.allHosts) return refuseGiven("--all-hosts", "not with --changes");
       if (!words.given(OptionId::Last)) command.query.last = kChangesDefaultRuns;
     }
     if (!words.baselinePath.empty()) command.files.push_back(words.baselinePath);
+    if (command.allHosts && words.given(OptionId::Host))
+      return refuseGiven("--all-hosts", "not with --host, which names one");
+    // One picture or document is one host's: the page holds every host.
+    for (const OptionId one : {OptionId::Svg, OptionId::Csv, OptionId::Json})
+      if (command.allHosts && words.given(one))
+        return refuseGiven(words.givenOption(one)->name,
+                           "not with --all-hosts, whose hosts --html draws on one page");
     if (command.query.host.empty()) command.query.host = thisHostName();
     return std::nullopt;
   }
@@ -288,7 +299,8 @@ std::string usageText() {
          "[--strict] "
          "REPORT.json [REPORT.json ...]\n"
          "       keldoran-compare --history [--csv | --markdown | --json] [--host H] [--last N] "
-         "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE] [--html FILE]\n"
+         "[--since DATE] [--threshold PCT] [--baseline FILE] [--svg FILE] [--html FILE] "
+         "[--all-hosts]\n"
          "       keldoran-compare --history --changes [--csv | --markdown | --json] [--host H] "
          "[--last N] [--since DATE] [--threshold PCT]\n"
          "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"

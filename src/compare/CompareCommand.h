@@ -25,6 +25,7 @@ struct CompareCommand {
   CompareFormat format = CompareFormat::Table;
   std::string svgPath;   // empty: no picture
   std::string htmlPath;  // --history: the page; empty: none
+  bool allHosts = false;  // --history: every host's runs in turn, not only query.host's
   VerdictRules rules;
   std::optional<double> failIfSlowerPercent;
   std::vector<ScoreKind> gatedScores{kScoreKinds.begin(), kScoreKinds.end()};

@@ -66,6 +66,9 @@ constexpr std::array kOptions{
     CompareOption{OptionId::Host, "--host", "H", "needs a host name", kHistory | kImport,
                   "with `--history`: the runs of host H; with `--import`: the host the reports are "
                   "recorded under (default `imported`)"},
+    CompareOption{OptionId::AllHosts, "--all-hosts", "", "", kHistory,
+                  "with `--history`: every host of the history in turn, instead of one; with "
+                  "`--html`, each its part of one page"},
     CompareOption{OptionId::Last, "--last", "N", "needs a whole number from 1 to 999999", kHistory,
                   "with `--history`: the newest N runs and comparisons (default 20)"},
     CompareOption{OptionId::Since, "--since", "DATE", "needs a date", kHistory,

@@ -21,6 +21,7 @@ inline constexpr TaskSet kEveryTask = 0x3Fu;
 // Each option keldoran-compare takes.
 enum class OptionId {
   Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg, Html,
+  AllHosts,
   History, Changes, Host, Last, Since, Import, Run, Keep, Hosts, ImportHistory, Version, Help,
 };
 

@@ -73,30 +73,58 @@ std::optional<RunHistory> openWithReports(const CompareCommand& command, const H
   return opened(place, access, outcome);
 }
 
-void listRuns(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
-              const std::vector<NamedReport>& reports, CompareOutcome& outcome) {
-  auto found = history.query(command.query);
-  if (auto* reason = std::get_if<std::string>(&found))
-    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
-  auto compared = history.comparisons(command.query);
-  if (auto* reason = std::get_if<std::string>(&compared))
-    return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+// One host's runs and comparisons as the command chooses them, listed and printed, its picture
+// drawn when asked; none with why said.
+std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPlace& place,
+                                           const CompareCommand& command, const std::string& host,
+                                           const std::vector<NamedReport>& reports,
+                                           CompareOutcome& outcome) {
+  HistoryQuery query = command.query;
+  query.host = host;
+  auto found = history.query(query);
+  auto compared = history.comparisons(query);
+  for (const std::string* reason :
+       {std::get_if<std::string>(&found), std::get_if<std::string>(&compared)}) {
+    if (reason == nullptr) continue;
+    outcome.failWith(*reason, CompareExitStatus::BadInput);
+    return std::nullopt;
+  }
   auto& recorded = std::get<std::vector<RecordedRun>>(found);
   auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
-  keepNewest(recorded, comparisons, static_cast<std::size_t>(command.query.last));
+  keepNewest(recorded, comparisons, static_cast<std::size_t>(query.last));
   std::vector<NamedReport> runs;
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
-  ListingSource source{command.query.host, historyNameOf(place), history.fileFound(), {}};
+  ListingSource source{host, historyNameOf(place), history.fileFound(), {}};
   if (runs.empty() && comparisons.empty()) source.otherHosts = hostNamesOf(history);
-  const HistoryListing listing =
-      historyListingOf(source, runs, baseline, command.rules, comparisons);
+  HistoryListing listing = historyListingOf(source, runs, baseline, command.rules, comparisons);
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty()) writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
-  if (!command.htmlPath.empty()) {
-    const HostPage page{listing, pageTrendsOf(listing)};
-    writePicture(command.htmlPath, historyPageHtml(std::span(&page, 1)), outcome);
+  return listing;
+}
+
+void listRuns(RunHistory& history, const HistoryPlace& place, const CompareCommand& command,
+              const std::vector<NamedReport>& reports, CompareOutcome& outcome) {
+  std::vector<std::string> hosts{command.query.host};
+  if (command.allHosts) {
+    auto found = history.hosts();
+    if (auto* reason = std::get_if<std::string>(&found))
+      return void(outcome.failWith(*reason, CompareExitStatus::BadInput));
+    hosts.clear();
+    for (const HostRuns& host : std::get<std::vector<HostRuns>>(found)) hosts.push_back(host.host);
   }
+  std::vector<HostPage> pages;
+  for (const std::string& host : hosts) {
+    if (&host != &hosts.front()) outcome.print("\n");
+    auto listing = listHostRuns(history, place, command, host, reports, outcome);
+    if (!listing) return;
+    if (!command.htmlPath.empty()) {
+      std::vector<PageTrend> trends = pageTrendsOf(*listing);
+      pages.push_back({std::move(*listing), std::move(trends)});
+    }
+  }
+  if (!command.htmlPath.empty())
+    writePicture(command.htmlPath, historyPageHtml(pages), outcome);
 }
 
 std::string changesText(CompareFormat format, const ChangesListing& listing) {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "PageHistory.h"
+#include "ScratchDirectory.h"
 #include "compare/HistoryPage.h"
+#include "compare/HistoryTask.h"
 #include "compare/PageTrendSvg.h"
 #include "compare/TrendsOfListing.h"
 
@@ -147,6 +149,33 @@ TEST(HistoryPage, LoadsNothingFromElsewhere) {
   const auto links = matchesOf(html, "href=\"([^\"]*)\"");
   ASSERT_EQ(links.size(), 1u);  // setup A's one change
   EXPECT_NE(html.find("id=\"" + links.front().substr(1) + "\""), std::string::npos);
+}
+
+// --all-hosts: every host of the history has its part of the page, with its own runs only.
+TEST(HistoryPage, AllHostsGiveEachHostItsPartOfOnePage) {
+  test::ScratchDirectory scratch;
+  HistoryPlace place;
+  place.choice = HistoryChoice::File;
+  place.file = scratch.path() / "h.db";
+  {
+    auto opened = RunHistory::open(place);
+    ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
+    for (std::int64_t run = 0; run < 5; ++run)
+      ASSERT_FALSE(std::get<RunHistory>(opened).record(
+          test::processorRunAt(kFirstInstant + run * kHour, test::fiveAround(1000000 + run)),
+          run < 3 ? "alpha" : "beta"));
+  }
+  CompareCommand command;
+  command.task = CompareTask::History;
+  command.allHosts = true;
+  command.htmlPath = (scratch.path() / "page.html").string();
+  const CompareOutcome outcome = listHistoryTask(command, place);
+  ASSERT_EQ(outcome.status, CompareExitStatus::Compared) << outcome.complaints().front();
+  const std::string html = test::ScratchDirectory::contentOf(command.htmlPath);
+  EXPECT_EQ(matchesOf(html, "<h2>([^<]*)</h2>"), (std::vector<std::string>{"alpha", "beta"}));
+  const std::size_t beta = html.find("<h2>beta</h2>");
+  EXPECT_EQ(occurrences(html.substr(0, beta), "<circle "), 3u);
+  EXPECT_EQ(occurrences(html.substr(beta), "<circle "), 2u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ inline Report processorRunAt(std::int64_t utcSeconds, const std::vector<double>&
   report.overallStatistics.reset();
   report.overallInterval.reset();
   report.overallWarnings.clear();
+  report.advice.reset();
   report.warnings.clear();
   report.test(Workload::Processor)->warnings.clear();
   if (warned)
