@@ -59,7 +59,7 @@ std::string causesHtml(const PageChange& change) {
   if (change.causes.empty()) return "<p>Nothing the runs record changed there.</p>\n";
   std::string html =
       "<table class=\"causes\">\n<tr><th>what changed</th><th>before</th><th>after</th></tr>\n";
-  for (const PageCause& cause : change.causes)
+  for (const CauseChange& cause : change.causes)
     html += "<tr><td>" + svgText(cause.name) + "</td><td>" + svgText(cause.before) + "</td><td>" +
             svgText(cause.after) + "</td></tr>\n";
   return html + "</table>\n";

@@ -74,11 +74,13 @@ std::optional<RunHistory> openWithReports(const CompareCommand& command, const H
 }
 
 // One host's runs and comparisons as the command chooses them, listed and printed, its picture
-// drawn when asked; none with why said.
+// drawn when asked, and what changed at each of its change points when `causes` is given; none
+// with why said.
 std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPlace& place,
                                            const CompareCommand& command, const std::string& host,
                                            const std::vector<NamedReport>& reports,
-                                           CompareOutcome& outcome) {
+                                           CompareOutcome& outcome,
+                                           std::vector<ChangeCauses>* causes) {
   HistoryQuery query = command.query;
   query.host = host;
   auto found = history.query(query);
@@ -92,6 +94,7 @@ std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPla
   auto& recorded = std::get<std::vector<RecordedRun>>(found);
   auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
   keepNewest(recorded, comparisons, static_cast<std::size_t>(query.last));
+  if (causes != nullptr) *causes = changeCausesOf(recorded, command.rules.thresholdFraction);
   std::vector<NamedReport> runs;
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
@@ -116,10 +119,12 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   std::vector<HostPage> pages;
   for (const std::string& host : hosts) {
     if (&host != &hosts.front()) outcome.print("\n");
-    auto listing = listHostRuns(history, place, command, host, reports, outcome);
+    std::vector<ChangeCauses> causes;
+    auto listing = listHostRuns(history, place, command, host, reports, outcome,
+                                command.htmlPath.empty() ? nullptr : &causes);
     if (!listing) return;
     if (!command.htmlPath.empty()) {
-      std::vector<PageTrend> trends = pageTrendsOf(*listing);
+      std::vector<PageTrend> trends = pageTrendsOf(*listing, causes);
       pages.push_back({std::move(*listing), std::move(trends)});
     }
   }

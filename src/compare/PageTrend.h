@@ -7,15 +7,9 @@
 
 #include "compare/HistoryListing.h"
 #include "figures/ChangePoints.h"
+#include "history/HistoryChanges.h"
 
 namespace keldoran {
-
-// A candidate cause whose value differs across a change, before → after, as the reports hold it.
-struct PageCause {
-  std::string name;
-  std::string before;
-  std::string after;
-};
 
 // A stretch of a series' runs at one level; the runs are indices into the listing's runs.
 struct PageLevel {
@@ -27,7 +21,7 @@ struct PageLevel {
 // Where a series' level shifted, and what else changed there.
 struct PageChange {
   ChangePoint change;  // its runs are indices into the listing's runs
-  std::vector<PageCause> causes;
+  std::vector<CauseChange> causes;  // as the reports hold them
   std::optional<std::string> confirmation;  // the --run line, when the source revision changed
 };
 

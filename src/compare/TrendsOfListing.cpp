@@ -5,7 +5,8 @@
 namespace keldoran {
 namespace {
 
-PageTrend trendOf(const HistoryListing& listing, std::size_t setup, ScoreKind score) {
+PageTrend trendOf(const HistoryListing& listing, std::size_t setup, ScoreKind score,
+                  std::span<const ChangeCauses> causes) {
   std::vector<std::size_t> listed;  // each series run's place in the listing
   std::vector<SeriesRun> series;
   for (std::size_t run = 0; run < listing.runs.size(); ++run) {
@@ -25,16 +26,34 @@ PageTrend trendOf(const HistoryListing& listing, std::size_t setup, ScoreKind sc
                               listed[change.latestFirstRunAfter], change.ratio, change.interval95},
                              {},
                              std::nullopt});
+  for (PageChange& page : trend.changes)
+    for (const ChangeCauses& known : causes)
+      if (known.score == score && known.lastRunBefore == page.change.lastRunBefore &&
+          known.firstRunAfter == page.change.firstRunAfter) {
+        page.causes = known.causes;
+        page.confirmation = known.confirmation;
+      }
   return trend;
 }
 
 }  // namespace
 
-std::vector<PageTrend> pageTrendsOf(const HistoryListing& listing) {
+std::vector<ChangeCauses> changeCausesOf(std::span<const RecordedRun> recorded,
+                                         double thresholdFraction) {
+  std::vector<ChangeCauses> causes;
+  for (const HistoryChange& change : historyChangesOf(recorded, {thresholdFraction}))
+    causes.push_back({change.score, static_cast<std::size_t>(change.lastBefore - recorded.data()),
+                      static_cast<std::size_t>(change.firstAfter - recorded.data()),
+                      change.causes, change.confirmation});
+  return causes;
+}
+
+std::vector<PageTrend> pageTrendsOf(const HistoryListing& listing,
+                                    std::span<const ChangeCauses> causes) {
   std::vector<PageTrend> trends;
   for (std::size_t setup = 0; setup < listing.setups.size(); ++setup)
     for (const ScoreKind score : kScoreKinds) {
-      PageTrend trend = trendOf(listing, setup, score);
+      PageTrend trend = trendOf(listing, setup, score, causes);
       if (!trend.levels.empty()) trends.push_back(std::move(trend));
     }
   return trends;

@@ -25,6 +25,8 @@ constexpr int kRuns = 36;
 constexpr int kWarnedRun = 20;  // slowed to 60 % by other programs: drawn, not fitted
 // The processor score's levels: down 10 % after run 12, back up after run 24.
 constexpr int kLastRunsOfLevels[] = {11, 23};
+// The source revision changes with the second step, and nothing else does anywhere.
+const std::string kRevisions[] = {"1111111", "2222222"};
 
 double levelOf(int run) {
   if (run == kWarnedRun) return 600000;
@@ -56,6 +58,7 @@ class HistoryPageInBrowser : public ::testing::Test {
     for (int run = 0; run < kRuns; ++run) {
       Report report = test::processorRunAt(kFirstInstant + run * kHour,
                                            test::fiveAround(medianOf(run)), run == kWarnedRun);
+      report.sourceRevision = kRevisions[run <= kLastRunsOfLevels[1] ? 0 : 1];
       const std::string name = "run" + std::to_string(run) + ".json";
       scratch_->writeFile(name, reportFileText(report));
       files += " " + name;
@@ -138,6 +141,37 @@ TEST_F(HistoryPageInBrowser, TheDomHoldsOnePointPerRunAndEachChangeBetweenItsTwo
   for (const auto& [before, after] : changes) {
     EXPECT_GT(changeX.at(before), xOfRun.at(before)) << before;
     EXPECT_LT(changeX.at(before), xOfRun.at(after)) << before;
+  }
+}
+
+// What each change's section lists as changed: its rows, before and after.
+std::vector<std::vector<std::string>> causeRowsOf(const std::string& section) {
+  std::vector<std::vector<std::string>> rows;
+  const std::regex row("<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>");
+  for (auto match = std::sregex_iterator(section.begin(), section.end(), row);
+       match != std::sregex_iterator(); ++match)
+    rows.push_back({(*match)[1], (*match)[2], (*match)[3]});
+  return rows;
+}
+
+TEST_F(HistoryPageInBrowser, EachChangeLinksToASectionListingExactlyWhatChangedThere) {
+  ASSERT_EQ(dom_.exitStatus, 0) << dom_.errors;
+  const std::string& dom = dom_.output;
+  const std::regex link("<a href=\"#([^\"]+)\">");
+  std::vector<std::string> anchors;
+  for (auto match = std::sregex_iterator(dom.begin(), dom.end(), link);
+       match != std::sregex_iterator(); ++match)
+    anchors.push_back((*match)[1]);
+  ASSERT_EQ(anchors.size(), 2u);
+  const std::vector<std::vector<std::vector<std::string>>> causes{
+      {}, {{"source revision", kRevisions[0], kRevisions[1]}}};
+  for (std::size_t change = 0; change < anchors.size(); ++change) {
+    const std::size_t start = dom.find("<section class=\"change\" id=\"" + anchors[change] + "\"");
+    ASSERT_NE(start, std::string::npos) << anchors[change];
+    const std::string section = dom.substr(start, dom.find("</section>", start) - start);
+    EXPECT_EQ(causeRowsOf(section), causes[change]) << section;
+    EXPECT_EQ(section.find("<code>keldoran-compare --run") != std::string::npos, change == 1)
+        << section;
   }
 }
 
