@@ -1,5 +1,5 @@
-// The history page of a fleet: 3 hosts of 3 setups of 1,000 runs each, its levels and changes
-// found, written as one HTML file; against the listing table of the same runs.
+// The history page of a fleet: 3 hosts of 3 setups of 1,000 runs each, its levels, changes and
+// their causes found, written as one HTML file; against the listing table of the same runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +55,12 @@ double processorSeconds() {
 
 int main() {
   std::vector<std::vector<NamedReport>> hosts;
-  for (int host = 0; host < kHosts; ++host) hosts.push_back(hostRuns(host));
+  std::vector<std::vector<RecordedRun>> recorded(kHosts);
+  for (int host = 0; host < kHosts; ++host) {
+    hosts.push_back(hostRuns(host));
+    for (const NamedReport& run : hosts.back())
+      recorded[host].push_back({run.name, run.report.dateTime, run.report});
+  }
   test::ScratchDirectory scratch;
 
   auto start = Clock::now();
@@ -74,7 +79,7 @@ int main() {
     HostPage page{historyListingOf({"host" + std::to_string(host), "h.db", true}, hosts[host],
                                    nullptr, {}),
                   {}};
-    page.trends = pageTrendsOf(page.listing);
+    page.trends = pageTrendsOf(page.listing, changeCausesOf(recorded[host], 0.02));
     pages.push_back(std::move(page));
   }
   const std::string html = historyPageHtml(pages);
