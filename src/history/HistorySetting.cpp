@@ -9,6 +9,8 @@ namespace keldoran {
 
 bool isHistorySetting(std::string_view value) {
   if (value.empty() || value == "off" || isServerAddress(value)) return true;
+  // Another scheme, or a mistyped one, names no server we know; as a path it would make folders.
+  if (value.find("://") != std::string_view::npos) return false;
   const std::filesystem::path path{std::string(value)};
   const std::filesystem::path name = path.filename();
   std::error_code error;

@@ -16,7 +16,7 @@ inline constexpr std::string_view kHistoryAccepted =
 // Whether KELDORAN_HISTORY's value can name the history: "off", empty for the default file, a
 // PostgreSQL server's URL, or a file's path. A directory cannot, nor a path written as one
 // ("runs/", "runs/."), which would be made as a folder before the database found it could not be a
-// file.
+// file, nor a URL of another scheme ("postgresq://", "mysql://").
 bool isHistorySetting(std::string_view value);
 
 // KELDORAN_HISTORY read from the environment, for the program and keldoran-compare alike: where

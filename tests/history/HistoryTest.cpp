@@ -315,7 +315,8 @@ TEST(HistoryPlaceTest, FollowsTheSettingThenXdgThenHomeElseSaysThereIsNone) {
 TEST(HistorySettingTest, RefusesADirectoryElsePlacesTheHistory) {
   test::ScratchDirectory scratch;
   const std::string directory = scratch.path().string();
-  for (const std::string& value : {directory, std::string("runs/")}) {
+  for (const std::string& value : {directory, std::string("runs/"), std::string("mysql://db/fleet"),
+                                   std::string("postgresq:///fleet?host=/tmp")}) {
     const auto refused = readHistorySetting([&value](const char* name) -> const char* {
       return std::string(name) == "KELDORAN_HISTORY" ? value.c_str() : nullptr;
     });
