@@ -1,7 +1,9 @@
 #include "base/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,11 @@
 
 namespace keldoran {
 namespace {
+
+ChildEnd endOf(int status) {
+  if (WIFSIGNALED(status)) return ChildEnd{true, WTERMSIG(status)};
+  return ChildEnd{false, WEXITSTATUS(status)};
+}
 
 void addStream(posix_spawn_file_actions_t& actions, const ChildStream& stream, int target,
                int flags) {
@@ -73,8 +80,36 @@ std::variant<ChildEnd, int> waitForChild(pid_t child) {
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return errno;
   }
-  if (WIFSIGNALED(status)) return ChildEnd{true, WTERMSIG(status)};
-  return ChildEnd{false, WEXITSTATUS(status)};
+  return endOf(status);
+}
+
+std::variant<ChildEnd, int> waitForChildPassingStops(pid_t child) {
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  if (handle < 0) return errno;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber)
+    if (isStopSignal(signalNumber)) sigaddset(&stops, signalNumber);
+  sigset_t before;
+  // Let through only inside ppoll, so that no signal comes between a look and the wait.
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
+  int passedOn = 0;
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+    if (const int stop = takeStopSignal()) {
+      ::kill(child, stop);
+      if (passedOn == 0) passedOn = stop;
+    }
+    pollfd ending{handle, POLLIN, 0};
+    ::ppoll(&ending, 1, nullptr, &before);
+  }
+  const int waitError = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::close(handle);
+  if (passedOn != 0) recordStopSignal(passedOn);
+  if (ended < 0) return waitError;
+  return endOf(status);
 }
 
 }  // namespace keldoran

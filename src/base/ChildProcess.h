@@ -44,5 +44,8 @@ ChildStart startChild(const ChildPlan& plan);
 
 // Waits until the child has ended; why not, when waiting failed (an errno).
 std::variant<ChildEnd, int> waitForChild(pid_t child);
+// The same while stop signals are held: each one this program is sent meanwhile is passed on to
+// the child, and the first is recorded again once the child has ended, for the caller to stop by.
+std::variant<ChildEnd, int> waitForChildPassingStops(pid_t child);
 
 }  // namespace keldoran

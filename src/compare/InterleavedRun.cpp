@@ -65,7 +65,7 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
   const std::string who = std::string(sideName(side)) + " " + child.program;
   const ChildStart started = startChild(child);
   if (started.error != 0) return who + ": cannot start: " + std::strerror(started.error);
-  const auto waited = waitForChild(started.child);
+  const auto waited = waitForChildPassingStops(started.child);
   if (const int* error = std::get_if<int>(&waited))
     return who + ": cannot wait for it: " + std::strerror(*error);
   const ChildEnd end = std::get<ChildEnd>(waited);

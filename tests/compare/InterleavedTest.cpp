@@ -450,6 +450,32 @@ TEST_F(InterleavedProgram, AStopSaysHowManyRoundsWereThrownAway) {
   EXPECT_EQ(stopped.output, "");
 }
 
+// A side that never ends: a signal to keldoran-compare's own process id is passed on to it and
+// both end, the scratch gone.
+TEST_F(InterleavedProgram, ASignalToItsProcessEndsItsHangingSideAndLeavesNothing) {
+  const auto work = work_.path();
+  std::filesystem::create_directories(work / "tmp");
+  std::ofstream(work / "hang") << "#!/bin/sh\necho $$ > side.pid\nexec sleep 100000\n";
+  ::chmod((work / "hang").c_str(), 0755);
+  const std::string waitFor =
+      "for i in $(seq 3000); do [ -s side.pid ] && break; sleep 0.01; done; ";
+  for (const std::string signal : {"TERM", "HUP"}) {
+    std::filesystem::remove(work / "side.pid");
+    const auto ran = test::runShell(
+        work, "TMPDIR='" + (work / "tmp").string() + "' KELDORAN_HISTORY=off '" +
+                  KELDORAN_COMPARE_BINARY "' --run 2 ./hang ./cand -cpu & compare=$!; " + waitFor +
+                  "kill -" + signal + " $compare; wait $compare; echo status $?; side=$(cat side.pid); " +
+                  "for i in $(seq 3000); do kill -0 $side 2>/dev/null || break; sleep 0.01; done; " +
+                  "kill -0 $side 2>/dev/null && { echo side left; kill -KILL $side; }; true");
+    const int expected = 128 + (signal == "TERM" ? 15 : 1);
+    EXPECT_NE(ran.output.find("status " + std::to_string(expected) + "\n"), std::string::npos)
+        << signal << ": " << ran.output << ran.errors;
+    EXPECT_EQ(ran.output.find("side left"), std::string::npos) << signal;
+    EXPECT_TRUE(std::filesystem::is_empty(work / "tmp")) << signal;
+    EXPECT_NE(ran.errors.find("stopped after 0 of 2 rounds"), std::string::npos) << ran.errors;
+  }
+}
+
 // --keep takes only a new or empty directory of its own, and creates each file in it new: what is
 // planted there before or during the rounds is never written through, and a FIFO holds nothing up.
 TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIsPlanted) {
