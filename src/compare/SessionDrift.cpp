@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "compare/LikeWithLike.h"
 #include "figures/Median.h"
+#include "report/MeasuredFacets.h"
 
 namespace keldoran {
 
@@ -11,11 +11,12 @@ std::optional<DriftAllowance> sessionDriftOf(const Report& baseline, ScoreKind s
                                              std::span<const RecordedRun> history) {
   std::vector<double> medians;
   for (const RecordedRun& run : history) {
-    if (!measuredAlike(baseline, run.report)) continue;
+    if (!measuredTheSame(baseline, run.report)) continue;
     if (auto values = scoreValuesOf(run.report, score); values && !values->empty())
       medians.push_back(medianOf(*values));
   }
-  return driftAllowanceOf(medians);
+  // A real step between sessions is the series' change point, not this machine's wandering.
+  return driftAllowanceWithinLevelsOf(medians, {});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ScratchDirectory.h"
 #include "ScreenText.h"
 #include "ShellRun.h"
+#include "compare/SessionDrift.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
@@ -126,6 +127,23 @@ TEST_F(ChangesProgram, OfferTheRunThatConfirmsAChangeOfRevision) {
                         "../keldoran-9f0e3c2b1a4d/build/keldoran -cpu\n"),
       std::string::npos)
       << table.output;
+}
+
+// The drift that reports made apart are judged within is the wandering within levels: a new kernel
+// 12 % slower midway neither splits the runs nor passes for drift.
+TEST(SessionDriftWithinLevels, LeavesTheStepOfANewKernelOut) {
+  const double wander[] = {1.0, 1.008, 0.995, 1.004, 0.998, 1.006};
+  std::vector<RecordedRun> history;
+  for (int index = 0; index < 24; ++index) {
+    const double level = (index < 12 ? 1000.0 : 880.0) * wander[index % 6];
+    const Report report = cpuRunOn(index < 12 ? "Linux 6.1.0" : "Linux 6.12.0", "1271a87",
+                                   {level, level, level}, "2026-12-13T10:00:00+0000");
+    history.push_back({"box", report.dateTime, report});
+  }
+  const auto drift = sessionDriftOf(history.front().report, ScoreKind::Processor, history);
+  ASSERT_TRUE(drift);
+  EXPECT_EQ(drift->pairs, 22);
+  EXPECT_LT(drift->factor, 1.015);
 }
 
 TEST_F(ChangesProgram, RefusesWhatItCannotDo) {
