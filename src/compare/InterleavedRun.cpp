@@ -77,6 +77,19 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
   return std::nullopt;
 }
 
+// Why a side's report was not had, named by the side and its program: the scratch path it was to
+// be written at is removed by the time this is said.
+std::string reportRefusal(const InterleavedPlan& plan, Side side, const std::filesystem::path& file,
+                          const std::string& reason) {
+  const std::filesystem::path& program =
+      side == Side::Baseline ? plan.baselineProgram : plan.candidateProgram;
+  const std::string who = std::string(sideName(side)) + " " + program.string();
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+    return who + " wrote no report";
+  return who + ": its report " + reason;
+}
+
 }  // namespace
 
 Side firstSideOf(int round) {
@@ -101,7 +114,7 @@ std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPl
       if (failure) return "round " + std::to_string(round) + ": " + *failure;
       auto read = readReportFile(file);
       if (auto* reason = std::get_if<std::string>(&read))
-        return "round " + std::to_string(round) + ": " + file.string() + ": " + *reason;
+        return "round " + std::to_string(round) + ": " + reportRefusal(plan, side, file, *reason);
       std::error_code ignored;
       if (std::filesystem::file_size(errors, ignored) == 0)
         std::filesystem::remove(errors, ignored);

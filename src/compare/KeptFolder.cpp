@@ -54,7 +54,8 @@ std::variant<KeptFolder, std::string> KeptFolder::open(const std::filesystem::pa
   const std::string named = "--keep " + path.string();
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
     return because(named + ": cannot be made", errno);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     if (errno == ENOTDIR || errno == ELOOP) return named + ": not a directory of its own";
     return because(named + ": cannot be opened", errno);
@@ -87,8 +88,8 @@ KeptFolder::~KeptFolder() {
 std::optional<std::string> KeptFolder::copyFilesOf(const std::filesystem::path& from) const {
   for (const std::string& name : fileNamesIn(from)) {
     const std::string kept = "--keep " + (path_ / name).string();
-    const HeldDescriptor input{::open((from / name).c_str(),
-                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    const HeldDescriptor input{
+        ::open((from / name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (input.descriptor < 0) return because((from / name).string() + ": cannot be read", errno);
     // Created new: never through a link or into a FIFO planted under the name meanwhile.
     const HeldDescriptor output{

@@ -61,7 +61,8 @@ std::variant<std::filesystem::path, std::string> roundsScratch() {
 // of that name on PATH, else one in the current folder as ./NAME, so that no name reads as an
 // option to a script's interpreter; none when there is no such program.
 std::optional<std::string> programPathOf(const std::string& name) {
-  if (name.find('/') != std::string::npos) return isRunnable(name) ? std::optional(name) : std::nullopt;
+  if (name.find('/') != std::string::npos)
+    return isRunnable(name) ? std::optional(name) : std::nullopt;
   const std::string searched = valueOf(processEnvironment(), "PATH");
   std::size_t start = 0;
   while (!searched.empty() && start <= searched.size()) {
@@ -107,8 +108,7 @@ std::optional<CompareCommand> runnableCommandOf(const CompareCommand& command,
 
 // The rounds done: every round's reports of each side; none with why said.
 std::optional<InterleavedReports> runRounds(const CompareCommand& command,
-                                            const ProgressLine& progress,
-                                            CompareOutcome& outcome) {
+                                            const ProgressLine& progress, CompareOutcome& outcome) {
   const std::vector<std::string>& files = command.files;
   std::optional<KeptFolder> kept;
   if (!command.keepDirectory.empty()) {

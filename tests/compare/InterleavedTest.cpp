@@ -12,12 +12,12 @@
 #include "ScratchDirectory.h"
 #include "ShellRun.h"
 #include "compare/InterleavedRun.h"
-#include "report/ReportFile.h"
 #include "compare/ReportWarnings.h"
 #include "figures/DetectableChange.h"
 #include "figures/DriftAllowance.h"
 #include "figures/PairedVerdict.h"
 #include "history/RunHistory.h"
+#include "report/ReportFile.h"
 
 namespace keldoran {
 namespace {
@@ -187,6 +187,23 @@ TEST_F(InterleavedRunTest, AFailingSideStopsTheRoundsAndSaysWhoWhereAndWhy) {
   const std::string& reason = std::get<std::string>(outcome);
   EXPECT_NE(reason.find("round 1: candidate"), std::string::npos) << reason;
   EXPECT_NE(reason.find("exit status 1: the drive refused the test"), std::string::npos) << reason;
+}
+
+// A side that ends well but leaves no report, or one that is not a report, is named by its program,
+// never by the scratch path the report was to be at.
+TEST_F(InterleavedRunTest, ASideWithoutAReportIsNamedByItsProgram) {
+  const std::string candidate = "round 1: candidate " + plan_.candidateProgram.string();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"rm -f \"$KELDORAN_REPORT\"", candidate + " wrote no report"},
+      {"echo nonsense > \"$KELDORAN_REPORT\"", candidate + ": its report "}};
+  for (const auto& [ending, said] : cases) {
+    writeProgram("cand", ending);
+    const auto outcome = runInterleaved(plan_, {});
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << ending;
+    const std::string& reason = std::get<std::string>(outcome);
+    EXPECT_EQ(reason.rfind(said, 0), 0u) << reason;
+    EXPECT_EQ(reason.find(".json"), std::string::npos) << reason;
+  }
 }
 
 struct GatheringCase {
@@ -436,7 +453,8 @@ TEST_F(InterleavedProgram, FindsItsProgramsAsAShellDoesAndRefusesWhatTimesNoTest
 // how many rounds were done and thrown away.
 TEST_F(InterleavedProgram, AStopSaysHowManyRoundsWereThrownAway) {
   const std::string stem = (work_.path() / "stopper").string();
-  std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem << ".count' 2>/dev/null || echo 0) + 1 ))\n"
+  std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem
+                      << ".count' 2>/dev/null || echo 0) + 1 ))\n"
                       << "echo $n > '" << stem << ".count'\n"
                       << "[ $n = 2 ] && kill -INT $PPID\nexec '" << (work_.path() / "base").string()
                       << "'\n";
@@ -462,11 +480,12 @@ TEST_F(InterleavedProgram, ASignalToItsProcessEndsItsHangingSideAndLeavesNothing
   for (const std::string signal : {"TERM", "HUP"}) {
     std::filesystem::remove(work / "side.pid");
     const auto ran = test::runShell(
-        work, "TMPDIR='" + (work / "tmp").string() + "' KELDORAN_HISTORY=off '" +
-                  KELDORAN_COMPARE_BINARY "' --run 2 ./hang ./cand -cpu & compare=$!; " + waitFor +
-                  "kill -" + signal + " $compare; wait $compare; echo status $?; side=$(cat side.pid); " +
-                  "for i in $(seq 3000); do kill -0 $side 2>/dev/null || break; sleep 0.01; done; " +
-                  "kill -0 $side 2>/dev/null && { echo side left; kill -KILL $side; }; true");
+        work,
+        "TMPDIR='" + (work / "tmp").string() + "' KELDORAN_HISTORY=off '" +
+            KELDORAN_COMPARE_BINARY "' --run 2 ./hang ./cand -cpu & compare=$!; " + waitFor +
+            "kill -" + signal + " $compare; wait $compare; echo status $?; side=$(cat side.pid); " +
+            "for i in $(seq 3000); do kill -0 $side 2>/dev/null || break; sleep 0.01; done; " +
+            "kill -0 $side 2>/dev/null && { echo side left; kill -KILL $side; }; true");
     const int expected = 128 + (signal == "TERM" ? 15 : 1);
     EXPECT_NE(ran.output.find("status " + std::to_string(expected) + "\n"), std::string::npos)
         << signal << ": " << ran.output << ran.errors;
@@ -487,7 +506,8 @@ TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIs
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   std::filesystem::create_directories(work / "planted");
-  std::filesystem::create_symlink("../victim/precious.txt", work / "planted/round-001-baseline.json");
+  std::filesystem::create_symlink("../victim/precious.txt",
+                                  work / "planted/round-001-baseline.json");
   ::mkfifo((work / "fifo-only").c_str(), 0644);
   std::filesystem::create_directories(work / "fifo");
   ::mkfifo((work / "fifo/round-001-baseline.err").c_str(), 0644);
@@ -496,13 +516,14 @@ TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIs
     std::string keep;
     std::string line;
   };
-  for (const Refused& refused :
-       std::vector<Refused>{{"planted", "--keep planted: not empty; the rounds are kept only in a "
-                                        "new or empty directory"},
-                            {"fifo", "--keep fifo: not empty"},
-                            {"linked", "--keep linked: not a directory of its own"},
-                            {"fifo-only", "--keep fifo-only: not a directory of its own"},
-                            {"new/kd", "--keep new/kd: cannot be made: No such file or directory"}}) {
+  for (const Refused& refused : std::vector<Refused>{
+           {"planted",
+            "--keep planted: not empty; the rounds are kept only in a "
+            "new or empty directory"},
+           {"fifo", "--keep fifo: not empty"},
+           {"linked", "--keep linked: not a directory of its own"},
+           {"fifo-only", "--keep fifo-only: not a directory of its own"},
+           {"new/kd", "--keep new/kd: cannot be made: No such file or directory"}}) {
     const auto ran = compare("off", "--run 1 --keep " + refused.keep + " ./base ./cand -cpu");
     EXPECT_EQ(ran.exitStatus, 2) << refused.keep << "\n" << ran.errors;
     EXPECT_NE(ran.errors.find("keldoran-compare: " + refused.line), std::string::npos)
@@ -518,9 +539,11 @@ TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIs
 
   // A side that plants a link and a FIFO in the kept folder while the rounds run.
   std::filesystem::create_directories(work / "during");
-  std::ofstream(work / "planter") << "#!/bin/sh\nln -s ../victim/precious.txt '" << (work / "during").string()
+  std::ofstream(work / "planter") << "#!/bin/sh\nln -s ../victim/precious.txt '"
+                                  << (work / "during").string()
                                   << "/round-001-baseline.json' 2>/dev/null\nmkfifo '"
-                                  << (work / "during").string() << "/round-001-candidate.json' 2>/dev/null\n"
+                                  << (work / "during").string()
+                                  << "/round-001-candidate.json' 2>/dev/null\n"
                                   << "exec '" << (work / "base").string() << "'\n";
   ::chmod((work / "planter").c_str(), 0755);
   const auto planted = compare("off", "--run 1 --keep during ./planter ./cand -cpu");
