@@ -81,8 +81,8 @@ constexpr std::array kOptions{
         "run two programs, BASE and CANDIDATE, in ROUNDS interleaved rounds (1 to "
         "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow"},
     CompareOption{OptionId::Keep, "--keep", "DIR", "needs a directory", kRun,
-                  "with `--run`: keep every round's report (and each side's standard error when "
-                  "it said something) in DIR, a new directory or an empty one"},
+                  "with `--run`: keep every round's report (and each side's output and standard "
+                  "error when it said something) in DIR, a new directory or an empty one"},
     CompareOption{OptionId::Hosts, "--hosts", "", "", 0,
                   "list every host of the history with its number of runs (the rounds of its "
                   "comparisons too) and the UTC instants of its first and last"},

@@ -1,5 +1,8 @@
 #include "compare/InterleavedRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -61,9 +64,14 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
   child.program = program.string();
   child.arguments = plan.arguments;
   child.environment = std::move(environment);
-  child.errors = {ChildStream::Kind::NewFile, errors.string(), -1};
   const std::string who = std::string(sideName(side)) + " " + child.program;
+  // Its screen and its standard error both, since a headless side says its failure on either.
+  const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (said < 0) return who + ": cannot make " + errors.string() + ": " + std::strerror(errno);
+  child.output = {ChildStream::Kind::Descriptor, {}, said};
+  child.errors = {ChildStream::Kind::Descriptor, {}, said};
   const ChildStart started = startChild(child);
+  ::close(said);
   if (started.error != 0) return who + ": cannot start: " + std::strerror(started.error);
   const auto waited = waitForChildPassingStops(started.child);
   if (const int* error = std::get_if<int>(&waited))

@@ -182,7 +182,14 @@ TEST_F(InterleavedRunTest, AlternatesWhichSideGoesFirstAndRunsEachHeadlessWithTh
 
 TEST_F(InterleavedRunTest, AFailingSideStopsTheRoundsAndSaysWhoWhereAndWhy) {
   writeProgram("cand", "echo 'the drive refused the test' >&2; exit 1");
-  const auto outcome = runInterleaved(plan_, {});
+  auto outcome = runInterleaved(plan_, {});
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_NE(std::get<std::string>(outcome).find("exit status 1: the drive refused the test"),
+            std::string::npos)
+      << std::get<std::string>(outcome);
+  // A headless side says its failure on its screen, standard output.
+  writeProgram("cand", "echo 'the drive refused the test'; exit 1");
+  outcome = runInterleaved(plan_, {});
   ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
   const std::string& reason = std::get<std::string>(outcome);
   EXPECT_NE(reason.find("round 1: candidate"), std::string::npos) << reason;
