@@ -19,6 +19,8 @@ void RepeatedMeasurement::add(const TestTiming& repetition) {
   samples_.repetitionSeconds.push_back(rule_.clock == ClockKind::Ticks
                                            ? shortestDecimalOf(repetition.tickSeconds)
                                            : seconds);
+  samples_.repetitionWallSeconds.push_back(repetition.preciseSeconds);
+  samples_.repetitionProcessorSeconds.push_back(repetition.processorSeconds);
   samples_.wallSeconds += repetition.preciseSeconds;
   samples_.processorSeconds += repetition.processorSeconds;
 }

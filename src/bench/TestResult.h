@@ -42,6 +42,10 @@ struct TestSamples {
   std::optional<double> otherProcessorShare{};
   std::optional<double> stealShare{};
   unsigned coreCount = 0;  // the cores the shares are of; 0 where the host does not say
+  // Every repetition on both clocks, whichever the run scores by, so a comparison sees waiting
+  // (the monotonic clock) and work (processor time) apart.
+  std::vector<double> repetitionWallSeconds{};
+  std::vector<double> repetitionProcessorSeconds{};
 
   bool operator==(const TestSamples&) const = default;
 };

@@ -38,7 +38,8 @@ std::optional<ReportedTest> reportedTest(const ProgramRecord& record, Workload w
     const TestSamples& samples = run.test(workload)->samples;
     test.samples.push_back({samples.repetitionSeconds, samples.wallSeconds,
                             samples.processorSeconds, samples.phaseSeconds,
-                            samples.otherProcessorShare, samples.stealShare});
+                            samples.otherProcessorShare, samples.stealShare,
+                            samples.repetitionWallSeconds, samples.repetitionProcessorSeconds});
   }
   return test;
 }

@@ -105,6 +105,9 @@ void writeTest(CompactWriter& out, const ReportedTest& test, int formatVersion) 
     const auto number = [&](double value) { out.number(value); };
     out.optional(samples.otherProcessorShare, number);
     out.optional(samples.stealShare, number);
+    if (formatVersion < kBothClocksSinceVersion) continue;
+    writeNumbers(out, samples.repetitionWallSeconds);
+    writeNumbers(out, samples.repetitionProcessorSeconds);
   }
 }
 
@@ -129,6 +132,9 @@ ReportedTest readTest(CompactReader& in, int formatVersion) {
     const auto number = [&] { return in.number(); };
     samples.otherProcessorShare = in.optional<double>(number);
     samples.stealShare = in.optional<double>(number);
+    if (formatVersion < kBothClocksSinceVersion) continue;
+    samples.repetitionWallSeconds = readNumbers(in);
+    samples.repetitionProcessorSeconds = readNumbers(in);
   }
   return test;
 }

@@ -17,9 +17,12 @@
 
 namespace keldoran {
 
+// Version 5: every repetition on both clocks, the monotonic one and processor time.
+inline constexpr int kReportFormatVersion = 5;
+// The version that added each repetition's times on both clocks.
+inline constexpr int kBothClocksSinceVersion = 5;
 // Version 4: what other programs and the hypervisor took of the processors during each run of a
 // test.
-inline constexpr int kReportFormatVersion = 4;
 // The version that added each run's shares of the cores (otherProcessorShare, stealShare).
 inline constexpr int kProcessorSharesSinceVersion = 4;
 // Version 3: every timed repetition, the machine's state at the start and the end, each score's
@@ -51,6 +54,10 @@ struct ReportedSamples {
   // version 4; empty where the host did not say.
   std::optional<double> otherProcessorShare{};  // what other programs took
   std::optional<double> stealShare{};           // what the hypervisor took
+  // Each repetition on the monotonic clock and in processor time, in the order they ran, since
+  // version 5; empty before.
+  std::vector<double> repetitionWallSeconds{};
+  std::vector<double> repetitionProcessorSeconds{};
 
   bool operator==(const ReportedSamples&) const = default;
 };

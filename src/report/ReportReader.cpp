@@ -28,7 +28,10 @@ struct ListLimit {
 };
 constexpr ListLimit kListLimits[] = {{"values", kMostRuns, "values, one a run"},
                                      {"samples", kMostRuns, "runs"},
-                                     {"repetitionSeconds", kMostRepetitions, "repetitions"}};
+                                     {"repetitionSeconds", kMostRepetitions, "repetitions"},
+                                     {"repetitionWallSeconds", kMostRepetitions, "repetitions"},
+                                     {"repetitionProcessorSeconds", kMostRepetitions,
+                                      "repetitions"}};
 constexpr ListLimit kAnyListLimit{"", kMostRepetitions, "entries"};
 // Every number, text, list and object of a report together: the program writes each on a line of
 // its own, indented, in more than 16 bytes, so a report it wrote holds at most half this many.
@@ -267,6 +270,18 @@ ReportedSamples samplesFrom(const Fields& entry) {
                   [&](const char* key) { samples.otherProcessorShare = entry.numberOrNull(key); });
   entry.ifPresent("stealShare",
                   [&](const char* key) { samples.stealShare = entry.numberOrNull(key); });
+  // Each clock's times are of the same repetitions as the run's clock's, or of none (an older
+  // report written again).
+  const auto sameRepetitions = [&](std::vector<double>& into) {
+    return [&](const char* key) {
+      into = entry.numbers(key);
+      if (!into.empty() && into.size() != samples.repetitionSeconds.size())
+        throw Refusal{"field " + entry.nameOf(key) + " does not hold one time per repetition"};
+    };
+  };
+  entry.ifPresent("repetitionWallSeconds", sameRepetitions(samples.repetitionWallSeconds));
+  entry.ifPresent("repetitionProcessorSeconds",
+                  sameRepetitions(samples.repetitionProcessorSeconds));
   return samples;
 }
 

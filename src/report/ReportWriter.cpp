@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -51,7 +52,9 @@ json samplesEntry(const ReportedSamples& samples) {
                 {"wallSeconds", samples.wallSeconds},
                 {"processorSeconds", samples.processorSeconds},
                 {"otherProcessorShare", orNull(samples.otherProcessorShare)},
-                {"stealShare", orNull(samples.stealShare)}};
+                {"stealShare", orNull(samples.stealShare)},
+                {"repetitionWallSeconds", listOf(samples.repetitionWallSeconds)},
+                {"repetitionProcessorSeconds", listOf(samples.repetitionProcessorSeconds)}};
   if (!samples.phaseSeconds.empty()) entry["phaseSeconds"] = listOf(samples.phaseSeconds);
   return entry;
 }
@@ -151,11 +154,17 @@ std::string reportFileText(const Report& report) {
 
 std::string compactReportText(const Report& report) {
   json document = reportJson(report);
-  // An older report has nothing of version 4: its text stays the one version 3 wrote of it.
-  if (report.formatVersion < kProcessorSharesSinceVersion) {
-    document["formatVersion"] = kProcessorSharesSinceVersion - 1;
-    for (auto& test : document["tests"]) {
-      for (auto& run : test["samples"]) {
+  // An older report has nothing of the versions after it: its text stays the one its program
+  // wrote of it.
+  if (report.formatVersion < kReportFormatVersion)
+    document["formatVersion"] = std::max(report.formatVersion, kProcessorSharesSinceVersion - 1);
+  for (auto& test : document["tests"]) {
+    for (auto& run : test["samples"]) {
+      if (report.formatVersion < kBothClocksSinceVersion) {
+        run.erase("repetitionWallSeconds");
+        run.erase("repetitionProcessorSeconds");
+      }
+      if (report.formatVersion < kProcessorSharesSinceVersion) {
         run.erase("otherProcessorShare");
         run.erase("stealShare");
       }

@@ -85,6 +85,10 @@ TEST(RepetitionRule, TheProcessorClockJudgesByProcessorTime) {
   EXPECT_EQ(measurement.result().processorSeconds, 0.05);
   EXPECT_EQ(measurement.result().preciseSeconds, 0.3);
   EXPECT_EQ(measurement.samples().repetitionSeconds, (std::vector<double>{0.10, 0.15, 0.05}));
+  // Every repetition is kept on both clocks whatever the rule scores by.
+  EXPECT_EQ(measurement.samples().repetitionProcessorSeconds,
+            (std::vector<double>{0.10, 0.15, 0.05}));
+  EXPECT_EQ(measurement.samples().repetitionWallSeconds, (std::vector<double>{0.2, 0.1, 0.3}));
   EXPECT_EQ(elapsedForScore(measurement.result(), ClockKind::Processor), 0.05f);
   EXPECT_EQ(elapsedForScore(measurement.result(), ClockKind::Precise), 0.3f);
 }

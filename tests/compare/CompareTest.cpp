@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "VersionThatWrapsToTwo", "v.json",
             file("v.json", withNumberText("formatVersion", "-1099511627774")),
-            "unknown report version -1099511627774 (this keldoran-compare reads versions 1 to 4)"},
+            "unknown report version -1099511627774 (this keldoran-compare reads versions 1 to 5)"},
         HostileCase{"EndlessDevice", "/dev/zero", nullptr,
                     "cannot read: a device, not a regular file"},
         HostileCase{

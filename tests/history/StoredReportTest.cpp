@@ -98,8 +98,10 @@ Report storedAndReadBack(const Report& report) {
 }
 
 TEST(StoredReport, EveryFieldOfEveryVersionReadsBackWhole) {
-  for (const std::string& text : {test::kVersionOneCpuReportText, test::kVersionTwoFullReportText,
-                                  test::textOf(everyField())}) {
+  for (const std::string& text :
+       {test::kVersionOneCpuReportText, test::kVersionTwoFullReportText,
+        test::kVersionThreeCpuReportText, test::kVersionFourCpuReportText,
+        test::textOf(everyField())}) {
     const auto parsed = parseReport(text);
     ASSERT_TRUE(std::holds_alternative<Report>(parsed)) << std::get<std::string>(parsed);
     EXPECT_EQ(storedAndReadBack(std::get<Report>(parsed)), std::get<Report>(parsed)) << text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "report/Report.h"
@@ -31,6 +32,10 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
     entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, 0.031, 0.0});
     entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, 0.48, 0.12});
     entry.samples.push_back({{0.007088, 0.0071, 0.007093}, 0.49616, 0.4912, {}, {}, {}});
+    for (ReportedSamples& run : entry.samples) {
+      run.repetitionWallSeconds = run.repetitionSeconds;
+      run.repetitionProcessorSeconds = {0.00702, 0.00703, 0.007011};
+    }
     return entry;
   };
   report.test(Workload::Processor) = test(cpu, 0.012);
@@ -320,5 +325,18 @@ inline const std::string kVersionThreeCpuReportText = R"report({
   ]
 }
 )report";
+
+// A version 4 report of a CPU test alone, as the program of that version wrote it: the version 3
+// one with the shares of the cores, but each repetition on the run's clock alone.
+inline const std::string kVersionFourCpuReportText = [] {
+  nlohmann::json document = nlohmann::json::parse(kVersionThreeCpuReportText);
+  document["formatVersion"] = 4;
+  nlohmann::json& runs = document["tests"]["cpu"]["samples"];
+  runs[0]["otherProcessorShare"] = 0.031;
+  runs[0]["stealShare"] = 0.0;
+  runs[1]["otherProcessorShare"] = nullptr;
+  runs[1]["stealShare"] = nullptr;
+  return document.dump(2) + "\n";
+}();
 
 }  // namespace keldoran::test

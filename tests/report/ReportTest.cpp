@@ -106,6 +106,7 @@ TEST(ReportVersions, EveryReadableVersionIsReadAsItsProgramWroteItAndKeptWhenWri
       {1, test::kVersionOneCpuReportText},
       {2, test::kVersionTwoFullReportText},
       {3, test::kVersionThreeCpuReportText},
+      {4, test::kVersionFourCpuReportText},
       {kReportFormatVersion, textOf(fullRunReport(1175811, 523724, 480505, 1029373))}};
   for (int version = kOldestReadableReportVersion; version <= kReportFormatVersion; ++version) {
     ASSERT_TRUE(writtenBy.contains(version)) << "no report of version " << version;
@@ -147,6 +148,18 @@ TEST(ReportVersions, VersionThreeReadsItsSamplesWithoutWhatOtherProgramsTook) {
   EXPECT_EQ(compactReportText(report), json::parse(test::kVersionThreeCpuReportText).dump());
   EXPECT_NE(compactReportText(fullRunReport(1, 2, 3, 4)).find("\"otherProcessorShare\""),
             std::string::npos);
+}
+
+TEST(ReportVersions, VersionFourReadsEachRepetitionOnItsRunsClockAlone) {
+  const Report report = readBack(test::kVersionFourCpuReportText);
+  const std::vector<ReportedSamples>& samples = report.test(Workload::Processor)->samples;
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].otherProcessorShare, 0.031);
+  EXPECT_TRUE(samples[0].repetitionWallSeconds.empty());
+  EXPECT_TRUE(samples[1].repetitionProcessorSeconds.empty());
+  EXPECT_EQ(compactReportText(report), json::parse(test::kVersionFourCpuReportText).dump());
+  const json today = json::parse(textOf(fullRunReport(1, 2, 3, 4)));
+  EXPECT_EQ(today["tests"]["cpu"]["samples"][0]["repetitionProcessorSeconds"].size(), 3u);
 }
 
 // What the host did not offer is written as null and read back as unknown, not as zero or false.
@@ -279,6 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"RepetitionAsText",
                     with("/tests/disk/samples/0/repetitionSeconds/2"_json_pointer, "slow"),
                     "field tests.disk.samples.0.repetitionSeconds is not a number"},
+        RefusedCase{"WallTimesOfOtherRepetitions",
+                    with("/tests/cpu/samples/2/repetitionWallSeconds"_json_pointer,
+                         std::vector<double>{0.007}),
+                    "field tests.cpu.samples.2.repetitionWallSeconds does not hold one time per "
+                    "repetition"},
         RefusedCase{"WarningAsNumber", with("/warnings/0"_json_pointer, 7),
                     "field warnings holds other than text"},
         RefusedCase{"BatteryAsText", with("/machineAtEnd/onBattery"_json_pointer, "yes"),
@@ -359,9 +377,14 @@ TEST(ReportLimits, TheLargestReportTheProgramCouldWriteIsRead) {
   report.overallStatistics = statisticsOf(std::vector<double>(kMostRuns, 4.0));
   const std::size_t room = kLargestReportBytes - textOf(report).size();
   const std::string oneRepetition = "            0.5,\n";  // as indented in a run's repetitions
-  const std::size_t repetitions = room / (kMostRuns * oneRepetition.size());
-  for (ReportedSamples& run : report.test(Workload::Processor)->samples)
+  // Each repetition is written three times: on the run's clock, the monotonic one and in processor
+  // time.
+  const std::size_t repetitions = room / (kMostRuns * 3 * oneRepetition.size());
+  for (ReportedSamples& run : report.test(Workload::Processor)->samples) {
     run.repetitionSeconds.assign(repetitions, 0.5);
+    run.repetitionWallSeconds.assign(repetitions, 0.5);
+    run.repetitionProcessorSeconds.assign(repetitions, 0.5);
+  }
   const std::string text = textOf(report);
   ASSERT_LE(text.size(), kLargestReportBytes);
   ASSERT_GT(text.size(), kLargestReportBytes / 10 * 9) << "near the largest file";
