@@ -37,7 +37,8 @@ Comparison compareAgainstFirst(std::span<const NamedReport> reports, const Verdi
       auto values = scoreValuesOf(named.report, score);
       if (!values) continue;
       const Statistics statistics = statisticsOf(*values);
-      ScoreVerdict verdict{*values, statistics.median, std::nullopt, std::nullopt, std::nullopt};
+      ScoreVerdict verdict{*values, statistics.median, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt};
       if (values->size() > 1) {
         verdict.coefficientOfVariation = statistics.coefficientOfVariation;
         verdict.medianInterval95 = medianIntervalOf(*values);

@@ -9,6 +9,7 @@
 #include "compare/ComparedReport.h"
 #include "figures/DriftAllowance.h"
 #include "figures/MedianInterval.h"
+#include "figures/PairedVerdict.h"
 #include "figures/Verdict.h"
 #include "report/Report.h"
 
@@ -27,6 +28,8 @@ struct ScoreVerdict {
   std::optional<double> coefficientOfVariation;    // only with more than one value
   std::optional<MedianInterval> medianInterval95;  // only with more than one value
   std::optional<Verdict> verdict;                  // none for the baseline itself
+  // Interleaved rounds of reports that timed every repetition on both clocks: what each says.
+  std::optional<ClockVerdicts> clocks;
 };
 
 struct ReportVerdicts {
@@ -46,6 +49,7 @@ struct Comparison {
   double leastCoverage = 1.0;       // of the ratios' intervals: below 95 % with too few runs
   // How the figures were made: reports made apart, or rounds of both sides in turn (`rounds`).
   int rounds = 0;
+  bool bothClocks = false;  // rounds judged on both clocks
   int driftPairsKnown = kDriftPairsFor95;  // apart: the fewest earlier pairs, when below enough
   double largestDrift = 1.0;               // apart: the widest drift the intervals were widened by
 };

@@ -1,6 +1,7 @@
 #include "compare/InterleavedComparison.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "compare/ReportWarnings.h"
 #include "figures/MedianInterval.h"
@@ -23,7 +24,7 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
     std::vector<double> values = roundValuesOf(rounds, score);
     if (values.size() != rounds.size()) continue;
     const Statistics statistics = statisticsOf(values);
-    ScoreVerdict figure{values, statistics.median, std::nullopt, std::nullopt, std::nullopt};
+    ScoreVerdict figure{values, statistics.median, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (values.size() > 1) {
       figure.coefficientOfVariation = statistics.coefficientOfVariation;
       figure.medianInterval95 = medianIntervalOf(values);
@@ -33,7 +34,61 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
   return side;
 }
 
+// One run's fastest repetition on the clock, or none when the run did not keep that clock.
+std::optional<double> fastestOf(const ReportedSamples& run,
+                                std::vector<double> ReportedSamples::*clock) {
+  const std::vector<double>& times = run.*clock;
+  if (times.empty()) return std::nullopt;
+  return *std::min_element(times.begin(), times.end());
+}
+
+// Each run's time of the score on the clock: its test's fastest repetition, the overall's the
+// three tests' summed; none when any is missing.
+std::optional<std::vector<double>> runTimesOf(const Report& report, ScoreKind score,
+                                              std::vector<double> ReportedSamples::*clock) {
+  std::vector<double> times(static_cast<std::size_t>(report.runs), 0.0);
+  for (const Workload workload : kWorkloads) {
+    if (score != ScoreKind::Overall && score != scoreKindOf(workload)) continue;
+    const auto& test = report.test(workload);
+    if (!test || test->samples.size() != times.size()) return std::nullopt;
+    for (std::size_t run = 0; run < times.size(); ++run) {
+      const auto fastest = fastestOf(test->samples[run], clock);
+      if (!fastest || !(*fastest > 0.0)) return std::nullopt;
+      times[run] += *fastest;
+    }
+  }
+  if (score == ScoreKind::Overall && !report.overall) return std::nullopt;
+  return times;
+}
+
+// Judges a score on both clocks when both sides timed every repetition on both.
+void judgeOnBothClocks(const InterleavedReports& reports, ScoreKind score,
+                       const VerdictRules& rules, ScoreVerdict& figure) {
+  const auto ratesOf = [&](const std::vector<Report>& rounds) {
+    return RoundRates{roundRatesOf(rounds, score, &ReportedSamples::repetitionProcessorSeconds),
+                      roundRatesOf(rounds, score, &ReportedSamples::repetitionWallSeconds)};
+  };
+  const RoundRates baseline = ratesOf(reports.baseline);
+  const RoundRates candidate = ratesOf(reports.candidate);
+  for (const RoundRates* side : {&baseline, &candidate})
+    for (const auto* rates : {&side->work, &side->wall})
+      if (rates->empty() || rates->size() != side->work.size()) return;
+  figure.clocks = pairedClockVerdictsOf(baseline, candidate, rules);
+  figure.verdict = combinedVerdictOf(*figure.clocks);
+}
+
 }  // namespace
+
+std::vector<double> roundRatesOf(const std::vector<Report>& rounds, ScoreKind score,
+                                 std::vector<double> ReportedSamples::*clock) {
+  std::vector<double> rates;
+  for (const Report& report : rounds) {
+    const auto times = runTimesOf(report, score, clock);
+    if (!times) return {};
+    rates.push_back(1.0 / statisticsOf(*times).median);
+  }
+  return rates;
+}
 
 std::vector<double> roundValuesOf(const std::vector<Report>& rounds, ScoreKind score) {
   std::vector<double> values;
@@ -57,6 +112,8 @@ Comparison compareInterleaved(const std::string& baselineName, const std::string
     auto& figure = candidate.scores[indexOf(score)];
     if (!figure || !baseline.score(score)) continue;
     figure->verdict = pairedVerdictOf(baseline.score(score)->values, figure->values, rules);
+    judgeOnBothClocks(reports, score, rules, *figure);
+    comparison.bothClocks = comparison.bothClocks || figure->clocks.has_value();
     if (figure->verdict->ratio && !figure->verdict->interval95)
       comparison.anyWithoutInterval = true;
   }

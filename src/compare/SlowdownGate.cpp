@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "figures/PairedVerdict.h"
 #include "report/VisibleText.h"
@@ -29,21 +30,75 @@ std::string limitText(double percent) {
   return text;
 }
 
+// The kind a clock sees, as the gate's lines name it.
+const char* kindOf(const Verdict& clock, const ClockVerdicts& clocks) {
+  return &clock == &clocks.work ? "work (processor time" : "waiting (wall clock";
+}
+
 std::string surelySlowerLine(const std::string& name, ScoreKind score, const Verdict& verdict,
-                             double limitPercent) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "%s slower by more than %s%% with 95%% confidence (ratio %.3f, 95%% interval "
-                "%.3f-%.3f)",
-                scoreKey(score), limitText(limitPercent).c_str(), *verdict.ratio,
-                verdict.interval95->low, verdict.interval95->high);
+                             double limitPercent, const ClockVerdicts* clocks) {
+  char text[220];
+  if (clocks)
+    std::snprintf(text, sizeof text,
+                  "%s slower by more than %s%% with 95%% confidence in its %s ratio %.3f, 97.5%% "
+                  "interval %.3f-%.3f)",
+                  scoreKey(score), limitText(limitPercent).c_str(), kindOf(verdict, *clocks),
+                  *verdict.ratio, verdict.interval95->low, verdict.interval95->high);
+  else
+    std::snprintf(text, sizeof text,
+                  "%s slower by more than %s%% with 95%% confidence (ratio %.3f, 95%% interval "
+                  "%.3f-%.3f)",
+                  scoreKey(score), limitText(limitPercent).c_str(), *verdict.ratio,
+                  verdict.interval95->low, verdict.interval95->high);
   return visibleText(name) + ": " + text;
+}
+
+// Both clocks' findings: slower on either fails, and only a score neither clock could find slower
+// nor leave unjudged passes. The clock that decided, or the first unjudged one, comes with it.
+std::pair<GateFinding, const Verdict*> bothClocksFinding(const ClockVerdicts& clocks,
+                                                        double fraction) {
+  const GateFinding work = gateFindingOf(clocks.work, fraction);
+  const GateFinding wall = gateFindingOf(clocks.wall, fraction);
+  if (work == GateFinding::SurelySlower) return {work, &clocks.work};
+  if (wall == GateFinding::SurelySlower) return {wall, &clocks.wall};
+  if (work == GateFinding::Unjudged) return {work, &clocks.work};
+  if (wall == GateFinding::Unjudged) return {wall, &clocks.wall};
+  return {GateFinding::NotSlower, nullptr};
+}
+
+// An interval that reaches both sides of the gate's limit, in a few words.
+std::string tooWideText(const RatioInterval& interval, const char* confidence,
+                        double limitPercent) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "its %s interval %.3f-%.3f reaches both sides of %.3f, too wide to tell a "
+                "slowdown of more than %s%%",
+                confidence, interval.low, interval.high, 1.0 - limitPercent / 100.0,
+                limitText(limitPercent).c_str());
+  return text;
+}
+
+// Why one clock of a score judged on both could not be judged, in a few words.
+std::string clockUnjudgedReason(const ScoreVerdict& figure, const Verdict& clock,
+                                double limitPercent) {
+  const ClockVerdicts& clocks = *figure.clocks;
+  const std::string kind = &clock == &clocks.work ? "the work" : "the waiting";
+  if (!clock.ratio) return kind + " has no ratio";
+  if (!clock.interval95)
+    return "too few rounds (" + std::to_string(figure.values.size()) + "; " +
+           std::to_string(kFewestRoundsForBothClocks) +
+           " give a 97.5% interval on each clock)";
+  const bool noisy = &clock == &clocks.wall && !clocks.waitingMeasurable;
+  return kind + (noisy ? " is not measurable at this load" : "") + ": " +
+         tooWideText(*clock.interval95, "97.5%", limitPercent);
 }
 
 // Why a score with no sure answer either way could not be judged, in a few words.
 std::string unjudgedReason(const Comparison& comparison, const std::optional<ScoreVerdict>& base,
-                           const std::optional<ScoreVerdict>& figure, double limitPercent) {
+                           const std::optional<ScoreVerdict>& figure, double limitPercent,
+                           const Verdict* clock) {
   if (!base || !figure) return "measured by only one of the two reports";
+  if (clock) return clockUnjudgedReason(*figure, *clock, limitPercent);
   const Verdict& verdict = *figure->verdict;
   if (!verdict.ratio) return "the baseline's score is 0, so there is no ratio";
   if (comparison.rounds > 0 && !verdict.interval95)
@@ -58,13 +113,7 @@ std::string unjudgedReason(const Comparison& comparison, const std::optional<Sco
            std::to_string(comparison.driftPairsKnown) + " of " +
            std::to_string(kDriftPairsFor95) +
            " earlier pairs of this setup in the history); compare builds with --run";
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "its 95%% interval %.3f-%.3f reaches both sides of %.3f, too wide to tell a "
-                "slowdown of more than %s%%",
-                verdict.interval95->low, verdict.interval95->high, 1.0 - limitPercent / 100.0,
-                limitText(limitPercent).c_str());
-  return text;
+  return tooWideText(*verdict.interval95, "95%", limitPercent);
 }
 
 }  // namespace
@@ -85,16 +134,23 @@ GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
       const auto& figure = report.score(score);
       if (!figure && !baseline.score(score)) continue;  // neither measured it: nothing to judge
       const bool judged = figure && figure->verdict;
-      const GateFinding finding = judged ? gateFindingOf(*figure->verdict, limitPercent / 100.0)
-                                         : GateFinding::Unjudged;
+      const ClockVerdicts* clocks = judged && figure->clocks ? &*figure->clocks : nullptr;
+      const auto [finding, clock] =
+          clocks ? bothClocksFinding(*clocks, limitPercent / 100.0)
+          : judged
+              ? std::pair{gateFindingOf(*figure->verdict, limitPercent / 100.0), nullptr}
+              : std::pair<GateFinding, const Verdict*>{GateFinding::Unjudged, nullptr};
       if (finding == GateFinding::SurelySlower) {
-        outcome.lines.push_back(
-            surelySlowerLine(report.shown.name, score, *figure->verdict, limitPercent) + warned);
+        outcome.lines.push_back(surelySlowerLine(report.shown.name, score,
+                                                 clock ? *clock : *figure->verdict, limitPercent,
+                                                 clocks) +
+                                warned);
         slower = true;
       } else if (finding == GateFinding::Unjudged) {
         outcome.lines.push_back(
             visibleText(report.shown.name) + ": " + scoreKey(score) + " could not be judged: " +
-            unjudgedReason(comparison, baseline.score(score), figure, limitPercent) + warned);
+            unjudgedReason(comparison, baseline.score(score), figure, limitPercent, clock) +
+            warned);
         unjudged = true;
       }
     }

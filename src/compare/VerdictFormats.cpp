@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/CellText.h"
+#include "compare/ClockVerdictText.h"
 #include "compare/CompareTable.h"
 #include "compare/FigureText.h"
 #include "compare/WrappedText.h"
@@ -67,6 +68,10 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
         row.text[4] = ratioText(*verdict.ratio);
         row.text[5] = verdict.interval95 ? intervalText(verdict.interval95) : "no interval";
         row.text[6] = verdictWordText(verdict.word);
+        if (figure->clocks) {
+          const std::string kind = decidingKindOf(*figure->clocks, verdict.word);
+          if (!kind.empty()) row.text[6] += " (" + kind + ")";
+        }
       }
       rows.push_back(row);
     }
@@ -80,6 +85,9 @@ std::string thresholdText(const Comparison& comparison) {
 
 // Why a ratio without an interval has no verdict: too few rounds, or a single run a side.
 std::string oneRunNote(const Comparison& comparison) {
+  if (comparison.rounds > 0 && comparison.bothClocks)
+    return "Below " + std::to_string(kFewestRoundsForBothClocks) +
+           " rounds no interval reaches 97.5% on each clock: no verdict is given.";
   if (comparison.rounds > 0)
     return "Below " + std::to_string(kFewestRoundsForConfidence) +
            " rounds no interval reaches 95%: no verdict is given.";
@@ -135,11 +143,28 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
         "sessions (up to " +
         fixedDecimalsText((comparison.largestDrift - 1.0) * 100.0, 1) + "%).");
   }
+  if (comparison.bothClocks)
+    notes.push_back("Both clocks judged from the same rounds: processor time sees the work, the "
+                    "monotonic clock the work and the waiting; each interval holds with 97.5%, so "
+                    "that together they keep 95%.");
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
     std::string line;
     for (const ScoreKind score : kScoreKinds) {
       const auto& figure = comparison.reports[index].score(score);
+      if (!figure || !figure->verdict || !figure->clocks) continue;
+      notes.push_back(std::string(scoreLabel(score)) + ": " +
+                      clockVerdictText(*figure->clocks, figure->verdict->word) + ".");
+    }
+    for (const ScoreKind score : kScoreKinds) {
+      const auto& figure = comparison.reports[index].score(score);
       if (!figure || !figure->verdict || figure->verdict->word == VerdictWord::NoVerdict) continue;
+      if (figure->clocks) {
+        const std::string kinds =
+            smallestChangeByKindText(*figure->clocks, comparison.thresholdFraction);
+        if (!kinds.empty())
+          line += (line.empty() ? "" : "; ") + std::string(scoreLabel(score)) + " " + kinds;
+        continue;
+      }
       const auto detects = smallestDetectableChange(*figure->verdict, comparison.thresholdFraction);
       if (!detects) continue;
       line += (line.empty() ? "" : ", ") + std::string(scoreLabel(score)) + " " +
@@ -297,6 +322,20 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
                                  ? std::nullopt
                                  : smallestDetectableChange(verdict, comparison.thresholdFraction);
         entry["detectsPercent"] = detects ? json(*detects * 100.0) : json(nullptr);
+      }
+      if (figure->clocks) {
+        const auto clockEntry = [&](const Verdict& verdict) {
+          const auto detects = smallestDetectableChange(verdict, comparison.thresholdFraction);
+          return json{{"ratio", verdict.ratio ? json(*verdict.ratio) : json(nullptr)},
+                      {"ratioInterval", ratioInterval(verdict.interval95)},
+                      {"ratioIntervalCoverage", coverage(verdict.interval95)},
+                      {"verdict", verdictWordText(verdict.word)},
+                      {"detectsPercent", detects ? json(*detects * 100.0) : json(nullptr)}};
+        };
+        entry["work"] = clockEntry(figure->clocks->work);
+        entry["wall"] = clockEntry(figure->clocks->wall);
+        entry["waitingMeasurable"] = figure->clocks->waitingMeasurable;
+        entry["decidedBy"] = decidingKindOf(*figure->clocks, figure->verdict->word);
       }
       scores[scoreKey(score)] = entry;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/MedianInterval.h"
+#include "figures/DetectableChange.h"
 
 namespace keldoran {
 
@@ -18,18 +18,46 @@ std::vector<double> pairedRatiosOf(std::span<const double> baselineByRound,
 }
 
 Verdict pairedVerdictOf(std::span<const double> baselineByRound,
-                        std::span<const double> candidateByRound, const VerdictRules& rules) {
+                        std::span<const double> candidateByRound, const VerdictRules& rules,
+                        double confidence) {
   const std::vector<double> ratios = pairedRatiosOf(baselineByRound, candidateByRound);
   Verdict verdict;
   if (ratios.empty()) return verdict;
-  const MedianInterval interval = medianIntervalOf(ratios);
+  const MedianInterval interval = medianIntervalOf(ratios, confidence);
   verdict.ratio = interval.median;
-  if (interval.coverage >= kIntervalConfidence)
+  if (interval.coverage >= confidence)
     verdict.interval95 = RatioInterval{interval.lower, interval.upper, interval.coverage};
   verdict.word = !verdict.interval95                                ? VerdictWord::NoVerdict
                  : isFasterBeyond(verdict, rules.thresholdFraction) ? VerdictWord::Faster
                  : isSlowerBeyond(verdict, rules.thresholdFraction) ? VerdictWord::Slower
                                                                     : VerdictWord::Same;
+  return verdict;
+}
+
+ClockVerdicts pairedClockVerdictsOf(const RoundRates& baseline, const RoundRates& candidate,
+                                    const VerdictRules& rules) {
+  ClockVerdicts clocks;
+  clocks.work = pairedVerdictOf(baseline.work, candidate.work, rules, kEachClockConfidence);
+  clocks.wall = pairedVerdictOf(baseline.wall, candidate.wall, rules, kEachClockConfidence);
+  const auto waiting = smallestDetectableChange(clocks.wall, rules.thresholdFraction);
+  clocks.waitingMeasurable = waiting && *waiting <= kWidestMeasurableChange;
+  return clocks;
+}
+
+Verdict combinedVerdictOf(const ClockVerdicts& clocks) {
+  const auto says = [&](VerdictWord word) {
+    return clocks.work.word == word || clocks.wall.word == word;
+  };
+  const VerdictWord word =
+      says(VerdictWord::Slower) ? VerdictWord::Slower
+      : says(VerdictWord::Faster) ? VerdictWord::Faster
+      : clocks.work.word == VerdictWord::Same &&
+              (clocks.wall.word == VerdictWord::Same || !clocks.waitingMeasurable)
+          ? VerdictWord::Same
+          : VerdictWord::NoVerdict;
+  // The wall clock decides only what the work did not: a change in the waiting alone.
+  Verdict verdict = clocks.wall.word == word && clocks.work.word != word ? clocks.wall : clocks.work;
+  verdict.word = word;
   return verdict;
 }
 

@@ -70,6 +70,56 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
+// Both clocks from the same rounds: which kind of time changed decides, and a wall clock too noisy
+// to see a quarter's change leaves the verdict to the work.
+struct BothClocksCase {
+  const char* name;
+  std::vector<double> candidateWork;  // by round, against a baseline of 100 on both clocks
+  std::vector<double> candidateWall;
+  VerdictWord word;
+  double ratio;
+  bool waitingMeasurable;
+};
+
+class BothClocks : public ::testing::TestWithParam<BothClocksCase> {};
+
+TEST_P(BothClocks, SayWhatEitherKindOfTimeSawWithEachHalfOfTheFivePercent) {
+  const BothClocksCase& given = GetParam();
+  const std::vector<double> baseline(given.candidateWork.size(), 100.0);
+  const ClockVerdicts clocks = pairedClockVerdictsOf(
+      {baseline, baseline}, {given.candidateWork, given.candidateWall}, VerdictRules{});
+  const Verdict verdict = combinedVerdictOf(clocks);
+  EXPECT_STREQ(verdictWordText(verdict.word), verdictWordText(given.word));
+  ASSERT_TRUE(verdict.ratio);
+  EXPECT_DOUBLE_EQ(*verdict.ratio, given.ratio);
+  EXPECT_EQ(clocks.waitingMeasurable, given.waitingMeasurable);
+}
+
+const std::vector<double> kSteady(10, 100.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, BothClocks,
+    ::testing::Values(
+        BothClocksCase{"more work", std::vector<double>(10, 94.0), std::vector<double>(10, 95.0),
+                       VerdictWord::Slower, 0.94, true},
+        BothClocksCase{"more waiting alone", kSteady, std::vector<double>(10, 90.0),
+                       VerdictWord::Slower, 0.90, true},
+        BothClocksCase{"less waiting alone", kSteady, std::vector<double>(10, 110.0),
+                       VerdictWord::Faster, 1.10, true},
+        BothClocksCase{"neither", kSteady, {99, 101, 100, 100, 99, 101, 100, 100, 99, 101},
+                       VerdictWord::Same, 1.0, true},
+        // A busy machine: the wall clock's 97.5 % interval spans 0.6-1.4.
+        BothClocksCase{"waiting not measurable",
+                       kSteady,
+                       {60, 140, 70, 130, 100, 100, 65, 135, 90, 110},
+                       VerdictWord::Same,
+                       1.0,
+                       false},
+        // Six rounds reach 95 % but not 97.5 % on each clock.
+        BothClocksCase{"too few rounds for both", std::vector<double>(6, 80.0),
+                       std::vector<double>(6, 80.0), VerdictWord::NoVerdict, 0.8, false}),
+    [](const auto& info) { return test::caseNameOf(info.param.name); });
+
 struct DriftCase {
   const char* name;
   std::vector<double> earlierMedians;  // in time order
@@ -258,15 +308,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "Disk: steal 7-9%: the hypervisor took the processor (2 of 2 rounds)"}}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
 
-// keldoran-compare --run on two stand-in programs, each handing over the report of its round in
-// turn; the candidate is 10 % slower, and warned in two rounds.
+// keldoran-compare --run on stand-in programs, each handing over the report of its round in turn:
+// the candidate's processor test does 10 % more work, on both clocks, and is warned in two rounds;
+// `wait`'s disk test waits 10 % longer, on the wall clock alone.
 class InterleavedProgram : public ::testing::Test {
  protected:
   InterleavedProgram() {
     for (int round = 1; round <= kRounds; ++round) {
+      writeRound(round, "wait", waitingLonger(test::fullRunReport(1000, 500, 360, 900)));
       for (const Side side : {Side::Baseline, Side::Candidate}) {
         const bool candidate = side == Side::Candidate;
         Report report = test::fullRunReport(candidate ? 900 + round : 1000 + round, 500, 400, 900);
+        if (candidate) {
+          for (ReportedSamples& run : report.test(Workload::Processor)->samples)
+            for (auto* clock : {&run.repetitionWallSeconds, &run.repetitionProcessorSeconds})
+              for (double& seconds : *clock) seconds /= 0.9;
+        }
         for (const Workload workload : kWorkloads) report.test(workload)->warnings.clear();
         report.overallWarnings.clear();
         report.warnings.clear();
@@ -279,14 +336,12 @@ class InterleavedProgram : public ::testing::Test {
                       2 * round - (candidate ? 0 : 1));
         report.dateTime = dateTime;
         report.utcSeconds = utcSecondsOf(report.dateTime);
-        const std::string name = candidate ? "cand" : "base";
-        std::ofstream(work_.path() / (name + "-" + std::to_string(round) + ".json"))
-            << test::textOf(report);
+        writeRound(round, candidate ? "cand" : "base", report);
         (candidate ? candidateRounds_ : baselineRounds_).push_back(report);
       }
     }
     // Each program hands over its next round's report.
-    for (const std::string name : {"base", "cand"}) {
+    for (const std::string name : {"base", "cand", "wait"}) {
       const std::string stem = (work_.path() / name).string();
       std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem
                           << ".count' 2>/dev/null || echo 0) % " << kRounds
@@ -296,6 +351,17 @@ class InterleavedProgram : public ::testing::Test {
     }
   }
 
+  static Report waitingLonger(Report report) {
+    for (ReportedSamples& run : report.test(Workload::Disk)->samples)
+      for (double& seconds : run.repetitionWallSeconds) seconds /= 0.9;
+    return report;
+  }
+
+  void writeRound(int round, const std::string& program, const Report& report) {
+    std::ofstream(work_.path() / (program + "-" + std::to_string(round) + ".json"))
+        << test::textOf(report);
+  }
+
   test::ShellOutcome compare(const std::string& history, const std::string& arguments,
                              const std::string& settings = "") {
     return test::runShell(work_.path(), settings + "KELDORAN_HISTORY='" + history +
@@ -303,7 +369,7 @@ class InterleavedProgram : public ::testing::Test {
                                             arguments);
   }
 
-  static constexpr int kRounds = 6;
+  static constexpr int kRounds = 7;
   test::ScratchDirectory work_;
   std::vector<Report> baselineRounds_;
   std::vector<Report> candidateRounds_;
@@ -311,19 +377,19 @@ class InterleavedProgram : public ::testing::Test {
 
 TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsOneEntry) {
   const std::string gathered =
-      "Video: other programs used 48-61% of 2 cores during the test (2 of 6 rounds)";
+      "Video: other programs used 48-61% of 2 cores during the test (2 of 7 rounds)";
   Report earlier = baselineRounds_.front();
   earlier.dateTime = "2026-12-19T10:00:00+0000";
   earlier.utcSeconds = utcSecondsOf(earlier.dateTime);
   std::ofstream(work_.path() / "earlier.json") << test::textOf(earlier);
   ASSERT_EQ(compare("h.db", "--import --host '" + thisHostName() + "' earlier.json").exitStatus, 0);
 
-  const auto ran = compare("h.db", "--run 6 ./base ./cand -cpu");
+  const auto ran = compare("h.db", "--run 7 ./base ./cand -cpu");
   ASSERT_EQ(ran.exitStatus, 0) << ran.errors;
   EXPECT_NE(ran.output.find("\nWarnings of ./cand:\n  " + gathered + "\n"), std::string::npos)
       << ran.output;
   EXPECT_EQ(ran.output.find("Warnings of ./base"), std::string::npos) << ran.output;
-  EXPECT_NE(ran.errors.find("keldoran-compare: recorded the 6 rounds in h.db as one comparison\n"),
+  EXPECT_NE(ran.errors.find("keldoran-compare: recorded the 7 rounds in h.db as one comparison\n"),
             std::string::npos)
       << ran.errors;
 
@@ -331,7 +397,7 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
     auto opened = RunHistory::open(work_.path() / "h.db", HistoryAccess::Read);
     ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
     RunHistory& history = std::get<RunHistory>(opened);
-    EXPECT_EQ(history.runCount(), 13u) << "every round of both sides, and the earlier run";
+    EXPECT_EQ(history.runCount(), 15u) << "every round of both sides, and the earlier run";
     const auto runs = history.query({thisHostName(), std::nullopt, 20});
     ASSERT_TRUE(std::holds_alternative<std::vector<RecordedRun>>(runs));
     EXPECT_EQ(std::get<std::vector<RecordedRun>>(runs).size(), 1u) << "the rounds are no runs";
@@ -339,7 +405,7 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
     ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(found));
     const auto& comparisons = std::get<std::vector<HistoryComparison>>(found);
     ASSERT_EQ(comparisons.size(), 1u);
-    EXPECT_EQ(comparisons[0].utcSeconds, *utcSecondsOf("2026-12-20T10:12:00+0000"));
+    EXPECT_EQ(comparisons[0].utcSeconds, *utcSecondsOf("2026-12-20T10:14:00+0000"));
     EXPECT_EQ(comparisons[0].baseline, baselineRounds_);
     EXPECT_EQ(comparisons[0].candidate, candidateRounds_);
     ASSERT_TRUE(comparisons[0].scores[0]);
@@ -349,17 +415,17 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
   const auto listed = compare("h.db", "--history");
   ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
   const std::string& table = listed.output;
-  EXPECT_NE(table.find("runs of " + thisHostName() + ", 2026-12-19 10:00 to 2026-12-20 10:12 UTC"),
+  EXPECT_NE(table.find("runs of " + thisHostName() + ", 2026-12-19 10:00 to 2026-12-20 10:14 UTC"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("\ncomparison 1: 6 rounds of -cpu, ratios of candidate to baseline\n"
+  EXPECT_NE(table.find("\ncomparison 1: 7 rounds of -cpu, ratios of candidate to baseline\n"
                        "  baseline:  " +
                        (work_.path() / "base").string() +
                        "\n  candidate: " + (work_.path() / "cand").string() + "\n\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("\nA   12-19 10:00  1001 "), std::string::npos) << table;
-  EXPECT_NE(table.find("\n1*  12-20 10:12  0.900 slower  1.000 same  1.000 same  1.000 same\n"),
+  EXPECT_NE(table.find("\n1*  12-20 10:14  0.900 slower  1.000 same  1.000 same  0.964 slower\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("\n* comparison 1, candidate:\n  " + gathered + "\n"), std::string::npos)
@@ -368,7 +434,7 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
   const auto json = nlohmann::json::parse(compare("h.db", "--history --json").output);
   ASSERT_EQ(json["comparisons"].size(), 1u);
   const auto& comparison = json["comparisons"][0];
-  EXPECT_EQ(comparison["rounds"], 6);
+  EXPECT_EQ(comparison["rounds"], 7);
   EXPECT_EQ(comparison["option"], "-cpu");
   EXPECT_EQ(comparison["candidateProgram"], (work_.path() / "cand").string());
   EXPECT_EQ(comparison["scores"]["cpu"]["verdict"], "slower");
@@ -378,10 +444,10 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
 
   const auto newest = compare("h.db", "--history --last 1");
   EXPECT_EQ(newest.output.find("12-19 10:00"), std::string::npos) << newest.output;
-  EXPECT_NE(newest.output.find("\n1*  12-20 10:12"), std::string::npos) << newest.output;
+  EXPECT_NE(newest.output.find("\n1*  12-20 10:14"), std::string::npos) << newest.output;
 
   // --strict refuses the warned side; with the history off nothing more is recorded.
-  const auto strict = compare("off", "--run 6 --strict ./base ./cand -cpu");
+  const auto strict = compare("off", "--run 7 --strict ./base ./cand -cpu");
   EXPECT_EQ(strict.exitStatus, 5) << strict.errors;
   EXPECT_EQ(strict.output, "");
   EXPECT_NE(strict.errors.find("keldoran-compare: ./cand warned: " + gathered +
@@ -393,22 +459,26 @@ TEST_F(InterleavedProgram, RecordsTheRoundsAsOneComparisonThatTheHistoryListsAsO
             1u);
 }
 
-// The gate on interleaved rounds: the 10 % slower candidate fails a 5 % gate, the same program
-// twice passes it, and rounds too few for a 95 % interval are not passed but said.
-TEST_F(InterleavedProgram, GateFailsASlowerCandidateAndNeverPassesTooFewRounds) {
+// The gate on interleaved rounds judges both clocks: more work fails it by processor time, more
+// waiting by the wall clock alone, the same program twice passes it, and rounds too few for 97.5 %
+// on each clock are not passed but said.
+TEST_F(InterleavedProgram, GateFailsMoreWorkOrMoreWaitingAndNeverPassesTooFewRounds) {
   struct GateRun {
     std::string arguments;
     int status;
     std::string errorsHold;
   };
   const std::vector<GateRun> runs{
-      {"--run 6 --fail-if-slower 5 ./base ./cand -cpu", 4,
-       "keldoran-compare: ./cand: cpu slower by more than 5% with 95% confidence (ratio 0.900, "
-       "95% interval 0.900-0.901)"},
-      {"--run 6 --fail-if-slower 5 ./base ./base -cpu", 0, ""},
-      {"--run 3 --fail-if-slower 5 --scores cpu ./base ./cand -cpu", 6,
-       "keldoran-compare: ./cand: cpu could not be judged: too few rounds (3; 6 give a 95% "
-       "interval)"},
+      {"--run 7 --fail-if-slower 5 ./base ./cand -cpu", 4,
+       "keldoran-compare: ./cand: cpu slower by more than 5% with 95% confidence in its work "
+       "(processor time ratio 0.900, 97.5% interval 0.900-0.900)"},
+      {"--run 7 --fail-if-slower 5 --scores disk ./base ./wait -hdisk", 4,
+       "keldoran-compare: ./wait: disk slower by more than 5% with 95% confidence in its waiting "
+       "(wall clock ratio 0.900, 97.5% interval 0.900-0.900)"},
+      {"--run 7 --fail-if-slower 5 ./base ./base -cpu", 0, ""},
+      {"--run 6 --fail-if-slower 5 --scores cpu ./base ./cand -cpu", 6,
+       "keldoran-compare: ./cand: cpu could not be judged: too few rounds (6; 7 give a 97.5% "
+       "interval on each clock)"},
   };
   for (const GateRun& run : runs) {
     const auto ran = compare("off", run.arguments);
@@ -419,8 +489,17 @@ TEST_F(InterleavedProgram, GateFailsASlowerCandidateAndNeverPassesTooFewRounds) 
       EXPECT_EQ(ran.errors.find("--fail-if-slower"), std::string::npos);
     }
   }
+  // The verdict says which kind of time changed, and what each kind could have seen.
+  const auto waited = compare("off", "--run 7 ./base ./wait -hdisk");
+  for (const std::string line :
+       {"Disk: slower (waiting: wall 0.900, 0.900-0.900; work unchanged).",
+        "CPU: same (work 1.000, 1.000-1.000; wall 1.000, 1.000-1.000).",
+        "Smallest change it could see: CPU work 2.0%, waiting 2.0%;"})
+    EXPECT_NE(waited.output.find(line), std::string::npos) << line << "\n" << waited.output;
+  EXPECT_NE(waited.output.find("slower (waiting)"), std::string::npos) << waited.output;
   const auto few = compare("off", "--run 3 ./base ./cand -cpu");
-  EXPECT_NE(few.output.find("Below 6 rounds no interval reaches 95%: no verdict is given.\n"),
+  EXPECT_NE(few.output.find(
+                "Below 7 rounds no interval reaches 97.5% on each clock: no verdict is given.\n"),
             std::string::npos)
       << few.output;
   EXPECT_NE(compare("off", "--run 1 ./base ./cand -cpu").output.find("Interleaved: 1 round of"),
