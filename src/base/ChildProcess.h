@@ -25,6 +25,9 @@ struct ChildPlan {
   ChildStream input;
   ChildStream output;
   ChildStream errors;
+  // Whether the child may go on once this program has ended, even when it is killed outright.
+  enum class ParentDeath { ChildOutlives, ChildEnds };
+  ParentDeath parentDeath = ParentDeath::ChildOutlives;
 };
 
 // How a child ended: by its exit status, or by a signal.

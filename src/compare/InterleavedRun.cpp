@@ -64,6 +64,7 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
   child.program = program.string();
   child.arguments = plan.arguments;
   child.environment = std::move(environment);
+  child.parentDeath = ChildPlan::ParentDeath::ChildEnds;  // a side never outlives --run
   const std::string who = std::string(sideName(side)) + " " + child.program;
   // Its screen and its standard error both, since a headless side says its failure on either.
   const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -581,6 +581,22 @@ TEST_F(InterleavedProgram, ASignalToItsProcessEndsItsHangingSideAndLeavesNothing
   }
 }
 
+// Killed outright, keldoran-compare cannot pass anything on: the kernel ends its side with it.
+TEST_F(InterleavedProgram, ASideNeverOutlivesItsKilledComparison) {
+  const auto work = work_.path();
+  std::ofstream(work / "hang") << "#!/bin/sh\necho $$ > side.pid\nexec sleep 100000\n";
+  ::chmod((work / "hang").c_str(), 0755);
+  const auto ran = test::runShell(
+      work, "KELDORAN_HISTORY=off '" KELDORAN_COMPARE_BINARY
+            "' --run 2 ./hang ./cand -cpu & compare=$!; "
+            "for i in $(seq 3000); do [ -s side.pid ] && break; sleep 0.01; done; "
+            "kill -KILL $compare; wait $compare; echo status $?; side=$(cat side.pid); "
+            "for i in $(seq 3000); do kill -0 $side 2>/dev/null || break; sleep 0.01; done; "
+            "kill -0 $side 2>/dev/null && { echo side left; kill -KILL $side; }; true");
+  EXPECT_NE(ran.output.find("status 137\n"), std::string::npos) << ran.output << ran.errors;
+  EXPECT_EQ(ran.output.find("side left"), std::string::npos) << ran.output;
+}
+
 // --keep takes only a new or empty directory of its own, and creates each file in it new: what is
 // planted there before or during the rounds is never written through, and a FIFO holds nothing up.
 TEST_F(InterleavedProgram, KeepsTheRoundsOnlyInAFolderOfItsOwnNeverThroughWhatIsPlanted) {
