@@ -14,6 +14,7 @@
 #include "base/Environment.h"
 #include "base/SourceRevision.h"
 #include "base/StopSignal.h"
+#include "base/VisibleText.h"
 #include "control/OptionWord.h"
 #include "control/Program.h"
 #include "control/SettingsTable.h"
@@ -35,7 +36,7 @@ std::string commandLineOf(int argc, char** argv) {
 }
 
 void complain(const std::string& message) {
-  std::fprintf(stderr, "keldoran: %s\n", message.c_str());
+  std::fprintf(stderr, "keldoran: %s\n", visibleText(message).c_str());
 }
 
 // A stop signal ends the program by that signal once nothing more is to be kept.

@@ -7,7 +7,7 @@
 #include "compare/FigureText.h"
 #include "compare/WrappedText.h"
 #include "report/UtcInstant.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -1,9 +1,9 @@
 #include "compare/ComparedReport.h"
 
+#include "base/VisibleText.h"
 #include "compare/ReportWarnings.h"
 #include "report/ReportFile.h"
 #include "report/ReportReader.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "compare/HistoryTask.h"
 #include "history/HistoryCopy.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

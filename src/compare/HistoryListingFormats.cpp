@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/VisibleText.h"
 #include "compare/CellText.h"
 #include "compare/FigureText.h"
 #include "compare/WrappedText.h"
 #include "report/UtcInstant.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -12,7 +12,7 @@
 #include "compare/TrendChart.h"
 #include "compare/TrendsOfListing.h"
 #include "history/RunSeries.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

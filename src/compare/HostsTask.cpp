@@ -7,7 +7,7 @@
 
 #include "compare/CellText.h"
 #include "compare/HistoryTask.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/VisibleText.h"
 #include "compare/ReportWarnings.h"
 #include "figures/MedianInterval.h"
 #include "figures/PairedVerdict.h"
 #include "figures/Statistics.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "report/MeasuredFacets.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

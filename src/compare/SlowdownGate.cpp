@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "figures/PairedVerdict.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 

@@ -10,7 +10,7 @@
 #include "base/StopSignal.h"
 #include "compare/CompareCommand.h"
 #include "compare/CompareControl.h"
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/VisibleText.h"
 #include "console/Console.h"
 #include "console/graphics/Painter.h"
 
@@ -126,7 +127,8 @@ void Console::putCharacter(std::uint8_t character) {
 }
 
 void Console::notice(std::string_view line) {
-  host_.display.notice(line);
+  // Notices name paths and settings from outside: no byte of theirs drives the terminal.
+  host_.display.notice(visibleText(line));
 }
 
 void Console::printText(std::string_view text, LineEnd lineEnd) {

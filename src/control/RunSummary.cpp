@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/ErrorCode.h"
+#include "base/VisibleText.h"
 #include "base/Workload.h"
 #include "figures/MedianInterval.h"
 #include "figures/Statistics.h"
@@ -199,7 +200,8 @@ std::vector<std::string> unfinishedRunSummary(const ProgramRecord& record,
 
 std::string summaryText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + '\n';
+  // A summary names settings and paths from outside (TERM, the display): none drives a terminal.
+  for (const std::string& line : lines) text += visibleText(line) + '\n';
   return text;
 }
 

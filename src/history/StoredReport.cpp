@@ -4,10 +4,10 @@
 #include <climits>
 #include <limits>
 
+#include "base/VisibleText.h"
 #include "figures/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "report/ReportReader.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {

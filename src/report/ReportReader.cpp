@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/VisibleText.h"
 #include "figures/RunLimits.h"
 #include "report/UtcInstant.h"
-#include "report/VisibleText.h"
 
 namespace keldoran {
 namespace {

@@ -303,9 +303,12 @@ TEST(RunSummaryFigures, ANarrowTerminalGetsEveryLineBrokenBetweenWords) {
   EXPECT_GT(narrow.size(), script.size());
 }
 
-TEST(RunSummaryText, EveryLineEndsInANewline) {
+TEST(RunSummaryText, EveryLineEndsInANewlineAndShowsNoControlByteRaw) {
   EXPECT_EQ(summaryText({"a", "b"}), "a\nb\n");
   EXPECT_EQ(summaryText({}), "");
+  // TERM in the Measured line comes from outside.
+  EXPECT_EQ(summaryText({"Measured: display terminal (xterm\x1b]0;x\x07)"}),
+            "Measured: display terminal (xterm\\x1b]0;x\\x07)\n");
 }
 
 }  // namespace

@@ -147,6 +147,35 @@ TEST_F(ExitStatusTest, TheFatalErrorScreenStaysAsItWasAndTheStatusSaysFailed) {
   EXPECT_EQ(outcome.output.substr(0, screen.size()), screen);
 }
 
+// Names and values from the environment and the command line come back in its lines shown as
+// escapes: an OSC sequence in them never retitles the terminal the line is read in.
+TEST_F(ExitStatusTest, NoLineShowsAControlByteFromOutsideRaw) {
+  struct Case {
+    const char* what;
+    std::string environment;
+    std::string arguments;
+    int status;
+  };
+  const std::string osc = "\x1b]0;pwned\x07";
+  const Case cases[] = {
+      {"unknown setting name", "'KELDORAN_" + osc + "=1'", "-cpu", 0},
+      {"refused value", "'KELDORAN_CLOCK=" + osc + "'", "-cpu", 2},
+      {"unknown option", "", "'-" + osc + "'", 2},
+      {"report path", "'KELDORAN_REPORT=" + osc + "/r.json'", "-cpu", 2},
+      {"history path", "'KELDORAN_HISTORY=" + osc + "/h.db'", "-cpu", 3},
+  };
+  // A file where the history's folder would be made.
+  std::ofstream(work_ / osc) << "not a folder";
+  for (const Case& c : cases) {
+    const Outcome outcome = run(c.environment, c.arguments);
+    EXPECT_EQ(outcome.exitStatus, c.status) << c.what << ": " << outcome.errors;
+    EXPECT_NE(outcome.errors.find("\\x1b]0;pwned\\x07"), std::string::npos)
+        << c.what << ": " << outcome.errors;
+    for (const std::string& said : {outcome.output, outcome.errors})
+      EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos) << c.what << ": " << said;
+  }
+}
+
 // A write over the file size limit fails like a full disk, instead of ending the program by
 // SIGXFSZ: the disk test on its error screen, the history with status 3 and one line.
 TEST_F(ExitStatusTest, AWriteOverTheFileSizeLimitIsAnOrdinaryFailure) {

@@ -1,4 +1,4 @@
-#include "report/VisibleText.h"
+#include "base/VisibleText.h"
 
 #include <cstdio>
 
