@@ -4,13 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/VisibleText.h"
 #include "report/UtcInstant.h"
 
 namespace keldoran {
 
-// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
-inline std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// A CSV field: its control bytes (line breaks too) shown as escapes, since it may come from a
+// report or the history; quoted, its quotes doubled, when it holds a comma or a quote.
+inline std::string csvField(std::string_view given) {
+  const std::string text = visibleText(given);
+  if (text.find_first_of(",\"") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted += '"';

@@ -220,6 +220,38 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
       << markdown;
 }
 
+// Imported reports and the history's comparisons hold text from outside: a terminal title set
+// from a setup's TERM, a warning or a program path must reach no format as the raw byte.
+TEST(HistoryListing, NoFormatPrintsAControlByteFromOutside) {
+  auto runs = alternatingClocks();
+  for (NamedReport& run : runs) run.report.host.displayDetail = "xterm\x1b]0;pwned\x07";
+  runs[1].report.test(Workload::Processor)->warnings = {"CPU: \x1b[2J\r\nforged line"};
+  HistoryComparison comparison;
+  comparison.utcSeconds = *utcSecondsOf("2026-12-14T10:00:00+0000");
+  comparison.rounds = 2;
+  comparison.option = "-cpu";
+  comparison.baselineProgram = "/tmp/\x1b]0;x\x07/keldoran";
+  comparison.candidateProgram = "/tmp/\xc2\x9b" "2J/keldoran";
+  comparison.scores.fill(ComparisonScore{1.0, "same"});
+  comparison.candidate = {runs[0].report, runs[1].report};
+  const HistoryListing listing =
+      historyListingOf(kSource, runs, nullptr, {}, std::span(&comparison, 1));
+  using Format = std::string (*)(const HistoryListing&);
+  const std::pair<const char*, Format> formats[] = {{"table", listingTable},
+                                                    {"CSV", listingCsv},
+                                                    {"Markdown", listingMarkdown},
+                                                    {"JSON", listingJson}};
+  for (const auto& [name, format] : formats) {
+    const std::string text = format(listing);
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7f)) << name << ": " << text;
+    }
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << name << ": " << text;
+    EXPECT_NE(text.find("pwned"), std::string::npos) << name << ": the text itself is shown";
+  }
+}
+
 // An empty listing says which file was read, or looked for.
 TEST(HistoryListing, WithoutRunsNamesTheFile) {
   const HistoryListing empty = historyListingOf(kSource, {}, nullptr, {});
