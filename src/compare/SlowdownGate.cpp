@@ -53,8 +53,16 @@ std::string surelySlowerLine(const std::string& name, ScoreKind score, const Ver
   return visibleText(name) + ": " + text;
 }
 
+// Waiting the wall clock cannot measure at this load leaves the work to judge the score alone.
+bool judgedOnWorkAlone(const ClockVerdicts& clocks, double fraction) {
+  return !clocks.waitingMeasurable &&
+         gateFindingOf(clocks.wall, fraction) == GateFinding::Unjudged &&
+         gateFindingOf(clocks.work, fraction) == GateFinding::NotSlower;
+}
+
 // Both clocks' findings: slower on either fails, and only a score neither clock could find slower
-// nor leave unjudged passes. The clock that decided, or the first unjudged one, comes with it.
+// nor leave unjudged passes, but for waiting too noisy at this load to be measured at all, which is
+// said and leaves the verdict to the work. The clock that decided, or the unjudged one, comes with it.
 std::pair<GateFinding, const Verdict*> bothClocksFinding(const ClockVerdicts& clocks,
                                                         double fraction) {
   const GateFinding work = gateFindingOf(clocks.work, fraction);
@@ -62,8 +70,20 @@ std::pair<GateFinding, const Verdict*> bothClocksFinding(const ClockVerdicts& cl
   if (work == GateFinding::SurelySlower) return {work, &clocks.work};
   if (wall == GateFinding::SurelySlower) return {wall, &clocks.wall};
   if (work == GateFinding::Unjudged) return {work, &clocks.work};
-  if (wall == GateFinding::Unjudged) return {wall, &clocks.wall};
+  if (wall == GateFinding::Unjudged && !judgedOnWorkAlone(clocks, fraction))
+    return {wall, &clocks.wall};
   return {GateFinding::NotSlower, nullptr};
+}
+
+// The line that says a score passed on its work alone, its waiting not measurable at this load.
+std::string workAloneLine(const std::string& name, ScoreKind score, const Verdict& wall) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "%s judged on its work alone: the waiting is not measurable at this load (wall "
+                "clock 97.5%% interval %.3f-%.3f)",
+                scoreKey(score), wall.interval95 ? wall.interval95->low : 0.0,
+                wall.interval95 ? wall.interval95->high : 0.0);
+  return visibleText(name) + ": " + text;
 }
 
 // An interval that reaches both sides of the gate's limit, in a few words.
@@ -140,6 +160,9 @@ GateOutcome gateOnSlowdowns(const Comparison& comparison, double limitPercent,
           : judged
               ? std::pair{gateFindingOf(*figure->verdict, limitPercent / 100.0), nullptr}
               : std::pair<GateFinding, const Verdict*>{GateFinding::Unjudged, nullptr};
+      if (finding == GateFinding::NotSlower && clocks &&
+          judgedOnWorkAlone(*clocks, limitPercent / 100.0))
+        outcome.lines.push_back(workAloneLine(report.shown.name, score, clocks->wall));
       if (finding == GateFinding::SurelySlower) {
         outcome.lines.push_back(surelySlowerLine(report.shown.name, score,
                                                  clock ? *clock : *figure->verdict, limitPercent,

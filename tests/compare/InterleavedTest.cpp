@@ -316,6 +316,7 @@ class InterleavedProgram : public ::testing::Test {
   InterleavedProgram() {
     for (int round = 1; round <= kRounds; ++round) {
       writeRound(round, "wait", waitingLonger(test::fullRunReport(1000, 500, 360, 900)));
+      writeRound(round, "noisy", waitingNoisily(test::fullRunReport(1000, 500, 360, 900), round));
       for (const Side side : {Side::Baseline, Side::Candidate}) {
         const bool candidate = side == Side::Candidate;
         Report report = test::fullRunReport(candidate ? 900 + round : 1000 + round, 500, 400, 900);
@@ -341,7 +342,7 @@ class InterleavedProgram : public ::testing::Test {
       }
     }
     // Each program hands over its next round's report.
-    for (const std::string name : {"base", "cand", "wait"}) {
+    for (const std::string name : {"base", "cand", "wait", "noisy"}) {
       const std::string stem = (work_.path() / name).string();
       std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem
                           << ".count' 2>/dev/null || echo 0) % " << kRounds
@@ -349,6 +350,14 @@ class InterleavedProgram : public ::testing::Test {
                           << "-'$n.json \"$KELDORAN_REPORT\"\n";
       ::chmod(stem.c_str(), 0755);
     }
+  }
+
+  // The disk test's wall clock swings by up to 40 % from round to round, as on a busy machine.
+  static Report waitingNoisily(Report report, int round) {
+    const double factor = round % 2 == 0 ? 0.6 + 0.1 * round : 1.4 - 0.1 * round;
+    for (ReportedSamples& run : report.test(Workload::Disk)->samples)
+      for (double& seconds : run.repetitionWallSeconds) seconds /= factor;
+    return report;
   }
 
   static Report waitingLonger(Report report) {
@@ -476,6 +485,9 @@ TEST_F(InterleavedProgram, GateFailsMoreWorkOrMoreWaitingAndNeverPassesTooFewRou
        "keldoran-compare: ./wait: disk slower by more than 5% with 95% confidence in its waiting "
        "(wall clock ratio 0.900, 97.5% interval 0.900-0.900)"},
       {"--run 7 --fail-if-slower 5 ./base ./base -cpu", 0, ""},
+      {"--run 7 --fail-if-slower 5 --scores disk ./base ./noisy -hdisk", 0,
+       "keldoran-compare: ./noisy: disk judged on its work alone: the waiting is not measurable at "
+       "this load (wall clock 97.5% interval "},
       {"--run 6 --fail-if-slower 5 --scores cpu ./base ./cand -cpu", 6,
        "keldoran-compare: ./cand: cpu could not be judged: too few rounds (6; 7 give a 97.5% "
        "interval on each clock)"},
@@ -485,7 +497,7 @@ TEST_F(InterleavedProgram, GateFailsMoreWorkOrMoreWaitingAndNeverPassesTooFewRou
     EXPECT_EQ(ran.exitStatus, run.status) << run.arguments << "\n" << ran.errors;
     EXPECT_NE(ran.errors.find(run.errorsHold), std::string::npos) << run.arguments << "\n"
                                                                   << ran.errors;
-    if (run.status == 0) {
+    if (run.status == 0 && run.errorsHold.empty()) {
       EXPECT_EQ(ran.errors.find("--fail-if-slower"), std::string::npos);
     }
   }

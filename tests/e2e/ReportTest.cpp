@@ -56,7 +56,7 @@ TEST_F(ReportTest, PreciseProcessorRunReportsTheScoreOnTheScreen) {
   ASSERT_EQ(outcome.exitStatus, 0);
   ASSERT_TRUE(reportExists()) << outcome.errors;
   const nlohmann::json json = report();
-  EXPECT_EQ(json["formatVersion"], 4);
+  EXPECT_EQ(json["formatVersion"], 5);
   EXPECT_EQ(json["runs"], 1);
   EXPECT_EQ(json["runMode"], "cpu");
   EXPECT_EQ(json["clock"], "precise");
