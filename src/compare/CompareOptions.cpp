@@ -56,7 +56,7 @@ constexpr std::array kOptions{
                   "over a report or the history"},
     CompareOption{OptionId::History, "--history", "", "", 0,
                   "list this machine's runs and comparisons in the history, each score against "
-                  "the run before it of the same setup"},
+                  "the run before it of the same setup, judged as reports made apart"},
     CompareOption{OptionId::Changes, "--changes", "", "", kHistory,
                   "with `--history`: where the level of each score shifted in each series of runs "
                   "that measured alike (the newest 1000 unless `--last` says), with the runs on "

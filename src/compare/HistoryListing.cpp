@@ -5,11 +5,42 @@
 #include "compare/LikeWithLike.h"
 #include "compare/ReportWarnings.h"
 #include "compare/RunSetups.h"
+#include "figures/Median.h"
 #include "figures/Statistics.h"
 
 namespace keldoran {
 
 namespace {
+
+using SetupDrifts = std::vector<std::array<std::optional<DriftAllowance>, kScoreKindCount>>;
+
+// Each setup's drift for each score, from its listed runs in time order within their levels: a
+// row is two reports made apart, judged as such.
+SetupDrifts setupDriftsOf(std::span<const NamedReport> runs, const RunSetups& setups) {
+  SetupDrifts drifts(setups.described.size());
+  for (std::size_t setup = 0; setup < drifts.size(); ++setup)
+    for (const ScoreKind score : kScoreKinds) {
+      std::vector<double> medians;
+      for (std::size_t index = 0; index < runs.size(); ++index) {
+        if (setups.ofRun[index] != setup) continue;
+        if (const auto values = scoreValuesOf(runs[index].report, score);
+            values && !values->empty())
+          medians.push_back(medianOf(*values));
+      }
+      drifts[setup][indexOf(score)] = driftAllowanceWithinLevelsOf(medians, {});
+    }
+  return drifts;
+}
+
+// What the drift a row was judged within says of the listing: the fewest pairs when too few.
+void noteDrift(HistoryListing& listing, const std::optional<DriftAllowance>& drift) {
+  listing.anyRowJudged = true;
+  const int pairs = drift ? drift->pairs : 0;
+  if (pairs < kDriftPairsFor95)
+    listing.driftPairsKnown = std::min(listing.driftPairsKnown, pairs);
+  else
+    listing.largestDrift = std::max(listing.largestDrift, drift->factor);
+}
 
 ListedComparison listedComparisonOf(const HistoryComparison& comparison, std::size_t number) {
   ListedComparison listed;
@@ -47,6 +78,7 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
   for (const NamedReport& run : runs) reports.push_back(&run.report);
   if (baseline != nullptr) reports.push_back(&baseline->report);
   const RunSetups setups = runSetupsOf(reports);
+  const SetupDrifts drifts = setupDriftsOf(runs, setups);
   const std::vector<std::string> descriptions = setupDescriptions(setups);
   for (std::size_t setup = 0; setup < setups.described.size(); ++setup) {
     ListedSetup listed{setupName(setup), descriptions[setup], {}};
@@ -77,10 +109,17 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
     for (const ScoreKind score : kScoreKinds) {
       const auto values = scoreValuesOf(report, score);
       if (!values || values->empty()) continue;
-      ListedScore entry{statisticsOf(*values).median, VerdictWord::NoVerdict, std::nullopt};
+      ListedScore entry{statisticsOf(*values).median, std::nullopt, VerdictWord::NoVerdict,
+                        std::nullopt};
       if (values->size() > 1) entry.interval95 = medianIntervalOf(*values);
       const auto earlier = against ? scoreValuesOf(*against, score) : std::nullopt;
-      if (earlier && !earlier->empty()) entry.word = verdictOf(*earlier, *values, rules).word;
+      if (earlier && !earlier->empty()) {
+        const auto& drift = drifts[listed.setup][indexOf(score)];
+        const Verdict verdict = apartVerdictOf(verdictOf(*earlier, *values, rules), drift, rules);
+        entry.ratio = verdict.ratio;
+        entry.word = verdict.word;
+        noteDrift(listing, drift);
+      }
       listed.scores[indexOf(score)] = entry;
       listing.scoreShown[indexOf(score)] = true;
     }

@@ -22,9 +22,10 @@ struct ListingSource {
 };
 
 // One score of a listed run: its median (with its 95 % interval when the run has several values)
-// and its word against the run it is set against.
+// and, against the run it is set against, the ratio of their medians and its word.
 struct ListedScore {
   double median = 0.0;
+  std::optional<double> ratio;
   VerdictWord word = VerdictWord::NoVerdict;
   std::optional<MedianInterval> interval95;
 };
@@ -81,6 +82,11 @@ struct HistoryListing {
   std::optional<std::string> baselineName;
   std::optional<std::size_t> baselineSetup;
   double thresholdFraction = 0.02;
+  // Each row is judged as two reports made apart, within the drift of its setup's runs: the fewest
+  // pairs a judged score's drift rests on when below enough, else the widest drift.
+  bool anyRowJudged = false;
+  int driftPairsKnown = kDriftPairsFor95;
+  double largestDrift = 1.0;
   std::vector<ListedSetup> setups;
   std::vector<ListedRun> runs;
   std::vector<ListedComparison> comparisons;

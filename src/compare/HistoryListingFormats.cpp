@@ -73,11 +73,28 @@ std::vector<std::pair<std::string, std::vector<std::string>>> warningGroups(
   return groups;
 }
 
-std::string thresholdSentence(const HistoryListing& listing) {
+// Under the table: when a difference counts, the drift the rows were judged within, the mark.
+std::vector<std::string> legendOf(const HistoryListing& listing) {
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.15g", listing.thresholdFraction * 100.0);
-  return std::string("A difference counts when it is larger than ") + percent +
-         "% and its 95% interval excludes 1.";
+  std::vector<std::string> lines{std::string("A difference counts when it is larger than ") +
+                                 percent + "% and its 95% interval excludes 1."};
+  if (listing.anyRowJudged && listing.driftPairsKnown < kDriftPairsFor95)
+    lines.push_back(
+        "Runs are reports made apart: no verdict without this machine's drift "
+        "between runs of a setup (" +
+        std::to_string(listing.driftPairsKnown) + " of " + std::to_string(kDriftPairsFor95) +
+        " pairs); keldoran-compare --history --changes shows where a level shifted.");
+  else if (listing.anyRowJudged)
+    lines.push_back(
+        "Runs are reports made apart: each interval widened by this machine's drift "
+        "between runs of a setup (up to " +
+        fixedDecimalsText((listing.largestDrift - 1.0) * 100.0, 1) + "%).");
+  if (!warningGroups(listing).empty())
+    lines.push_back(
+        "A * marks a run or comparison that warned: its figures may be disturbed, and "
+        "its warnings follow.");
+  return lines;
 }
 
 std::vector<ScoreKind> shownScores(const HistoryListing& listing) {
@@ -218,7 +235,8 @@ std::string listingTable(const HistoryListing& listing) {
   };
   text += line(header);
   for (const auto& row : rows) text += line(row);
-  text += "\n" + thresholdSentence(listing) + "\n";
+  text += "\n";
+  for (const std::string& sentence : legendOf(listing)) text += wrappedAtBlanks(sentence, 0, 0);
   for (const auto& [heading, warnings] : warningGroups(listing)) {
     text += "\n" + heading + ":\n";
     for (const std::string& warning : warnings) text += wrappedAtBlanks(visibleText(warning), 2, 4);
@@ -294,7 +312,8 @@ std::string listingMarkdown(const HistoryListing& listing) {
     }
     text += "\n";
   }
-  text += "\n" + thresholdSentence(listing) + "\n";
+  text += "\n";
+  for (const std::string& sentence : legendOf(listing)) text += markdownText(sentence) + "\n";
   for (const auto& [heading, warnings] : warningGroups(listing)) {
     text += "\n" + markdownText(heading) + ":\n\n";
     for (const std::string& warning : warnings)
@@ -319,6 +338,7 @@ std::string listingJson(const HistoryListing& listing) {
       const auto& figure = run.score(score);
       if (!figure) continue;
       scores[scoreKey(score)] = {{"median", figure->median},
+                                 {"ratio", figure->ratio ? json(*figure->ratio) : json(nullptr)},
                                  {"verdict", figure->word == VerdictWord::NoVerdict
                                                  ? json(nullptr)
                                                  : json(verdictWordText(figure->word))}};

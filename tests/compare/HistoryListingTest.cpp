@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -49,6 +52,11 @@ const ListingSource kSource{"box", "/var/h.db", true};
 
 using test::linesOf;
 
+// A run's ratio against the run it is set against, when it has one.
+std::optional<double> ratioOf(const ListedRun& run, ScoreKind score = ScoreKind::Processor) {
+  return run.score(score) ? run.score(score)->ratio : std::nullopt;
+}
+
 TEST(HistoryListing, JudgesEachRunAgainstTheRunBeforeItOfItsOwnSetup) {
   const auto runs = alternatingClocks();
   const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
@@ -58,15 +66,16 @@ TEST(HistoryListing, JudgesEachRunAgainstTheRunBeforeItOfItsOwnSetup) {
             "full, precise clock, terminal (xterm-256color); precise minimum 1 s");
   ASSERT_EQ(listing.runs.size(), 4u);
   const std::vector<std::size_t> setups{0, 1, 0, 1};
-  const std::vector<VerdictWord> cpu{VerdictWord::NoVerdict, VerdictWord::NoVerdict,
-                                     VerdictWord::Same, VerdictWord::Slower};
+  const std::vector<std::optional<double>> cpu{std::nullopt, std::nullopt, 1.0,
+                                               1081544.0 / 1201716.0};
   for (std::size_t run = 0; run < runs.size(); ++run) {
     EXPECT_EQ(listing.runs[run].setup, setups[run]) << run;
-    ASSERT_TRUE(listing.runs[run].score(ScoreKind::Processor)) << run;
-    EXPECT_EQ(listing.runs[run].score(ScoreKind::Processor)->word, cpu[run]) << run;
+    EXPECT_EQ(ratioOf(listing.runs[run]), cpu[run]) << run;
+    // One pair of each setup is no drift to judge runs made apart within.
+    EXPECT_EQ(listing.runs[run].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict) << run;
   }
   EXPECT_EQ(listing.runs[3].score(ScoreKind::Processor)->median, 1081544);
-  EXPECT_EQ(listing.runs[3].score(ScoreKind::Video)->word, VerdictWord::Same);
+  EXPECT_EQ(listing.driftPairsKnown, 1);
 }
 
 // With a baseline only runs of its setup are judged, all against it.
@@ -76,10 +85,10 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
                              runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers)};
   const HistoryListing listing = historyListingOf(kSource, runs, &baseline, {});
   ASSERT_EQ(listing.baselineSetup, 1u);
-  EXPECT_EQ(listing.runs[0].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
-  EXPECT_EQ(listing.runs[1].score(ScoreKind::Processor)->word, VerdictWord::Same);
-  EXPECT_EQ(listing.runs[2].score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
-  EXPECT_EQ(listing.runs[3].score(ScoreKind::Processor)->word, VerdictWord::Slower);
+  const std::vector<std::optional<double>> cpu{std::nullopt, 1.0, std::nullopt,
+                                               1081544.0 / 1201716.0};
+  for (std::size_t run = 0; run < runs.size(); ++run)
+    EXPECT_EQ(ratioOf(listing.runs[run]), cpu[run]) << run;
 
   // Another program version is a cause, not a series of its own: judged against it all the same.
   Report newer = runOf("precise", "2026-12-01T10:00:00+0000", kPrecise, kOthers);
@@ -93,12 +102,62 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
   const HistoryListing apart = historyListingOf(kSource, runs, &unlike, {});
   ASSERT_EQ(apart.setups.size(), 3u) << "the baseline's own setup, named after the runs'";
   EXPECT_EQ(apart.baselineSetup, 2u);
-  for (const ListedRun& run : apart.runs)
-    EXPECT_EQ(run.score(ScoreKind::Processor)->word, VerdictWord::NoVerdict);
+  for (const ListedRun& run : apart.runs) EXPECT_EQ(ratioOf(run), std::nullopt);
   EXPECT_EQ(apart.setups[2].description,
             "full, precise clock, terminal (xterm-256color); precise minimum 0.3 s");
   EXPECT_EQ(apart.setups[1].description,
             "full, precise clock, terminal (xterm-256color); precise minimum 1 s");
+}
+
+// Forty runs of one setup, an hour apart, each at its level times the drift of its session (up to
+// 4 %, as on a shared machine), each of five values close around it: within a run the spread is
+// far smaller than between runs, so each run's own interval is no guide to the next.
+std::vector<NamedReport> generatedRuns(const std::function<double(int)>& levelOf) {
+  constexpr double kRunNoise[] = {1.00, 1.04, 0.97, 1.02, 0.96, 1.03, 0.99};
+  std::vector<NamedReport> runs;
+  for (int run = 0; run < 40; ++run) {
+    const double median = 1'000'000.0 * levelOf(run) * kRunNoise[run % 7];
+    std::vector<double> values;
+    for (const double spread : {1.0, 1.002, 0.998, 1.001, 0.999}) values.push_back(median * spread);
+    char dateTime[32];
+    std::snprintf(dateTime, sizeof dateTime, "2026-12-%02dT%02d:00:00+0000", 10 + run / 24,
+                  run % 24);
+    runs.push_back({"box", runOf("precise", dateTime, values, values)});
+  }
+  return runs;
+}
+
+// The rows of generated histories: noise gives no verdict however long the history, a step is
+// called on the one row it lies at, a slow slide on none (its changes of level tell it).
+TEST(HistoryListing, RowsAreJudgedAsReportsMadeApart) {
+  struct Case {
+    const char* name;
+    std::function<double(int)> levelOf;
+    std::vector<std::size_t> slowerRows;
+  };
+  const Case cases[] = {
+      {"noise only", [](int) { return 1.0; }, {}},
+      {"a step", [](int run) { return run < 20 ? 1.0 : 0.8; }, {20}},
+      {"a slide of 1.5% a run", [](int run) { return std::pow(0.985, run); }, {}},
+  };
+  for (const Case& each : cases) {
+    const auto runs = generatedRuns(each.levelOf);
+    const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
+    std::vector<std::size_t> slower;
+    std::size_t faster = 0;
+    std::size_t unjudged = 0;
+    for (std::size_t run = 1; run < listing.runs.size(); ++run) {
+      for (const ScoreKind score : kScoreKinds) {
+        const VerdictWord word = listing.runs[run].score(score)->word;
+        faster += word == VerdictWord::Faster ? 1 : 0;
+        unjudged += word == VerdictWord::NoVerdict ? 1 : 0;
+        if (word == VerdictWord::Slower && score == ScoreKind::Processor) slower.push_back(run);
+      }
+    }
+    EXPECT_EQ(faster, 0u) << each.name;
+    EXPECT_EQ(unjudged, 0u) << each.name << ": 38 pairs are drift enough to judge by";
+    EXPECT_EQ(slower, each.slowerRows) << each.name;
+  }
 }
 
 TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
@@ -110,13 +169,18 @@ TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
             "setup A: full, ticks clock, terminal (xterm-256color)\n"
             "setup B: full, precise clock, terminal (xterm-256color); precise minimum 1 s\n"
             "\n"
-            "    UTC          CPU             Video        Disk         Overall\n"
-            "A*  12-13 10:00  152934          523724       523724       523724\n"
-            "B*  12-13 10:05  1201716         523724       523724       523724\n"
-            "A*  12-13 10:10  152934 same     523724 same  523724 same  523724 same\n"
-            "B*  12-14 10:15  1081544 slower  523724 same  523724 same  523724 same\n"
+            "    UTC          CPU      Video   Disk    Overall\n"
+            "A*  12-13 10:00  152934   523724  523724  523724\n"
+            "B*  12-13 10:05  1201716  523724  523724  523724\n"
+            "A*  12-13 10:10  152934   523724  523724  523724\n"
+            "B*  12-14 10:15  1081544  523724  523724  523724\n"
             "\n"
             "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n"
+            "Runs are reports made apart: no verdict without this machine's drift between\n"
+            "runs of a setup (1 of 19 pairs); keldoran-compare --history --changes shows\n"
+            "where a level shifted.\n"
+            "A * marks a run or comparison that warned: its figures may be disturbed, and its\n"
+            "warnings follow.\n"
             "\n"
             "* 4 of 4 runs warned:\n"
             "  CPU: runs spread 3.5% (CV above 3%) (4 of 4 runs)\n"
@@ -129,14 +193,8 @@ TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
 // Seven-digit scores with a verdict in every column, a setup of many columns and a path of a few
 // dozen still fit 80 columns; what does not fit on a setup's line goes on the next.
 TEST(HistoryListing, TableFitsEightyColumns) {
-  std::vector<NamedReport> runs;
-  for (int run = 0; run < 4; ++run) {
-    const std::vector<double>& cpu = run % 2 == 0 ? kPrecise : kPreciseSlower;
-    Report report =
-        runOf("precise", "2026-12-1" + std::to_string(run) + "T10:00:00+0000", cpu, cpu);
-    if (run == 3) report.host.processorModel = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
-    runs.push_back({"box", report});
-  }
+  auto runs = generatedRuns([](int run) { return run < 37 ? 1.0 : 1.3; });
+  runs.back().report.host.processorModel = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
   // A comparison of two deep paths, every score slower, its rounds warned at length.
   HistoryComparison comparison;
   comparison.utcSeconds = *utcSecondsOf("2026-12-14T10:00:00+0000");
@@ -154,7 +212,9 @@ TEST(HistoryListing, TableFitsEightyColumns) {
                                     runs, nullptr, {}, std::span(&comparison, 1)));
   for (const std::string& line : linesOf(table))
     EXPECT_LE(line.size(), 80u) << line << "\n" << table;
-  EXPECT_NE(table.find("1201716 faster  1201716 faster"), std::string::npos) << table;
+  EXPECT_NE(table.find("1261000 faster  1261000 faster  1261000 faster  1261000 faster"),
+            std::string::npos)
+      << table;
   EXPECT_NE(table.find("\n1*  12-14 10:00  0.900 slower    0.900 slower    0.900 slower"),
             std::string::npos)
       << table;
@@ -183,10 +243,10 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
             "precise minimum 1 s\",1201716,,523724,,523724,,523724,," +
                 warned +
                 "2026-12-13T11:10:00+0100,A,\"full, ticks clock, terminal (xterm-256color)\","
-                "152934,same,523724,same,523724,same,523724,same," +
+                "152934,,523724,,523724,,523724,," +
                 warned +
                 "2026-12-14T10:15:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
-                "precise minimum 1 s\",1081544,slower,523724,same,523724,same,523724,same," +
+                "precise minimum 1 s\",1081544,,523724,,523724,,523724,," +
                 warned);
 
   const auto json = nlohmann::json::parse(listingJson(listing));
@@ -195,8 +255,9 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
   EXPECT_EQ(json["setups"].size(), 2u);
   EXPECT_EQ(json["setups"][1]["measured"]["clock"], "precise");
   EXPECT_EQ(json["runs"][2]["setup"], "A");
-  EXPECT_EQ(json["runs"][3]["scores"]["cpu"]["verdict"], "slower");
-  EXPECT_TRUE(json["runs"][1]["scores"]["cpu"]["verdict"].is_null());
+  EXPECT_DOUBLE_EQ(json["runs"][3]["scores"]["cpu"]["ratio"].get<double>(), 1081544.0 / 1201716.0);
+  EXPECT_TRUE(json["runs"][1]["scores"]["cpu"]["ratio"].is_null());
+  EXPECT_TRUE(json["runs"][3]["scores"]["cpu"]["verdict"].is_null());
   EXPECT_EQ(json["runs"][1]["scores"]["video"]["median"].get<double>(), 523724);
   EXPECT_EQ(json["runs"][0]["warnings"][0], "CPU: a warning, with a comma");
   EXPECT_EQ(json["runs"][1]["warnings"].size(), 5u);
@@ -210,8 +271,7 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
       markdown.find("| setup | UTC | CPU | Video | Disk | Overall |\n|---|---|--:|--:|--:|--:|\n"),
       std::string::npos)
       << markdown;
-  EXPECT_NE(markdown.find("| B\\* | 2026-12-14 10:15 | 1081544 **slower** | 523724 same |"),
-            std::string::npos)
+  EXPECT_NE(markdown.find("| B\\* | 2026-12-14 10:15 | 1081544 | 523724 |"), std::string::npos)
       << markdown;
   EXPECT_NE(
       markdown.find("\\* 4 of 4 runs warned:\n\n- CPU: a warning, with a comma (1 of 4 runs)\n"

@@ -513,7 +513,7 @@ TEST_F(HistoryProgram, AFleetRecordsListsAndCopiesIntoOneServer) {
   const auto listed = test::runShell(work_, compare + "--history --host box7 --csv");
   EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_NE(listed.output.find("\n2026-12-02T10:00:00+0000,A,\"full, precise clock, terminal "
-                               "(xterm-256color)\",90,slower,"),
+                               "(xterm-256color)\",90,,"),
             std::string::npos)
       << listed.output;
 
@@ -578,11 +578,16 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
             "Each run is judged against the run before it.\n"
             "setup A: full, precise clock, terminal (xterm-256color)\n"
             "\n"
-            "    UTC          CPU        Video     Disk      Overall\n"
-            "A   12-01 10:00  100        500       400       900\n"
-            "A*  12-02 10:00  90 slower  500 same  400 same  900 same\n"
+            "    UTC          CPU  Video  Disk  Overall\n"
+            "A   12-01 10:00  100  500    400   900\n"
+            "A*  12-02 10:00  90   500    400   900\n"
             "\n"
             "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n"
+            "Runs are reports made apart: no verdict without this machine's drift between\n"
+            "runs of a setup (1 of 19 pairs); keldoran-compare --history --changes shows\n"
+            "where a level shifted.\n"
+            "A * marks a run or comparison that warned: its figures may be disturbed, and its\n"
+            "warnings follow.\n"
             "\n"
             "* 1 of 2 runs warned:\n"
             "  CPU: runs spread 3.5% (CV above 3%) (1 of 2 runs)\n");
