@@ -8,6 +8,7 @@
 #include "figures/MedianInterval.h"
 #include "figures/PairedVerdict.h"
 #include "figures/Statistics.h"
+#include "report/ClockTimes.h"
 
 namespace keldoran {
 namespace {
@@ -34,39 +35,12 @@ ReportVerdicts sideOf(const std::string& name, const std::vector<Report>& rounds
   return side;
 }
 
-// One run's fastest repetition on the clock, or none when the run did not keep that clock.
-std::optional<double> fastestOf(const ReportedSamples& run,
-                                std::vector<double> ReportedSamples::*clock) {
-  const std::vector<double>& times = run.*clock;
-  if (times.empty()) return std::nullopt;
-  return *std::min_element(times.begin(), times.end());
-}
-
-// Each run's time of the score on the clock: its test's fastest repetition, the overall's the
-// three tests' summed; none when any is missing.
-std::optional<std::vector<double>> runTimesOf(const Report& report, ScoreKind score,
-                                              std::vector<double> ReportedSamples::*clock) {
-  std::vector<double> times(static_cast<std::size_t>(report.runs), 0.0);
-  for (const Workload workload : kWorkloads) {
-    if (score != ScoreKind::Overall && score != scoreKindOf(workload)) continue;
-    const auto& test = report.test(workload);
-    if (!test || test->samples.size() != times.size()) return std::nullopt;
-    for (std::size_t run = 0; run < times.size(); ++run) {
-      const auto fastest = fastestOf(test->samples[run], clock);
-      if (!fastest || !(*fastest > 0.0)) return std::nullopt;
-      times[run] += *fastest;
-    }
-  }
-  if (score == ScoreKind::Overall && !report.overall) return std::nullopt;
-  return times;
-}
-
 // Judges a score on both clocks when both sides timed every repetition on both.
 void judgeOnBothClocks(const InterleavedReports& reports, ScoreKind score,
                        const VerdictRules& rules, ScoreVerdict& figure) {
   const auto ratesOf = [&](const std::vector<Report>& rounds) {
-    return RoundRates{roundRatesOf(rounds, score, &ReportedSamples::repetitionProcessorSeconds),
-                      roundRatesOf(rounds, score, &ReportedSamples::repetitionWallSeconds)};
+    return RoundRates{roundRatesOf(rounds, score, kWorkClock),
+                      roundRatesOf(rounds, score, kWallClock)};
   };
   const RoundRates baseline = ratesOf(reports.baseline);
   const RoundRates candidate = ratesOf(reports.candidate);
@@ -80,7 +54,7 @@ void judgeOnBothClocks(const InterleavedReports& reports, ScoreKind score,
 }  // namespace
 
 std::vector<double> roundRatesOf(const std::vector<Report>& rounds, ScoreKind score,
-                                 std::vector<double> ReportedSamples::*clock) {
+                                 RepetitionClock clock) {
   std::vector<double> rates;
   for (const Report& report : rounds) {
     const auto times = runTimesOf(report, score, clock);

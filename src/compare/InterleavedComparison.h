@@ -5,6 +5,7 @@
 
 #include "compare/Comparison.h"
 #include "compare/InterleavedRun.h"
+#include "report/ClockTimes.h"
 
 namespace keldoran {
 
@@ -15,7 +16,7 @@ std::vector<double> roundValuesOf(const std::vector<Report>& rounds, ScoreKind s
 // runs of its fastest repetition on the `clock`'s times, the overall's from the three tests'
 // times summed; empty when a report did not time every repetition on that clock.
 std::vector<double> roundRatesOf(const std::vector<Report>& rounds, ScoreKind score,
-                                 std::vector<double> ReportedSamples::*clock);
+                                 RepetitionClock clock);
 
 // The baseline's rounds first, then the candidate's, judged by their paired ratios round by round.
 Comparison compareInterleaved(const std::string& baselineName, const std::string& candidateName,
