@@ -79,7 +79,8 @@ int main() {
     HostPage page{historyListingOf({"host" + std::to_string(host), "h.db", true}, hosts[host],
                                    nullptr, {}),
                   {}};
-    page.trends = pageTrendsOf(page.listing, changeCausesOf(recorded[host], 0.02));
+    page.trends =
+        pageTrendsOf(page.listing, recorded[host], seriesFitsOf(recorded[host], {0.02}));
     pages.push_back(std::move(page));
   }
   const std::string html = historyPageHtml(pages);

@@ -101,7 +101,8 @@ std::string seriesHtml(std::size_t host, const HostPage& page, std::size_t setup
                                svgText(listing.setups[setup].name) + "-" + scoreKey(trend.score) +
                                "-";
     html += "<figure>\n<figcaption>" + heading +
-            " score (each run's median with its 95 % interval; hollow: the run warned; dashed: "
+            " score (each run's median with its 95 % interval; hollow: other programs took the processor, not "
+            "fitted; dashed: "
             "the levels; red: a change)</figcaption>\n" +
             pageTrendSvg(listing, trend, anchor) + "</figure>\n";
     for (std::size_t index = 0; index < trend.changes.size(); ++index)

@@ -74,13 +74,13 @@ std::optional<RunHistory> openWithReports(const CompareCommand& command, const H
 }
 
 // One host's runs and comparisons as the command chooses them, listed and printed, its picture
-// drawn when asked, and what changed at each of its change points when `causes` is given; none
+// drawn when asked, and each series' trend from the history's fit when `trends` is given; none
 // with why said.
 std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPlace& place,
                                            const CompareCommand& command, const std::string& host,
                                            const std::vector<NamedReport>& reports,
                                            CompareOutcome& outcome,
-                                           std::vector<ChangeCauses>* causes) {
+                                           std::vector<PageTrend>* trends) {
   HistoryQuery query = command.query;
   query.host = host;
   auto found = history.query(query);
@@ -94,7 +94,9 @@ std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPla
   auto& recorded = std::get<std::vector<RecordedRun>>(found);
   auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
   keepNewest(recorded, comparisons, static_cast<std::size_t>(query.last));
-  if (causes != nullptr) *causes = changeCausesOf(recorded, command.rules.thresholdFraction);
+  // Fitted before the reports move into the listing: the trends read only the runs' places.
+  std::vector<SeriesFit> fits;
+  if (trends != nullptr) fits = seriesFitsOf(recorded, {command.rules.thresholdFraction});
   std::vector<NamedReport> runs;
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
@@ -103,6 +105,7 @@ std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPla
   HistoryListing listing = historyListingOf(source, runs, baseline, command.rules, comparisons);
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty()) writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
+  if (trends != nullptr) *trends = pageTrendsOf(listing, recorded, fits);
   return listing;
 }
 
@@ -119,14 +122,11 @@ void listRuns(RunHistory& history, const HistoryPlace& place, const CompareComma
   std::vector<HostPage> pages;
   for (const std::string& host : hosts) {
     if (&host != &hosts.front()) outcome.print("\n");
-    std::vector<ChangeCauses> causes;
+    std::vector<PageTrend> trends;
     auto listing = listHostRuns(history, place, command, host, reports, outcome,
-                                command.htmlPath.empty() ? nullptr : &causes);
+                                command.htmlPath.empty() ? nullptr : &trends);
     if (!listing) return;
-    if (!command.htmlPath.empty()) {
-      std::vector<PageTrend> trends = pageTrendsOf(*listing, causes);
-      pages.push_back({std::move(*listing), std::move(trends)});
-    }
+    if (!command.htmlPath.empty()) pages.push_back({std::move(*listing), std::move(trends)});
   }
   if (!command.htmlPath.empty())
     writePicture(command.htmlPath, historyPageHtml(pages), outcome);

@@ -31,6 +31,8 @@ struct PageTrend {
   ScoreKind score = ScoreKind::Processor;
   std::vector<PageLevel> levels;
   std::vector<PageChange> changes;
+  // The runs that warned of interference, in order: drawn hollow, and not fitted unless most did.
+  std::vector<std::size_t> warnedRuns;
 };
 
 // A run's instant as the page marks its points: "2026-12-13T10:00:00Z"; the report's own text when

@@ -132,17 +132,17 @@ std::string dateLabelsSvg(const HistoryListing& listing, const std::vector<std::
   return svg;
 }
 
-// Every run's point marked with its instant and median, hollow when it warned; the intervals as one
-// path beneath them. Each point has its hover title while the series is short, a warned one always:
-// a page of thousands of runs stays small.
-std::string pointsSvg(const HistoryListing& listing, ScoreKind kind,
+// Every run's point marked with its instant and median, hollow when it warned of interference; the
+// intervals as one path beneath them. Each point has its hover title while the series is short, one
+// with warnings always: a page of thousands of runs stays small.
+std::string pointsSvg(const HistoryListing& listing, const PageTrend& trend,
                       const std::vector<std::size_t>& runs,
                       const std::function<double(std::size_t)>& xOf, const ValueAxis& axis) {
   std::string bars;
   std::string points;
   for (std::size_t place = 0; place < runs.size(); ++place) {
     const ListedRun& run = listing.runs[runs[place]];
-    const ListedScore& score = *run.score(kind);
+    const ListedScore& score = *run.score(trend.score);
     const std::string x = pixelText(xOf(place));
     const double y = axis.yOf(score.median);
     // A bar that would not reach out of its point draws nothing.
@@ -150,11 +150,12 @@ std::string pointsSvg(const HistoryListing& listing, ScoreKind kind,
                              axis.yOf(score.interval95->upper) < y - kPointPixels))
       bars += "M" + x + " " + pixelText(axis.yOf(score.interval95->lower)) + "V" +
               pixelText(axis.yOf(score.interval95->upper));
-    const bool warned = !run.warnings.empty();
+    const bool warned =
+        std::binary_search(trend.warnedRuns.begin(), trend.warnedRuns.end(), runs[place]);
     points += std::string("<circle") + (warned ? " class=\"warned\"" : "") + " data-run=\"" +
               svgText(runInstantText(run)) + "\" data-value=\"" + scoreText(score.median) +
               "\" cx=\"" + x + "\" cy=\"" + pixelText(y) + "\" r=\"3.5\"";
-    points += warned || runs.size() <= kMostTitledRuns
+    points += !run.warnings.empty() || runs.size() <= kMostTitledRuns
                   ? "><title>" + pointTitle(run, score) + "</title></circle>\n"
                   : "/>\n";
   }
@@ -214,7 +215,7 @@ std::string pageTrendSvg(const HistoryListing& listing, const PageTrend& trend,
            "<title>change " + std::to_string(index + 1) + ": " + ratioText(change.ratio) +
            " times the level before</title></a>\n";
   }
-  svg += pointsSvg(listing, trend.score, runs, xOf, axis);
+  svg += pointsSvg(listing, trend, runs, xOf, axis);
   svg += lineSvg(kLeftPixels, bottom, kLeftPixels + kPlotWidthPixels, bottom,
                  "stroke=\"#888888\"");
   svg += dateLabelsSvg(listing, runs, xOf);

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "history/RunSeries.h"
 #include "report/MeasuredFacets.h"
 
 namespace keldoran {
@@ -47,29 +46,40 @@ std::optional<std::string> confirmationOf(const Report& before, const Report& af
 
 }  // namespace
 
-std::vector<HistoryChange> historyChangesOf(std::span<const RecordedRun> runs,
-                                            const ChangePointRules& rules) {
-  std::vector<HistoryChange> changes;
-  for (const RunSeries& series : runSeriesOf(runs)) {
+std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
+                                    const ChangePointRules& rules) {
+  std::vector<SeriesFit> fits;
+  for (RunSeries& series : runSeriesOf(runs)) {
     const SeriesChanges found = changePointsOf(series.points, rules);
+    SeriesFit fit{std::move(series), found.segments, {}, found.warnedRunsFitted};
     for (std::size_t index = 0; index < found.changes.size(); ++index) {
       const ChangePoint& change = found.changes[index];
+      const std::vector<const RecordedRun*>& inSeries = fit.series.runs;
       HistoryChange named;
-      named.score = series.score;
-      named.measurement = series.measurement;
+      named.score = fit.series.score;
+      named.measurement = fit.series.measurement;
       named.change = change;
-      named.lastBefore = series.runs[change.lastRunBefore];
-      named.firstAfter = series.runs[change.firstRunAfter];
-      named.earliestLastBefore = series.runs[change.earliestLastRunBefore];
-      named.latestFirstAfter = series.runs[change.latestFirstRunAfter];
+      named.lastBefore = inSeries[change.lastRunBefore];
+      named.firstAfter = inSeries[change.firstRunAfter];
+      named.earliestLastBefore = inSeries[change.earliestLastRunBefore];
+      named.latestFirstAfter = inSeries[change.latestFirstRunAfter];
       named.runsBefore = found.segments[index].fittedRuns;
       named.runsAfter = found.segments[index + 1].fittedRuns;
       named.causes = causesAcross(named.earliestLastBefore->report, named.latestFirstAfter->report);
       named.confirmation =
           confirmationOf(named.earliestLastBefore->report, named.latestFirstAfter->report);
-      changes.push_back(std::move(named));
+      fit.changes.push_back(std::move(named));
     }
+    fits.push_back(std::move(fit));
   }
+  return fits;
+}
+
+std::vector<HistoryChange> historyChangesOf(std::span<const RecordedRun> runs,
+                                            const ChangePointRules& rules) {
+  std::vector<HistoryChange> changes;
+  for (SeriesFit& fit : seriesFitsOf(runs, rules))
+    for (HistoryChange& change : fit.changes) changes.push_back(std::move(change));
   return changes;
 }
 

@@ -8,6 +8,7 @@
 #include "base/Workload.h"
 #include "figures/ChangePoints.h"
 #include "history/RunHistory.h"
+#include "history/RunSeries.h"
 
 namespace keldoran {
 
@@ -37,8 +38,22 @@ struct HistoryChange {
   std::optional<std::string> confirmation;
 };
 
-// The comparisons the history's change points stand on: each series of the runs (oldest first)
-// fitted alone, and its changes beyond the threshold, series by series.
+// One series of the runs fitted alone: its levels (run indices count within the series) and the
+// change between each two of them, with what else changed there.
+struct SeriesFit {
+  RunSeries series;
+  std::vector<SeriesSegment> levels;
+  std::vector<HistoryChange> changes;
+  bool warnedRunsFitted = false;  // most runs warned, so every run was fitted
+};
+
+// Each series of the runs (oldest first) fitted once, in the order of runSeriesOf; a run that
+// warned of interference (warnedOfInterference) is shown but does not move the fit.
+std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
+                                    const ChangePointRules& rules);
+
+// The comparisons the history's change points stand on: the changes beyond the threshold of every
+// series' fit, series by series.
 std::vector<HistoryChange> historyChangesOf(std::span<const RecordedRun> runs,
                                             const ChangePointRules& rules);
 

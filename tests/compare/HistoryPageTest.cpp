@@ -33,13 +33,23 @@ std::vector<std::string> matchesOf(const std::string& text, const std::string& p
   return found;
 }
 
+// The page's trends as the history task makes them: the history's one fit of the runs listed.
+std::vector<PageTrend> trendsOf(const HistoryListing& listing,
+                                const std::vector<NamedReport>& runs) {
+  std::vector<RecordedRun> recorded;
+  for (const NamedReport& run : runs)
+    recorded.push_back({run.name, run.report.dateTime, run.report});
+  return pageTrendsOf(listing, recorded, seriesFitsOf(recorded, {listing.thresholdFraction}));
+}
+
 // A little noise around a level, the same every time.
 double around(double level, std::size_t run) {
   return level * (1 + 0.002 * static_cast<double>(static_cast<int>(run * 7 % 5) - 2));
 }
 
 // Two setups' runs taken in turn; setup A's processor score falls 10 % after its sixth run, and one
-// run after the fall warned, scoring half.
+// run after the fall warned of other programs, scoring half; setup B's fourth run warned of
+// something else.
 std::vector<NamedReport> steppedHistory() {
   std::vector<NamedReport> runs;
   for (std::size_t run = 0; run < 12; ++run) {
@@ -51,6 +61,7 @@ std::vector<NamedReport> steppedHistory() {
                                         {around(150000, run)});
     ticks.clock = "ticks";
     ticks.preciseMinimumSeconds.reset();
+    if (run == 3) ticks.test(Workload::Processor)->warnings = {"CPU: the runs' values vary by 4%"};
     runs.push_back({"box", ticks});
   }
   return runs;
@@ -60,7 +71,7 @@ TEST(PageTrends, FindsASeriesStepAmongAnotherSeriesRunsAndLeavesTheWarnedRunOutO
   const auto runs = steppedHistory();
   const HistoryListing listing = historyListingOf({"box", "h.db", true}, runs, nullptr, {});
   ASSERT_EQ(listing.setups.size(), 2u);
-  const std::vector<PageTrend> trends = pageTrendsOf(listing);
+  const std::vector<PageTrend> trends = trendsOf(listing, runs);
   ASSERT_EQ(trends.size(), 2u);  // the processor score of each setup
   const PageTrend& stepped = trends[0];
   EXPECT_EQ(stepped.setup, 0u);
@@ -73,8 +84,13 @@ TEST(PageTrends, FindsASeriesStepAmongAnotherSeriesRunsAndLeavesTheWarnedRunOutO
   EXPECT_EQ(stepped.levels[0].firstRun, 0u);
   EXPECT_EQ(stepped.levels[1].lastRun, 22u);
   EXPECT_NEAR(stepped.levels[1].level, 900000, 900000 * 0.005);  // the warned half left out
+  // Only the run other programs disturbed is drawn hollow, as it alone is left out of the fit.
+  EXPECT_EQ(stepped.warnedRuns, (std::vector<std::size_t>{18}));
   EXPECT_TRUE(trends[1].changes.empty());
   EXPECT_EQ(trends[1].levels.size(), 1u);
+  EXPECT_TRUE(trends[1].warnedRuns.empty());
+  const std::string svg = pageTrendSvg(listing, stepped, "c-");
+  EXPECT_EQ(occurrences(svg, "class=\"warned\""), 1u);
 }
 
 // Dates under a trend: the day when the runs span several, else the time; never the same twice.
@@ -95,7 +111,7 @@ TEST(PageTrendSvg, DatesUnderTheTrendDoNotRepeat) {
       runs.push_back({"box", test::processorRunAt(kFirstInstant + run * dateCase.apart,
                                                   test::fiveAround(1000000))});
     const HistoryListing listing = historyListingOf({"box", "h.db", true}, runs, nullptr, {});
-    const std::string svg = pageTrendSvg(listing, {0, ScoreKind::Processor, {}, {}}, "c-");
+    const std::string svg = pageTrendSvg(listing, {0, ScoreKind::Processor, {}, {}, {}}, "c-");
     EXPECT_EQ(matchesOf(svg, "text-anchor=\"middle\">([^<]*)<"), dateCase.labels)
         << dateCase.apart;
   }
@@ -120,7 +136,7 @@ std::string hostilePage() {
   HostPage page{historyListingOf({"<b>box</b>", "/tmp/</svg>.db", true}, runs, nullptr, {},
                                  std::vector<HistoryComparison>{compared}),
                 {}};
-  page.trends = pageTrendsOf(page.listing);
+  page.trends = trendsOf(page.listing, runs);
   page.trends.front().changes.push_back(
       {{1, 2, 1, 2, 0.9, std::nullopt}, {{"kernel", "<script>", "</svg>"}}, "--run 10 <a> </svg>"});
   return historyPageHtml(std::vector<HostPage>{page});
@@ -142,7 +158,7 @@ TEST(HistoryPage, ShowsEveryTextFromTheReportsAsTextNeverAsMarkup) {
 TEST(HistoryPage, LoadsNothingFromElsewhere) {
   const auto runs = steppedHistory();
   HostPage page{historyListingOf({"box", "h.db", true}, runs, nullptr, {}), {}};
-  page.trends = pageTrendsOf(page.listing);
+  page.trends = trendsOf(page.listing, runs);
   const std::string html = historyPageHtml(std::vector<HostPage>{page});
   for (const std::string fetches : {"http:", "https:", "src=", "url(", "@import", "xlink"})
     EXPECT_EQ(html.find(fetches), std::string::npos) << fetches;

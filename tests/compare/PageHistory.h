@@ -11,8 +11,8 @@
 
 namespace keldoran::test {
 
-// A processor-only run at `utcSeconds` whose runs scored `values`; a warned run says other programs
-// took the processor, any other says nothing.
+// A processor-only run at `utcSeconds` whose runs scored `values`; a warned run says, and its
+// samples show, that other programs took the processor; any other says nothing and was quiet.
 inline Report processorRunAt(std::int64_t utcSeconds, const std::vector<double>& values,
                              bool warned = false) {
   Report report = fullRunReport(values.front(), 0, 0, 0);
@@ -29,6 +29,10 @@ inline Report processorRunAt(std::int64_t utcSeconds, const std::vector<double>&
   if (warned)
     report.test(Workload::Processor)->warnings = {
         "CPU: other programs used 48% of 2 cores in 1 of 3 runs"};
+  for (ReportedSamples& samples : report.test(Workload::Processor)->samples) {
+    samples.otherProcessorShare = warned ? 0.48 : 0.01;
+    samples.stealShare = 0.0;
+  }
   report.runs = static_cast<int>(values.size());
   report.test(Workload::Processor)->statistics = statisticsOf(values);
   report.utcSeconds = utcSeconds;
