@@ -8,6 +8,7 @@ TestFigures testFiguresOf(const ProgramRecord& record, std::optional<Workload> w
   figures.name = std::string(scoreNameOf(workload));
   // The overall score is a sum of the tests': they carry the tick warning, it does not repeat it.
   figures.onTickClock = workload && clock == ClockKind::Ticks;
+  figures.ownWorkAlone = workload == Workload::Processor && repeatsWork(clock);
   double wallSeconds = 0.0;
   double processorSeconds = 0.0;
   for (const RunRecord& run : record.runs) {

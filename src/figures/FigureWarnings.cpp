@@ -63,6 +63,32 @@ std::optional<std::string> stealLine(const TestFigures& figures) {
          ": taken by the hypervisor";
 }
 
+// Runs that nothing on the machine disturbed, yet took longer than the fastest of them: the
+// processor itself ran slower (a host's other work on its core, or its clock).
+std::optional<std::string> quietSlowdownLine(const TestFigures& figures) {
+  if (!figures.ownWorkAlone ||
+      figures.elapsedSeconds.size() != figures.otherProcessorShares.size() ||
+      figures.elapsedSeconds.size() != figures.stealShares.size())
+    return std::nullopt;
+  std::vector<double> quietSeconds;
+  for (std::size_t run = 0; run < figures.elapsedSeconds.size(); ++run) {
+    const auto& other = figures.otherProcessorShares[run];
+    const auto& steal = figures.stealShares[run];
+    if (other && steal && *other <= kLargestQuietOtherShare && *steal <= kLargestQuietStealShare)
+      quietSeconds.push_back(figures.elapsedSeconds[run]);
+  }
+  if (quietSeconds.size() < 2) return std::nullopt;
+  const double fastest = *std::min_element(quietSeconds.begin(), quietSeconds.end());
+  if (!(fastest > 0.0)) return std::nullopt;
+  std::vector<std::optional<double>> slowdowns;
+  for (const double seconds : quietSeconds) slowdowns.emplace_back(seconds / fastest - 1.0);
+  const RunsAbove runs = runsAbove(slowdowns, kLargestQuietRunSlowdown);
+  if (runs.above == 0) return std::nullopt;
+  return figures.name + ": " + wholePercent(runs.largest) + " slower in " +
+         std::to_string(runs.above) + " of " + std::to_string(runs.judged) +
+         " quiet runs: the processor slowed";
+}
+
 // A score to two significant digits with its thousands grouped: "410,000".
 std::string roughly(double score) {
   double rounded = std::round(score);
@@ -135,6 +161,7 @@ std::vector<std::string> testWarnings(const TestFigures& figures) {
   }
   if (auto line = otherProgramsLine(figures)) warnings.push_back(std::move(*line));
   if (auto line = stealLine(figures)) warnings.push_back(std::move(*line));
+  if (auto line = quietSlowdownLine(figures)) warnings.push_back(std::move(*line));
   return warnings;
 }
 

@@ -16,6 +16,9 @@ inline constexpr double kLargestProcessorShortfall = 0.05;
 // test before the run is called disturbed.
 inline constexpr double kLargestQuietOtherShare = 0.25;
 inline constexpr double kLargestQuietStealShare = 0.05;
+// How much longer than the fastest quiet run a quiet run of the processor's own work may take
+// before the processor itself is called slowed.
+inline constexpr double kLargestQuietRunSlowdown = 0.10;
 // Runs whose sorted values jump by this factor or more, with two runs or more on each side, fall
 // into two groups.
 inline constexpr double kSmallestGroupFactor = 1.3;
@@ -26,6 +29,9 @@ struct TestFigures {
   std::vector<double> scores;          // one per run
   std::vector<double> elapsedSeconds;  // one per run, by the clock the score came from
   bool onTickClock = false;
+  // The timed work is the program's own computing alone, repeated on a fine clock, so that a run
+  // takes longer only when something slows the processor.
+  bool ownWorkAlone = false;
   // The processor test's timed work, summed over every repetition of every run.
   std::optional<double> wallSeconds;
   std::optional<double> processorSeconds;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -152,6 +153,43 @@ TEST(RunReport, KeepsTheSamplesTheMachineStateTheIntervalAndTheWarnings) {
   EXPECT_TRUE(report["machineAtStart"]["frequencyGovernor"].is_null());
   EXPECT_EQ(report["sourceRevision"], "1271a87abcde");
   EXPECT_FALSE(report.contains("targetMet"));
+}
+
+// Two of three runs slower by the same work while nothing else took the processor: the processor
+// test on a repeating clock says the processor slowed; the tick clock and the tests that wait on
+// the display or the disk do not.
+TEST(RunReport, QuietRunsOfTheProcessorsOwnWorkThatSlowedAreNamed) {
+  const std::string slowed = "45% slower in 2 of 3 quiet runs: the processor slowed";
+  struct Case {
+    RunMode mode;
+    ClockKind clock;
+    bool named;
+  };
+  for (const Case c : {Case{RunMode::CpuOnly, ClockKind::Processor, true},
+                       Case{RunMode::CpuOnly, ClockKind::Precise, true},
+                       Case{RunMode::CpuOnly, ClockKind::Ticks, false},
+                       Case{RunMode::VideoOnly, ClockKind::Processor, false}}) {
+    ProgramRecord record;
+    record.runMode = c.mode;
+    for (const double seconds : {0.0071, 0.0103, 0.0103}) {
+      // Twenty times as long on the tick clock, so its runs differ by many ticks too.
+      TestResult result =
+          completed(static_cast<float>(8.5 / seconds), static_cast<float>(seconds * 20), seconds);
+      result.timing.processorSeconds = seconds;
+      result.samples.otherProcessorShare = result.samples.stealShare = 0.0;
+      RunRecord run;
+      run.test(c.mode == RunMode::CpuOnly ? Workload::Processor : Workload::Video) = result;
+      record.runs.push_back(run);
+    }
+    record.benchmarkCompleted = true;
+    const nlohmann::json report = runReport(on(c.clock, record), circumstances());
+    const auto warnings = report["tests"][c.mode == RunMode::CpuOnly ? "cpu" : "video"]["warnings"]
+                              .get<std::vector<std::string>>();
+    const bool named = std::any_of(warnings.begin(), warnings.end(), [&](const std::string& line) {
+      return line.find(slowed) != std::string::npos;
+    });
+    EXPECT_EQ(named, c.named) << static_cast<int>(c.mode) << " " << static_cast<int>(c.clock);
+  }
 }
 
 TEST(RunReport, SaysPlainlyWhatWasMeasured) {

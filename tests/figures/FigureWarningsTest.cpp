@@ -170,6 +170,62 @@ INSTANTIATE_TEST_SUITE_P(
                          "Video: runs in two groups: 2 near 500, 2 near 1,500"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The processor test's runs on a repeating clock: each run's fastest repetition and what other
+// programs and the hypervisor took of two cores while it ran.
+TestFigures ownWorkTaking(std::vector<double> elapsedSeconds,
+                          std::vector<std::optional<double>> other,
+                          std::vector<std::optional<double>> steal) {
+  TestFigures figures;
+  figures.name = "CPU";
+  figures.ownWorkAlone = true;
+  for (const double seconds : elapsedSeconds) figures.scores.push_back(8500.0 / seconds);
+  figures.elapsedSeconds = std::move(elapsedSeconds);
+  figures.otherProcessorShares = std::move(other);
+  figures.stealShares = std::move(steal);
+  figures.coreCount = 2;
+  return figures;
+}
+
+const std::vector<std::optional<double>> kFiveQuiet{0.0, 0.01, 0.0, 0.02, 0.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    QuietSlowdown, TestWarningsTest,
+    ::testing::Values(
+        // Two of five runs of a quiet report slowed for the whole of their timing.
+        TestWarningCase{"TwoOfFiveQuietRunsSlow",
+                        ownWorkTaking({0.0072, 0.0103, 0.0071, 0.0104, 0.0072}, kFiveQuiet,
+                                      kFiveQuiet),
+                        {"CPU: runs spread 19.2% (CV above 3%)",
+                         "CPU: runs in two groups: 2 near 820,000, 3 near 1,200,000",
+                         "CPU: 46% slower in 2 of 5 quiet runs: the processor slowed"}},
+        TestWarningCase{"OneRunSlowOfTwo",
+                        ownWorkTaking({0.0071, 0.0085}, {0.0, 0.0}, {0.0, 0.0}),
+                        {"CPU: runs spread 12.7% (CV above 3%)",
+                         "CPU: 20% slower in 1 of 2 quiet runs: the processor slowed"}},
+        TestWarningCase{"WithinTheQuietSpread",
+                        ownWorkTaking({0.0071, 0.0073, 0.0076, 0.0072, 0.0074}, kFiveQuiet,
+                                      kFiveQuiet),
+                        {}},
+        // A run that other programs or the hypervisor slowed is explained by their own lines.
+        TestWarningCase{"SlowRunsWereBusy",
+                        ownWorkTaking({0.0071, 0.0103, 0.0104}, {0.0, 0.6, 0.0}, {0.0, 0.0, 0.3}),
+                        {"CPU: runs spread 22.9% (CV above 3%)",
+                         "CPU: other programs used 60% of 2 cores in 1 of 3 runs",
+                         "CPU: steal 30% in 1 of 3 runs: taken by the hypervisor"}},
+        TestWarningCase{"SharesUnknown",
+                        ownWorkTaking({0.0071, 0.0103}, {std::nullopt, std::nullopt},
+                                      {std::nullopt, std::nullopt}),
+                        {"CPU: runs spread 26.0% (CV above 3%)"}},
+        // The video and disk tests wait on the display and the disk, the tick clock is too coarse.
+        TestWarningCase{"NotTheProgramsOwnWork", [] {
+                          TestFigures figures = ownWorkTaking({0.0071, 0.0103}, {0.0, 0.0},
+                                                              {0.0, 0.0});
+                          figures.ownWorkAlone = false;
+                          return figures;
+                        }(),
+                        {"CPU: runs spread 26.0% (CV above 3%)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 MachineState quietMachine() {
   MachineState state;
   state.loadAverage1Minute = 0.2;
@@ -227,6 +283,7 @@ TEST(WarningLines, EachFitsEightyColumns) {
   TestFigures figures;
   figures.name = "Video";
   figures.onTickClock = true;
+  figures.ownWorkAlone = true;
   for (int run = 0; run < 1000; ++run) {
     figures.scores.push_back(run % 2 == 0 ? 4000000 : 8000000);
     figures.elapsedSeconds.push_back(run % 2 == 0 ? 0.5 : 0.01);
@@ -235,15 +292,15 @@ TEST(WarningLines, EachFitsEightyColumns) {
   figures.processorSeconds = 1.0;
   figures.otherProcessorShares.assign(1000, 1.0);
   figures.stealShares.assign(1000, 1.0);
-  figures.otherProcessorShares.front() = 0.0;
-  figures.stealShares.front() = 0.0;
+  figures.otherProcessorShares.front() = figures.otherProcessorShares[1] = 0.0;
+  figures.stealShares.front() = figures.stealShares[1] = 0.0;
   figures.coreCount = 256;
   MachineState busy;
   busy.frequencyGovernor = "conservative";
   busy.onBattery = true;
   Lines lines = testWarnings(figures);
   for (std::string& line : machineWarnings(busy, busy)) lines.push_back(std::move(line));
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
   for (const std::string& line : lines) EXPECT_LE(("Warning: " + line).size(), 80u) << line;
 }
 
