@@ -79,10 +79,10 @@ bench: configure
 	done; \
 	echo; echo "== All figures"; cat $(BUILD)/bench-figures.txt
 
-# How far keldoran-compare's verdicts hold here: A/A false alarms, power and coverage (minutes).
+# How far keldoran-compare's verdicts hold here: A/A false alarms, power against known regressions
+# and coverage, on both clocks, quiet and busy (hours); VERDICT_BENCH_ARGS sizes it (see README).
 verdict-bench: program
-	python3 perf/verdict/verdict_counts.py $(BUILD) --load quiet
-	python3 perf/verdict/verdict_counts.py $(BUILD) --load busy
+	python3 perf/verdict/verdict_counts.py $(BUILD) $(VERDICT_BENCH_ARGS)
 
 # How often the history's change points find a known shift and how rarely a false one, then the
 # same on real disk runs slowed from the middle on (a minute or two).

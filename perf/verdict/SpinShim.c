@@ -4,19 +4,17 @@
 // own processor time, so that a busy machine, which takes the processor away mid-spin, cannot
 // shorten what the processor clock counts.
 #define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
+
+#include "FileCallHooks.h"
 
 static long spinNanoseconds = -1;
 static clockid_t spinClock = CLOCK_MONOTONIC;
 
-static void spin(void) {
+static void beforeFileCall(enum FileCall call) {
+  (void)call;
   if (spinNanoseconds < 0) {
     const char* text = getenv("KELDORAN_SPIN_MICROSECONDS");
     spinNanoseconds = text != NULL ? (long)(atof(text) * 1000.0) : 0;
@@ -30,54 +28,4 @@ static void spin(void) {
     clock_gettime(spinClock, &now);
   } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) <
            spinNanoseconds);
-}
-
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
-
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(arguments, mode_t) : 0;
-  va_end(arguments);
-  spin();
-  return NEXT(open)(path, flags, mode);
-}
-
-int openat(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(arguments, mode_t) : 0;
-  va_end(arguments);
-  spin();
-  return NEXT(openat)(directory, path, flags, mode);
-}
-
-int mkdir(const char* path, mode_t mode) {
-  spin();
-  return NEXT(mkdir)(path, mode);
-}
-
-int mkdirat(int directory, const char* path, mode_t mode) {
-  spin();
-  return NEXT(mkdirat)(directory, path, mode);
-}
-
-int rmdir(const char* path) {
-  spin();
-  return NEXT(rmdir)(path);
-}
-
-int unlink(const char* path) {
-  spin();
-  return NEXT(unlink)(path);
-}
-
-int unlinkat(int directory, const char* path, int flags) {
-  spin();
-  return NEXT(unlinkat)(directory, path, flags);
-}
-
-int chdir(const char* path) {
-  spin();
-  return NEXT(chdir)(path);
 }

@@ -1,37 +1,279 @@
 #!/usr/bin/env python3
-"""How far keldoran-compare's verdicts can be trusted on this machine: A/A false alarms, the power
-to find a known slowdown, and how often an interval holds the ratio it claims to hold.
+"""How far keldoran-compare's verdicts can be trusted on this machine: A/A false alarms and gate
+failures, the power to find known regressions of each kind (more work, more waiting), how often an
+interval holds the ratio it claims to hold, and whether "the smallest change it could see" is true.
 
-Every comparison is `keldoran-compare --run ROUNDS` with the processor clock (or --clock precise),
-headless, the disk on tmpfs. The known slowdown is the disk test behind a shim that spins a fixed time in each file call;
-its true ratio is measured first over many rounds. With --load busy, two busy loops and a compile
-run beside every measurement.
+Every comparison is `keldoran-compare --json --fail-if-slower 5 --run ROUNDS`, headless,
+KELDORAN_MIN_SECONDS=0.3, the disk on tmpfs (the fsync case on the build's own disk), once per
+clock (KELDORAN_CLOCK) and per load: quiet (nothing added), busy (two busy loops and a repeating
+compile beside every measurement) or shared (nothing added to a machine others load). The load
+average is recorded beside every comparison. Each known regression is a build of the same program
+behind a preloaded shim (WorkShim.c, WaitShim.c), never linked into keldoran; its true ratio on
+each clock is measured first over many rounds, and what the comparisons say is judged against it.
 """
 import argparse
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass, field
 
 OPTIONS = ["-cpu", "-video", "-hdisk"]
 SCORE_OF = {"-cpu": "cpu", "-video": "video", "-hdisk": "disk"}
+KINDS = {"work": "work", "waiting": "wall"}  # a kind of time, and the clock's key in the JSON
+GATE_PERCENT = 5.0
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def compare(tool, base, candidate, option, rounds, environment, gate_percent=5.0):
-    """One interleaved comparison: (verdict word, ratio, interval, gate did not pass)."""
+@dataclass(frozen=True)
+class Case:
+    """A known regression: a build of keldoran behind a shim, and what it slows."""
+    name: str
+    option: str
+    shim: str
+    settings: dict
+    kind: str
+    says: str
+    real_disk: bool = False
+
+
+CASES = [
+    Case("cpu-work", "-cpu", "WorkShim.c", {"KELDORAN_WORK_ROUNDS": "16"}, "work",
+         "about 5 % more processor work in the processor loop"),
+    Case("video-phase", "-video", "WorkShim.c",
+         {"KELDORAN_WORK_IN": "clock", "KELDORAN_WORK_ROUNDS": "2500"}, "work",
+         "the video test's text phases slower (more work each line), about 10 % of the test"),
+    Case("disk-sleep", "-hdisk", "WaitShim.c", {"KELDORAN_WAIT_MICROSECONDS": "200"}, "waiting",
+         "a 200 µs sleep in each disk step that writes or deletes a file (8 of 115)"),
+    Case("disk-fsync", "-hdisk", "WaitShim.c", {"KELDORAN_WAIT_FSYNC": "1"}, "waiting",
+         "an fsync after every file write, on a real disk", real_disk=True),
+]
+
+
+def build_shims(scratch):
+    """Each shim's source compiled into a preloadable library: {source name: path}."""
+    shims = {}
+    for source in sorted({case.shim for case in CASES} | {"SpinShim.c"}):
+        path = os.path.join(scratch, source.replace(".c", ".so"))
+        subprocess.run(["gcc", "-shared", "-fPIC", "-O2", "-o", path, os.path.join(HERE, source),
+                        "-ldl"], check=True)
+        shims[source] = path
+    return shims
+
+
+def shimmed(scratch, keldoran, shim, settings, name):
+    """A program that runs keldoran with the shim preloaded and its settings."""
+    path = os.path.join(scratch, name)
+    assignments = " ".join(f"{key}={value}" for key, value in settings.items())
+    with open(path, "w") as out:
+        out.write(f"#!/bin/sh\nLD_PRELOAD={shim} {assignments} exec {keldoran} \"$@\"\n")
+    os.chmod(path, 0o755)
+    return path
+
+
+def compare(tool, base, candidate, option, rounds, environment):
+    """One interleaved comparison: the candidate's score as JSON gives it, with the exit status
+    and the load average it started at."""
+    load = os.getloadavg()[0]
     done = subprocess.run(
-        [tool, "--json", "--fail-if-slower", str(gate_percent), "--run", str(rounds), base,
+        [tool, "--json", "--fail-if-slower", f"{GATE_PERCENT:g}", "--run", str(rounds), base,
          candidate, option],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
     # 4: slower beyond the gate; 6: a score the gate could not judge, which it never passes.
     if done.returncode not in (0, 4, 6):
         sys.exit(f"keldoran-compare failed ({done.returncode}): {done.stderr.strip()[-400:]}")
     figure = json.loads(done.stdout)["reports"][1]["scores"][SCORE_OF[option]]
-    return (figure.get("verdict"), figure.get("ratio"), figure.get("ratioInterval95"),
-            figure.get("detectsPercent"), done.returncode != 0)
+    figure["status"] = done.returncode
+    figure["load"] = load
+    return figure
+
+
+def said_slower(figure, kind):
+    return (figure.get(KINDS[kind]) or {}).get("verdict") == "slower"
+
+
+def holds(interval, ratio):
+    return interval is not None and ratio is not None and interval[0] <= ratio <= interval[1]
+
+
+def stated_percent(figure, kind):
+    """The smallest change the comparison said it could see for the kind, or None when it said
+    none (the waiting not measurable at the load)."""
+    if kind == "waiting" and not figure.get("waitingMeasurable", False):
+        return None
+    return (figure.get(KINDS[kind]) or {}).get("detectsPercent")
+
+
+def honesty(truth, figures):
+    """(found, larger): of the comparisons' kinds whose true change was larger than the smallest
+    change the comparison stated for that kind, how many said `slower` on that kind."""
+    found = larger = 0
+    for figure in figures:
+        for kind, clock in KINDS.items():
+            true_ratio = (truth.get(clock) or {}).get("ratio")
+            stated = stated_percent(figure, kind)
+            if true_ratio is None or stated is None or (1.0 - true_ratio) * 100.0 <= stated:
+                continue
+            larger += 1
+            found += said_slower(figure, kind)
+    return found, larger
+
+
+@dataclass
+class Column:
+    """Everything measured at one load on one clock."""
+    load: str
+    clock: str
+    aa: dict = field(default_factory=lambda: {option: [] for option in OPTIONS})
+    truths: dict = field(default_factory=dict)
+    cases: dict = field(default_factory=dict)
+    loads: list = field(default_factory=list)
+
+    def heading(self):
+        low, high = (min(self.loads), max(self.loads)) if self.loads else (0.0, 0.0)
+        return f"{self.load}, {self.clock} clock (load average {low:.1f}-{high:.1f})"
+
+
+def aa_counts(tool, keldoran, arguments, environment, column, save):
+    """One build against itself: false alarms, gate failures, whether each interval holds 1."""
+    print(f"== {column.heading()}: {arguments.comparisons} A/A comparisons each of "
+          f"{', '.join(OPTIONS)}, {arguments.rounds} rounds", flush=True)
+    for index in range(arguments.comparisons):
+        for option in OPTIONS:
+            figure = compare(tool, keldoran, keldoran, option, arguments.rounds, environment)
+            column.aa[option].append(figure)
+            column.loads.append(figure["load"])
+            save()
+            print(f"  {index + 1:3} {option:7} {figure.get('verdict')!s:8} "
+                  f"work {clock_text(figure, 'work')}; wall {clock_text(figure, 'wall')}; "
+                  f"status {figure['status']}, load {figure['load']:.1f}", flush=True)
+
+
+def clock_text(figure, clock):
+    part = figure.get(clock) or {}
+    interval = part.get("ratioInterval")
+    shown = f"{interval[0]:.3f}-{interval[1]:.3f}" if interval else "no interval"
+    return (f"{part.get('verdict')} {part.get('ratio') or 0:.3f} ({shown}, could see "
+            f"{part.get('detectsPercent') or 0:.1f} %)")
+
+
+def case_counts(tool, keldoran, scratch, shims, arguments, environment, column, save):
+    """Each known regression: its true ratio on both clocks over many rounds, then how often
+    comparisons of the usual size find it, and by which kind of time."""
+    for case in [case for case in CASES if case.name in arguments.cases.split(",")]:
+        case_environment = dict(environment)
+        if case.real_disk:
+            drive = tempfile.mkdtemp(prefix="keldoran-verdict-disk-", dir=arguments.real_disk)
+            if file_system_of(drive) == "tmpfs":
+                print(f"  {case.name}: skipped, {arguments.real_disk} is tmpfs", flush=True)
+                continue
+            case_environment["KELDORAN_DRIVE"] = drive
+        slower = shimmed(scratch, keldoran, shims[case.shim], case.settings, case.name)
+        truth = compare(tool, keldoran, slower, case.option, arguments.truth_rounds,
+                        case_environment)
+        column.truths[case.name] = truth
+        column.cases[case.name] = []
+        print(f"== {column.heading()}: {case.name}, {case.says}: true ratio over "
+              f"{arguments.truth_rounds} rounds work {clock_text(truth, 'work')}; wall "
+              f"{clock_text(truth, 'wall')}", flush=True)
+        for index in range(arguments.case_comparisons):
+            figure = compare(tool, keldoran, slower, case.option, arguments.rounds,
+                             case_environment)
+            column.cases[case.name].append(figure)
+            column.loads.append(figure["load"])
+            save()
+            print(f"  {index + 1:3} {figure.get('verdict')!s:8} {figure.get('decidedBy') or '':8}"
+                  f"work {clock_text(figure, 'work')}; wall {clock_text(figure, 'wall')}; "
+                  f"load {figure['load']:.1f}", flush=True)
+        if case.real_disk:
+            shutil.rmtree(case_environment["KELDORAN_DRIVE"], ignore_errors=True)
+
+
+def file_system_of(path):
+    done = subprocess.run(["stat", "-f", "-c", "%T", path], stdout=subprocess.PIPE, text=True)
+    return done.stdout.strip()
+
+
+def median_text(values):
+    return f"{statistics.median(values):.1f} %" if values else "none"
+
+
+def aa_rows(column):
+    """The A/A rows of the table, each (label, cell)."""
+    every = [figure for option in OPTIONS for figure in column.aa[option]]
+    if not every:
+        return []
+    n = len(every)
+    alarms = ", ".join(
+        f"{sum(f.get('verdict') in ('faster', 'slower') for f in column.aa[o])} of "
+        f"{len(column.aa[o])}" for o in OPTIONS)
+    smallest = []
+    for option in OPTIONS:
+        figures = column.aa[option]
+        work = [stated_percent(f, "work") for f in figures if stated_percent(f, "work")]
+        waiting = [stated_percent(f, "waiting") for f in figures
+                   if stated_percent(f, "waiting") is not None]
+        unmeasurable = len(figures) - len(waiting)
+        smallest.append(f"{SCORE_OF[option]} work {median_text(work)}, waiting " +
+                        (median_text(waiting) if waiting else "not measurable") +
+                        (f" ({unmeasurable} of {len(figures)} not measurable)"
+                         if unmeasurable else ""))
+    return [
+        ("A/A comparisons that said `faster` or `slower` (-cpu, -video, -hdisk)", alarms),
+        ("A/A comparisons that failed `--fail-if-slower 5` (status 4); left unjudged (status 6)",
+         f"{sum(f['status'] == 4 for f in every)} of {n}; "
+         f"{sum(f['status'] == 6 for f in every)} of {n}"),
+        ("A/A intervals that held the true ratio 1: work, wall",
+         f"{sum(holds((f.get('work') or {}).get('ratioInterval'), 1.0) for f in every)} of {n}, "
+         f"{sum(holds((f.get('wall') or {}).get('ratioInterval'), 1.0) for f in every)} of {n}"),
+        ("A/A smallest change it could see (median)", "; ".join(smallest)),
+    ]
+
+
+def case_rows(column):
+    """The known regressions' rows of the table, each (label, cell)."""
+    rows = []
+    held = {clock: 0 for clock in KINDS.values()}
+    judged = found = larger = 0
+    for case in CASES:
+        figures = column.cases.get(case.name)
+        if not figures:
+            continue
+        truth = column.truths[case.name]
+        kinds = [f.get("decidedBy") for f in figures if f.get("verdict") == "slower"]
+        rows.append((f"{case.says} (true ratio work {truth['work']['ratio']:.3f}, wall "
+                     f"{truth['wall']['ratio']:.3f}) found `slower`",
+                     f"{len(kinds)} of {len(figures)} (as work {kinds.count('work')}, as waiting "
+                     f"{kinds.count('waiting')})"))
+        for clock in held:
+            held[clock] += sum(holds((f.get(clock) or {}).get("ratioInterval"),
+                                     truth[clock]["ratio"]) for f in figures)
+        judged += len(figures)
+        case_found, case_larger = honesty(truth, figures)
+        found += case_found
+        larger += case_larger
+    if judged:
+        rows.append(("intervals that held the regression's true ratio: work, wall",
+                     f"{held['work']} of {judged}, {held['wall']} of {judged}"))
+        rows.append(("a change larger than the smallest stated for its kind, found `slower` on "
+                     "that kind (goal 80 %)", f"{found} of {larger}"))
+    return rows
+
+
+def print_table(columns):
+    """One column per load and clock, rows in the order measured; ready for the README."""
+    rows = {}
+    for index, column in enumerate(columns):
+        for label, cell in aa_rows(column) + case_rows(column):
+            rows.setdefault(label, [""] * len(columns))[index] = cell
+    print("\n| measured | " + " | ".join(column.heading() for column in columns) + " |")
+    print("|---|" + "---|" * len(columns))
+    for label, cells in rows.items():
+        print(f"| {label} | " + " | ".join(cells) + " |")
 
 
 def start_load(scratch):
@@ -47,105 +289,117 @@ def start_load(scratch):
     return loops + [compile_loop]
 
 
-def slow_wrapper(scratch, keldoran, shim, microseconds):
-    path = os.path.join(scratch, f"slow-{microseconds}")
-    with open(path, "w") as out:
-        out.write(f"#!/bin/sh\nLD_PRELOAD={shim} KELDORAN_SPIN_MICROSECONDS={microseconds} "
-                  f"exec {keldoran} \"$@\"\n")
-    os.chmod(path, 0o755)
-    return path
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("build", help="the build directory (build/)")
-    parser.add_argument("--load", choices=["quiet", "busy"], default="quiet")
-    parser.add_argument("--clock", choices=["processor", "precise"], default="processor")
-    parser.add_argument("--comparisons", type=int, default=42, help="A/A comparisons in all")
+    parser.add_argument("--loads", default="quiet,busy",
+                        help="quiet, busy (two busy loops and a compile added), shared (nothing "
+                             "added to a machine others load); comma-separated")
+    parser.add_argument("--clocks", default="processor,precise", help="KELDORAN_CLOCK values")
+    parser.add_argument("--comparisons", type=int, default=14,
+                        help="A/A comparisons of each of -cpu, -video, -hdisk")
+    parser.add_argument("--case-comparisons", type=int, default=10,
+                        help="comparisons of each known regression")
+    parser.add_argument("--truth-rounds", type=int, default=30,
+                        help="rounds that measure a regression's true ratio")
+    parser.add_argument("--rounds", type=int, default=10, help="rounds of each comparison")
+    parser.add_argument("--cases", default=",".join(case.name for case in CASES))
+    parser.add_argument("--real-disk", help="a folder on a real disk for the fsync case "
+                                            "(default: the build directory)")
     parser.add_argument("--power-comparisons", type=int, default=10)
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--slowdowns", default="10", help="disk slowdowns to find, in percent")
+    parser.add_argument("--slowdowns", default="10", help="disk spins to find, in percent")
     parser.add_argument("--apart-pairs", type=int, default=20,
                         help="pairs of reports made apart to judge, each option")
-    parser.add_argument("--only", default="aa,power,apart,warnings",
+    parser.add_argument("--only", default="aa,cases,power,apart,warnings",
                         help="which parts to measure, comma-separated")
+    parser.add_argument("--save", help="write every figure measured to this JSON file as it comes")
+    parser.add_argument("--table-from", help="print the table of a file --save wrote, measure nothing")
     arguments = parser.parse_args()
+    if arguments.table_from:
+        with open(arguments.table_from) as saved:
+            print_table([Column(**column) for column in json.load(saved)])
+        return
+    arguments.real_disk = os.path.abspath(arguments.real_disk or arguments.build)
 
     keldoran = os.path.abspath(os.path.join(arguments.build, "keldoran"))
     tool = os.path.abspath(os.path.join(arguments.build, "keldoran-compare"))
-    here = os.path.dirname(os.path.abspath(__file__))
     scratch = tempfile.mkdtemp(prefix="keldoran-verdict-")
     drive = tempfile.mkdtemp(prefix="keldoran-verdict-drive-", dir="/dev/shm")
-    shim = os.path.join(scratch, "spin_shim.so")
-    subprocess.run(["gcc", "-shared", "-fPIC", "-O2", "-o", shim,
-                    os.path.join(here, "SpinShim.c"), "-ldl"], check=True)
-    environment = dict(os.environ, KELDORAN_CLOCK=arguments.clock, KELDORAN_MIN_SECONDS="0.3",
-                       KELDORAN_DRIVE=drive, KELDORAN_HISTORY="off")
-    load = start_load(scratch) if arguments.load == "busy" else []
+    shims = build_shims(scratch)
+    columns = []
+
+    def save():
+        if arguments.save:
+            with open(arguments.save, "w") as out:
+                json.dump([column.__dict__ for column in columns], out)
+
     started = time.time()
+    parts = arguments.only.split(",")
     try:
-        parts = arguments.only.split(",")
-        if "aa" in parts:
-            aa_counts(tool, keldoran, arguments, environment)
-        if "power" in parts:
-            power_counts(tool, keldoran, scratch, shim, arguments, environment)
-        if "apart" in parts:
-            apart_counts(tool, keldoran, scratch, arguments, environment)
-        if "warnings" in parts:
-            warning_counts(keldoran, scratch, arguments, environment)
+        for load_name in arguments.loads.split(","):
+            load = start_load(scratch) if load_name == "busy" else []
+            try:
+                for clock in arguments.clocks.split(","):
+                    column = Column(load_name, clock)
+                    columns.append(column)
+                    environment = dict(os.environ, KELDORAN_CLOCK=clock,
+                                       KELDORAN_MIN_SECONDS="0.3", KELDORAN_DRIVE=drive,
+                                       KELDORAN_HISTORY="off")
+                    label = f"{load_name}, {clock} clock"
+                    if "aa" in parts:
+                        aa_counts(tool, keldoran, arguments, environment, column, save)
+                    if "cases" in parts:
+                        case_counts(tool, keldoran, scratch, shims, arguments, environment,
+                                    column, save)
+                    if "power" in parts:
+                        power_counts(tool, keldoran, scratch, shims["SpinShim.c"], arguments,
+                                     environment, label)
+                    if "apart" in parts:
+                        apart_counts(tool, keldoran, scratch, arguments, environment, label)
+                    if "warnings" in parts:
+                        warning_counts(keldoran, scratch, environment)
+            finally:
+                for process in load:
+                    process.kill()
+        print_table(columns)
     finally:
-        for process in load:
-            process.kill()
         shutil.rmtree(scratch, ignore_errors=True)
         shutil.rmtree(drive, ignore_errors=True)
     print(f"({time.time() - started:.0f} s; load average now {os.getloadavg()[0]:.2f})")
 
 
-def aa_counts(tool, keldoran, arguments, environment):
-    """One build against itself: false alarms, gate failures, and whether the interval holds 1."""
-    print(f"== {arguments.load}, {arguments.clock} clock: {arguments.comparisons} A/A comparisons of "
-          f"{arguments.rounds} rounds ({', '.join(OPTIONS)} in turn)", flush=True)
-    alarms = gates = covered = 0
-    detects = {option: [] for option in OPTIONS}
-    for index in range(arguments.comparisons):
-        option = OPTIONS[index % len(OPTIONS)]
-        word, ratio, interval, detect, gated = compare(
-            tool, keldoran, keldoran, option, arguments.rounds, environment)
-        alarms += word in ("faster", "slower")
-        gates += gated
-        covered += interval is not None and interval[0] <= 1.0 <= interval[1]
-        if detect is not None:
-            detects[option].append(detect)
-        print(f"  {index + 1:3} {option:7} {word:8} ratio {ratio:.3f} interval "
-              f"{interval}", flush=True)
-    n = arguments.comparisons
-    print(f"A/A: {alarms} of {n} faster or slower ({100 * alarms / n:.1f} %), "
-          f"{gates} of {n} did not pass --fail-if-slower 5 ({100 * gates / n:.1f} %), "
-          f"interval held 1 in {covered} of {n} ({100 * covered / n:.1f} %)")
-    for option, figures in detects.items():
-        if figures:
-            figures.sort()
-            print(f"  {option}: detects >= {figures[len(figures) // 2]:.1f} % (median)")
+def spinning(scratch, keldoran, shim, microseconds):
+    return shimmed(scratch, keldoran, shim, {"KELDORAN_SPIN_MICROSECONDS": microseconds},
+                   f"spin-{microseconds}")
 
 
-def power_counts(tool, keldoran, scratch, shim, arguments, environment):
-    """How often a known disk slowdown is found, and whether the interval holds its true ratio."""
+def power_counts(tool, keldoran, scratch, shim, arguments, environment, label):
+    """How often a known disk spin is found, and whether the interval holds its true ratio."""
     for percent in [float(text) for text in arguments.slowdowns.split(",")]:
-        # The spin that makes the disk test `percent` slower, from one quiet calibration run.
+        # The spin that makes the disk test `percent` slower, from one calibration run.
         microseconds = calibrate(tool, keldoran, scratch, shim, percent, environment)
-        slow = slow_wrapper(scratch, keldoran, shim, microseconds)
-        _, true_ratio, _, _, _ = compare(tool, keldoran, slow, "-hdisk", 30, environment)
+        slow = spinning(scratch, keldoran, shim, microseconds)
+        true_ratio = compare(tool, keldoran, slow, "-hdisk", 30, environment)["ratio"]
         found = held = 0
         for _ in range(arguments.power_comparisons):
-            word, ratio, interval, _, _ = compare(tool, keldoran, slow, "-hdisk",
-                                                  arguments.rounds, environment)
-            found += word == "slower"
-            held += interval is not None and interval[0] <= true_ratio <= interval[1]
+            figure = compare(tool, keldoran, slow, "-hdisk", arguments.rounds, environment)
+            found += figure.get("verdict") == "slower"
+            held += holds(figure.get("ratioInterval95"), true_ratio)
         m = arguments.power_comparisons
-        print(f"Power: disk {percent:g} % slower (spin {microseconds} us, true ratio "
+        print(f"Power, {label}: disk {percent:g} % slower (spin {microseconds} us, true ratio "
               f"{true_ratio:.3f} over 30 rounds): found slower in {found} of {m} "
               f"({100 * found / m:.0f} %); the interval held the true ratio in {held} of {m}",
               flush=True)
+
+
+def calibrate(tool, keldoran, scratch, shim, percent, environment):
+    """The spin per file call that slows the disk test by about `percent`."""
+    probe = spinning(scratch, keldoran, shim, 100)
+    ratio = compare(tool, keldoran, probe, "-hdisk", 20, environment)["ratio"]
+    # ratio = t0 / (t0 + 100 us * calls): solve for the spin that gives 1 / (1 + percent/100).
+    per_call_share = (1.0 / ratio - 1.0) / 100.0
+    # To the nanosecond: a whole microsecond is too coarse for a slowdown of a few percent.
+    return max(0.001, round((percent / 100.0) / per_call_share, 3))
 
 
 def make_report(keldoran, option, path, environment):
@@ -158,14 +412,14 @@ def make_report(keldoran, option, path, environment):
         return json.load(report)
 
 
-def apart_counts(tool, keldoran, scratch, arguments, environment):
+def apart_counts(tool, keldoran, scratch, arguments, environment, label):
     """Reports made apart (KELDORAN_RUNS=5 each, a pause between them), judged in pairs within the
     drift the history has seen: the history first learns from as many reports as pairs to judge."""
     pairs = arguments.apart_pairs
     for option in OPTIONS:
-        history = os.path.join(scratch, f"apart{option}.db")
+        history = os.path.join(scratch, f"apart{option}-{environment['KELDORAN_CLOCK']}.db")
         apart = dict(environment, KELDORAN_RUNS="5", KELDORAN_HISTORY=history)
-        print(f"== {arguments.load}, {arguments.clock} clock: {pairs} pairs of {option} reports made apart", flush=True)
+        print(f"== {label}: {pairs} pairs of {option} reports made apart", flush=True)
         for index in range(pairs):
             make_report(keldoran, option, os.path.join(scratch, "learn.json"), apart)
             time.sleep(1)
@@ -197,7 +451,7 @@ def warnings_of(report):
     return found
 
 
-def warning_counts(keldoran, scratch, arguments, environment):
+def warning_counts(keldoran, scratch, environment):
     """Twelve back-to-back runs must not call the machine busy; two busy loops started 0.3 s
     before a run must be named in its warnings."""
     path = os.path.join(scratch, "warned.json")
@@ -220,16 +474,6 @@ def warning_counts(keldoran, scratch, arguments, environment):
         print(f"  two loops started 0.3 s before {option}: {texts}", flush=True)
     print(f"Warnings: a competitor started 0.3 s before the run was named in {named} of 3",
           flush=True)
-
-
-def calibrate(tool, keldoran, scratch, shim, percent, environment):
-    """The spin per file call that slows the disk test by about `percent`."""
-    probe = slow_wrapper(scratch, keldoran, shim, 100)
-    _, ratio, _, _, _ = compare(tool, keldoran, probe, "-hdisk", 20, environment)
-    # ratio = t0 / (t0 + 100 us * calls): solve for the spin that gives 1 / (1 + percent/100).
-    per_call_share = (1.0 / ratio - 1.0) / 100.0
-    # To the nanosecond: a whole microsecond is too coarse for a slowdown of a few percent.
-    return max(0.001, round((percent / 100.0) / per_call_share, 3))
 
 
 if __name__ == "__main__":

@@ -14,10 +14,10 @@ inline constexpr std::array<std::string_view, 10> kSettingNames = {
 };
 
 // Read inside the program's process by the helpers that tests and benchmarks preload into it.
-inline constexpr std::array<std::string_view, 3> kPreloadedHelperVariables = {
-    "KELDORAN_TEST_STOP_AFTER",
-    "KELDORAN_SPIN_MICROSECONDS",
-    "KELDORAN_SPIN_CLOCK",
+inline constexpr std::array<std::string_view, 7> kPreloadedHelperVariables = {
+    "KELDORAN_TEST_STOP_AFTER", "KELDORAN_SPIN_MICROSECONDS", "KELDORAN_SPIN_CLOCK",
+    "KELDORAN_WORK_ROUNDS",     "KELDORAN_WORK_IN",           "KELDORAN_WAIT_MICROSECONDS",
+    "KELDORAN_WAIT_FSYNC",
 };
 
 }  // namespace keldoran

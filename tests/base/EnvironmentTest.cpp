@@ -27,6 +27,7 @@ TEST(UnknownSettings, EachMistypedNameGetsOneLineWithTheNearestSetting) {
       {"KELDORAN_HISTORY=", ""},
       {"KELDORAN_TEST_STOP_AFTER=~KLDTMP~", ""},
       {"KELDORAN_SPIN_MICROSECONDS=100", ""},
+      {"KELDORAN_WAIT_FSYNC=1", ""},
       {"KELDORAN=/usr/bin/keldoran", ""},
       {"HOME=/root", ""},
       {"PATH_KELDORAN_RUN=1", ""},
