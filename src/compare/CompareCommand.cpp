@@ -125,9 +125,20 @@ std::optional<CommandEnd> takeValue(const CompareOption& option, std::string_vie
       break;
     }
     case OptionId::Run: {
-      const auto rounds = wholeNumberOf(value, 4, 1000);
-      if (!rounds) return refuseValue("not a number of rounds from 1 to 1000");
+      if (value == "auto") {
+        command.roundsCount = RoundsCount::Auto;
+        command.rounds = kMostRounds;
+        break;
+      }
+      const auto rounds = wholeNumberOf(value, 4, kMostRounds);
+      if (!rounds) return refuseValue("not a number of rounds from 1 to 1000, or auto");
       command.rounds = *rounds;
+      break;
+    }
+    case OptionId::MaxSeconds: {
+      const auto seconds = wholeNumberOf(value, 5, 86400);
+      if (!seconds) return refuseValue("not a whole number of seconds from 1 to 86400");
+      command.maxSeconds = *seconds;
       break;
     }
     case OptionId::Keep:
@@ -286,6 +297,8 @@ std::optional<CommandEnd> settleTask(CommandWords& words) {
   if (command.files.empty()) return usageEnd();
   if (command.task == CompareTask::Run && (command.files.size() < 2 || command.files.size() > 3))
     return usageEnd();
+  if (command.roundsCount == RoundsCount::Auto && !command.maxSeconds)
+    command.maxSeconds = kAutoMaxSeconds;
   if (command.task == CompareTask::Import && command.query.host.empty())
     command.query.host = "imported";
   return std::nullopt;
@@ -304,7 +317,9 @@ std::string usageText() {
          "       keldoran-compare --history --changes [--csv | --markdown | --json] [--host H] "
          "[--last N] [--since DATE] [--threshold PCT]\n"
          "       keldoran-compare --import [--host H] REPORT.json [REPORT.json ...]\n"
-         "       keldoran-compare --run ROUNDS [--keep DIR] [FORMAT AND GATE OPTIONS] BASE "
+         "       keldoran-compare --run ROUNDS|auto [--max-seconds S] [--keep DIR] [FORMAT AND "
+         "GATE "
+         "OPTIONS] BASE "
          "CANDIDATE [-cpu | -video | -hdisk]\n"
          "       keldoran-compare --hosts\n"
          "       keldoran-compare --import-history FILE.db\n";

@@ -19,6 +19,14 @@ enum class CompareFormat { Table, Csv, Markdown, Json };
 // tells a shift from noise, and a thousand take well under a fifth of a second.
 inline constexpr int kChangesDefaultRuns = 1000;
 
+// The most rounds --run takes, given or with auto.
+inline constexpr int kMostRounds = 1000;
+// The time --run auto may spend on its rounds unless --max-seconds says: ten minutes.
+inline constexpr int kAutoMaxSeconds = 600;
+
+// How --run counts its rounds: as given, or until every watched score could see enough.
+enum class RoundsCount { Given, Auto };
+
 // keldoran-compare's command line, parsed whole before anything is read or run.
 struct CompareCommand {
   CompareTask task = CompareTask::Compare;
@@ -30,7 +38,9 @@ struct CompareCommand {
   std::optional<double> failIfSlowerPercent;
   std::vector<ScoreKind> gatedScores{kScoreKinds.begin(), kScoreKinds.end()};
   bool strict = false;
-  int rounds = 0;                      // --run: how many rounds of the two programs
+  int rounds = 0;                      // --run: how many rounds (with auto, the most)
+  RoundsCount roundsCount = RoundsCount::Given;  // --run auto: as many as the goal takes
+  std::optional<int> maxSeconds;       // --run: no round starts once this many are spent
   std::string keepDirectory;           // --run: where the rounds' reports stay; empty: nowhere
   std::string copiedHistory;           // --import-history: the SQLite file copied in
   std::optional<double> driftPercent;  // reports made apart: the drift the user knows

@@ -77,9 +77,16 @@ constexpr std::array kOptions{
     CompareOption{OptionId::Import, "--import", "", "", 0,
                   "record the reports given in the history, each once"},
     CompareOption{
-        OptionId::Run, "--run", "ROUNDS", "needs a number of rounds from 1 to 1000", 0,
+        OptionId::Run, "--run", "ROUNDS", "needs a number of rounds from 1 to 1000, or auto", 0,
         "run two programs, BASE and CANDIDATE, in ROUNDS interleaved rounds (1 to "
-        "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow"},
+        "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow; "
+        "`--run auto` adds rounds in pairs, from 8 on, until every score the gate looks at could "
+        "see a change of half its PCT (without a gate, every score `--threshold`) on each clock "
+        "that can measure it, or `--max-seconds` is spent, and says which"},
+    CompareOption{OptionId::MaxSeconds, "--max-seconds", "S",
+                  "needs a whole number of seconds from 1 to 86400", kRun,
+                  "with `--run`: start no round once S seconds of rounds are spent, and say how "
+                  "many were done (default 600 for `--run auto`, no bound for ROUNDS)"},
     CompareOption{OptionId::Keep, "--keep", "DIR", "needs a directory", kRun,
                   "with `--run`: keep every round's report (and each side's output and standard "
                   "error when it said something) in DIR, a new directory or an empty one"},

@@ -22,7 +22,7 @@ inline constexpr TaskSet kEveryTask = 0x3Fu;
 enum class OptionId {
   Baseline, Threshold, FailIfSlower, Scores, Strict, Drift, Csv, Markdown, Json, Svg, Html,
   AllHosts,
-  History, Changes, Host, Last, Since, Import, Run, Keep, Hosts, ImportHistory, Version, Help,
+  History, Changes, Host, Last, Since, Import, Run, MaxSeconds, Keep, Hosts, ImportHistory, Version, Help,
 };
 
 // One option: the one place its name, value, help and the tasks it serves are said, from which

@@ -110,7 +110,8 @@ std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPl
   HeldStopSignals held;
   stoppedBy = 0;
   InterleavedReports reports;
-  for (int round = 1; round <= plan.rounds; ++round) {
+  AfterRun next = AfterRun::GoOn;
+  for (int round = 1; round <= plan.rounds && next == AfterRun::GoOn; ++round) {
     const Side first = firstSideOf(round);
     for (const Side side : {first, first == Side::Baseline ? Side::Candidate : Side::Baseline}) {
       char stem[48];
@@ -129,7 +130,7 @@ std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPl
         std::filesystem::remove(errors, ignored);
       RoundReport done{round, side, file, std::move(std::get<Report>(read))};
       (side == Side::Baseline ? reports.baseline : reports.candidate).push_back(done.report);
-      if (progress) progress(done, reports);
+      if (progress && progress(done, reports) == AfterRun::Stop) next = AfterRun::Stop;
     }
   }
   return reports;

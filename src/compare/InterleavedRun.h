@@ -36,14 +36,18 @@ struct InterleavedReports {
   std::vector<Report> candidate;  // by round
 };
 
+// Whether the rounds go on after a run: a stop comes into force once the round is whole.
+enum class AfterRun { GoOn, Stop };
+
 // Called after each run with what has been measured so far.
-using RoundProgress = std::function<void(const RoundReport&, const InterleavedReports&)>;
+using RoundProgress = std::function<AfterRun(const RoundReport&, const InterleavedReports&)>;
 
 // Which side runs first in a round: the baseline in odd rounds, the candidate in even ones.
 Side firstSideOf(int round);
 
-// Runs every round, headless and recording nothing in the history; on the first failure, what
-// went wrong in a few words (the program, the round, its exit status or the reason).
+// Runs every round, or the rounds until progress says stop, headless and recording nothing in
+// the history; on the first failure, what went wrong in a few words (the program, the round, its
+// exit status or the reason).
 std::variant<InterleavedReports, std::string> runInterleaved(const InterleavedPlan& plan,
                                                              const RoundProgress& progress);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "compare/InterleavedComparison.h"
 #include "compare/InterleavedRun.h"
 #include "compare/KeptFolder.h"
+#include "compare/RoundsGoal.h"
 #include "figures/Median.h"
 #include "figures/PairedVerdict.h"
 #include "history/RunHistory.h"
@@ -106,6 +108,35 @@ std::optional<CompareCommand> runnableCommandOf(const CompareCommand& command,
   return found;
 }
 
+// How far the rounds came: how many are whole, why they stopped, and how far each score could see.
+struct RoundsEnd {
+  int done = 0;
+  RoundsNext why = RoundsNext::GoOn;
+  std::vector<ScoreReach> reaches;  // --run auto's
+  double elapsedSeconds = 0.0;
+};
+
+// After each whole round: its progress line, and whether the goal lets the rounds go on.
+RoundProgress roundsWatch(const CompareCommand& command, const RoundsGoal& goal,
+                          const ProgressLine& progress, RoundsEnd& end) {
+  const auto started = std::chrono::steady_clock::now();
+  return [&, started](const RoundReport& done, const InterleavedReports& so) {
+    if (so.baseline.size() != so.candidate.size()) return AfterRun::GoOn;
+    end.done = static_cast<int>(so.baseline.size());
+    end.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (goal.count == RoundsCount::Auto) {
+      end.reaches = reachesOf(
+          compareInterleaved(command.files[0], command.files[1], so, command.rules), goal.scores);
+      progress(reachProgressLine(end.done, end.reaches));
+    } else {
+      progress(roundProgressLine(done, so, goal.rounds));
+    }
+    end.why = nextAfterRound(goal, end.reaches, end.done, end.elapsedSeconds);
+    return end.why == RoundsNext::GoOn ? AfterRun::GoOn : AfterRun::Stop;
+  };
+}
+
 // The rounds done: every round's reports of each side; none with why said.
 std::optional<InterleavedReports> runRounds(const CompareCommand& command,
                                             const ProgressLine& progress, CompareOutcome& outcome) {
@@ -132,20 +163,18 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
   if (files.size() == 3) plan.arguments.push_back(files[2]);
   plan.environment = processEnvironmentEntries();
   plan.reportDirectory = directory;
-  std::size_t roundsDone = 0;
-  auto ran = runInterleaved(plan, [&](const RoundReport& done, const InterleavedReports& so) {
-    if (so.baseline.size() != so.candidate.size()) return;
-    roundsDone = so.baseline.size();
-    progress(roundProgressLine(done, so, plan.rounds));
-  });
+  const RoundsGoal goal = roundsGoalOf(command);
+  RoundsEnd end;
+  auto ran = runInterleaved(plan, roundsWatch(command, goal, progress, end));
   const auto notKept = kept ? kept->copyFilesOf(directory) : std::nullopt;
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
   if (notKept) outcome.failWith(*notKept, CompareExitStatus::BadInput);
   outcome.stopSignal = heldStopSignal();
   if (outcome.stopSignal != 0) {
-    outcome.complain("stopped after " + std::to_string(roundsDone) + " of " +
-                     std::to_string(plan.rounds) + " rounds: " +
+    outcome.complain("stopped after " + std::to_string(end.done) +
+                     (goal.count == RoundsCount::Auto ? "" : " of " + std::to_string(plan.rounds)) +
+                     " rounds: " +
                      (kept ? "their reports are kept in " + command.keepDirectory
                            : "their reports are thrown away") +
                      ", no comparison is made");
@@ -155,6 +184,9 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
     outcome.failWith(*reason, CompareExitStatus::BadInput);
     return std::nullopt;
   }
+  const std::string ending =
+      roundsEndLine(end.why, goal, end.reaches, end.done, end.elapsedSeconds);
+  if (!ending.empty()) outcome.complain(ending);
   return std::move(std::get<InterleavedReports>(ran));
 }
 
@@ -220,9 +252,11 @@ CompareOutcome runRoundsTask(const CompareCommand& given, const DriftHistory& hi
   CompareOutcome outcome;
   const auto runnable = runnableCommandOf(given, outcome);
   if (!runnable) return outcome;
-  const CompareCommand& command = *runnable;
-  const auto rounds = runRounds(command, progress, outcome);
+  const auto rounds = runRounds(*runnable, progress, outcome);
   if (!rounds) return outcome;
+  // From here on the rounds are those done: auto's, or fewer than given when time ran out.
+  CompareCommand command = *runnable;
+  command.rounds = static_cast<int>(rounds->baseline.size());
   const std::vector<std::string>& files = command.files;
   Comparison comparison = compareInterleaved(files[0], files[1], *rounds, command.rules);
   comparison.rounds = command.rounds;

@@ -219,7 +219,10 @@ class InterleavedRunTest : public ::testing::Test {
 TEST_F(InterleavedRunTest, AlternatesWhichSideGoesFirstAndRunsEachHeadlessWithTheSettings) {
   int progressCalls = 0;
   const auto outcome = runInterleaved(
-      plan_, [&](const RoundReport&, const InterleavedReports&) { ++progressCalls; });
+      plan_, [&](const RoundReport&, const InterleavedReports&) {
+        ++progressCalls;
+        return AfterRun::GoOn;
+      });
   ASSERT_TRUE(std::holds_alternative<InterleavedReports>(outcome));
   const auto& reports = std::get<InterleavedReports>(outcome);
   EXPECT_EQ(reports.baseline.size(), 4u);
@@ -228,6 +231,18 @@ TEST_F(InterleavedRunTest, AlternatesWhichSideGoesFirstAndRunsEachHeadlessWithTh
   const std::string turn = " -cpu precise none off\n";
   EXPECT_EQ(turns(), "base" + turn + "cand" + turn + "cand" + turn + "base" + turn + "base" + turn +
                          "cand" + turn + "cand" + turn + "base" + turn);
+}
+
+// A stop said after a round's first run lets its second run, so every round is whole.
+TEST_F(InterleavedRunTest, AStopComesIntoForceOnceTheRoundIsWhole) {
+  const auto outcome = runInterleaved(plan_, [](const RoundReport& done, const InterleavedReports&) {
+    return done.round == 2 ? AfterRun::Stop : AfterRun::GoOn;
+  });
+  ASSERT_TRUE(std::holds_alternative<InterleavedReports>(outcome));
+  EXPECT_EQ(std::get<InterleavedReports>(outcome).baseline.size(), 2u);
+  EXPECT_EQ(std::get<InterleavedReports>(outcome).candidate.size(), 2u);
+  const std::string turn = " -cpu precise none off\n";
+  EXPECT_EQ(turns(), "base" + turn + "cand" + turn + "cand" + turn + "base" + turn);
 }
 
 TEST_F(InterleavedRunTest, AFailingSideStopsTheRoundsAndSaysWhoWhereAndWhy) {
@@ -317,6 +332,7 @@ class InterleavedProgram : public ::testing::Test {
     for (int round = 1; round <= kRounds; ++round) {
       writeRound(round, "wait", waitingLonger(test::fullRunReport(1000, 500, 360, 900)));
       writeRound(round, "noisy", waitingNoisily(test::fullRunReport(1000, 500, 360, 900), round));
+      writeRound(round, "wobbly", workingUnevenly(test::fullRunReport(1000, 500, 360, 900), round));
       for (const Side side : {Side::Baseline, Side::Candidate}) {
         const bool candidate = side == Side::Candidate;
         Report report = test::fullRunReport(candidate ? 900 + round : 1000 + round, 500, 400, 900);
@@ -342,7 +358,7 @@ class InterleavedProgram : public ::testing::Test {
       }
     }
     // Each program hands over its next round's report.
-    for (const std::string name : {"base", "cand", "wait", "noisy"}) {
+    for (const std::string name : {"base", "cand", "wait", "noisy", "wobbly"}) {
       const std::string stem = (work_.path() / name).string();
       std::ofstream(stem) << "#!/bin/sh\nn=$(( $(cat '" << stem
                           << ".count' 2>/dev/null || echo 0) % " << kRounds
@@ -357,6 +373,16 @@ class InterleavedProgram : public ::testing::Test {
     const double factor = round % 2 == 0 ? 0.6 + 0.1 * round : 1.4 - 0.1 * round;
     for (ReportedSamples& run : report.test(Workload::Disk)->samples)
       for (double& seconds : run.repetitionWallSeconds) seconds /= factor;
+    return report;
+  }
+
+  // The processor test's work swings by 10 % from round to round: no number of rounds narrows it
+  // to 5 %.
+  static Report workingUnevenly(Report report, int round) {
+    const double factor = round % 2 == 0 ? 0.9 : 1.1;
+    for (ReportedSamples& run : report.test(Workload::Processor)->samples)
+      for (auto* clock : {&run.repetitionWallSeconds, &run.repetitionProcessorSeconds})
+        for (double& seconds : *clock) seconds *= factor;
     return report;
   }
 
@@ -516,6 +542,64 @@ TEST_F(InterleavedProgram, GateFailsMoreWorkOrMoreWaitingAndNeverPassesTooFewRou
       << few.output;
   EXPECT_NE(compare("off", "--run 1 ./base ./cand -cpu").output.find("Interleaved: 1 round of"),
             std::string::npos);
+}
+
+// --run auto stops at the first pair of rounds after which every watched score can see the gate's
+// limit, the gate then judging as ever; progress goes to standard error, the result alone to
+// standard output.
+TEST_F(InterleavedProgram, AutoStopsOnceEveryScoreCanSeeTheGatesLimit) {
+  const auto ran = compare("h.db", "--run auto --fail-if-slower 5 --scores cpu ./base ./cand -cpu");
+  EXPECT_EQ(ran.exitStatus, 4) << ran.errors;
+  for (const std::string line :
+       {"keldoran-compare: round 3 of at least 8\n",
+        "keldoran-compare: round 7: cpu could see work 0.0%, waiting 0.0%\n",
+        "keldoran-compare: reached after 8 rounds in ",
+        "keldoran-compare: ./cand: cpu slower by more than 5% with 95% confidence in its work",
+        "keldoran-compare: recorded the 8 rounds in h.db as one comparison\n"})
+    EXPECT_NE(ran.errors.find(line), std::string::npos) << line << "\n" << ran.errors;
+  EXPECT_EQ(ran.errors.find("round 9"), std::string::npos) << ran.errors;
+  EXPECT_EQ(ran.output.find("round "), std::string::npos) << ran.output;
+  EXPECT_NE(ran.output.find("Interleaved: 8 rounds of both programs"), std::string::npos)
+      << ran.output;
+  // Without a gate the goal is the threshold, on every score the sides measured.
+  const auto ungated = compare("off", "--run auto --threshold 3 ./base ./wait -hdisk");
+  EXPECT_EQ(ungated.exitStatus, 0) << ungated.errors;
+  EXPECT_NE(ungated.errors.find("reached after 8 rounds in "), std::string::npos)
+      << ungated.errors;
+  EXPECT_NE(ungated.errors.find(": every score can see 3%\n"), std::string::npos)
+      << ungated.errors;
+  EXPECT_NE(ungated.errors.find("round 8: cpu could see work 0.0%, waiting 0.0%; video could see "
+                                "work 0.0%, waiting 0.0%; disk could see"),
+            std::string::npos)
+      << ungated.errors;
+}
+
+// --max-seconds ends the rounds after the one that crosses it: --run auto says how far the scores
+// it could not bring within the limit could see, and the gate passes none of them; rounds given
+// say how many of them were done.
+TEST_F(InterleavedProgram, MaxSecondsEndsTheRoundsAndSaysWhereTheyStood) {
+  const auto timed = compare("off", "--run auto --fail-if-slower 5 --scores cpu --max-seconds 1 ./base ./wobbly -cpu");
+  EXPECT_EQ(timed.exitStatus, 6) << timed.errors;
+  EXPECT_NE(timed.errors.find("keldoran-compare: stopped at --max-seconds 1 after "),
+            std::string::npos)
+      << timed.errors;
+  EXPECT_NE(timed.errors.find(" rounds, short of 2.5%: cpu could see only 22.2% in its work, 22.2% "
+                              "in its waiting\n"
+                              "keldoran-compare: ./wobbly: cpu could not be judged: the work: its "
+                              "97.5% interval 0.909-1.111"),
+            std::string::npos)
+      << timed.errors;
+  EXPECT_EQ(timed.errors.find("reached"), std::string::npos) << timed.errors;
+
+  const auto given = compare("off", "--run 1000 --max-seconds 1 ./base ./cand -cpu");
+  EXPECT_EQ(given.exitStatus, 0) << given.errors;
+  const auto at = given.errors.find("keldoran-compare: stopped at --max-seconds 1 after ");
+  ASSERT_NE(at, std::string::npos) << given.errors;
+  const int done = std::stoi(given.errors.substr(at + 51));
+  EXPECT_NE(given.errors.find(" of 1000 rounds\n", at), std::string::npos) << given.errors;
+  EXPECT_NE(given.output.find("Interleaved: " + std::to_string(done) + (done == 1 ? " round" : " rounds")),
+            std::string::npos)
+      << given.output;
 }
 
 // The programs are found as a shell finds them, a name that reads as an option is started as a

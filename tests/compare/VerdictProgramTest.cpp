@@ -544,6 +544,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The programs of --run are no place for a baseline report.
         BadCommandLine{"BaselineWithRun", "--run 2 --baseline base.json base.json cand.json",
                        "--baseline: not with --run"},
+        BadCommandLine{"RoundsNeitherANumberNorAuto", "--run atuo base.json cand.json",
+                       "--run atuo: not a number of rounds from 1 to 1000, or auto"},
+        BadCommandLine{"MaxSecondsWithoutRun", "--max-seconds 60 base.json cand.json",
+                       "--max-seconds: only with --run"},
+        BadCommandLine{"MaxSecondsNone", "--run auto --max-seconds 0 base.json cand.json",
+                       "--max-seconds 0: not a whole number of seconds from 1 to 86400"},
         BadCommandLine{"LastNotAWholeNumber", "--history --last 0",
                        "--last 0: not a whole number from 1 to 999999"},
         BadCommandLine{"HistoryInADirectory", "--history", "KELDORAN_HISTORY=adir" + kNotAHistory,
