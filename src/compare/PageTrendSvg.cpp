@@ -8,6 +8,7 @@
 #include "compare/AxisScale.h"
 #include "compare/FigureText.h"
 #include "compare/SvgText.h"
+#include "compare/TimeLabels.h"
 
 namespace keldoran {
 namespace {
@@ -19,7 +20,7 @@ constexpr double kTopPixels = 10;
 constexpr double kPlotHeightPixels = 160;
 constexpr double kHeightPixels = 204;
 constexpr int kMostAxisSteps = 5;
-constexpr std::size_t kMostDateLabels = 6;
+constexpr double kFontPixels = 11;  // the trend's font-size
 constexpr std::size_t kMostTitledRuns = 200;
 constexpr double kPointPixels = 4.5;  // a point's radius with its outline
 
@@ -111,24 +112,18 @@ std::string pointTitle(const ListedRun& run, const ListedScore& score) {
   return title;
 }
 
-// Dates under the plot, the first and the last run's among them: the day when the runs span
-// several, else the time of day; a label the one before already says is left out.
+// The runs' times under the plot.
 std::string dateLabelsSvg(const HistoryListing& listing, const std::vector<std::size_t>& runs,
                           const std::function<double(std::size_t)>& xOf) {
-  const bool oneDay = runMinuteText(listing.runs[runs.front()]).substr(0, 10) ==
-                      runMinuteText(listing.runs[runs.back()]).substr(0, 10);
-  const std::size_t labels = std::min(runs.size(), kMostDateLabels);
-  std::string svg;
-  std::string previous;
-  for (std::size_t index = 0; index < labels; ++index) {
-    const std::size_t at = labels < 2 ? 0 : index * (runs.size() - 1) / (labels - 1);
-    const std::string when = runMinuteText(listing.runs[runs[at]]);
-    const std::string shown = oneDay ? when.substr(std::min<std::size_t>(11, when.size()))
-                                     : when.substr(0, 10);
-    if (shown == previous) continue;
-    previous = shown;
-    svg += textSvg(xOf(at), kTopPixels + kPlotHeightPixels + 20, "middle", svgText(shown));
+  std::vector<std::optional<std::int64_t>> instants;
+  std::vector<double> xs;
+  for (std::size_t place = 0; place < runs.size(); ++place) {
+    instants.push_back(listing.runs[runs[place]].utcSeconds);
+    xs.push_back(xOf(place));
   }
+  std::string svg;
+  for (const TimeLabel& time : timeLabelsOf(instants, xs, {0, kWidthPixels, kFontPixels}))
+    svg += textSvg(time.x, kTopPixels + kPlotHeightPixels + 20, "middle", svgText(time.text));
   return svg;
 }
 

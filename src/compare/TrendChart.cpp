@@ -7,14 +7,14 @@
 #include "compare/AxisScale.h"
 #include "compare/RunSetups.h"
 #include "compare/SvgText.h"
+#include "compare/TimeLabels.h"
 #include "figures/MedianInterval.h"
 #include "figures/Statistics.h"
-#include "report/UtcInstant.h"
 
 namespace keldoran {
 namespace {
 
-constexpr double kWidthPixels = 760;  // room for a date centred under either end
+constexpr double kWidthPixels = 760;
 constexpr double kLeftPixels = 90;
 constexpr double kPlotWidthPixels = 600;
 constexpr double kTitlePixels = 64;
@@ -23,7 +23,7 @@ constexpr double kPanelGapPixels = 44;
 constexpr double kDateRowPixels = 30;
 constexpr double kLegendRowPixels = 18;
 constexpr int kMostAxisSteps = 5;
-constexpr std::size_t kMostDateLabels = 5;
+constexpr double kFontPixels = 12;  // svgOpening's
 // One colour per setup; setups beyond them take them again, and their legend still tells them.
 constexpr const char* kColours[] = {"#4c72b0", "#dd8452", "#55a868", "#c44e52",
                                     "#8172b3", "#937860", "#da8bc3", "#8c8c8c"};
@@ -63,14 +63,6 @@ std::string label(double x, double y, const std::string& anchor, const std::stri
 
 const char* colourOf(std::size_t setup) {
   return kColours[setup % std::size(kColours)];
-}
-
-// "2026-12-13 04:25" in UTC, the time the listing gives too.
-std::string whenText(const Report& report) {
-  std::string when = report.utcSeconds ? dateTimeTextOf(*report.utcSeconds, 0).substr(0, 16)
-                                       : report.dateTime.substr(0, 16);
-  if (when.size() > 10 && when[10] == 'T') when[10] = ' ';
-  return when;
 }
 
 }  // namespace
@@ -198,13 +190,16 @@ std::string trendSvg(std::span<const NamedReport> runs, const NamedReport* basel
     svg += panelSvg(panels[index],
                     kTitlePixels + static_cast<double>(index) * (kPanelPixels + kPanelGapPixels),
                     runs.size(), setups.described.size());
-  // A few dates under the last panel, evenly spread, the first and the last among them.
+  // The runs' times under the last panel.
   const double dateRow = plotsBottom + 24;
-  const std::size_t labels = std::min(runs.size(), kMostDateLabels);
-  for (std::size_t index = 0; index < labels; ++index) {
-    const std::size_t run = labels < 2 ? 0 : index * (runs.size() - 1) / (labels - 1);
-    svg += label(xOfRun(run, runs.size()), dateRow, "middle", svgText(whenText(runs[run].report)));
+  std::vector<std::optional<std::int64_t>> instants;
+  std::vector<double> xs;
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    instants.push_back(runs[run].report.utcSeconds);
+    xs.push_back(xOfRun(run, runs.size()));
   }
+  for (const TimeLabel& time : timeLabelsOf(instants, xs, {0, kWidthPixels, kFontPixels}))
+    svg += label(time.x, dateRow, "middle", svgText(time.text));
   return svg + legendSvg(setups, baseline, dateRow + 22) + "</svg>\n";
 }
 

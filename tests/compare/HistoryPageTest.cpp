@@ -93,17 +93,17 @@ TEST(PageTrends, FindsASeriesStepAmongAnotherSeriesRunsAndLeavesTheWarnedRunOutO
   EXPECT_EQ(occurrences(svg, "class=\"warned\""), 1u);
 }
 
-// Dates under a trend: the day when the runs span several, else the time; never the same twice.
+// Times under a trend, as the history picture's: days when the runs span several, else the time of
+// day, the first naming the day; never the same twice.
 TEST(PageTrendSvg, DatesUnderTheTrendDoNotRepeat) {
   struct DateCase {
     std::int64_t apart;
     std::vector<std::string> labels;
   };
   const std::vector<DateCase> cases{
-      // Labels at runs 1, 3, 5, 7, 9 and 12, two of them on a day already named.
-      {6 * kHour, {"2026-12-13", "2026-12-14", "2026-12-15", "2026-12-16"}},
-      {kHour, {"10:00", "12:00", "14:00", "16:00", "18:00", "21:00"}},
-      {20, {"10:00", "10:01", "10:02", "10:03"}},
+      {6 * kHour, {"Dec 13 2026", "Dec 14", "Dec 15", "Dec 16"}},
+      {kHour, {"Dec 13 10:00", "12:00", "14:00", "16:00", "18:00", "20:00"}},
+      {20, {"Dec 13 10:00", "10:01", "10:02", "10:03"}},
   };
   for (const DateCase& dateCase : cases) {
     std::vector<NamedReport> runs;

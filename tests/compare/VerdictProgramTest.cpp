@@ -673,9 +673,10 @@ TEST_F(VerdictProgram, HistorySvgDrawsEachScoreOverTheRuns) {
   EXPECT_NE(svg.find("setup A: full, precise clock, terminal (xterm-256color)"), std::string::npos);
   EXPECT_NE(svg.find("setup B: full, ticks clock, terminal (xterm-256color)"), std::string::npos);
   EXPECT_NE(svg.find("base.json, setup A"), std::string::npos);
-  for (const char* date : {"2026-12-01 10:00", "2026-12-02 10:00", "2026-12-03 12:00"})
-    EXPECT_NE(svg.find(date), std::string::npos) << date << " in UTC, in order of their instants";
-  EXPECT_LT(svg.find("2026-12-01 10:00"), svg.find("2026-12-03 12:00"));
+  // Each run's time in UTC under it (the tick run's in the middle), each naming its day.
+  EXPECT_TRUE(std::regex_search(svg, std::regex(">Dec 1 10:00</text>\n<text x=\"390.00\"[^>]*>"
+                                                "Dec 2 10:00</text>\n<text [^>]*>Dec 3 12:00<")))
+      << svg;
   const auto panels = axisLabelsOf(svg);
   ASSERT_EQ(panels.size(), 4u) << svg;
   for (const std::vector<double>& labels : panels) {
