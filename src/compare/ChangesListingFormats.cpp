@@ -1,13 +1,14 @@
 #include "compare/ChangesListingFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/VisibleText.h"
 #include "compare/CellText.h"
 #include "compare/FigureText.h"
 #include "compare/WrappedText.h"
 #include "report/UtcInstant.h"
-#include "base/VisibleText.h"
 
 namespace keldoran {
 namespace {
@@ -25,9 +26,8 @@ std::string scoreName(const HistoryChange& change) {
   return std::string(scoreNameOf(change.score));
 }
 
-// "slower" or "faster": the level after against the level before.
-std::string directionOf(const HistoryChange& change) {
-  return change.change.ratio < 1.0 ? "slower" : "faster";
+std::string clockName(const HistoryChange& change) {
+  return change.figure == SeriesFigure::Wall ? "wall" : "score";
 }
 
 // "95%: 0.885-0.912", by the chance the interval truly has: few runs a side give less.
@@ -66,13 +66,34 @@ std::string headline(const ChangesListing& listing) {
 
 }  // namespace
 
+std::string changeKindName(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::Work:
+      return "work";
+    case ChangeKind::Waiting:
+      return "waiting";
+    case ChangeKind::Measured:
+      break;
+  }
+  return "";
+}
+
+std::string changeMovementText(double ratio, ChangeKind kind, SeriesFigure figure) {
+  std::string text = ratio < 1.0 ? "slower" : "faster";
+  if (kind == ChangeKind::Work) return text + " in the work";
+  if (kind != ChangeKind::Waiting) return text;
+  return text + " in the waiting" + (figure == SeriesFigure::Wall ? " (wall clock)" : "") +
+         ", the work unchanged";
+}
+
 std::string changesTable(const ChangesListing& listing) {
   std::string text = headline(listing);
   for (const HistoryChange& change : listing.changes) {
     text += "\n";
     text += wrappedAtBlanks(scoreName(change) + " (" + visibleText(change.measurement) +
                                 "): " + ratioText(change.change.ratio) + " (" +
-                                intervalText(change) + ") " + directionOf(change),
+                                intervalText(change) + ") " +
+                                changeMovementText(change.change.ratio, change.kind, change.figure),
                             0, 2);
     text += wrappedAtBlanks("between " + runTime(*change.lastBefore) + " and " +
                                 runTime(*change.firstAfter) + " UTC; " +
@@ -88,6 +109,10 @@ std::string changesTable(const ChangesListing& listing) {
     if (change.confirmation)
       text += "  confirm with:\n    " + visibleText(*change.confirmation) + "\n";
   }
+  const bool named =
+      std::any_of(listing.changes.begin(), listing.changes.end(),
+                  [](const HistoryChange& change) { return change.kind != ChangeKind::Measured; });
+  if (named) text += "\n" + wrappedAtBlanks(kChangeKindsSentence, 0, 0);
   text += "\n" + wrappedAtBlanks(
                      "A change is where a series' level shifted beyond its own noise: never a "
                      "verdict on one run. What else differs there is a candidate cause, not a "
@@ -100,7 +125,7 @@ std::string changesTable(const ChangesListing& listing) {
 std::string changesCsv(const ChangesListing& listing) {
   std::string text =
       "score,measured,lastRunBefore,firstRunAfter,earliestLastRunBefore,latestFirstRunAfter,"
-      "ratio,ratioLow95,ratioHigh95,coverage,runsBefore,runsAfter,causes,confirmation\n";
+      "ratio,ratioLow95,ratioHigh95,coverage,runsBefore,runsAfter,causes,confirmation,kind,clock\n";
   for (const HistoryChange& change : listing.changes) {
     const auto& interval = change.change.interval95;
     text += csvField(scoreName(change)) + "," + csvField(change.measurement) + "," +
@@ -113,7 +138,7 @@ std::string changesCsv(const ChangesListing& listing) {
             (interval ? fractionText(interval->coverage) : "") + "," +
             std::to_string(change.runsBefore) + "," + std::to_string(change.runsAfter) + "," +
             csvField(causesJoined(change)) + "," + csvField(change.confirmation.value_or("")) +
-            "\n";
+            "," + changeKindName(change.kind) + "," + clockName(change) + "\n";
   }
   return text;
 }
@@ -128,7 +153,8 @@ std::string changesMarkdown(const ChangesListing& listing) {
                  runTime(*change.latestFirstAfter) + ")";
     text += "| " + markdownText(scoreName(change)) + " | " + markdownText(between) + " | " +
             ratioText(change.change.ratio) + " (" + intervalText(change) + ") " +
-            directionOf(change) + " | " + markdownText(causesJoined(change)) + " |\n";
+            changeMovementText(change.change.ratio, change.kind, change.figure) + " | " +
+            markdownText(causesJoined(change)) + " |\n";
   }
   for (const HistoryChange& change : listing.changes)
     if (change.confirmation) text += "\n    " + visibleText(*change.confirmation) + "\n";
@@ -150,6 +176,8 @@ std::string changesJson(const ChangesListing& listing) {
     changes.push_back(
         {{"score", scoreName(change)},
          {"measured", change.measurement},
+         {"kind", changeKindName(change.kind).empty() ? json() : json(changeKindName(change.kind))},
+         {"clock", clockName(change)},
          {"lastRunBefore", runJson(change.lastBefore)},
          {"firstRunAfter", runJson(change.firstAfter)},
          {"earliestLastRunBefore", runJson(change.earliestLastBefore)},

@@ -6,6 +6,18 @@
 
 namespace keldoran {
 
+// Said under changes when some were named by what moved.
+inline constexpr const char* kChangeKindsSentence =
+    "Where the runs timed both clocks a change says what moved: the work (processor time), or the "
+    "waiting alone (the monotonic clock moved, the work did not); a shift the score's clock cannot "
+    "see is found on the wall clock.";
+
+// "work", "waiting", or empty when the runs kept one clock and cannot tell.
+std::string changeKindName(ChangeKind kind);
+
+// The direction and what moved: "slower in the waiting (wall clock), the work unchanged".
+std::string changeMovementText(double ratio, ChangeKind kind, SeriesFigure figure);
+
 // Each change in a few lines that fit 80 columns: the score and its series, the ratio and its
 // interval with the chance it holds, the runs on either side (and the range when it is not
 // sharp), every candidate cause that differs, and the command that would confirm a change of

@@ -68,6 +68,20 @@ ListedComparison listedComparisonOf(const HistoryComparison& comparison, std::si
 
 }  // namespace
 
+std::vector<ListedChange> listedChangesOf(std::span<const SeriesFit> fits,
+                                          std::span<const RecordedRun> listed) {
+  std::vector<ListedChange> shifts;
+  for (const SeriesFit& fit : fits)
+    for (const HistoryChange& change : fit.changes)
+      shifts.push_back({change.score, change.kind, change.figure, change.change.ratio,
+                        static_cast<std::size_t>(change.lastBefore - listed.data()),
+                        static_cast<std::size_t>(change.firstAfter - listed.data())});
+  std::stable_sort(shifts.begin(), shifts.end(), [](const ListedChange& a, const ListedChange& b) {
+    return a.firstRunAfter < b.firstRunAfter;
+  });
+  return shifts;
+}
+
 HistoryListing historyListingOf(const ListingSource& source, std::span<const NamedReport> runs,
                                 const NamedReport* baseline, const VerdictRules& rules,
                                 std::span<const HistoryComparison> comparisons) {

@@ -9,6 +9,7 @@
 
 #include "compare/Comparison.h"
 #include "figures/MedianInterval.h"
+#include "history/HistoryChanges.h"
 #include "history/RunHistory.h"
 
 namespace keldoran {
@@ -68,6 +69,18 @@ struct ListedEntry {
   std::size_t index = 0;
 };
 
+// A shift of level among the listed runs, as the history's change points place it: its score,
+// what moved, the ratio of the level after to the level before, and the runs (by their places in
+// `runs`) it lies between.
+struct ListedChange {
+  ScoreKind score = ScoreKind::Processor;
+  ChangeKind kind = ChangeKind::Measured;
+  SeriesFigure figure = SeriesFigure::Score;
+  double ratio = 1.0;
+  std::size_t lastRunBefore = 0;
+  std::size_t firstRunAfter = 0;
+};
+
 struct ListedSetup {
   std::string name;         // "A"
   std::string description;  // run mode, clock, display and what else differs, not yet made safe
@@ -90,6 +103,7 @@ struct HistoryListing {
   std::vector<ListedSetup> setups;
   std::vector<ListedRun> runs;
   std::vector<ListedComparison> comparisons;
+  std::vector<ListedChange> changes;     // where a trend shows, oldest first
   std::vector<ListedEntry> entries;      // every run and comparison, oldest first
   std::vector<std::string> runWarnings;  // the runs' warnings gathered, not yet made safe
   std::array<bool, kScoreKindCount> scoreShown{};  // by ScoreKind: whether any entry holds it
@@ -101,6 +115,10 @@ struct HistoryListing {
     return runs[entry.index].utcSeconds;
   }
 };
+
+// The changes among `listed` (the runs listed, oldest first) that their series' fits found.
+std::vector<ListedChange> listedChangesOf(std::span<const SeriesFit> fits,
+                                          std::span<const RecordedRun> listed);
 
 HistoryListing historyListingOf(const ListingSource& source, std::span<const NamedReport> runs,
                                 const NamedReport* baseline, const VerdictRules& rules,

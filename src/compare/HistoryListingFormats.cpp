@@ -7,6 +7,7 @@
 
 #include "base/VisibleText.h"
 #include "compare/CellText.h"
+#include "compare/ChangesListingFormats.h"
 #include "compare/FigureText.h"
 #include "compare/WrappedText.h"
 #include "report/UtcInstant.h"
@@ -22,7 +23,39 @@ std::string utcMinuteText(const HistoryListing& listing, const ListedEntry& entr
   return visibleText(listing.runs[entry.index].dateTime);
 }
 
-// An entry's name in the first column: its setup's, or its comparison's number; marked when warned.
+bool startsLevel(const HistoryListing& listing, std::size_t run) {
+  return std::any_of(listing.changes.begin(), listing.changes.end(),
+                     [&](const ListedChange& change) { return change.firstRunAfter == run; });
+}
+
+// The listed changes a line each: "CPU: 0.800 slower in the work, from 12-11 13:00 (after 12-11
+// 12:00)"; with the year when `withYear`.
+std::vector<std::string> changeLines(const HistoryListing& listing, bool withYear) {
+  std::vector<std::string> lines;
+  const auto when = [&](std::size_t run) {
+    std::string text = utcMinuteText(listing, {EntryKind::Run, run});
+    return withYear || !listing.runs[run].utcSeconds ? text : text.substr(5);
+  };
+  for (const ListedChange& change : listing.changes)
+    lines.push_back(std::string(scoreLabel(change.score)) + ": " + ratioText(change.ratio) + " " +
+                    changeMovementText(change.ratio, change.kind, change.figure) + ", from " +
+                    when(change.firstRunAfter) + " (after " + when(change.lastRunBefore) + ")");
+  return lines;
+}
+
+// One cell of what starts at a run: "cpu 0.800 slower in the work; overall 0.800 slower".
+std::string changesAt(const HistoryListing& listing, std::size_t run) {
+  std::string joined;
+  for (const ListedChange& change : listing.changes)
+    if (change.firstRunAfter == run)
+      joined += (joined.empty() ? "" : "; ") + std::string(scoreKey(change.score)) + " " +
+                ratioText(change.ratio) + " " +
+                changeMovementText(change.ratio, change.kind, change.figure);
+  return joined;
+}
+
+// An entry's name in the first column: its setup's, or its comparison's number; marked when warned
+// and when a new level starts at it.
 std::string entryName(const HistoryListing& listing, const ListedEntry& entry) {
   if (entry.kind == EntryKind::Comparison) {
     const ListedComparison& comparison = listing.comparisons[entry.index];
@@ -31,7 +64,8 @@ std::string entryName(const HistoryListing& listing, const ListedEntry& entry) {
     return comparison.name + (warned ? "*" : "");
   }
   const ListedRun& run = listing.runs[entry.index];
-  return listing.setups[run.setup].name + (run.warnings.empty() ? "" : "*");
+  return listing.setups[run.setup].name + (run.warnings.empty() ? "" : "*") +
+         (startsLevel(listing, entry.index) ? ">" : "");
 }
 
 // Each comparison once above the table: what ran, that its cells are ratios, and each program on
@@ -90,6 +124,15 @@ std::vector<std::string> legendOf(const HistoryListing& listing) {
         "Runs are reports made apart: each interval widened by this machine's drift "
         "between runs of a setup (up to " +
         fixedDecimalsText((listing.largestDrift - 1.0) * 100.0, 1) + "%).");
+  if (!listing.changes.empty())
+    lines.push_back(
+        "A > marks the first run of a new level: where the history's change points "
+        "place a shift, as follows; keldoran-compare --history --changes says what "
+        "changed there.");
+  const bool named =
+      std::any_of(listing.changes.begin(), listing.changes.end(),
+                  [](const ListedChange& change) { return change.kind != ChangeKind::Measured; });
+  if (named) lines.push_back(kChangeKindsSentence);
   if (!warningGroups(listing).empty())
     lines.push_back(
         "A * marks a run or comparison that warned: its figures may be disturbed, and "
@@ -237,6 +280,8 @@ std::string listingTable(const HistoryListing& listing) {
   for (const auto& row : rows) text += line(row);
   text += "\n";
   for (const std::string& sentence : legendOf(listing)) text += wrappedAtBlanks(sentence, 0, 0);
+  if (!listing.changes.empty()) text += "\n> changes of level:\n";
+  for (const std::string& line : changeLines(listing, false)) text += wrappedAtBlanks(line, 2, 4);
   for (const auto& [heading, warnings] : warningGroups(listing)) {
     text += "\n" + heading + ":\n";
     for (const std::string& warning : warnings) text += wrappedAtBlanks(visibleText(warning), 2, 4);
@@ -248,7 +293,7 @@ std::string listingCsv(const HistoryListing& listing) {
   std::string csv = "dateTime,setup,measured";
   for (const ScoreKind score : kScoreKinds)
     csv += std::string(",") + scoreKey(score) + "," + scoreKey(score) + "Verdict";
-  csv += ",warnings,comparison\n";
+  csv += ",warnings,comparison,changes\n";
   for (const ListedEntry& entry : listing.entries) {
     if (entry.kind == EntryKind::Comparison) {
       // A comparison's row: its ratios and verdicts in the score columns, its number last.
@@ -263,7 +308,7 @@ std::string listingCsv(const HistoryListing& listing) {
       std::string warnings = joinedWarnings(comparison.baselineWarnings, "baseline: ");
       const std::string candidate = joinedWarnings(comparison.candidateWarnings, "candidate: ");
       if (!candidate.empty()) warnings += (warnings.empty() ? "" : "; ") + candidate;
-      csv += "," + csvField(warnings) + "," + comparison.name + "\n";
+      csv += "," + csvField(warnings) + "," + comparison.name + ",\n";
       continue;
     }
     const ListedRun& run = listing.runs[entry.index];
@@ -274,7 +319,8 @@ std::string listingCsv(const HistoryListing& listing) {
       csv += "," + (figure ? scoreText(figure->median) : std::string()) + ",";
       if (figure && figure->word != VerdictWord::NoVerdict) csv += verdictWordText(figure->word);
     }
-    csv += "," + csvField(joinedWarnings(run.warnings)) + ",\n";
+    csv += "," + csvField(joinedWarnings(run.warnings)) + ",," +
+           csvField(changesAt(listing, entry.index)) + "\n";
   }
   return csv;
 }
@@ -314,6 +360,9 @@ std::string listingMarkdown(const HistoryListing& listing) {
   }
   text += "\n";
   for (const std::string& sentence : legendOf(listing)) text += markdownText(sentence) + "\n";
+  if (!listing.changes.empty()) text += "\n" + markdownText("> changes of level:") + "\n\n";
+  for (const std::string& line : changeLines(listing, true))
+    text += "- " + markdownText(line) + "\n";
   for (const auto& [heading, warnings] : warningGroups(listing)) {
     text += "\n" + markdownText(heading) + ":\n\n";
     for (const std::string& warning : warnings)
@@ -332,7 +381,17 @@ std::string listingJson(const HistoryListing& listing) {
         {{"name", setup.name}, {"description", setup.description}, {"measured", facets}});
   }
   json runs = json::array();
-  for (const ListedRun& run : listing.runs) {
+  for (std::size_t place = 0; place < listing.runs.size(); ++place) {
+    const ListedRun& run = listing.runs[place];
+    json changes = json::array();
+    for (const ListedChange& change : listing.changes) {
+      if (change.firstRunAfter != place) continue;
+      const std::string kind = changeKindName(change.kind);
+      changes.push_back({{"score", scoreKey(change.score)},
+                         {"ratio", change.ratio},
+                         {"kind", kind.empty() ? json(nullptr) : json(kind)},
+                         {"clock", change.figure == SeriesFigure::Wall ? "wall" : "score"}});
+    }
     json scores = json::object();
     for (const ScoreKind score : kScoreKinds) {
       const auto& figure = run.score(score);
@@ -347,7 +406,8 @@ std::string listingJson(const HistoryListing& listing) {
                     {"utcSeconds", run.utcSeconds ? json(*run.utcSeconds) : json(nullptr)},
                     {"setup", listing.setups[run.setup].name},
                     {"scores", scores},
-                    {"warnings", run.warnings}});
+                    {"warnings", run.warnings},
+                    {"changes", changes}});
   }
   json comparisons = json::array();
   for (const ListedComparison& comparison : listing.comparisons) {

@@ -95,14 +95,15 @@ std::optional<HistoryListing> listHostRuns(RunHistory& history, const HistoryPla
   auto& comparisons = std::get<std::vector<HistoryComparison>>(compared);
   keepNewest(recorded, comparisons, static_cast<std::size_t>(query.last));
   // Fitted before the reports move into the listing: the trends read only the runs' places.
-  std::vector<SeriesFit> fits;
-  if (trends != nullptr) fits = seriesFitsOf(recorded, {command.rules.thresholdFraction});
+  const std::vector<SeriesFit> fits = seriesFitsOf(recorded, {command.rules.thresholdFraction});
+  const std::vector<ListedChange> changes = listedChangesOf(fits, recorded);
   std::vector<NamedReport> runs;
   for (RecordedRun& run : recorded) runs.push_back({run.host, std::move(run.report)});
   const NamedReport* baseline = reports.empty() ? nullptr : &reports.front();
   ListingSource source{host, historyNameOf(place), history.fileFound(), {}};
   if (runs.empty() && comparisons.empty()) source.otherHosts = hostNamesOf(history);
   HistoryListing listing = historyListingOf(source, runs, baseline, command.rules, comparisons);
+  listing.changes = changes;
   outcome.print(listingText(command.format, listing));
   if (!command.svgPath.empty()) writePicture(command.svgPath, trendSvg(runs, baseline), outcome);
   if (trends != nullptr) *trends = pageTrendsOf(listing, recorded, fits);
@@ -156,7 +157,8 @@ void listChanges(RunHistory& history, const HistoryPlace& place, const CompareCo
   listing.source = {command.query.host, historyNameOf(place), history.fileFound()};
   listing.thresholdFraction = command.rules.thresholdFraction;
   listing.runs = std::move(std::get<std::vector<RecordedRun>>(found));
-  listing.seriesCount = runSeriesOf(listing.runs).size();
+  for (const RunSeries& series : runSeriesOf(listing.runs))
+    listing.seriesCount += series.figure == SeriesFigure::Score ? 1 : 0;
   listing.changes =
       historyChangesOf(listing.runs, ChangePointRules{command.rules.thresholdFraction});
   outcome.print(changesText(command.format, listing));

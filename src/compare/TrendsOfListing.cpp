@@ -36,8 +36,10 @@ std::vector<PageTrend> pageTrendsOf(const HistoryListing& listing,
                                     std::span<const SeriesFit> fits) {
   verify(recorded.size() == listing.runs.size(), "the listing lists the runs fitted");
   std::vector<PageTrend> trends;
+  // A wall-clock series is drawn by no picture of scores: its shifts are listed with the changes.
   for (const SeriesFit& fit : fits)
-    if (!fit.series.runs.empty()) trends.push_back(trendOf(recorded, fit, listing));
+    if (!fit.series.runs.empty() && fit.series.figure == SeriesFigure::Score)
+      trends.push_back(trendOf(recorded, fit, listing));
   // Setup by setup, each setup's scores in their order: the series come score by score.
   std::stable_sort(trends.begin(), trends.end(),
                    [](const PageTrend& a, const PageTrend& b) { return a.setup < b.setup; });

@@ -1,7 +1,10 @@
 #include "history/HistoryChanges.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
+#include "figures/Median.h"
 #include "report/MeasuredFacets.h"
 
 namespace keldoran {
@@ -44,6 +47,55 @@ std::optional<std::string> confirmationOf(const Report& before, const Report& af
   return command;
 }
 
+// The median of one clock's figure over a segment's runs that kept it; none when none did.
+std::optional<double> clockLevelOf(const RunSeries& series, const SeriesSegment& segment,
+                                   RepetitionClock clock) {
+  std::vector<double> rates;
+  for (std::size_t run = segment.firstRun; run <= segment.lastRun; ++run) {
+    if (series.points[run].warned) continue;
+    if (const auto rate = clockRateOf(series.runs[run]->report, series.score, clock))
+      rates.push_back(*rate);
+  }
+  if (rates.empty()) return std::nullopt;
+  return medianOf(rates);
+}
+
+// Whether the clock's level moved beyond the threshold from one segment to the next; none when a
+// side kept no such clock.
+std::optional<bool> movedOn(const RunSeries& series, const SeriesSegment& before,
+                            const SeriesSegment& after, RepetitionClock clock, double threshold) {
+  const auto earlier = clockLevelOf(series, before, clock);
+  const auto later = clockLevelOf(series, after, clock);
+  if (!earlier || !later) return std::nullopt;
+  return std::abs(*later / *earlier - 1.0) > threshold;
+}
+
+ChangeKind kindAcross(const RunSeries& series, const SeriesSegment& before,
+                      const SeriesSegment& after, double threshold) {
+  const auto work = movedOn(series, before, after, kWorkClock, threshold);
+  const auto wall = movedOn(series, before, after, kWallClock, threshold);
+  if (!work || !wall) return ChangeKind::Measured;
+  if (*work) return ChangeKind::Work;
+  return *wall ? ChangeKind::Waiting : ChangeKind::Measured;
+}
+
+// Whether two changes could lie between the same runs or a run apart, by their instants.
+bool overlaps(const HistoryChange& a, const HistoryChange& b) {
+  const auto instant = [](const RecordedRun* run) { return run->report.utcSeconds; };
+  return instant(a.earliestLastBefore) <= instant(b.latestFirstAfter) &&
+         instant(b.earliestLastBefore) <= instant(a.latestFirstAfter);
+}
+
+// A wall-clock shift that its score's series shows too is that change, named already.
+bool shownByItsScore(const HistoryChange& wall, std::span<const SeriesFit> fitted) {
+  return std::any_of(fitted.begin(), fitted.end(), [&](const SeriesFit& fit) {
+    return std::any_of(fit.changes.begin(), fit.changes.end(), [&](const HistoryChange& scored) {
+      return scored.figure == SeriesFigure::Score && scored.score == wall.score &&
+             scored.measurement == wall.measurement && overlaps(scored, wall);
+    });
+  });
+}
+
 }  // namespace
 
 std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
@@ -57,6 +109,11 @@ std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
       const std::vector<const RecordedRun*>& inSeries = fit.series.runs;
       HistoryChange named;
       named.score = fit.series.score;
+      named.figure = fit.series.figure;
+      named.kind = kindAcross(fit.series, found.segments[index], found.segments[index + 1],
+                              rules.thresholdFraction);
+      if (named.figure == SeriesFigure::Wall && named.kind == ChangeKind::Measured)
+        named.kind = ChangeKind::Waiting;
       named.measurement = fit.series.measurement;
       named.change = change;
       named.lastBefore = inSeries[change.lastRunBefore];
@@ -68,6 +125,7 @@ std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
       named.causes = causesAcross(named.earliestLastBefore->report, named.latestFirstAfter->report);
       named.confirmation =
           confirmationOf(named.earliestLastBefore->report, named.latestFirstAfter->report);
+      if (named.figure == SeriesFigure::Wall && shownByItsScore(named, fits)) continue;
       fit.changes.push_back(std::move(named));
     }
     fits.push_back(std::move(fit));

@@ -22,9 +22,16 @@ struct CauseChange {
   bool operator==(const CauseChange&) const = default;
 };
 
+// What moved at a change, by both repetition clocks of the runs on either side: the work
+// (processor time), or the waiting alone (the monotonic clock, the work unchanged); for runs that
+// kept one clock, only the score as its clock measured it.
+enum class ChangeKind { Measured, Work, Waiting };
+
 // Where one series' level shifted, with its runs and what else changed there.
 struct HistoryChange {
   ScoreKind score = ScoreKind::Processor;
+  SeriesFigure figure = SeriesFigure::Score;  // the series it was found in
+  ChangeKind kind = ChangeKind::Measured;
   std::string measurement;        // the series', as the report's own text
   ChangePoint change;             // its run indices count within the series
   const RecordedRun* lastBefore = nullptr;
@@ -53,7 +60,8 @@ std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
                                     const ChangePointRules& rules);
 
 // The comparisons the history's change points stand on: the changes beyond the threshold of every
-// series' fit, series by series.
+// series' fit, series by series, each named by its kind; a wall-clock series gives only the
+// shifts its score's series did not.
 std::vector<HistoryChange> historyChangesOf(std::span<const RecordedRun> runs,
                                             const ChangePointRules& rules);
 

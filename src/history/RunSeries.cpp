@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "figures/FigureWarnings.h"
+#include "figures/Median.h"
 #include "report/MeasuredFacets.h"
 
 namespace keldoran {
@@ -23,7 +24,28 @@ std::optional<SeriesRun> pointOf(const Report& report, ScoreKind score) {
   return SeriesRun{*report.overall, warned};
 }
 
+// The wall-clock series of a score's series: its runs that kept both clocks; none when the score
+// is on the wall clock already or too few runs kept them to show a level on either side.
+std::optional<RunSeries> wallSeriesOf(const RunSeries& scored) {
+  if (scored.runs.front()->report.clock == "precise") return std::nullopt;
+  RunSeries wall{scored.score, SeriesFigure::Wall, scored.measurement, {}, {}};
+  for (std::size_t index = 0; index < scored.runs.size(); ++index) {
+    const auto rate = clockRateOf(scored.runs[index]->report, scored.score, kWallClock);
+    if (!rate) continue;
+    wall.runs.push_back(scored.runs[index]);
+    wall.points.push_back({*rate, scored.points[index].warned});
+  }
+  if (wall.runs.size() < 2 * kShortestSegmentRuns) return std::nullopt;
+  return wall;
+}
+
 }  // namespace
+
+std::optional<double> clockRateOf(const Report& report, ScoreKind score, RepetitionClock clock) {
+  const auto rates = runRatesOf(report, score, clock);
+  if (!rates || rates->empty()) return std::nullopt;
+  return medianOf(*rates);
+}
 
 bool warnedOfInterference(const ReportedTest& test) {
   return std::any_of(test.samples.begin(), test.samples.end(), [](const ReportedSamples& samples) {
@@ -39,17 +61,24 @@ std::vector<RunSeries> runSeriesOf(std::span<const RecordedRun> runs) {
       const std::optional<SeriesRun> point = pointOf(run.report, score);
       if (!point) continue;
       auto found = std::find_if(series.begin(), series.end(), [&](const RunSeries& each) {
-        return each.score == score && measuredTheSame(each.runs.front()->report, run.report);
+        return each.score == score && each.figure == SeriesFigure::Score &&
+               measuredTheSame(each.runs.front()->report, run.report);
       });
       if (found == series.end()) {
-        series.push_back({score, measurementOf(run.report), {}, {}});
+        series.push_back({score, SeriesFigure::Score, measurementOf(run.report), {}, {}});
         found = series.end() - 1;
       }
       found->runs.push_back(&run);
       found->points.push_back(*point);
     }
   }
-  return series;
+  std::vector<RunSeries> withWall;
+  for (RunSeries& scored : series) {
+    std::optional<RunSeries> wall = wallSeriesOf(scored);
+    withWall.push_back(std::move(scored));
+    if (wall) withWall.push_back(std::move(*wall));
+  }
+  return withWall;
 }
 
 }  // namespace keldoran

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "compare/HistoryListingFormats.h"
 #include "compare/RunSetups.h"
 #include "figures/Statistics.h"
+#include "history/HistoryChanges.h"
 
 namespace keldoran {
 namespace {
@@ -109,40 +111,85 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
             "full, precise clock, terminal (xterm-256color); precise minimum 1 s");
 }
 
-// Forty runs of one setup, an hour apart, each at its level times the drift of its session (up to
-// 4 %, as on a shared machine), each of five values close around it: within a run the spread is
-// far smaller than between runs, so each run's own interval is no guide to the next.
-std::vector<NamedReport> generatedRuns(const std::function<double(int)>& levelOf) {
+// How a generated run's work and waiting go with its place in the history.
+struct GeneratedSeries {
+  std::function<double(int)> workLevelOf;                          // 1 at the start
+  std::function<double(int)> waitingOf = [](int) { return 0.0; };  // a share of the work's time
+};
+
+// Forty quiet runs of one processor-clock setup, an hour apart, each at its level times the drift
+// of its session (up to 4 %, as on a shared machine), each of five values close around it: within
+// a run the spread is far smaller than between runs, so each run's own interval is no guide to the
+// next. Every repetition is timed on both clocks; the waiting shows on the wall clock alone.
+std::vector<RecordedRun> generatedHistory(const GeneratedSeries& series) {
   constexpr double kRunNoise[] = {1.00, 1.04, 0.97, 1.02, 0.96, 1.03, 0.99};
-  std::vector<NamedReport> runs;
+  std::vector<RecordedRun> runs;
   for (int run = 0; run < 40; ++run) {
-    const double median = 1'000'000.0 * levelOf(run) * kRunNoise[run % 7];
+    const double level = series.workLevelOf(run) * kRunNoise[run % 7];
     std::vector<double> values;
-    for (const double spread : {1.0, 1.002, 0.998, 1.001, 0.999}) values.push_back(median * spread);
+    for (const double spread : {1.0, 1.002, 0.998, 1.001, 0.999})
+      values.push_back(1'000'000.0 * level * spread);
     char dateTime[32];
     std::snprintf(dateTime, sizeof dateTime, "2026-12-%02dT%02d:00:00+0000", 10 + run / 24,
                   run % 24);
-    runs.push_back({"box", runOf("precise", dateTime, values, values)});
+    Report report = runOf("processor", dateTime, values, values);
+    for (const Workload workload : kWorkloads) {
+      std::vector<ReportedSamples>& samples = report.test(workload)->samples;
+      samples.assign(values.size(), {});
+      for (std::size_t index = 0; index < values.size(); ++index) {
+        const double work = 0.01 * 1'000'000.0 / values[index];
+        samples[index].repetitionProcessorSeconds = {work, work * 1.01};
+        samples[index].repetitionWallSeconds = {work * (1.0 + series.waitingOf(run)),
+                                                work * (1.01 + series.waitingOf(run))};
+      }
+    }
+    runs.push_back({"box", dateTime, report});
   }
   return runs;
 }
 
+std::vector<NamedReport> namedRuns(const std::vector<RecordedRun>& recorded) {
+  std::vector<NamedReport> runs;
+  for (const RecordedRun& run : recorded) runs.push_back({run.host, run.report});
+  return runs;
+}
+
+// The listing of a history as --history makes it, its changes of level among them.
+HistoryListing listingWithChanges(const std::vector<RecordedRun>& recorded) {
+  HistoryListing listing = historyListingOf(kSource, namedRuns(recorded), nullptr, {});
+  listing.changes = listedChangesOf(seriesFitsOf(recorded, {0.02}), recorded);
+  return listing;
+}
+
 // The rows of generated histories: noise gives no verdict however long the history, a step is
-// called on the one row it lies at, a slow slide on none (its changes of level tell it).
-TEST(HistoryListing, RowsAreJudgedAsReportsMadeApart) {
+// called on the one row it lies at, a slow slide on none; the changes of level tell each trend,
+// with what moved: the work, or the waiting alone where the processor clock's score stays put.
+TEST(HistoryListing, RowsAreJudgedAsReportsMadeApartAndChangesTellTheTrend) {
   struct Case {
     const char* name;
-    std::function<double(int)> levelOf;
-    std::vector<std::size_t> slowerRows;
+    GeneratedSeries series;
+    std::vector<std::size_t> slowerRows;   // of the processor score
+    std::vector<std::size_t> levelStarts;  // of the processor score's changes
+    ChangeKind kind = ChangeKind::Measured;
+    SeriesFigure figure = SeriesFigure::Score;
   };
   const Case cases[] = {
-      {"noise only", [](int) { return 1.0; }, {}},
-      {"a step", [](int run) { return run < 20 ? 1.0 : 0.8; }, {20}},
-      {"a slide of 1.5% a run", [](int run) { return std::pow(0.985, run); }, {}},
+      {"noise only", {[](int) { return 1.0; }}, {}, {}},
+      {"a step", {[](int run) { return run < 20 ? 1.0 : 0.8; }}, {20}, {20}, ChangeKind::Work},
+      {"a slide of 1.5% a run",
+       {[](int run) { return std::pow(0.985, run); }},
+       {},
+       {},  // where the fit cuts a slide is its own; that it does is checked below
+       ChangeKind::Work},
+      {"a step in waiting only",
+       {[](int) { return 1.0; }, [](int run) { return run < 20 ? 0.0 : 0.25; }},
+       {},
+       {20},
+       ChangeKind::Waiting,
+       SeriesFigure::Wall},
   };
   for (const Case& each : cases) {
-    const auto runs = generatedRuns(each.levelOf);
-    const HistoryListing listing = historyListingOf(kSource, runs, nullptr, {});
+    const HistoryListing listing = listingWithChanges(generatedHistory(each.series));
     std::vector<std::size_t> slower;
     std::size_t faster = 0;
     std::size_t unjudged = 0;
@@ -157,7 +204,121 @@ TEST(HistoryListing, RowsAreJudgedAsReportsMadeApart) {
     EXPECT_EQ(faster, 0u) << each.name;
     EXPECT_EQ(unjudged, 0u) << each.name << ": 38 pairs are drift enough to judge by";
     EXPECT_EQ(slower, each.slowerRows) << each.name;
+
+    std::vector<std::size_t> starts;
+    for (const ListedChange& change : listing.changes) {
+      EXPECT_LT(change.ratio, 0.98) << each.name;
+      EXPECT_EQ(change.kind, each.kind) << each.name;
+      EXPECT_EQ(change.figure, each.figure) << each.name;
+      if (change.score == ScoreKind::Processor) starts.push_back(change.firstRunAfter);
+    }
+    if (std::string(each.name).starts_with("a slide"))
+      EXPECT_GE(starts.size(), 2u) << each.name << ": a slide of 45% is no one level";
+    else
+      EXPECT_EQ(starts, each.levelStarts) << each.name;
   }
+}
+
+// What one row says in some form: each score's word ("" for none) and whether a level starts.
+struct RowSays {
+  std::vector<std::string> words;
+  bool startsLevel = false;
+  bool operator==(const RowSays&) const = default;
+};
+
+void PrintTo(const RowSays& row, std::ostream* out) {
+  for (const std::string& word : row.words) *out << word << " ";
+  *out << (row.startsLevel ? ">" : "-");
+}
+
+// Whether a line of the table or Markdown is a run's row: its setup A and marks, then its time.
+bool isRunRow(std::string line) {
+  if (line.starts_with("| ")) line = line.substr(2);
+  const std::size_t end = line.find(' ');
+  const std::size_t time = line.find_first_not_of(" |", end);
+  return end != std::string::npos && line[0] == 'A' && line.find_first_not_of("*>\\", 1) >= end &&
+         time != std::string::npos && std::isdigit(static_cast<unsigned char>(line[time]));
+}
+
+std::vector<std::string> wordsIn(const std::string& row) {
+  std::vector<std::string> words;
+  std::istringstream tokens(row);
+  for (std::string token; tokens >> token;)
+    for (const char* word : {"faster", "slower", "same"})
+      if (token == word || token == std::string("**") + word + "**") words.push_back(word);
+  return words;
+}
+
+// The fields of a CSV line, quotes and doubled quotes undone.
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"' && quoted && at + 1 < line.size() && line[at + 1] == '"') {
+      fields.back() += '"';
+      ++at;
+    } else if (line[at] == '"') {
+      quoted = !quoted;
+    } else if (line[at] == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += line[at];
+    }
+  }
+  return fields;
+}
+
+// A step in the work and, later, one in the waiting alone: every form says the same of each row.
+TEST(HistoryListing, EveryFormatCarriesTheSameRowVerdictsAndChanges) {
+  const HistoryListing listing =
+      listingWithChanges(generatedHistory({[](int run) { return run < 15 ? 1.0 : 0.8; },
+                                           [](int run) { return run < 30 ? 0.0 : 0.25; }}));
+  ASSERT_EQ(listing.changes.size(), 8u) << listingTable(listing);
+  std::vector<RowSays> expected;
+  for (std::size_t run = 0; run < listing.runs.size(); ++run) {
+    RowSays row;
+    for (const ScoreKind score : kScoreKinds) {
+      const VerdictWord word = listing.runs[run].score(score)->word;
+      if (word != VerdictWord::NoVerdict) row.words.push_back(verdictWordText(word));
+    }
+    for (const ListedChange& change : listing.changes)
+      row.startsLevel = row.startsLevel || change.firstRunAfter == run;
+    expected.push_back(row);
+  }
+  ASSERT_TRUE(expected[15].startsLevel && expected[30].startsLevel);
+  ASSERT_EQ(expected[15].words, std::vector<std::string>(4, "slower"));
+
+  std::vector<RowSays> table;
+  for (const std::string& line : linesOf(listingTable(listing)))
+    if (isRunRow(line)) table.push_back({wordsIn(line), line.find("> ") != std::string::npos});
+  EXPECT_EQ(table, expected);
+
+  std::vector<RowSays> markdown;
+  for (const std::string& line : linesOf(listingMarkdown(listing)))
+    if (isRunRow(line)) markdown.push_back({wordsIn(line), line.find("> |") != std::string::npos});
+  EXPECT_EQ(markdown, expected);
+
+  std::vector<RowSays> csv;
+  for (const std::string& line : linesOf(listingCsv(listing))) {
+    const std::vector<std::string> fields = csvFields(line);
+    if (fields[1] != "A") continue;
+    RowSays row{{}, !fields.back().empty()};
+    for (std::size_t score = 0; score < kScoreKinds.size(); ++score)
+      if (!fields[4 + 2 * score].empty()) row.words.push_back(fields[4 + 2 * score]);
+    csv.push_back(row);
+  }
+  EXPECT_EQ(csv, expected);
+
+  std::vector<RowSays> json;
+  const auto document = nlohmann::json::parse(listingJson(listing));
+  for (const auto& run : document["runs"]) {
+    RowSays row{{}, !run["changes"].empty()};
+    for (const ScoreKind score : kScoreKinds)
+      if (const auto& word = run["scores"][scoreKey(score)]["verdict"]; !word.is_null())
+        row.words.push_back(word);
+    json.push_back(row);
+  }
+  EXPECT_EQ(json, expected);
 }
 
 TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
@@ -193,7 +354,7 @@ TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
 // Seven-digit scores with a verdict in every column, a setup of many columns and a path of a few
 // dozen still fit 80 columns; what does not fit on a setup's line goes on the next.
 TEST(HistoryListing, TableFitsEightyColumns) {
-  auto runs = generatedRuns([](int run) { return run < 37 ? 1.0 : 1.3; });
+  auto runs = namedRuns(generatedHistory({[](int run) { return run < 37 ? 1.0 : 1.3; }}));
   runs.back().report.host.processorModel = "Intel(R) Xeon(R) Platinum 8375C CPU @ 2.90GHz";
   // A comparison of two deep paths, every score slower, its rounds warned at length.
   HistoryComparison comparison;
@@ -232,13 +393,13 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
   const std::string warned =
       "CPU: runs spread 3.5% (CV above 3%); Video: other programs used 48% of 2 cores in 1 of 3 "
       "runs; Video: steal 12% in 1 of 3 runs: taken by the hypervisor; Overall: runs spread 3.2% "
-      "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end,\n";
+      "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end,,\n";
   EXPECT_EQ(listingCsv(listing),
             "dateTime,setup,measured,cpu,cpuVerdict,video,videoVerdict,disk,diskVerdict,overall,"
-            "overallVerdict,warnings,comparison\n"
+            "overallVerdict,warnings,comparison,changes\n"
             "2026-12-13T10:00:00+0000,A,\"full, ticks clock, terminal (xterm-256color)\",152934,,"
             "523724,,523724,,523724,,\"CPU: a warning, with a comma; Overall: runs spread 3.2% "
-            "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end\",\n"
+            "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end\",,\n"
             "2026-12-13T10:05:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
             "precise minimum 1 s\",1201716,,523724,,523724,,523724,," +
                 warned +
