@@ -11,6 +11,7 @@
 
 #include "ReportSamples.h"
 #include "ScreenText.h"
+#include "compare/ChangesListingFormats.h"
 #include "compare/HistoryListing.h"
 #include "compare/HistoryListingFormats.h"
 #include "compare/RunSetups.h"
@@ -319,6 +320,32 @@ TEST(HistoryListing, EveryFormatCarriesTheSameRowVerdictsAndChanges) {
     json.push_back(row);
   }
   EXPECT_EQ(json, expected);
+}
+
+// --changes says what moved in every form: a shift in waiting alone, which the processor clock's
+// scores cannot see, is found on the wall clock and named so, once per score.
+TEST(HistoryListing, ChangesSayWhatMoved) {
+  ChangesListing listing;
+  listing.source = kSource;
+  listing.runs =
+      generatedHistory({[](int) { return 1.0; }, [](int run) { return run < 20 ? 0.0 : 0.25; }});
+  listing.changes = historyChangesOf(listing.runs, {0.02});
+  ASSERT_EQ(listing.changes.size(), 4u);
+  std::string table = changesTable(listing);
+  for (std::size_t at; (at = table.find("\n  ")) != std::string::npos;) table.replace(at, 3, " ");
+  EXPECT_NE(table.find(") slower in the waiting (wall clock), the work unchanged between"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nWhere the runs timed both clocks"), std::string::npos) << table;
+  const std::vector<std::string> rows = linesOf(changesCsv(listing));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_TRUE(rows.front().ends_with(",kind,clock")) << rows.front();
+  for (std::size_t row = 1; row < rows.size(); ++row)
+    EXPECT_TRUE(rows[row].ends_with(",waiting,wall")) << rows[row];
+  const auto json = nlohmann::json::parse(changesJson(listing));
+  EXPECT_EQ(json["changes"][0]["kind"], "waiting");
+  EXPECT_EQ(json["changes"][0]["clock"], "wall");
+  EXPECT_NE(changesMarkdown(listing).find("slower in the waiting (wall clock)"), std::string::npos);
 }
 
 TEST(HistoryListing, TableNamesEachSetupOnceAndEachRunsSetup) {
