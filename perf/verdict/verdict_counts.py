@@ -245,10 +245,10 @@ def case_rows(column):
             continue
         truth = column.truths[case.name]
         kinds = [f.get("decidedBy") for f in figures if f.get("verdict") == "slower"]
-        rows.append((f"{case.says} (true ratio work {truth['work']['ratio']:.3f}, wall "
-                     f"{truth['wall']['ratio']:.3f}) found `slower`",
-                     f"{len(kinds)} of {len(figures)} (as work {kinds.count('work')}, as waiting "
-                     f"{kinds.count('waiting')})"))
+        rows.append((case_label(case),
+                     f"{len(kinds)} of {len(figures)} (named work {kinds.count('work')}, waiting "
+                     f"{kinds.count('waiting')}; true ratio work {truth['work']['ratio']:.3f}, "
+                     f"wall {truth['wall']['ratio']:.3f})"))
         for clock in held:
             held[clock] += sum(holds((f.get(clock) or {}).get("ratioInterval"),
                                      truth[clock]["ratio"]) for f in figures)
@@ -257,19 +257,28 @@ def case_rows(column):
         found += case_found
         larger += case_larger
     if judged:
-        rows.append(("intervals that held the regression's true ratio: work, wall",
-                     f"{held['work']} of {judged}, {held['wall']} of {judged}"))
-        rows.append(("a change larger than the smallest stated for its kind, found `slower` on "
-                     "that kind (goal 80 %)", f"{found} of {larger}"))
+        rows.append((HELD_LABEL, f"{held['work']} of {judged}, {held['wall']} of {judged}"))
+        rows.append((HONEST_LABEL, f"{found} of {larger}"))
     return rows
 
 
+HELD_LABEL = "intervals that held the regression's true ratio: work, wall"
+HONEST_LABEL = ("a change larger than the smallest stated for its kind, found `slower` on that "
+                "kind (goal 80 %)")
+
+
+def case_label(case):
+    return f"{case.says}: found `slower`"
+
+
 def print_table(columns):
-    """One column per load and clock, rows in the order measured; ready for the README."""
-    rows = {}
-    for index, column in enumerate(columns):
-        for label, cell in aa_rows(column) + case_rows(column):
-            rows.setdefault(label, [""] * len(columns))[index] = cell
+    """One column per load and clock, the A/A rows first, then each regression's in the order of
+    CASES and what they add up to; ready for the README."""
+    cells = [dict(aa_rows(column) + case_rows(column)) for column in columns]
+    labels = list(dict.fromkeys(label for column in columns for label, _ in aa_rows(column)))
+    labels += [case_label(case) for case in CASES] + [HELD_LABEL, HONEST_LABEL]
+    rows = {label: [column.get(label, "") for column in cells] for label in labels
+            if any(label in column for column in cells)}
     print("\n| measured | " + " | ".join(column.heading() for column in columns) + " |")
     print("|---|" + "---|" * len(columns))
     for label, cells in rows.items():
