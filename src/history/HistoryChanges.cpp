@@ -47,12 +47,12 @@ std::optional<std::string> confirmationOf(const Report& before, const Report& af
   return command;
 }
 
-// The median of one clock's figure over a segment's runs that kept it; none when none did.
+// The median of one clock's figure over a segment's fitted runs that kept it; none when none did.
 std::optional<double> clockLevelOf(const RunSeries& series, const SeriesSegment& segment,
-                                   RepetitionClock clock) {
+                                   RepetitionClock clock, bool warnedRunsFitted) {
   std::vector<double> rates;
   for (std::size_t run = segment.firstRun; run <= segment.lastRun; ++run) {
-    if (series.points[run].warned) continue;
+    if (series.points[run].warned && !warnedRunsFitted) continue;
     if (const auto rate = clockRateOf(series.runs[run]->report, series.score, clock))
       rates.push_back(*rate);
   }
@@ -62,18 +62,20 @@ std::optional<double> clockLevelOf(const RunSeries& series, const SeriesSegment&
 
 // Whether the clock's level moved beyond the threshold from one segment to the next; none when a
 // side kept no such clock.
-std::optional<bool> movedOn(const RunSeries& series, const SeriesSegment& before,
-                            const SeriesSegment& after, RepetitionClock clock, double threshold) {
-  const auto earlier = clockLevelOf(series, before, clock);
-  const auto later = clockLevelOf(series, after, clock);
+std::optional<bool> movedOn(const RunSeries& series, const SeriesChanges& found, std::size_t change,
+                            RepetitionClock clock, double threshold) {
+  const auto earlier = clockLevelOf(series, found.segments[change], clock, found.warnedRunsFitted);
+  const auto later =
+      clockLevelOf(series, found.segments[change + 1], clock, found.warnedRunsFitted);
   if (!earlier || !later) return std::nullopt;
   return std::abs(*later / *earlier - 1.0) > threshold;
 }
 
-ChangeKind kindAcross(const RunSeries& series, const SeriesSegment& before,
-                      const SeriesSegment& after, double threshold) {
-  const auto work = movedOn(series, before, after, kWorkClock, threshold);
-  const auto wall = movedOn(series, before, after, kWallClock, threshold);
+// What moved at the series' `change`, by the levels on either side of it on each clock.
+ChangeKind kindAcross(const RunSeries& series, const SeriesChanges& found, std::size_t change,
+                      double threshold) {
+  const auto work = movedOn(series, found, change, kWorkClock, threshold);
+  const auto wall = movedOn(series, found, change, kWallClock, threshold);
   if (!work || !wall) return ChangeKind::Measured;
   if (*work) return ChangeKind::Work;
   return *wall ? ChangeKind::Waiting : ChangeKind::Measured;
@@ -110,8 +112,7 @@ std::vector<SeriesFit> seriesFitsOf(std::span<const RecordedRun> runs,
       HistoryChange named;
       named.score = fit.series.score;
       named.figure = fit.series.figure;
-      named.kind = kindAcross(fit.series, found.segments[index], found.segments[index + 1],
-                              rules.thresholdFraction);
+      named.kind = kindAcross(fit.series, found, index, rules.thresholdFraction);
       if (named.figure == SeriesFigure::Wall && named.kind == ChangeKind::Measured)
         named.kind = ChangeKind::Waiting;
       named.measurement = fit.series.measurement;

@@ -116,6 +116,7 @@ TEST(HistoryListing, JudgesOnlyTheBaselinesSetupAgainstIt) {
 struct GeneratedSeries {
   std::function<double(int)> workLevelOf;                          // 1 at the start
   std::function<double(int)> waitingOf = [](int) { return 0.0; };  // a share of the work's time
+  bool shared = false;  // other programs took most of the cores in every run: every run warned
 };
 
 // Forty quiet runs of one processor-clock setup, an hour apart, each at its level times the drift
@@ -142,6 +143,7 @@ std::vector<RecordedRun> generatedHistory(const GeneratedSeries& series) {
         samples[index].repetitionProcessorSeconds = {work, work * 1.01};
         samples[index].repetitionWallSeconds = {work * (1.0 + series.waitingOf(run)),
                                                 work * (1.01 + series.waitingOf(run))};
+        if (series.shared) samples[index].otherProcessorShare = 0.9;
       }
     }
     runs.push_back({"box", dateTime, report});
@@ -188,6 +190,17 @@ TEST(HistoryListing, RowsAreJudgedAsReportsMadeApartAndChangesTellTheTrend) {
        {20},
        ChangeKind::Waiting,
        SeriesFigure::Wall},
+      {"a step in waiting only on a machine always shared",
+       {[](int) { return 1.0; }, [](int run) { return run < 20 ? 0.0 : 0.25; }, true},
+       {},
+       {20},
+       ChangeKind::Waiting,
+       SeriesFigure::Wall},
+      {"a step in the work on a machine always shared",
+       {[](int run) { return run < 20 ? 1.0 : 0.8; }, [](int) { return 0.0; }, true},
+       {20},
+       {20},
+       ChangeKind::Work},
   };
   for (const Case& each : cases) {
     const HistoryListing listing = listingWithChanges(generatedHistory(each.series));
