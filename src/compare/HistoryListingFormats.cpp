@@ -360,7 +360,7 @@ std::string listingMarkdown(const HistoryListing& listing) {
   }
   text += "\n";
   for (const std::string& sentence : legendOf(listing)) text += markdownText(sentence) + "\n";
-  if (!listing.changes.empty()) text += "\n" + markdownText("> changes of level:") + "\n\n";
+  if (!listing.changes.empty()) text += "\n\\> changes of level:\n\n";
   for (const std::string& line : changeLines(listing, true))
     text += "- " + markdownText(line) + "\n";
   for (const auto& [heading, warnings] : warningGroups(listing)) {

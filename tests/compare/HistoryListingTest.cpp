@@ -308,7 +308,12 @@ TEST(HistoryListing, EveryFormatCarriesTheSameRowVerdictsAndChanges) {
   EXPECT_EQ(table, expected);
 
   std::vector<RowSays> markdown;
-  for (const std::string& line : linesOf(listingMarkdown(listing)))
+  const std::string markdownText = listingMarkdown(listing);
+  EXPECT_NE(markdownText.find("\n\\> changes of level:\n\n- CPU: 0.800 slower in the work, from "
+                              "2026-12-10 15:00 (after 2026-12-10 14:00)\n"),
+            std::string::npos)
+      << "no quotation, the year given: " << markdownText;
+  for (const std::string& line : linesOf(markdownText))
     if (isRunRow(line)) markdown.push_back({wordsIn(line), line.find("> |") != std::string::npos});
   EXPECT_EQ(markdown, expected);
 
