@@ -46,9 +46,12 @@ constexpr std::array kOptions{
                   "the same as JSON with every value, interval (and the chance it holds) and "
                   "verdict; with `--history`, the listing"},
     CompareOption{OptionId::Svg, "--svg", "FILE", "needs a file", kNotImport,
-                  "a self-contained SVG picture: each score relative to the baseline, with the 95 "
-                  "% interval of each ratio as an error bar, the table's own (the baseline's bar: "
-                  "its median's interval); never over a report"},
+                  "a self-contained SVG picture of what the table says: each score relative to "
+                  "the baseline, each ratio's interval as an error bar where the table gives one, "
+                  "the table's verdict over each bar (`no verdict` with why in a few words: "
+                  "`drift unknown`, `one run a side`, `too few rounds`), the table's notes under "
+                  "the legend, and in the title what the intervals hold when the runs were too "
+                  "few for 95 %; never over a report"},
     CompareOption{OptionId::Html, "--html", "FILE", "needs a file", kHistory,
                   "with `--history`: one HTML page that opens from disk and loads nothing: each "
                   "setup's scores drawn over the runs with their intervals, levels and changes, "

@@ -67,11 +67,7 @@ std::vector<Cells> rowsOf(const Comparison& comparison, bool cutNames) {
         const Verdict& verdict = *figure->verdict;
         row.text[4] = ratioText(*verdict.ratio);
         row.text[5] = verdict.interval95 ? intervalText(verdict.interval95) : "no interval";
-        row.text[6] = verdictWordText(verdict.word);
-        if (figure->clocks) {
-          const std::string kind = decidingKindOf(*figure->clocks, verdict.word);
-          if (!kind.empty()) row.text[6] += " (" + kind + ")";
-        }
+        row.text[6] = verdictCellText(*figure);
       }
       rows.push_back(row);
     }
@@ -358,6 +354,24 @@ std::string verdictJson(const Comparison& comparison, std::span<const std::strin
       {"reports", reports},
       {"differences", differences}};
   return document.dump(2, ' ', true, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string verdictCellText(const ScoreVerdict& figure) {
+  if (!figure.verdict || !figure.verdict->ratio) return "-";
+  std::string cell = verdictWordText(figure.verdict->word);
+  if (figure.clocks) {
+    const std::string kind = decidingKindOf(*figure.clocks, figure.verdict->word);
+    if (!kind.empty()) cell += " (" + kind + ")";
+  }
+  return cell;
+}
+
+std::vector<std::string> verdictNotes(const Comparison& comparison) {
+  std::vector<std::string> notes;
+  if (comparison.anyWithoutInterval) notes.push_back(oneRunNote(comparison));
+  if (anyBelowConfidence(comparison)) notes.push_back(fewRunsNote(comparison, " "));
+  for (std::string& note : designNotes(comparison)) notes.push_back(std::move(note));
+  return notes;
 }
 
 }  // namespace keldoran

@@ -19,6 +19,14 @@ std::string verdictCsv(const Comparison& comparison);
 // A Markdown table for a pull-request comment, with the differences and the warnings as lists.
 std::string verdictMarkdown(const Comparison& comparison, std::span<const std::string> differences);
 
+// What the table's verdict column says of one report's score: "faster", "slower (work)", "same",
+// or "-" where it gives no verdict.
+std::string verdictCellText(const ScoreVerdict& figure);
+
+// The lines under the table after its rule: why a ratio has no interval, what the intervals hold
+// when less than 95 %, and how the verdicts were reached.
+std::vector<std::string> verdictNotes(const Comparison& comparison);
+
 // Every figure, interval and verdict for other programs.
 std::string verdictJson(const Comparison& comparison, std::span<const std::string> differences);
 

@@ -16,6 +16,7 @@
 #include "ShellRun.h"
 #include "compare/Comparison.h"
 #include "compare/LikeWithLike.h"
+#include "compare/SessionDrift.h"
 #include "compare/SvgChart.h"
 #include "compare/VerdictFormats.h"
 
@@ -561,8 +562,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "KELDORAN_HISTORY=new/" + kNotAHistory, "new/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The picture's error bars are the table's intervals: each candidate's is its ratio's, the
-// baseline's its own median's. Read back through the baseline's bar, which spans 0 to 1.
+// The picture's error bars are the table's intervals, each candidate's ratio's (the baseline's bar
+// has none, as its row has none). Read back through the baseline's bar, which spans 0 to 1.
 TEST(VerdictSvg, ErrorBarsAreTheTablesIntervals) {
   const std::vector<NamedReport> reports{{"base.json", reportOfRuns(kSteady, kSteady)},
                                          {"cand.json", reportOfRuns(kTenPercentSlower, kSteady)}};
@@ -579,27 +580,66 @@ TEST(VerdictSvg, ErrorBarsAreTheTablesIntervals) {
   const auto bars =
       numbersOf(std::regex(R"re(<rect x="[^"]+" y="([^"]+)" width="[^"]+" height="([^"]+)")re"));
   const auto errorBars = numbersOf(std::regex(R"re(<path d="M[^ ]+ ([^V]+)V([^M]+)M)re"));
-  ASSERT_EQ(errorBars.size(), 2 * kScoreKinds.size()) << svg;
+  ASSERT_EQ(errorBars.size(), kScoreKinds.size()) << svg;
   ASSERT_GE(bars.size(), 2 * kScoreKinds.size()) << svg;
   for (std::size_t index = 0; index < kScoreKinds.size(); ++index) {
     const auto [oneY, baselineHeight] = bars[2 * index];
     const double zeroY = oneY + baselineHeight;
     const auto ratioAt = [&](double y) { return (zeroY - y) / baselineHeight; };
-    const ScoreKind score = kScoreKinds[index];
-    const ScoreVerdict& baseline = *comparison.reports[0].score(score);
-    const ScoreVerdict& candidate = *comparison.reports[1].score(score);
-    SCOPED_TRACE(scoreLabel(score));
-    EXPECT_NEAR(ratioAt(errorBars[2 * index].first),
-                baseline.medianInterval95->lower / baseline.median, 1e-3);
-    EXPECT_NEAR(ratioAt(errorBars[2 * index].second),
-                baseline.medianInterval95->upper / baseline.median, 1e-3);
-    EXPECT_NEAR(ratioAt(errorBars[2 * index + 1].first), candidate.verdict->interval95->low, 1e-3);
-    EXPECT_NEAR(ratioAt(errorBars[2 * index + 1].second), candidate.verdict->interval95->high,
-                1e-3);
+    const ScoreVerdict& candidate = *comparison.reports[1].score(kScoreKinds[index]);
+    SCOPED_TRACE(scoreLabel(kScoreKinds[index]));
+    EXPECT_NEAR(ratioAt(errorBars[index].first), candidate.verdict->interval95->low, 1e-3);
+    EXPECT_NEAR(ratioAt(errorBars[index].second), candidate.verdict->interval95->high, 1e-3);
   }
 }
 
-// The picture is drawn by a real SVG renderer; the PNG is kept in the build tree to be looked at.
+// Over each candidate's bar the table's verdict, or "no verdict" with why in short; the title says
+// what the intervals hold when it is less than 95 %, and the table's notes follow the legend.
+TEST(VerdictSvg, SaysTheTablesVerdictAndWhatItsIntervalsHold) {
+  struct PictureCase {
+    const char* name;
+    std::vector<double> runs;
+    std::optional<DriftAllowance> drift;  // reports made apart, judged within it
+    std::vector<std::string> label;       // over the CPU bar
+    std::string title;
+    std::string note;
+  };
+  const std::string kPlainTitle = "Scores relative to the baseline (median, 95% interval)";
+  const std::vector<PictureCase> cases{
+      {"five runs a side", kTenPercentSlower, std::nullopt, {"slower"},
+       "Scores relative to the baseline (median; intervals hold at least 87%, not 95%)",
+       "with a chance of at least 87%, not 95%."},
+      {"one run a side", {900}, DriftAllowance{kDriftPairsFor95, 1.01},
+       {"no verdict", "one run a side"}, kPlainTitle,
+       "With one run a side no interval can be given: no verdict is given."},
+      {"drift unknown", kTenPercentSlower, DriftAllowance{3, 1.01}, {"no verdict", "drift unknown"},
+       "Scores relative to the baseline (median; intervals hold at least 87%, not 95%)",
+       "Reports made apart: no verdict without this machine's drift between sessions (3"},
+  };
+  for (const PictureCase& pictureCase : cases) {
+    SCOPED_TRACE(pictureCase.name);
+    const std::vector<double> baseRuns =
+        pictureCase.runs.size() == 1 ? std::vector<double>{1000} : kSteady;
+    const std::vector<NamedReport> reports{
+        {"base.json", quietOf(reportOfRuns(baseRuns, baseRuns))},
+        {"cand.json", quietOf(reportOfRuns(pictureCase.runs, baseRuns))}};
+    Comparison comparison = compareAgainstFirst(reports, {});
+    if (pictureCase.drift) judgeWithinDrift(comparison, *pictureCase.drift, {});
+    const std::string svg = verdictSvg(comparison);
+    std::vector<std::string> labels;
+    const std::regex verdict("<text class=\"verdict\"[^>]*>([^<]*)<");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), verdict);
+         it != std::sregex_iterator(); ++it)
+      labels.push_back((*it)[1]);
+    ASSERT_EQ(labels.size(), kScoreKinds.size() * pictureCase.label.size()) << svg;
+    EXPECT_EQ(std::vector(labels.begin(), labels.begin() + pictureCase.label.size()),
+              pictureCase.label);
+    EXPECT_NE(svg.find("font-size=\"14\">" + pictureCase.title + "</text>"), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find(pictureCase.note), std::string::npos) << svg;
+  }
+}
+
 TEST_F(VerdictProgram, SvgRendersToAPictureWithErrorBars) {
   const auto outcome = run("--svg chart.svg base.json cand.json");
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
