@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -53,7 +54,14 @@ double processorSeconds() {
 
 }  // namespace
 
+// The machine's load over the last minute: a wall time means something only on a quiet machine.
+double loadAverage() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 int main() {
+  const double loadBefore = loadAverage();
   std::vector<std::vector<NamedReport>> hosts;
   std::vector<std::vector<RecordedRun>> recorded(kHosts);
   for (int host = 0; host < kHosts; ++host) {
@@ -97,9 +105,9 @@ int main() {
     for (auto at = html.find(fetching); at != std::string::npos; at = html.find(fetching, at + 1))
       ++fetches;
   std::printf("%d hosts x %d setups x %d runs: %zu bytes, %zu changes, %zu references that fetch; "
-              "%s\n",
+              "%s; load average %.2f before, %.2f after (the wall time holds only when quiet)\n",
               kHosts, kSetups, kRunsEach, html.size(), changes, fetches,
-              failed ? failed->c_str() : "written");
+              failed ? failed->c_str() : "written", loadBefore, loadAverage());
   perf::printFigures(
       "page_perf",
       {{"the page of 9,000 runs, written (s; baseline: their listing table)", pageSeconds,
