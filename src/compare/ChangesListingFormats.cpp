@@ -11,16 +11,25 @@
 #include "report/UtcInstant.h"
 
 namespace keldoran {
-namespace {
 
 // "2026-12-13 20:43:07" in UTC, to the second as runs may follow each other closely; a run without
 // an instant keeps its report's text.
-std::string runTime(const RecordedRun& run) {
+std::string changeRunTimeText(const RecordedRun& run) {
   if (!run.report.utcSeconds) return visibleText(run.report.dateTime);
   std::string text = dateTimeTextOf(*run.report.utcSeconds, 0).substr(0, 19);
   text[10] = ' ';
   return text;
 }
+
+// "95%: 0.885-0.912", by the chance the interval truly has: few runs a side give less.
+std::string changeIntervalText(const HistoryChange& change) {
+  const auto& interval = change.change.interval95;
+  if (!interval) return "no interval";
+  return fixedDecimalsText(std::floor(100.0 * interval->coverage), 0) +
+         "%: " + ratioText(interval->low) + "-" + ratioText(interval->high);
+}
+
+namespace {
 
 std::string scoreName(const HistoryChange& change) {
   return std::string(scoreNameOf(change.score));
@@ -28,14 +37,6 @@ std::string scoreName(const HistoryChange& change) {
 
 std::string clockName(const HistoryChange& change) {
   return change.figure == SeriesFigure::Wall ? "wall" : "score";
-}
-
-// "95%: 0.885-0.912", by the chance the interval truly has: few runs a side give less.
-std::string intervalText(const HistoryChange& change) {
-  const auto& interval = change.change.interval95;
-  if (!interval) return "no interval";
-  return fixedDecimalsText(std::floor(100.0 * interval->coverage), 0) +
-         "%: " + ratioText(interval->low) + "-" + ratioText(interval->high);
 }
 
 std::string causeText(const CauseChange& cause) {
@@ -53,7 +54,8 @@ std::string causesJoined(const HistoryChange& change) {
 std::string headline(const ChangesListing& listing) {
   std::string text = "changes in the runs of " + visibleText(listing.source.host);
   if (!listing.runs.empty())
-    text += ", " + runTime(listing.runs.front()) + " to " + runTime(listing.runs.back()) + " UTC";
+    text += ", " + changeRunTimeText(listing.runs.front()) + " to " +
+            changeRunTimeText(listing.runs.back()) + " UTC";
   text = wrappedAtBlanks(text + ", in " + visibleText(listing.source.file), 0, 2);
   const std::size_t count = listing.changes.size();
   text += (count == 0 ? std::string("No change")
@@ -92,17 +94,18 @@ std::string changesTable(const ChangesListing& listing) {
     text += "\n";
     text += wrappedAtBlanks(scoreName(change) + " (" + visibleText(change.measurement) +
                                 "): " + ratioText(change.change.ratio) + " (" +
-                                intervalText(change) + ") " +
+                                changeIntervalText(change) + ") " +
                                 changeMovementText(change.change.ratio, change.kind, change.figure),
                             0, 2);
-    text += wrappedAtBlanks("between " + runTime(*change.lastBefore) + " and " +
-                                runTime(*change.firstAfter) + " UTC; " +
+    text += wrappedAtBlanks("between " + changeRunTimeText(*change.lastBefore) + " and " +
+                                changeRunTimeText(*change.firstAfter) + " UTC; " +
                                 std::to_string(change.runsBefore) + " runs before, " +
                                 std::to_string(change.runsAfter) + " after",
                             2, 4);
     if (!change.change.isSharp())
-      text += wrappedAtBlanks("could lie anywhere after " + runTime(*change.earliestLastBefore) +
-                                  " until " + runTime(*change.latestFirstAfter),
+      text += wrappedAtBlanks("could lie anywhere after " +
+                                  changeRunTimeText(*change.earliestLastBefore) + " until " +
+                                  changeRunTimeText(*change.latestFirstAfter),
                               2, 4);
     for (const CauseChange& cause : change.causes) text += wrappedAtBlanks(causeText(cause), 2, 4);
     // Unwrapped, so that it can be copied whole.
@@ -147,12 +150,13 @@ std::string changesMarkdown(const ChangesListing& listing) {
   std::string text =
       "| score | between (UTC) | ratio (interval) | what changed |\n|---|---|---|---|\n";
   for (const HistoryChange& change : listing.changes) {
-    std::string between = runTime(*change.lastBefore) + " and " + runTime(*change.firstAfter);
+    std::string between =
+        changeRunTimeText(*change.lastBefore) + " and " + changeRunTimeText(*change.firstAfter);
     if (!change.change.isSharp())
-      between += " (could lie " + runTime(*change.earliestLastBefore) + " to " +
-                 runTime(*change.latestFirstAfter) + ")";
+      between += " (could lie " + changeRunTimeText(*change.earliestLastBefore) + " to " +
+                 changeRunTimeText(*change.latestFirstAfter) + ")";
     text += "| " + markdownText(scoreName(change)) + " | " + markdownText(between) + " | " +
-            ratioText(change.change.ratio) + " (" + intervalText(change) + ") " +
+            ratioText(change.change.ratio) + " (" + changeIntervalText(change) + ") " +
             changeMovementText(change.change.ratio, change.kind, change.figure) + " | " +
             markdownText(causesJoined(change)) + " |\n";
   }

@@ -18,6 +18,13 @@ std::string changeKindName(ChangeKind kind);
 // The direction and what moved: "slower in the waiting (wall clock), the work unchanged".
 std::string changeMovementText(double ratio, ChangeKind kind, SeriesFigure figure);
 
+// "2026-12-13 20:43:07": a run's instant in UTC, to the second; a run without one, its report's
+// text.
+std::string changeRunTimeText(const RecordedRun& run);
+
+// "95%: 0.885-0.912": a change's interval, by the chance it truly holds; "no interval".
+std::string changeIntervalText(const HistoryChange& change);
+
 // Each change in a few lines that fit 80 columns: the score and its series, the ratio and its
 // interval with the chance it holds, the runs on either side (and the range when it is not
 // sharp), every candidate cause that differs, and the command that would confirm a change of

@@ -28,7 +28,7 @@ struct ScoreVerdict {
   std::optional<double> coefficientOfVariation;    // only with more than one value
   std::optional<MedianInterval> medianInterval95;  // only with more than one value
   std::optional<Verdict> verdict;                  // none for the baseline itself
-  // Interleaved rounds of reports that timed every repetition on both clocks: what each says.
+  // Rounds or reports that timed every repetition on both clocks: what each clock says.
   std::optional<ClockVerdicts> clocks;
 };
 
@@ -49,9 +49,14 @@ struct Comparison {
   double leastCoverage = 1.0;       // of the ratios' intervals: below 95 % with too few runs
   // How the figures were made: reports made apart, or rounds of both sides in turn (`rounds`).
   int rounds = 0;
-  bool bothClocks = false;  // rounds judged on both clocks
-  int driftPairsKnown = kDriftPairsFor95;  // apart: the fewest earlier pairs, when below enough
+  bool bothClocks = false;  // some score judged on both clocks
+  // Apart: the reports that kept one clock (older formats), whose scores are judged as they stand.
+  std::vector<std::string> oneClockReports;
+  int driftPairsNeeded = kDriftPairsFor95;        // apart: for 95 %, or for each clock's 97.5 %
+  int driftPairsKnown = kDriftPairsForEachClock;  // apart: the fewest earlier pairs, when too few
   double largestDrift = 1.0;               // apart: the widest drift the intervals were widened by
+  // Apart: each change in level the history places between the baseline and a report, one line.
+  std::vector<std::string> levelChanges;
 };
 
 // The values of one score of a report: every run's, or the one score an older report kept.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "compare/ChangesBetweenReports.h"
 #include "compare/EarlierRuns.h"
 #include "compare/LikeWithLike.h"
 #include "compare/ReportInputs.h"
@@ -50,31 +51,23 @@ std::optional<CompareExitStatus> strictRefusal(const Comparison& comparison,
   return std::nullopt;
 }
 
-// This machine's runs made before every report compared, for its drift between sessions; the
-// reports themselves, recorded as they were made, never count. A history that cannot be read
-// leaves the drift unknown, and the line says why.
-std::vector<RecordedRun> driftRunsOf(const DriftHistory& history,
-                                     const std::vector<NamedReport>& reports,
-                                     CompareOutcome& outcome) {
+// This machine's runs in the history, the newest that the drift is learned from; why, when the
+// history cannot be read.
+std::variant<std::vector<RecordedRun>, std::string> hostRunsIn(const DriftHistory& history) {
   const auto* place = std::get_if<HistoryPlace>(&history);
-  if (place == nullptr) {
-    outcome.complain("drift unknown: " + std::get<std::string>(history));
-    return {};
-  }
-  if (place->choice == HistoryChoice::Nowhere) {
-    outcome.complain("drift unknown: " + place->nowhere);
-    return {};
-  }
-  auto found = earlierRunsIn(*place, thisHostName());
-  if (auto* reason = std::get_if<std::string>(&found)) {
-    outcome.complain("drift unknown: " + *reason);
-    return {};
-  }
+  if (place == nullptr) return std::get<std::string>(history);
+  if (place->choice == HistoryChoice::Nowhere) return place->nowhere;
+  return earlierRunsIn(*place, thisHostName());
+}
+
+// The runs made before every report compared, for this machine's drift between sessions; the
+// reports themselves, recorded as they were made, never count.
+std::vector<RecordedRun> runsBeforeReports(std::vector<RecordedRun> runs,
+                                           const std::vector<NamedReport>& reports) {
   std::optional<std::int64_t> earliest;
   for (const NamedReport& named : reports)
     if (named.report.utcSeconds && (!earliest || *named.report.utcSeconds < *earliest))
       earliest = named.report.utcSeconds;
-  std::vector<RecordedRun> runs = std::move(std::get<std::vector<RecordedRun>>(found));
   std::erase_if(runs, [&](const RecordedRun& run) {
     const bool compared = std::any_of(reports.begin(), reports.end(), [&](const NamedReport& named) {
       return named.report == run.report;
@@ -82,6 +75,28 @@ std::vector<RecordedRun> driftRunsOf(const DriftHistory& history,
     return compared || (earliest && (!run.report.utcSeconds || *run.report.utcSeconds >= *earliest));
   });
   return runs;
+}
+
+// Reports made apart: each verdict within this machine's drift, given or learned from the runs
+// before them (a history that cannot be read leaves it unknown, and a line says why), and the
+// changes in level the history places between them.
+void judgeApart(const CompareCommand& command, const std::vector<NamedReport>& reports,
+                const DriftHistory& history, Comparison& comparison, CompareOutcome& outcome) {
+  const auto found = hostRunsIn(history);
+  const auto* runs = std::get_if<std::vector<RecordedRun>>(&found);
+  if (command.driftPercent) {
+    judgeWithinDrift(comparison,
+                     DriftAllowance{kDriftPairsForEachClock, 1.0 + *command.driftPercent / 100.0},
+                     command.rules);
+  } else {
+    if (runs == nullptr) outcome.complain("drift unknown: " + std::get<std::string>(found));
+    judgeWithinDrift(comparison, reports.front().report,
+                     runs ? runsBeforeReports(*runs, reports) : std::vector<RecordedRun>{},
+                     command.rules);
+  }
+  if (runs != nullptr)
+    comparison.levelChanges =
+        levelChangesBetween(*runs, reports, ChangePointRules{command.rules.thresholdFraction});
 }
 
 }  // namespace
@@ -98,15 +113,8 @@ void judgeReports(const CompareCommand& command, const std::vector<NamedReport>&
       return;
     }
   }
-  if (!interleaved && reports.size() > 1) {
-    if (command.driftPercent)
-      judgeWithinDrift(comparison,
-                       DriftAllowance{kDriftPairsFor95, 1.0 + *command.driftPercent / 100.0},
-                       command.rules);
-    else
-      judgeWithinDrift(comparison, reports.front().report, driftRunsOf(history, reports, outcome),
-                       command.rules);
-  }
+  if (!interleaved && reports.size() > 1)
+    judgeApart(command, reports, history, comparison, outcome);
   outcome.print(verdictText(command.format, comparison, differences));
   if (!command.svgPath.empty()) writePicture(command.svgPath, verdictSvg(comparison), outcome);
   if (!command.failIfSlowerPercent) return;

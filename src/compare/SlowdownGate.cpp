@@ -53,11 +53,16 @@ std::string surelySlowerLine(const std::string& name, ScoreKind score, const Ver
   return visibleText(name) + ": " + text;
 }
 
+// What the gate finds in one clock of two: each must hold its half of the 95 %.
+GateFinding clockFindingOf(const Verdict& clock, double fraction) {
+  return gateFindingOf(clock, fraction, kEachClockConfidence);
+}
+
 // Waiting the wall clock cannot measure at this load leaves the work to judge the score alone.
 bool judgedOnWorkAlone(const ClockVerdicts& clocks, double fraction) {
   return !clocks.waitingMeasurable &&
-         gateFindingOf(clocks.wall, fraction) == GateFinding::Unjudged &&
-         gateFindingOf(clocks.work, fraction) == GateFinding::NotSlower;
+         clockFindingOf(clocks.wall, fraction) == GateFinding::Unjudged &&
+         clockFindingOf(clocks.work, fraction) == GateFinding::NotSlower;
 }
 
 // Both clocks' findings: slower on either fails, and only a score neither clock could find slower
@@ -65,8 +70,8 @@ bool judgedOnWorkAlone(const ClockVerdicts& clocks, double fraction) {
 // said and leaves the verdict to the work. The clock that decided, or the unjudged one, comes with it.
 std::pair<GateFinding, const Verdict*> bothClocksFinding(const ClockVerdicts& clocks,
                                                         double fraction) {
-  const GateFinding work = gateFindingOf(clocks.work, fraction);
-  const GateFinding wall = gateFindingOf(clocks.wall, fraction);
+  const GateFinding work = clockFindingOf(clocks.work, fraction);
+  const GateFinding wall = clockFindingOf(clocks.wall, fraction);
   if (work == GateFinding::SurelySlower) return {work, &clocks.work};
   if (wall == GateFinding::SurelySlower) return {wall, &clocks.wall};
   if (work == GateFinding::Unjudged) return {work, &clocks.work};
@@ -98,16 +103,31 @@ std::string tooWideText(const RatioInterval& interval, const char* confidence,
   return text;
 }
 
+// Reports made apart without enough earlier pairs of this setup to know the drift.
+std::string driftUnknownReason(const Comparison& comparison) {
+  return "this machine's drift between sessions is unknown (" +
+         std::to_string(comparison.driftPairsKnown) + " of " +
+         std::to_string(comparison.driftPairsNeeded) +
+         " earlier pairs of this setup in the history); compare builds with --run";
+}
+
 // Why one clock of a score judged on both could not be judged, in a few words.
-std::string clockUnjudgedReason(const ScoreVerdict& figure, const Verdict& clock,
+std::string clockUnjudgedReason(const Comparison& comparison, const ScoreVerdict& base,
+                                const ScoreVerdict& figure, const Verdict& clock,
                                 double limitPercent) {
   const ClockVerdicts& clocks = *figure.clocks;
   const std::string kind = &clock == &clocks.work ? "the work" : "the waiting";
   if (!clock.ratio) return kind + " has no ratio";
-  if (!clock.interval95)
+  if (comparison.rounds > 0 && !clock.interval95)
     return "too few rounds (" + std::to_string(figure.values.size()) + "; " +
            std::to_string(kFewestRoundsForBothClocks) +
            " give a 97.5% interval on each clock)";
+  if (!clock.interval95 || clock.interval95->coverage < kEachClockConfidence)
+    return "too few runs (" + std::to_string(base.values.size()) + " and " +
+           std::to_string(figure.values.size()) + "; " +
+           std::to_string(kFewestRunsForEachClockConfidence) +
+           " a side give a 97.5% interval on each clock)";
+  if (clock.word == VerdictWord::NoVerdict) return driftUnknownReason(comparison);
   const bool noisy = &clock == &clocks.wall && !clocks.waitingMeasurable;
   return kind + (noisy ? " is not measurable at this load" : "") + ": " +
          tooWideText(*clock.interval95, "97.5%", limitPercent);
@@ -118,7 +138,7 @@ std::string unjudgedReason(const Comparison& comparison, const std::optional<Sco
                            const std::optional<ScoreVerdict>& figure, double limitPercent,
                            const Verdict* clock) {
   if (!base || !figure) return "measured by only one of the two reports";
-  if (clock) return clockUnjudgedReason(*figure, *clock, limitPercent);
+  if (clock) return clockUnjudgedReason(comparison, *base, *figure, *clock, limitPercent);
   const Verdict& verdict = *figure->verdict;
   if (!verdict.ratio) return "the baseline's score is 0, so there is no ratio";
   if (comparison.rounds > 0 && !verdict.interval95)
@@ -128,11 +148,7 @@ std::string unjudgedReason(const Comparison& comparison, const std::optional<Sco
     return "too few runs (" + std::to_string(base->values.size()) + " and " +
            std::to_string(figure->values.size()) + "; " +
            std::to_string(kFewestRunsForRatioConfidence) + " a side give a 95% interval)";
-  if (verdict.word == VerdictWord::NoVerdict)
-    return "this machine's drift between sessions is unknown (" +
-           std::to_string(comparison.driftPairsKnown) + " of " +
-           std::to_string(kDriftPairsFor95) +
-           " earlier pairs of this setup in the history); compare builds with --run";
+  if (verdict.word == VerdictWord::NoVerdict) return driftUnknownReason(comparison);
   return tooWideText(*verdict.interval95, "95%", limitPercent);
 }
 

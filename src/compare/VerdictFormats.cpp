@@ -96,7 +96,9 @@ bool anyBelowConfidence(const Comparison& comparison) {
 
 // Too few runs for 95 %: what the intervals shown are worth instead, broken before `lineBreak`.
 std::string fewRunsNote(const Comparison& comparison, const std::string& lineBreak) {
-  return "Below " + std::to_string(kFewestRunsForRatioConfidence) +
+  const int fewest = comparison.bothClocks ? kFewestRunsForEachClockConfidence
+                                           : kFewestRunsForRatioConfidence;
+  return "Below " + std::to_string(fewest) +
          " runs a side an interval is the runs' whole range: it holds the ratio" + lineBreak +
          "with a chance of at least " +
          fixedDecimalsText(std::floor(comparison.leastCoverage * 100.0), 0) + "%, not 95%.";
@@ -127,10 +129,12 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
     notes.push_back("Interleaved: " + std::to_string(comparison.rounds) +
                     (comparison.rounds == 1 ? " round" : " rounds") + " of both programs in turn; each ratio is the median of the rounds' "
                     "paired ratios.");
-  } else if (comparison.reports.size() > 1 && comparison.driftPairsKnown < kDriftPairsFor95) {
+  } else if (comparison.reports.size() > 1 &&
+             comparison.driftPairsKnown < comparison.driftPairsNeeded) {
     notes.push_back(
         "Reports made apart: no verdict without this machine's drift between sessions (" +
-        std::to_string(comparison.driftPairsKnown) + " of " + std::to_string(kDriftPairsFor95) +
+        std::to_string(comparison.driftPairsKnown) + " of " +
+        std::to_string(comparison.driftPairsNeeded) +
         " earlier pairs of this setup in the history); compare builds with "
         "keldoran-compare --run.");
   } else if (comparison.reports.size() > 1) {
@@ -140,9 +144,19 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
         fixedDecimalsText((comparison.largestDrift - 1.0) * 100.0, 1) + "%).");
   }
   if (comparison.bothClocks)
-    notes.push_back("Both clocks judged from the same rounds: processor time sees the work, the "
-                    "monotonic clock the work and the waiting; each interval holds with 97.5%, so "
-                    "that together they keep 95%.");
+    notes.push_back(std::string("Both clocks judged from the same ") +
+                    (comparison.rounds > 0 ? "rounds" : "runs") +
+                    ": processor time sees the work, the monotonic clock the work and the "
+                    "waiting; each interval holds with 97.5%, so that together they keep 95%.");
+  if (!comparison.oneClockReports.empty()) {
+    std::string names;
+    for (const std::string& name : comparison.oneClockReports)
+      names += (names.empty() ? "" : ", ") + shortName(name);
+    notes.push_back("One clock only: " + names +
+                    " did not time every repetition on both clocks (a report before format 5); "
+                    "its scores are judged as they stand.");
+  }
+  for (const std::string& change : comparison.levelChanges) notes.push_back(change + ".");
   for (std::size_t index = 1; index < comparison.reports.size(); ++index) {
     std::string line;
     for (const ScoreKind score : kScoreKinds) {
@@ -174,6 +188,40 @@ std::vector<std::string> designNotes(const Comparison& comparison) {
                     ": " + line + ".");
   }
   return notes;
+}
+
+// Rows of what each clock said of a score, when some report was judged on both: each clock's ratio,
+// interval and verdict, and which kind decided.
+std::string clockRowsCsv(const Comparison& comparison, ScoreKind score) {
+  const auto clocksOf = [&](const ReportVerdicts& report) -> const ClockVerdicts* {
+    const auto& figure = report.score(score);
+    return figure && figure->clocks ? &*figure->clocks : nullptr;
+  };
+  if (std::none_of(comparison.reports.begin(), comparison.reports.end(), clocksOf)) return "";
+  const std::string key = scoreKey(score);
+  std::string csv;
+  for (const auto& [name, clock] :
+       {std::pair{"Work", &ClockVerdicts::work}, std::pair{"Wall", &ClockVerdicts::wall}}) {
+    std::string ratio = key + name + "Ratio", low = key + name + "IntervalLow",
+                high = key + name + "IntervalHigh", word = key + name + "Verdict";
+    for (const ReportVerdicts& report : comparison.reports) {
+      const ClockVerdicts* clocks = clocksOf(report);
+      const Verdict* verdict = clocks ? &(clocks->*clock) : nullptr;
+      const bool hasInterval = verdict && verdict->interval95;
+      ratio += "," + (verdict && verdict->ratio ? ratioText(*verdict->ratio) : std::string());
+      low += "," + (hasInterval ? ratioText(verdict->interval95->low) : std::string());
+      high += "," + (hasInterval ? ratioText(verdict->interval95->high) : std::string());
+      word += "," + (verdict ? std::string(verdictWordText(verdict->word)) : std::string());
+    }
+    csv += ratio + "\n" + low + "\n" + high + "\n" + word + "\n";
+  }
+  std::string decided = key + "DecidedBy";
+  for (const ReportVerdicts& report : comparison.reports) {
+    const ClockVerdicts* clocks = clocksOf(report);
+    decided += "," + (clocks ? decidingKindOf(*clocks, report.score(score)->verdict->word)
+                             : std::string());
+  }
+  return csv + decided + "\n";
 }
 
 }  // namespace
@@ -238,6 +286,7 @@ std::string verdictCsv(const Comparison& comparison) {
                                                : std::string());
     }
     if (any) csv += low + "\n" + high + "\n" + word + "\n";
+    csv += clockRowsCsv(comparison, score);
   }
   // Each report's warnings in its own column, joined into one field.
   csv += "warnings";
@@ -259,7 +308,9 @@ std::string verdictMarkdown(const Comparison& comparison,
     text += "|";
     for (std::size_t column = 0; column < row.text.size(); ++column) {
       std::string cell = markdownText(row.text[column]);
-      if (column == 6 && (cell == "faster" || cell == "slower")) cell = "**" + cell + "**";
+      // The word in bold, the kind that decided it after: **slower** (waiting).
+      for (const char* word : {"faster", "slower"})
+        if (column == 6 && cell.starts_with(word)) cell = "**" + cell.insert(6, "**");
       text += " " + cell + " |";
     }
     text += "\n";

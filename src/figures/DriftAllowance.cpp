@@ -40,10 +40,10 @@ std::optional<DriftAllowance> driftAllowanceWithinLevelsOf(
 }
 
 Verdict apartVerdictOf(const Verdict& withinReports, const std::optional<DriftAllowance>& drift,
-                       const VerdictRules& rules) {
+                       const VerdictRules& rules, double confidence) {
   Verdict verdict = withinReports;
   if (!verdict.ratio) return verdict;
-  if (!drift || drift->pairs < kDriftPairsFor95 || !verdict.interval95) {
+  if (!drift || drift->pairs < driftPairsFor(confidence) || !verdict.interval95) {
     verdict.word = VerdictWord::NoVerdict;
     return verdict;
   }

@@ -17,6 +17,13 @@ struct DriftAllowance {
 };
 
 inline constexpr int kDriftPairsFor95 = 19;
+// A clock judged beside another holds its half of the 5 %: 1 in 40, from 39 pairs.
+inline constexpr int kDriftPairsForEachClock = 39;
+
+// The earlier pairs a drift must rest on to hold with `confidence`: 95 %, or each clock's 97.5 %.
+constexpr int driftPairsFor(double confidence) {
+  return confidence > kIntervalConfidence ? kDriftPairsForEachClock : kDriftPairsFor95;
+}
 
 // From a setup's medians in the order of their instants; none without two.
 std::optional<DriftAllowance> driftAllowanceOf(std::span<const double> mediansInTimeOrder);
@@ -27,8 +34,9 @@ std::optional<DriftAllowance> driftAllowanceWithinLevelsOf(
     std::span<const double> mediansInTimeOrder, const ChangePointRules& rules);
 
 // Two reports made apart: the interval of their ratio widened by the drift on both sides, so a
-// verdict needs a change larger than the machine's own wandering; without a known drift, no word.
+// verdict needs a change larger than the machine's own wandering; without a drift known from
+// enough pairs for the `confidence` the verdict holds with, no word.
 Verdict apartVerdictOf(const Verdict& withinReports, const std::optional<DriftAllowance>& drift,
-                       const VerdictRules& rules);
+                       const VerdictRules& rules, double confidence = kIntervalConfidence);
 
 }  // namespace keldoran

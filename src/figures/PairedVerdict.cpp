@@ -36,9 +36,13 @@ Verdict pairedVerdictOf(std::span<const double> baselineByRound,
 
 ClockVerdicts pairedClockVerdictsOf(const RoundRates& baseline, const RoundRates& candidate,
                                     const VerdictRules& rules) {
-  ClockVerdicts clocks;
-  clocks.work = pairedVerdictOf(baseline.work, candidate.work, rules, kEachClockConfidence);
-  clocks.wall = pairedVerdictOf(baseline.wall, candidate.wall, rules, kEachClockConfidence);
+  return clockVerdictsOf(
+      pairedVerdictOf(baseline.work, candidate.work, rules, kEachClockConfidence),
+      pairedVerdictOf(baseline.wall, candidate.wall, rules, kEachClockConfidence), rules);
+}
+
+ClockVerdicts clockVerdictsOf(const Verdict& work, const Verdict& wall, const VerdictRules& rules) {
+  ClockVerdicts clocks{work, wall, false};
   const auto waiting = smallestDetectableChange(clocks.wall, rules.thresholdFraction);
   clocks.waitingMeasurable = waiting && *waiting <= kWidestMeasurableChange;
   return clocks;

@@ -47,6 +47,9 @@ struct ClockVerdicts {
 ClockVerdicts pairedClockVerdictsOf(const RoundRates& baseline, const RoundRates& candidate,
                                     const VerdictRules& rules);
 
+// The two clocks' verdicts however they were reached, with whether the waiting can be measured.
+ClockVerdicts clockVerdictsOf(const Verdict& work, const Verdict& wall, const VerdictRules& rules);
+
 // The one verdict of both clocks: slower when either is sure of it, else faster when either is,
 // else the same when the work is and the waiting too or not measurable; its ratio and interval
 // are those of the clock that decided.

@@ -7,9 +7,10 @@
 namespace keldoran {
 
 std::optional<RatioInterval> ratioIntervalOf(std::span<const double> baselineValues,
-                                             std::span<const double> candidateValues) {
+                                             std::span<const double> candidateValues,
+                                             double confidence) {
   if (baselineValues.size() < 2 || candidateValues.size() < 2) return std::nullopt;
-  const double eachConfidence = std::sqrt(kIntervalConfidence);
+  const double eachConfidence = std::sqrt(confidence);
   const MedianInterval baseline = medianIntervalOf(baselineValues, eachConfidence);
   const MedianInterval candidate = medianIntervalOf(candidateValues, eachConfidence);
   // Scores are speeds: a baseline that may be 0 (or less, in a hand-made report) bounds nothing.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <span>
 
+#include "figures/MedianInterval.h"
+
 namespace keldoran {
 
 // A distribution-free interval for the ratio of a candidate's median to a baseline's, made of the
@@ -22,10 +24,13 @@ struct RatioInterval {
 
 // The fewest runs on each side whose interval reaches 95 %.
 inline constexpr int kFewestRunsForRatioConfidence = 7;
+// The fewest runs on each side whose interval reaches 97.5 %, each clock's half of two.
+inline constexpr int kFewestRunsForEachClockConfidence = 8;
 
 // None with fewer than two values on either side, or when the baseline's interval reaches 0, where
-// no finite ratio bounds it.
+// no finite ratio bounds it; at 95 % unless another confidence is asked for.
 std::optional<RatioInterval> ratioIntervalOf(std::span<const double> baselineValues,
-                                             std::span<const double> candidateValues);
+                                             std::span<const double> candidateValues,
+                                             double confidence = kIntervalConfidence);
 
 }  // namespace keldoran

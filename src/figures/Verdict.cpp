@@ -20,14 +20,14 @@ const char* verdictWordText(VerdictWord word) {
 }
 
 Verdict verdictOf(std::span<const double> baselineValues, std::span<const double> candidateValues,
-                  const VerdictRules& rules) {
+                  const VerdictRules& rules, double confidence) {
   Verdict verdict;
   if (baselineValues.empty() || candidateValues.empty()) return verdict;
   const double baselineMedian = medianOf(baselineValues);
   // Scores are speeds: a baseline of 0 (or less, in a hand-made report) has no ratio to it.
   if (!(baselineMedian > 0.0)) return verdict;
   verdict.ratio = medianOf(candidateValues) / baselineMedian;
-  verdict.interval95 = ratioIntervalOf(baselineValues, candidateValues);
+  verdict.interval95 = ratioIntervalOf(baselineValues, candidateValues, confidence);
   if (isFasterBeyond(verdict, rules.thresholdFraction))
     verdict.word = VerdictWord::Faster;
   else if (isSlowerBeyond(verdict, rules.thresholdFraction))
@@ -49,16 +49,15 @@ bool isFasterBeyond(const Verdict& verdict, double fraction) {
   return confident && *verdict.ratio > 1.0 + fraction;
 }
 
-bool isSurelySlowerBy(const Verdict& verdict, double fraction) {
+bool isSurelySlowerBy(const Verdict& verdict, double fraction, double confidence) {
   return verdict.word != VerdictWord::NoVerdict && verdict.interval95 &&
-         verdict.interval95->coverage >= kIntervalConfidence &&
-         verdict.interval95->high < 1.0 - fraction;
+         verdict.interval95->coverage >= confidence && verdict.interval95->high < 1.0 - fraction;
 }
 
-GateFinding gateFindingOf(const Verdict& verdict, double fraction) {
-  if (isSurelySlowerBy(verdict, fraction)) return GateFinding::SurelySlower;
+GateFinding gateFindingOf(const Verdict& verdict, double fraction, double confidence) {
+  if (isSurelySlowerBy(verdict, fraction, confidence)) return GateFinding::SurelySlower;
   const bool judged = verdict.word != VerdictWord::NoVerdict && verdict.interval95 &&
-                      verdict.interval95->coverage >= kIntervalConfidence;
+                      verdict.interval95->coverage >= confidence;
   if (judged && verdict.interval95->low >= 1.0 - fraction) return GateFinding::NotSlower;
   return GateFinding::Unjudged;
 }

@@ -175,12 +175,15 @@ TEST(DriftLookup, ReadsThisHostsRunsAndSaysWhyAHistoryCannotBeRead) {
       << std::get<std::string>(stopped);
 }
 
-// A quiet full run whose CPU runs took `cpu`, made on day `day` of December 2026.
-Report cpuRunOn(int day, const std::vector<double>& cpu) {
+// A quiet full run whose CPU runs scored `cpu`, timed so on both clocks, made `hour` hours into
+// December 2026.
+Report cpuRunAt(int hour, const std::vector<double>& cpu) {
   Report report = quietRun(cpu[cpu.size() / 2], "precise");
   report.test(Workload::Processor)->statistics = statisticsOf(cpu);
+  report = test::timedAsScored(std::move(report));
   char dateTime[32];
-  std::snprintf(dateTime, sizeof dateTime, "2026-12-%02dT10:00:00+0000", day);
+  std::snprintf(dateTime, sizeof dateTime, "2026-12-%02dT%02d:00:00+0000", 1 + hour / 24,
+                hour % 24);
   report.dateTime = dateTime;
   report.utcSeconds = utcSecondsOf(report.dateTime);
   return report;
@@ -192,14 +195,15 @@ Report cpuRunOn(int day, const std::vector<double>& cpu) {
 TEST(DriftLookup, LearnsOnlyFromRunsBeforeTheReportsAndSaysWhyItCannot) {
   test::ScratchDirectory scratch;
   const auto file = scratch.path() / "h.db";
-  const Report baseline = cpuRunOn(25, {995, 1000, 1005});
-  const Report slower = cpuRunOn(26, {945, 950, 955});
+  const Report baseline = cpuRunAt(100, {995, 1000, 1005});
+  const Report slower = cpuRunAt(101, {945, 950, 955});
   {
     auto opened = RunHistory::open(file);
     ASSERT_TRUE(std::holds_alternative<RunHistory>(opened)) << std::get<std::string>(opened);
     RunHistory& history = std::get<RunHistory>(opened);
-    for (int day = 1; day <= 21; ++day)
-      ASSERT_FALSE(history.record(cpuRunOn(day, {999, 1000.0 + day % 2, 1001}), thisHostName()));
+    // Enough pairs for each clock's drift to hold with 97.5 %.
+    for (int hour = 0; hour <= kDriftPairsForEachClock; ++hour)
+      ASSERT_FALSE(history.record(cpuRunAt(hour, {999, 1000.0 + hour % 2, 1001}), thisHostName()));
     ASSERT_FALSE(history.record(baseline, thisHostName()));
     ASSERT_FALSE(history.record(slower, thisHostName()));
   }

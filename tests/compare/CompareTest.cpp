@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string fullReport(double cpu, double video, double disk, double overall) {
-  return test::textOf(test::fullRunReport(cpu, video, disk, overall));
+  return test::textOf(test::timedAsScored(test::fullRunReport(cpu, video, disk, overall)));
 }
 
 ComparedReport parsed(const std::string& name, const std::string& text) {

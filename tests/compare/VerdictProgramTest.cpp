@@ -25,9 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A full run whose every score took these values, one per run.
+// A full run whose every score took these values, one per run, as a report that kept one clock
+// (format 4) gives them: its scores are what is judged.
 Report reportOfRuns(const std::vector<double>& cpu, const std::vector<double>& others) {
   Report report = test::fullRunReport(cpu[cpu.size() / 2], others[0], others[0], others[0]);
+  report.formatVersion = 4;
+  for (const Workload workload : kWorkloads)
+    for (ReportedSamples& run : report.test(workload)->samples)
+      run.repetitionWallSeconds = run.repetitionProcessorSeconds = {};
   report.runs = static_cast<int>(cpu.size());
   report.test(Workload::Processor)->statistics = statisticsOf(cpu);
   for (const Workload kind : {Workload::Video, Workload::Disk})

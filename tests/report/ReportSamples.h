@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "report/Report.h"
 #include "report/ReportWriter.h"
@@ -82,6 +83,40 @@ inline Report fullRunReport(double cpu, double video, double disk, double overal
   report.machineAtEnd = end;
   report.warnings = {"Machine busy: load 2.75 on 2 cores at the end"};
   report.overallWarnings = {"Overall: runs spread 3.2% (CV above 3%)"};
+  return report;
+}
+
+// The report's `workload` run `runs.size()` times, each run's fastest repetition taking its
+// seconds on each clock (the work's on the processor's, the wall's on the monotonic one).
+inline void timeRuns(Report& report, Workload workload, const std::vector<double>& workSeconds,
+                     const std::vector<double>& wallSeconds) {
+  auto& test = report.test(workload);
+  report.runs = static_cast<int>(workSeconds.size());
+  test->samples.resize(workSeconds.size(), test->samples.front());
+  for (std::size_t run = 0; run < workSeconds.size(); ++run) {
+    const double work = workSeconds[run];
+    const double wall = wallSeconds[run];
+    test->samples[run].repetitionProcessorSeconds = {work * 1.01, work, work * 1.02};
+    test->samples[run].repetitionWallSeconds = {wall * 1.01, wall, wall * 1.02};
+    test->samples[run].repetitionSeconds = test->samples[run].repetitionWallSeconds;
+  }
+}
+
+// Every run of every test timed as its score says, a score of s taking 7.088 / s seconds on the
+// wall clock at its fastest and 1 % less on the processor's, as a quiet machine measures.
+inline Report timedAsScored(Report report) {
+  for (const Workload workload : kWorkloads) {
+    const auto& test = report.test(workload);
+    if (!test) continue;
+    std::vector<double> values = test->statistics.values;
+    if (values.empty()) values.assign(static_cast<std::size_t>(report.runs), test->score);
+    std::vector<double> work, wall;
+    for (const double score : values) {
+      wall.push_back(7.088 / score);
+      work.push_back(0.99 * 7.088 / score);
+    }
+    timeRuns(report, workload, work, wall);
+  }
   return report;
 }
 
