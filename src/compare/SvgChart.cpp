@@ -43,7 +43,7 @@ std::vector<std::string> verdictLabelOf(const Comparison& comparison, const Scor
   if (!figure.verdict->ratio) return {"no verdict"};
   if (!figure.verdict->interval95)
     return {"no verdict", comparison.rounds > 0 ? "too few rounds" : "one run a side"};
-  if (comparison.rounds == 0 && comparison.driftPairsKnown < kDriftPairsFor95)
+  if (comparison.rounds == 0 && comparison.driftPairsKnown < comparison.driftPairsNeeded)
     return {"no verdict", "drift unknown"};
   return {"no verdict"};
 }

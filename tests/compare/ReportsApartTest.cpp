@@ -15,6 +15,8 @@
 #include "ScratchDirectory.h"
 #include "compare/EarlierRuns.h"
 #include "compare/ReportsTask.h"
+#include "compare/SessionDrift.h"
+#include "compare/SvgChart.h"
 #include "figures/Statistics.h"
 #include "history/RunHistory.h"
 #include "report/UtcInstant.h"
@@ -144,6 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                   CompareExitStatus::Unjudged,
                   "could not be judged: too few runs (8 and 3; 8 a side give a 97.5% interval"}),
     [](const auto& info) { return test::caseNameOf(info.param.name); });
+
+// A drift known from fewer pairs than each clock's 97.5 % needs is no drift: no verdict, and the
+// picture says why, as the table does.
+TEST(ApartClocksDrift, NeedsThirtyNinePairsForEachClock) {
+  const std::vector<NamedReport> reports{{"a.json", cpuReport(1.0, 1.0)},
+                                         {"b.json", cpuReport(1 / 0.8, 1 / 0.8)}};
+  for (const int pairs : {kDriftPairsFor95, kDriftPairsForEachClock}) {
+    Comparison comparison = compareAgainstFirst(reports, {});
+    judgeWithinDrift(comparison, DriftAllowance{pairs, 1.01}, {});
+    const bool known = pairs >= kDriftPairsForEachClock;
+    EXPECT_STREQ(verdictWordText(comparison.reports[1].score(ScoreKind::Processor)->verdict->word),
+                 known ? "slower" : "-");
+    EXPECT_EQ(verdictSvg(comparison).find("drift unknown") == std::string::npos, known) << pairs;
+  }
+}
 
 // `report` made `hour` hours into December 2026 under `kernel`.
 Report madeAt(Report report, int hour, const char* kernel = "Linux 6.1.0") {
