@@ -204,7 +204,7 @@ TEST(ApartHistory, SaysAChangeInLevelBetweenTheReportsWithItsCauses) {
   const std::string line =
       "a change in level lies between these reports: 2026-12-02 16:00:00 to 2026-12-02 17:00:00 "
       "UTC, CPU ratio 0.900";
-  const std::string causes = "causes: kernel Linux 6.1.0 → Linux 6.2.0.";
+  const std::string causes = "slower in the work, causes: kernel Linux 6.1.0 → Linux 6.2.0.";
 
   const Judged across =
       judged(CompareFormat::Json, baseline, candidate, std::nullopt, std::nullopt, place);
