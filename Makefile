@@ -59,8 +59,9 @@ test: configure
 	$(MAKE) sanitize-test
 
 # The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer: only they are built.
+# Unoptimised, line tables (-g1) are all a sanitizer's report needs: every frame has its line.
 sanitize-test: setup
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDORAN_SANITIZE=ON \
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DKELDORAN_SANITIZE=ON \
 	  -DKELDORAN_BUILD_PERF=OFF -DKELDORAN_BUILD_E2E=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
