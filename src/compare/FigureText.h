@@ -29,4 +29,9 @@ inline std::string fractionText(double fraction) {
   return fixedDecimalsText(fraction, 4);
 }
 
+// A time in seconds, to the microsecond the report keeps: "0.020568".
+inline std::string secondsText(double seconds) {
+  return fixedDecimalsText(seconds, 6);
+}
+
 }  // namespace keldoran

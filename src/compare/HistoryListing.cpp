@@ -7,6 +7,7 @@
 #include "compare/RunSetups.h"
 #include "figures/Median.h"
 #include "figures/Statistics.h"
+#include "report/ClockTimes.h"
 
 namespace keldoran {
 
@@ -126,6 +127,12 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
       ListedScore entry{statisticsOf(*values).median, std::nullopt, VerdictWord::NoVerdict,
                         std::nullopt};
       if (values->size() > 1) entry.interval95 = medianIntervalOf(*values);
+      const auto work = runTimesOf(report, score, kWorkClock);
+      const auto wall = runTimesOf(report, score, kWallClock);
+      if (work && wall) {
+        entry.workSeconds = medianOf(*work);
+        entry.wallSeconds = medianOf(*wall);
+      }
       const auto earlier = against ? scoreValuesOf(*against, score) : std::nullopt;
       if (earlier && !earlier->empty()) {
         const auto& drift = drifts[listed.setup][indexOf(score)];

@@ -29,6 +29,10 @@ struct ListedScore {
   std::optional<double> ratio;
   VerdictWord word = VerdictWord::NoVerdict;
   std::optional<MedianInterval> interval95;
+  // The median over the run's runs of its time on each clock, where the run kept both: processor
+  // time sees the work, the monotonic clock the work and the waiting.
+  std::optional<double> workSeconds = std::nullopt;
+  std::optional<double> wallSeconds = std::nullopt;
 };
 
 struct ListedRun {

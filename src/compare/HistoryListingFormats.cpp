@@ -293,7 +293,10 @@ std::string listingCsv(const HistoryListing& listing) {
   std::string csv = "dateTime,setup,measured";
   for (const ScoreKind score : kScoreKinds)
     csv += std::string(",") + scoreKey(score) + "," + scoreKey(score) + "Verdict";
-  csv += ",warnings,comparison,changes\n";
+  csv += ",warnings,comparison,changes";
+  for (const ScoreKind score : kScoreKinds)
+    csv += std::string(",") + scoreKey(score) + "WorkSeconds," + scoreKey(score) + "WallSeconds";
+  csv += "\n";
   for (const ListedEntry& entry : listing.entries) {
     if (entry.kind == EntryKind::Comparison) {
       // A comparison's row: its ratios and verdicts in the score columns, its number last.
@@ -308,7 +311,8 @@ std::string listingCsv(const HistoryListing& listing) {
       std::string warnings = joinedWarnings(comparison.baselineWarnings, "baseline: ");
       const std::string candidate = joinedWarnings(comparison.candidateWarnings, "candidate: ");
       if (!candidate.empty()) warnings += (warnings.empty() ? "" : "; ") + candidate;
-      csv += "," + csvField(warnings) + "," + comparison.name + ",\n";
+      csv += "," + csvField(warnings) + "," + comparison.name + "," +
+             std::string(2 * kScoreKinds.size(), ',') + "\n";
       continue;
     }
     const ListedRun& run = listing.runs[entry.index];
@@ -320,7 +324,14 @@ std::string listingCsv(const HistoryListing& listing) {
       if (figure && figure->word != VerdictWord::NoVerdict) csv += verdictWordText(figure->word);
     }
     csv += "," + csvField(joinedWarnings(run.warnings)) + ",," +
-           csvField(changesAt(listing, entry.index)) + "\n";
+           csvField(changesAt(listing, entry.index));
+    for (const ScoreKind score : kScoreKinds) {
+      const auto& figure = run.score(score);
+      for (const auto seconds : {&ListedScore::workSeconds, &ListedScore::wallSeconds})
+        csv += "," +
+               (figure && (*figure).*seconds ? secondsText(*((*figure).*seconds)) : std::string());
+    }
+    csv += "\n";
   }
   return csv;
 }
@@ -396,11 +407,14 @@ std::string listingJson(const HistoryListing& listing) {
     for (const ScoreKind score : kScoreKinds) {
       const auto& figure = run.score(score);
       if (!figure) continue;
-      scores[scoreKey(score)] = {{"median", figure->median},
-                                 {"ratio", figure->ratio ? json(*figure->ratio) : json(nullptr)},
-                                 {"verdict", figure->word == VerdictWord::NoVerdict
-                                                 ? json(nullptr)
-                                                 : json(verdictWordText(figure->word))}};
+      scores[scoreKey(score)] = {
+          {"median", figure->median},
+          {"ratio", figure->ratio ? json(*figure->ratio) : json(nullptr)},
+          {"workSeconds", figure->workSeconds ? json(*figure->workSeconds) : json(nullptr)},
+          {"wallSeconds", figure->wallSeconds ? json(*figure->wallSeconds) : json(nullptr)},
+          {"verdict", figure->word == VerdictWord::NoVerdict
+                          ? json(nullptr)
+                          : json(verdictWordText(figure->word))}};
     }
     runs.push_back({{"dateTime", run.dateTime},
                     {"utcSeconds", run.utcSeconds ? json(*run.utcSeconds) : json(nullptr)},

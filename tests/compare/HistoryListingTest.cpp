@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -321,7 +322,7 @@ TEST(HistoryListing, EveryFormatCarriesTheSameRowVerdictsAndChanges) {
   for (const std::string& line : linesOf(listingCsv(listing))) {
     const std::vector<std::string> fields = csvFields(line);
     if (fields[1] != "A") continue;
-    RowSays row{{}, !fields.back().empty()};
+    RowSays row{{}, !fields[13].empty()};
     for (std::size_t score = 0; score < kScoreKinds.size(); ++score)
       if (!fields[4 + 2 * score].empty()) row.words.push_back(fields[4 + 2 * score]);
     csv.push_back(row);
@@ -338,6 +339,19 @@ TEST(HistoryListing, EveryFormatCarriesTheSameRowVerdictsAndChanges) {
     json.push_back(row);
   }
   EXPECT_EQ(json, expected);
+
+  // Each row carries both clocks' times, so the waiting added at run 30 shows on the row itself.
+  const std::vector<std::string> header = csvFields(linesOf(listingCsv(listing)).front());
+  const std::vector<std::string> row30 = csvFields(linesOf(listingCsv(listing))[31]);
+  const auto column = [&](const char* name) {
+    return std::stod(row30[std::find(header.begin(), header.end(), name) - header.begin()]);
+  };
+  EXPECT_NEAR(column("cpuWallSeconds") / column("cpuWorkSeconds"), 1.25, 0.01);
+  const auto& cpu = document["runs"][30]["scores"]["cpu"];
+  EXPECT_NEAR(cpu["wallSeconds"].get<double>() / cpu["workSeconds"].get<double>(), 1.25, 0.01);
+  EXPECT_NEAR(*listing.runs[29].score(ScoreKind::Overall)->wallSeconds /
+                  *listing.runs[29].score(ScoreKind::Overall)->workSeconds,
+              1.0, 0.01);
 }
 
 // --changes says what moved in every form: a shift in waiting alone, which the processor clock's
@@ -438,13 +452,15 @@ TEST(HistoryListing, EveryFormatCarriesTheSameSetupsAndVerdicts) {
   const std::string warned =
       "CPU: runs spread 3.5% (CV above 3%); Video: other programs used 48% of 2 cores in 1 of 3 "
       "runs; Video: steal 12% in 1 of 3 runs: taken by the hypervisor; Overall: runs spread 3.2% "
-      "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end,,\n";
+      "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end,,,,,,,,,,\n";
   EXPECT_EQ(listingCsv(listing),
             "dateTime,setup,measured,cpu,cpuVerdict,video,videoVerdict,disk,diskVerdict,overall,"
-            "overallVerdict,warnings,comparison,changes\n"
+            "overallVerdict,warnings,comparison,changes,cpuWorkSeconds,cpuWallSeconds,"
+            "videoWorkSeconds,videoWallSeconds,diskWorkSeconds,diskWallSeconds,"
+            "overallWorkSeconds,overallWallSeconds\n"
             "2026-12-13T10:00:00+0000,A,\"full, ticks clock, terminal (xterm-256color)\",152934,,"
             "523724,,523724,,523724,,\"CPU: a warning, with a comma; Overall: runs spread 3.2% "
-            "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end\",,\n"
+            "(CV above 3%); Machine busy: load 2.75 on 2 cores at the end\",,,,,,,,,,\n"
             "2026-12-13T10:05:00+0000,B,\"full, precise clock, terminal (xterm-256color); "
             "precise minimum 1 s\",1201716,,523724,,523724,,523724,," +
                 warned +
