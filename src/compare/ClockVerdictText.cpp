@@ -26,8 +26,12 @@ std::string wallText(const ClockVerdicts& clocks) {
 }  // namespace
 
 std::string decidingKindOf(const ClockVerdicts& clocks, VerdictWord word) {
-  if (word != VerdictWord::Slower && word != VerdictWord::Faster) return "";
-  return clocks.work.word == word ? "work" : "waiting";
+  switch (decidingClockOf(clocks, word)) {
+    case DecidingClock::None: return "";
+    case DecidingClock::Work: return "work";
+    case DecidingClock::Wall: return "waiting";
+  }
+  return "";
 }
 
 std::string clockVerdictText(const ClockVerdicts& clocks, VerdictWord word) {

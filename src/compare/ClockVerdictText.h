@@ -7,7 +7,7 @@
 namespace keldoran {
 
 // Which clock's kind decided a verdict of both clocks: "work" (processor time) or "waiting" (the
-// monotonic clock alone); empty for the same or no verdict.
+// monotonic clock, when it changed alone or beyond the work); empty for the same or no verdict.
 std::string decidingKindOf(const ClockVerdicts& clocks, VerdictWord word);
 
 // The verdict with what each clock saw: "slower (waiting: wall 0.900, 0.880-0.920; work

@@ -48,6 +48,18 @@ ClockVerdicts clockVerdictsOf(const Verdict& work, const Verdict& wall, const Ve
   return clocks;
 }
 
+DecidingClock decidingClockOf(const ClockVerdicts& clocks, VerdictWord word) {
+  if (word != VerdictWord::Slower && word != VerdictWord::Faster) return DecidingClock::None;
+  if (clocks.wall.word != word) return DecidingClock::Work;
+  if (clocks.work.word != word) return DecidingClock::Wall;
+  // A sleep or an fsync costs a little work too: the waiting names it when it grew further.
+  const auto& wall = clocks.wall.interval95;
+  const auto& work = clocks.work.interval95;
+  if (!wall || !work) return DecidingClock::Work;
+  const bool beyond = word == VerdictWord::Slower ? wall->high < work->low : wall->low > work->high;
+  return beyond ? DecidingClock::Wall : DecidingClock::Work;
+}
+
 Verdict combinedVerdictOf(const ClockVerdicts& clocks) {
   const auto says = [&](VerdictWord word) {
     return clocks.work.word == word || clocks.wall.word == word;
@@ -59,8 +71,8 @@ Verdict combinedVerdictOf(const ClockVerdicts& clocks) {
               (clocks.wall.word == VerdictWord::Same || !clocks.waitingMeasurable)
           ? VerdictWord::Same
           : VerdictWord::NoVerdict;
-  // The wall clock decides only what the work did not: a change in the waiting alone.
-  Verdict verdict = clocks.wall.word == word && clocks.work.word != word ? clocks.wall : clocks.work;
+  Verdict verdict =
+      decidingClockOf(clocks, word) == DecidingClock::Wall ? clocks.wall : clocks.work;
   verdict.word = word;
   return verdict;
 }

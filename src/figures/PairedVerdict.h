@@ -50,6 +50,11 @@ ClockVerdicts pairedClockVerdictsOf(const RoundRates& baseline, const RoundRates
 // The two clocks' verdicts however they were reached, with whether the waiting can be measured.
 ClockVerdicts clockVerdictsOf(const Verdict& work, const Verdict& wall, const VerdictRules& rules);
 
+// The clock that decides a verdict of both clocks: the wall clock when the waiting changed alone,
+// or beyond what the work explains (its interval wholly past the work's), else the work.
+enum class DecidingClock { None, Work, Wall };
+DecidingClock decidingClockOf(const ClockVerdicts& clocks, VerdictWord word);
+
 // The one verdict of both clocks: slower when either is sure of it, else faster when either is,
 // else the same when the work is and the waiting too or not measurable; its ratio and interval
 // are those of the clock that decided.

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                        VerdictWord::Slower, 0.94, true},
         BothClocksCase{"more waiting alone", kSteady, std::vector<double>(10, 90.0),
                        VerdictWord::Slower, 0.90, true},
+        // A sleep per step costs a little work and much more waiting: the waiting names it.
+        BothClocksCase{"more waiting beyond more work", std::vector<double>(10, 97.5),
+                       std::vector<double>(10, 87.0), VerdictWord::Slower, 0.87, true},
         BothClocksCase{"less waiting alone", kSteady, std::vector<double>(10, 110.0),
                        VerdictWord::Faster, 1.10, true},
         BothClocksCase{"neither", kSteady, {99, 101, 100, 100, 99, 101, 100, 100, 99, 101},
