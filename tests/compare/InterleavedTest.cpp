@@ -583,15 +583,20 @@ TEST_F(InterleavedProgram, AutoStopsOnceEveryScoreCanSeeTheGatesLimit) {
 TEST_F(InterleavedProgram, MaxSecondsEndsTheRoundsAndSaysWhereTheyStood) {
   const auto timed = compare("off", "--run auto --fail-if-slower 5 --scores cpu --max-seconds 1 ./base ./wobbly -cpu");
   EXPECT_EQ(timed.exitStatus, 6) << timed.errors;
-  EXPECT_NE(timed.errors.find("keldoran-compare: stopped at --max-seconds 1 after "),
-            std::string::npos)
-      << timed.errors;
-  EXPECT_NE(timed.errors.find(" rounds, short of 2.5%: cpu could see only 22.2% in its work, 22.2% "
-                              "in its waiting\n"
-                              "keldoran-compare: ./wobbly: cpu could not be judged: the work: its "
-                              "97.5% interval 0.909-1.111"),
-            std::string::npos)
-      << timed.errors;
+  const std::string stopped = "keldoran-compare: stopped at --max-seconds 1 after ";
+  const auto stoppedAt = timed.errors.find(stopped);
+  ASSERT_NE(stoppedAt, std::string::npos) << timed.errors;
+  // How many rounds fit in a second depends on the machine's load; what is said of them does not.
+  const int rounds = std::stoi(timed.errors.substr(stoppedAt + stopped.size()));
+  const std::string stood =
+      rounds >= 7 ? ", short of 2.5%: cpu could see only "
+                  : ", short of 2.5%: cpu has no interval yet (7 rounds give one)\n";
+  const std::string judged = rounds >= 7
+                                 ? "keldoran-compare: ./wobbly: cpu could not be judged: the work: "
+                                   "its 97.5% interval "
+                                 : "keldoran-compare: ./wobbly: cpu could not be judged: too few rounds (";
+  EXPECT_NE(timed.errors.find(judged, stoppedAt), std::string::npos) << timed.errors;
+  EXPECT_NE(timed.errors.find(stood, stoppedAt), std::string::npos) << timed.errors;
   EXPECT_EQ(timed.errors.find("reached"), std::string::npos) << timed.errors;
 
   const auto given = compare("off", "--run 1000 --max-seconds 1 ./base ./cand -cpu");
