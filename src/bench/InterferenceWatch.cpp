@@ -10,6 +10,10 @@ std::optional<InterferenceShares> interferenceBetween(const ProcessorTimes& star
   // A core taken off or put on line between the readings leaves nothing to divide by.
   if (start.coreCount == 0 || start.coreCount != end.coreCount || !(wallSeconds > 0.0))
     return std::nullopt;
+  // Counters that went backwards were reset or misread: they say nothing of the span.
+  if (end.busySeconds < start.busySeconds || end.stealSeconds < start.stealSeconds ||
+      end.ownSeconds < start.ownSeconds)
+    return std::nullopt;
   const double capacity = wallSeconds * static_cast<double>(start.coreCount);
   if (capacity < kFewestCountSteps * std::max(start.stepSeconds, end.stepSeconds))
     return std::nullopt;

@@ -1,8 +1,8 @@
 #include "compare/ReportWarnings.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <unordered_map>
 
 namespace keldoran {
 namespace {
@@ -45,21 +45,44 @@ double valueOf(const std::string& figure) {
   return std::strtod(digits.c_str(), nullptr);
 }
 
-// One kind of warning over the reports: its words, each figure's lowest and highest, and the
-// reports that gave it.
+// One kind of warning over the reports: its words, each figure's lowest and highest (as written
+// and as a value), and the reports that gave it.
 struct GatheredWarning {
   std::vector<std::string> words;
   std::vector<std::string> lowest;
   std::vector<std::string> highest;
+  std::vector<double> lowestValue;
+  std::vector<double> highestValue;
   std::size_t reports = 0;
   std::size_t lastReport = 0;  // from 1; 0 before any
 };
+
+// The words of a kind as one key: each word's length before it, so no two shapes share one.
+std::string keyOf(const std::vector<std::string>& words) {
+  std::string key;
+  for (const std::string& word : words) key += std::to_string(word.size()) + ':' + word;
+  return key;
+}
+
+void widen(GatheredWarning& kind, const WarningShape& shape) {
+  for (std::size_t figure = 0; figure < shape.figures.size(); ++figure) {
+    const double value = valueOf(shape.figures[figure]);
+    if (value < kind.lowestValue[figure]) {
+      kind.lowest[figure] = shape.figures[figure];
+      kind.lowestValue[figure] = value;
+    }
+    if (value > kind.highestValue[figure]) {
+      kind.highest[figure] = shape.figures[figure];
+      kind.highestValue[figure] = value;
+    }
+  }
+}
 
 std::string textOf(const GatheredWarning& warning) {
   std::string text = warning.words.front();
   for (std::size_t figure = 0; figure < warning.lowest.size(); ++figure) {
     text += warning.lowest[figure];
-    if (valueOf(warning.lowest[figure]) != valueOf(warning.highest[figure]))
+    if (warning.lowestValue[figure] != warning.highestValue[figure])
       text += "-" + warning.highest[figure];
     text += warning.words[figure + 1];
   }
@@ -80,24 +103,23 @@ std::vector<std::string> warningsOf(const Report& report) {
 
 std::vector<std::string> gatheredWarnings(std::span<const Report* const> reports,
                                           std::string_view unit) {
+  // Each kind found by its words in one look-up, so many reports' warnings cost no more than
+  // reading them.
   std::vector<GatheredWarning> gathered;
+  std::unordered_map<std::string, std::size_t> kinds;
   for (std::size_t report = 1; report <= reports.size(); ++report) {
     for (const std::string& line : warningsOf(*reports[report - 1])) {
       WarningShape shape = shapeOf(line);
-      auto kind = std::find_if(gathered.begin(), gathered.end(), [&](const GatheredWarning& seen) {
-        return seen.words == shape.words;
-      });
-      if (kind == gathered.end()) {
-        gathered.push_back({shape.words, shape.figures, shape.figures, 0, 0});
-        kind = gathered.end() - 1;
+      const auto [found, isNew] = kinds.try_emplace(keyOf(shape.words), gathered.size());
+      if (isNew) {
+        std::vector<double> values;
+        for (const std::string& figure : shape.figures) values.push_back(valueOf(figure));
+        gathered.push_back({shape.words, shape.figures, shape.figures, values, values, 0, 0});
       }
-      for (std::size_t figure = 0; figure < shape.figures.size(); ++figure) {
-        const double value = valueOf(shape.figures[figure]);
-        if (value < valueOf(kind->lowest[figure])) kind->lowest[figure] = shape.figures[figure];
-        if (value > valueOf(kind->highest[figure])) kind->highest[figure] = shape.figures[figure];
-      }
-      if (kind->lastReport != report) ++kind->reports;
-      kind->lastReport = report;
+      GatheredWarning& kind = gathered[found->second];
+      widen(kind, shape);
+      if (kind.lastReport != report) ++kind.reports;
+      kind.lastReport = report;
     }
   }
   std::vector<std::string> lines;

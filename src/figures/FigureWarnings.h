@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ inline constexpr double kLargestQuietRunSlowdown = 0.10;
 // Runs whose sorted values jump by this factor or more, with two runs or more on each side, fall
 // into two groups.
 inline constexpr double kSmallestGroupFactor = 1.3;
+
+// The most warnings one list of a report holds: a test gives at most six, the machine two, and the
+// rest is room for kinds to come. A report holding more is not one the program wrote.
+inline constexpr std::size_t kMostWarnings = 32;
 
 // One test's figures over the runs, as the warnings judge them.
 struct TestFigures {

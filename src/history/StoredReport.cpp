@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/VisibleText.h"
+#include "figures/FigureWarnings.h"
 #include "figures/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "report/ReportReader.h"
@@ -277,20 +278,28 @@ bool isScore(double value) {
   return value >= 1.0 && value <= std::numeric_limits<float>::max();
 }
 
+// A share of all the cores' time, as the report reader takes one; none where the host did not say.
+bool isShare(const std::optional<double>& share) {
+  return !share || (*share >= 0.0 && *share <= 1.0);
+}
+
 bool holdsScores(const Statistics& statistics) {
   return statistics.values.size() <= static_cast<std::size_t>(kMostRuns) &&
          std::all_of(statistics.values.begin(), statistics.values.end(), isScore);
 }
 
-// No more runs, values, repetitions or entries than the program writes, as the reader holds them.
+// No more runs, values, repetitions, warnings or entries than the program writes, as the reader
+// holds them.
 bool withinLimits(const ReportedTest& test) {
   const auto listFits = [](const auto& list) {
     return list.size() <= static_cast<std::size_t>(kMostRepetitions);
   };
-  return isScore(test.score) && holdsScores(test.statistics) && listFits(test.warnings) &&
+  return isScore(test.score) && holdsScores(test.statistics) &&
+         test.warnings.size() <= kMostWarnings &&
          test.samples.size() <= static_cast<std::size_t>(kMostRuns) &&
          std::all_of(test.samples.begin(), test.samples.end(), [&](const ReportedSamples& run) {
-           return listFits(run.repetitionSeconds) && listFits(run.phaseSeconds);
+           return listFits(run.repetitionSeconds) && listFits(run.phaseSeconds) &&
+                  isShare(run.otherProcessorShare) && isShare(run.stealShare);
          });
 }
 
@@ -313,7 +322,9 @@ std::optional<std::string> shapeProblemOf(const Report& report) {
   const bool terminalFits =
       report.host.terminalColumns.has_value() == report.host.terminalRows.has_value();
   bool limitsHold = report.runs <= kMostRuns && (!report.overall || isScore(*report.overall)) &&
-                    (!report.overallStatistics || holdsScores(*report.overallStatistics));
+                    (!report.overallStatistics || holdsScores(*report.overallStatistics)) &&
+                    report.warnings.size() <= kMostWarnings &&
+                    report.overallWarnings.size() <= kMostWarnings;
   for (const std::optional<ReportedTest>& test : report.tests)
     limitsHold = limitsHold && (!test || withinLimits(*test));
   if (!testsFit || !overallFits || !terminalFits || !limitsHold) return std::string("not a report");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/VisibleText.h"
+#include "figures/FigureWarnings.h"
 #include "figures/RunLimits.h"
 #include "report/UtcInstant.h"
 
@@ -19,19 +20,22 @@ using nlohmann::json;
 // A report nests four deep; anything far deeper is not one, and is refused before it costs memory.
 constexpr int kDeepestNesting = 16;
 
-// The most entries a list of a report holds, by its key: a value or a set of samples a run, and a
-// run's repetitions of a test. Any other list holds no more than the longest of these.
+// The most entries a list of a report holds, by its key: a value or a set of samples a run, a
+// run's repetitions of a test, and the warnings of a test or the machine. Any other list holds no
+// more than the longest of these.
 struct ListLimit {
   std::string_view key;
   std::size_t most;
   const char* entries;
 };
-constexpr ListLimit kListLimits[] = {{"values", kMostRuns, "values, one a run"},
-                                     {"samples", kMostRuns, "runs"},
-                                     {"repetitionSeconds", kMostRepetitions, "repetitions"},
-                                     {"repetitionWallSeconds", kMostRepetitions, "repetitions"},
-                                     {"repetitionProcessorSeconds", kMostRepetitions,
-                                      "repetitions"}};
+constexpr ListLimit kListLimits[] = {
+    {"values", kMostRuns, "values, one a run"},
+    {"samples", kMostRuns, "runs"},
+    {"repetitionSeconds", kMostRepetitions, "repetitions"},
+    {"repetitionWallSeconds", kMostRepetitions, "repetitions"},
+    {"repetitionProcessorSeconds", kMostRepetitions, "repetitions"},
+    {"warnings", kMostWarnings, "warnings"},
+    {"overallWarnings", kMostWarnings, "warnings"}};
 constexpr ListLimit kAnyListLimit{"", kMostRepetitions, "entries"};
 // Every number, text, list and object of a report together: the program writes each on a line of
 // its own, indented, in more than 16 bytes, so a report it wrote holds at most half this many.
@@ -173,6 +177,14 @@ class Fields {
     if (isNull(key)) return std::nullopt;
     return number(key);
   }
+  // A share of all the cores' time, from 0 to 1; null where the host did not say.
+  std::optional<double> shareOrNull(const char* key) const {
+    const std::optional<double> share = numberOrNull(key);
+    if (share && !(*share >= 0.0 && *share <= 1.0))
+      throw Refusal{"field " + nameOf(key) + " is a share of " + numberText(*share) +
+                    "; shares are from 0 to 1"};
+    return share;
+  }
   std::optional<long long> wholeNumberOrNull(const char* key) const {
     if (isNull(key)) return std::nullopt;
     return wholeNumber(key, LLONG_MIN, LLONG_MAX);
@@ -267,9 +279,9 @@ ReportedSamples samplesFrom(const Fields& entry) {
   entry.ifPresent("phaseSeconds",
                   [&](const char* key) { samples.phaseSeconds = entry.numbers(key); });
   entry.ifPresent("otherProcessorShare",
-                  [&](const char* key) { samples.otherProcessorShare = entry.numberOrNull(key); });
+                  [&](const char* key) { samples.otherProcessorShare = entry.shareOrNull(key); });
   entry.ifPresent("stealShare",
-                  [&](const char* key) { samples.stealShare = entry.numberOrNull(key); });
+                  [&](const char* key) { samples.stealShare = entry.shareOrNull(key); });
   // Each clock's times are of the same repetitions as the run's clock's, or of none (an older
   // report written again).
   const auto sameRepetitions = [&](std::vector<double>& into) {

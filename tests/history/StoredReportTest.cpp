@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "ReportSamples.h"
+#include "figures/FigureWarnings.h"
 #include "figures/RunLimits.h"
 #include "history/CompactBytes.h"
 #include "history/StoredReport.h"
@@ -184,6 +185,21 @@ TEST(StoredReport, ARunNoReportCouldBeIsRefused) {
        [](Report& report) {
          report.test(Workload::Disk)->samples[0].repetitionSeconds.resize(kMostRepetitions + 1);
        },
+       "not a report"},
+      {"a share of the cores beyond the whole",
+       [](Report& report) {
+         report.test(Workload::Processor)->samples[0].otherProcessorShare = 1e308;
+       },
+       "not a report"},
+      {"more warnings than a test gives",
+       [](Report& report) {
+         report.test(Workload::Video)->warnings.assign(kMostWarnings + 1, "Video: w");
+       },
+       "not a report"},
+      {"more warnings than the machine gives",
+       [](Report& report) { report.warnings.assign(kMostWarnings + 1, "w"); }, "not a report"},
+      {"more warnings against the overall than it gives",
+       [](Report& report) { report.overallWarnings.assign(kMostWarnings + 1, "w"); },
        "not a report"},
   };
   for (const ShapeCase& shape : cases) {
