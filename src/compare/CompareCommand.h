@@ -8,6 +8,7 @@
 #include "compare/CompareOptions.h"
 #include "compare/CompareOutcome.h"
 #include "compare/Comparison.h"
+#include "figures/RunLimits.h"
 #include "figures/Verdict.h"
 #include "history/RunHistory.h"
 
@@ -19,8 +20,6 @@ enum class CompareFormat { Table, Csv, Markdown, Json };
 // tells a shift from noise, and a thousand take well under a fifth of a second.
 inline constexpr int kChangesDefaultRuns = 1000;
 
-// The most rounds --run takes, given or with auto.
-inline constexpr int kMostRounds = 1000;
 // The time --run auto may spend on its rounds unless --max-seconds says: ten minutes.
 inline constexpr int kAutoMaxSeconds = 600;
 

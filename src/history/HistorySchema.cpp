@@ -1,7 +1,10 @@
 #include "history/HistorySchema.h"
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
+#include "base/VisibleText.h"
 #include "history/RunRows.h"
 #include "history/StoredReport.h"
 #include "report/ReportReader.h"
@@ -117,11 +120,20 @@ std::variant<std::int64_t, std::string> storedSchemaVersion(HistoryStore& store)
   const auto hasMeta = store.prepare("SELECT count(*) FROM {tables} WHERE name = 'meta';");
   if (hasMeta->step() != StepOutcome::Row) return hasMeta->failure();
   if (hasMeta->wholeColumn(0) == 0) return std::int64_t{0};
-  const auto version = store.prepare("SELECT value FROM meta WHERE key = 'schemaVersion';");
+  const auto version =
+      store.prepare("SELECT " + cappedText("value") + " FROM meta WHERE key = 'schemaVersion';");
   const StepOutcome step = version->step();
   if (step == StepOutcome::Done) return std::int64_t{0};
   if (step != StepOutcome::Row) return version->failure();
-  return version->wholeColumn(0);
+  // Read as the text it is: a number read from other text would be 0, a history without tables.
+  const std::string text = version->column(0);
+  std::int64_t found = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), found);
+  if (version->isNull(0) || error != std::errc() || end != text.data() + text.size() || found < 1)
+    return "damaged: its schema version is " +
+           (version->isNull(0) ? std::string("too long") : "\"" + visibleText(text) + "\"") +
+           ", not a version number";
+  return found;
 }
 
 std::optional<std::string> bringUpToDate(HistoryStore& store, std::int64_t version) {

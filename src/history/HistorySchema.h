@@ -11,6 +11,8 @@ namespace keldoran {
 
 // The history's layout; a newer program opens every older one.
 inline constexpr std::int64_t kHistorySchemaVersion = 4;
+// The schema before comparisons were kept: its runs are today's, so it is read as it is.
+inline constexpr std::int64_t kRunsOnlySchemaVersion = 3;
 
 // The schema version a history carries: 0 for a new history; on failure the database's reason.
 std::variant<std::int64_t, std::string> storedSchemaVersion(HistoryStore& store);

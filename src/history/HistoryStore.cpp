@@ -32,4 +32,19 @@ std::string sqlIn(const SqlDialect& dialect, std::string_view portable) {
   return sql;
 }
 
+std::string cappedText(std::string_view column) {
+  const std::string name(column);
+  return "CASE WHEN octet_length(" + name + ") <= " + std::to_string(kLongestHistoryText) +
+         " THEN " + name + " END";
+}
+
+std::string overlongWords(std::string_view what) {
+  return std::string(what) + " is longer than " + std::to_string(kLongestHistoryText) + " bytes";
+}
+
+std::optional<std::string> overlongText(std::string_view what, std::string_view text) {
+  if (text.size() <= kLongestHistoryText) return std::nullopt;
+  return overlongWords(what);
+}
+
 }  // namespace keldoran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,21 @@ struct SqlDialect {
 
 // A statement of the history in the dialect's own words.
 std::string sqlIn(const SqlDialect& dialect, std::string_view portable);
+
+// The longest text the history keeps in a column of its own: a host's name, a program's path, a
+// keldoran option, a verdict, the schema's version. A longer one is refused when recorded, and one
+// found there is damage.
+inline constexpr std::size_t kLongestHistoryText = 4096;
+
+// A text column as a query reads it: its bytes when they are within kLongestHistoryText, else null,
+// so that a text spoiled to any length never reaches the program whole. Every store has
+// octet_length, which weighs a value without handing it over.
+std::string cappedText(std::string_view column);
+
+// What is wrong with a text, named as `what`, that exceeds kLongestHistoryText.
+std::string overlongWords(std::string_view what);
+// Why a text cannot be recorded in a column of its own, named as `what`; none when it can.
+std::optional<std::string> overlongText(std::string_view what, std::string_view text);
 
 // The database a history lives in: an embedded SQLite file or a PostgreSQL server. Each failure
 // is the database's reason in one line.

@@ -27,10 +27,13 @@ void ignoreNotice(void*, const char*) {}
 std::variant<std::unique_ptr<PostgresStore>, std::string> PostgresStore::connect(
     const std::string& url, HistoryAccess access) {
   const std::string timeout = std::to_string(kServerConnectTimeoutSeconds);
+  const std::string options =
+      "-c statement_timeout=" + std::to_string(kServerStatementTimeoutSeconds) + "s";
   // The URL is expanded in place of dbname: what it says overrides the words before it.
-  const char* const keywords[] = {"connect_timeout", "client_encoding", "fallback_application_name",
-                                  "dbname", nullptr};
-  const char* const values[] = {timeout.c_str(), "UTF8", "keldoran", url.c_str(), nullptr};
+  const char* const keywords[] = {"connect_timeout",           "options", "client_encoding",
+                                  "fallback_application_name", "dbname",  nullptr};
+  const char* const values[] = {timeout.c_str(), options.c_str(), "UTF8",
+                                "keldoran",      url.c_str(),     nullptr};
   pg_conn* connection = PQconnectdbParams(keywords, values, 1);
   if (connection == nullptr) return std::string("cannot connect: no memory for a connection");
   std::unique_ptr<PostgresStore> store(new PostgresStore(connection));

@@ -13,6 +13,9 @@ namespace keldoran {
 
 // How long a run waits for a server that does not answer, unless its URL says otherwise.
 inline constexpr int kServerConnectTimeoutSeconds = 5;
+// How long the server may take over one statement, unless the URL's options say otherwise: a
+// server that takes the connection and then never finishes (a lock held elsewhere) ends the wait.
+inline constexpr int kServerStatementTimeoutSeconds = 30;
 
 // A history on a PostgreSQL server, which many machines record into at once.
 class PostgresStore final : public HistoryStore {

@@ -2,7 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <limits>
+#include <utility>
+
 #include "base/Verify.h"
+#include "figures/RunLimits.h"
+#include "figures/Verdict.h"
 #include "history/PostgresStore.h"
 #include "history/RunRows.h"
 #include "history/SqliteStore.h"
@@ -100,6 +106,11 @@ std::variant<RunHistory, std::string> RunHistory::open(const HistoryPlace& place
   if (found > kHistorySchemaVersion) return newerSchema(name, found);
   if (access == HistoryAccess::Read) {
     if (found == 0) return RunHistory(nullptr, name);  // a history without tables holds no runs
+    // Schema 3 holds today's runs without comparisons: read as it is, a read-only file too.
+    if (found == kRunsOnlySchemaVersion) {
+      history.schemaVersion_ = found;
+      return history;
+    }
     // An older schema is read only once it is brought up to date, as recording would.
     return open(place, HistoryAccess::Record);
   }
@@ -185,11 +196,82 @@ std::string comparisonScoreColumns() {
   return columns;
 }
 
+// A comparison's columns, its texts capped: id, host, utcSeconds, rounds, option, the programs,
+// each score's ratio and verdict; last whether every number is stored as one (a SQLite column
+// holds any type, and a text there reads as 0).
+std::string comparisonColumns(const SqlDialect& dialect) {
+  std::string columns = "id, " + cappedText("host") + ", utcSeconds, rounds, " +
+                        cappedText("option") + ", " + cappedText("baselineProgram") + ", " +
+                        cappedText("candidateProgram");
+  std::string numbers = "typeof(utcSeconds) = 'integer' AND typeof(rounds) = 'integer'";
+  for (const ScoreKind score : kScoreKinds) {
+    const std::string key(scoreKeyOf(score));
+    columns += ", " + key + "Ratio, " + cappedText(key + "Verdict");
+    numbers += " AND typeof(" + key + "Ratio) IN ('real', 'integer', 'null')";
+  }
+  return columns + ", " + (dialect.keepsAnyType ? numbers : std::string("TRUE"));
+}
+
+// The verdict words a comparison is recorded with.
+bool isVerdictText(const std::string& text) {
+  for (const VerdictWord word :
+       {VerdictWord::Faster, VerdictWord::Slower, VerdictWord::Same, VerdictWord::NoVerdict})
+    if (text == verdictWordText(word)) return true;
+  return false;
+}
+
+std::string numberText(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+
+// A row of comparisonColumns as --run could have recorded it; else what no comparison could hold.
+std::variant<HistoryComparison, std::string> comparisonOfRow(const HistoryStatement& row) {
+  constexpr int kNumbersStored = 7 + 2 * static_cast<int>(kScoreKindCount);
+  if (row.wholeColumn(kNumbersStored) == 0) return std::string("a number is stored as text");
+  for (const auto& [column, what] :
+       {std::pair{1, "host name"}, std::pair{4, "option"}, std::pair{5, "baseline program"},
+        std::pair{6, "candidate program"}})
+    if (row.isNull(column)) return overlongWords(std::string("its ") + what);
+  const std::int64_t rounds = row.wholeColumn(3);
+  if (rounds < 1 || rounds > kMostRounds)
+    return "it has " + std::to_string(rounds) + " rounds, not 1 to " + std::to_string(kMostRounds);
+  HistoryComparison comparison;
+  comparison.host = row.column(1);
+  comparison.utcSeconds = row.wholeColumn(2);
+  comparison.rounds = static_cast<int>(rounds);
+  comparison.option = row.column(4);
+  comparison.baselineProgram = row.column(5);
+  comparison.candidateProgram = row.column(6);
+  for (const ScoreKind score : kScoreKinds) {
+    const int column = 7 + 2 * static_cast<int>(indexOf(score));
+    const std::string key(scoreKeyOf(score));
+    const std::string verdict = row.column(column + 1);
+    if (row.isNull(column) && row.isNull(column + 1)) continue;
+    if (row.isNull(column)) return "its " + key + " verdict has no ratio";
+    const double ratio = row.numberColumn(column);
+    // A ratio of two scores, each from 1 to the largest float.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!(ratio >= 1.0 / kLargest && ratio <= kLargest))
+      return "its " + key + " ratio " + numberText(ratio) + " is no ratio of two scores";
+    if (row.isNull(column + 1) || !isVerdictText(verdict))
+      return "its " + key + " verdict is none of faster, slower, same or -";
+    comparison.scores[indexOf(score)] = ComparisonScore{ratio, verdict};
+  }
+  return comparison;
+}
+
 }  // namespace
 
 std::variant<RecordCounts, std::string> RunHistory::recordComparison(
     const HistoryComparison& comparison, const std::string& host) {
   verify(store_ != nullptr, "a history is recorded into only when opened to record");
+  for (const auto& [what, text] :
+       {std::pair{"host name", &host}, std::pair{"option", &comparison.option},
+        std::pair{"baseline program", &comparison.baselineProgram},
+        std::pair{"candidate program", &comparison.candidateProgram}})
+    if (auto reason = overlongText(what, *text)) return failure("cannot record", *reason);
   WriteTransaction transaction(*store_);
   if (transaction.failure()) return failure("cannot record", *transaction.failure());
   const auto statement = store_->prepare(
@@ -235,7 +317,8 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
   // Only the runs shown are read, and of those only parts within the cap.
   const std::string sql = "SELECT r.host, " + storedColumns(store_->dialect()) +
                           " FROM runs r JOIN setups s ON s.id = r.setupId"
-                          " WHERE r.host = ?1 AND r.comparisonId IS NULL" +
+                          " WHERE r.host = ?1" +
+                          (holdsComparisons() ? " AND r.comparisonId IS NULL" : "") +
                           (query.sinceUtcSeconds ? " AND r.utcSeconds >= ?2" : "") +
                           " ORDER BY r.utcSeconds DESC, r.id DESC LIMIT ?3;";
   const auto statement = store_->prepare(sql);
@@ -258,12 +341,11 @@ std::variant<std::vector<RecordedRun>, std::string> RunHistory::query(const Hist
 
 std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparisons(
     const HistoryQuery& query) {
-  if (store_ == nullptr) return std::vector<HistoryComparison>{};
-  const std::string columns = comparisonScoreColumns();
-  const std::string sql =
-      "SELECT id, host, utcSeconds, rounds, option, baselineProgram, candidateProgram" + columns +
-      " FROM comparisons WHERE host = ?1" + (query.sinceUtcSeconds ? " AND utcSeconds >= ?2" : "") +
-      " ORDER BY utcSeconds DESC, id DESC LIMIT ?3;";
+  if (store_ == nullptr || !holdsComparisons()) return std::vector<HistoryComparison>{};
+  const std::string sql = "SELECT " + comparisonColumns(store_->dialect()) +
+                          " FROM comparisons WHERE host = ?1" +
+                          (query.sinceUtcSeconds ? " AND utcSeconds >= ?2" : "") +
+                          " ORDER BY utcSeconds DESC, id DESC LIMIT ?3;";
   const auto statement = store_->prepare(sql);
   HistoryStatement& select = *statement;
   select.text(1, query.host);
@@ -277,19 +359,10 @@ std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparison
   std::vector<HistoryComparison> found;
   StepOutcome step;
   while ((step = select.step()) == StepOutcome::Row) {
-    HistoryComparison comparison;
-    comparison.host = select.column(1);
-    comparison.utcSeconds = select.wholeColumn(2);
-    comparison.rounds = static_cast<int>(select.wholeColumn(3));
-    comparison.option = select.column(4);
-    comparison.baselineProgram = select.column(5);
-    comparison.candidateProgram = select.column(6);
-    for (std::size_t score = 0; score < comparison.scores.size(); ++score) {
-      const int column = 7 + 2 * static_cast<int>(score);
-      if (select.isNull(column)) continue;
-      comparison.scores[score] =
-          ComparisonScore{select.numberColumn(column), select.column(column + 1)};
-    }
+    auto row = comparisonOfRow(select);
+    if (auto* reason = std::get_if<std::string>(&row))
+      return "history " + name_ + ": a recorded comparison is damaged: " + *reason;
+    HistoryComparison& comparison = std::get<HistoryComparison>(row);
     selectRounds.reset();
     selectRounds.whole(1, select.wholeColumn(0));
     selectRounds.whole(4, static_cast<std::int64_t>(kLargestReportBytes));
@@ -311,14 +384,16 @@ std::variant<std::vector<HistoryComparison>, std::string> RunHistory::comparison
 std::variant<std::vector<HostRuns>, std::string> RunHistory::hosts() {
   if (store_ == nullptr) return std::vector<HostRuns>{};
   const auto select = store_->prepare(
-      "SELECT host, count(*), min(utcSeconds), max(utcSeconds) FROM runs GROUP BY host"
-      " ORDER BY host;");
+      "SELECT " + cappedText("host") +
+      ", count(*), min(utcSeconds), max(utcSeconds) FROM runs GROUP BY host ORDER BY host;");
   std::vector<HostRuns> found;
   StepOutcome step;
   while ((step = select->step()) == StepOutcome::Row) {
     const auto instant = [&](int column) {
       return select->isNull(column) ? std::nullopt : std::optional(select->wholeColumn(column));
     };
+    if (select->isNull(0))
+      return "history " + name_ + ": a recorded run is damaged: " + overlongWords("its host name");
     found.push_back({select->column(0), static_cast<std::size_t>(select->wholeColumn(1)),
                      instant(2), instant(3)});
   }

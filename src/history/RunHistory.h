@@ -123,7 +123,11 @@ class RunHistory {
   std::string failure(const std::string& what, const std::string& reason) const;
   std::size_t rowCount(const char* table);
 
+  // Whether its schema keeps comparisons: schema 3, read as it is, has runs alone.
+  bool holdsComparisons() const { return schemaVersion_ != kRunsOnlySchemaVersion; }
+
   std::unique_ptr<HistoryStore> store_;  // none when it holds no tables
+  std::int64_t schemaVersion_ = kHistorySchemaVersion;
   std::string name_;
   bool fileFound_ = true;
 };

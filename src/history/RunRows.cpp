@@ -50,6 +50,7 @@ std::optional<std::string> RunRows::add(const std::string& host, const Report* r
                                         std::string_view setup, std::string_view run,
                                         std::int64_t digest,
                                         const std::optional<ComparisonLink>& link) {
+  if (auto reason = overlongText("host name", host)) return reason;
   for (const auto* statement : {&addSetup_, &findSetup_, &addRun_})
     if (!(*statement)->ready()) return (*statement)->failure();
   addSetup_->reset();

@@ -19,6 +19,13 @@ const char* kindOf(mode_t mode) {
   return "not a regular file";
 }
 
+// octet_length as the server has it, which this SQLite lacks: a value's length in bytes, whatever
+// bytes it holds (length stops a text at its first NUL).
+void octetLength(sqlite3_context* context, int, sqlite3_value** values) {
+  if (sqlite3_value_type(values[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  sqlite3_result_int64(context, sqlite3_value_bytes(values[0]));
+}
+
 constexpr SqlDialect kSqlite{"INTEGER PRIMARY KEY", "INTEGER", "BLOB", "REAL",
                              "sqlite_schema",       '?',       true};
 
@@ -49,6 +56,10 @@ std::variant<std::unique_ptr<SqliteStore>, std::string> SqliteStore::open(
   std::unique_ptr<SqliteStore> store(new SqliteStore(db));
   if (opened != SQLITE_OK) return std::string("cannot open: ") + sqlite3_errmsg(db);
   sqlite3_busy_timeout(db, kHistoryBusyTimeoutMilliseconds);
+  const int octets = sqlite3_create_function_v2(
+      db, "octet_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+      octetLength, nullptr, nullptr, nullptr);
+  if (octets != SQLITE_OK) return std::string("cannot open: ") + sqlite3_errmsg(db);
   return store;
 }
 

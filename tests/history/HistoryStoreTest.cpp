@@ -10,6 +10,7 @@
 #include "HistoryStores.h"
 #include "history/HistoryCopy.h"
 #include "history/ServerAddress.h"
+#include "report/UtcInstant.h"
 
 // Every behaviour of the history, once on each store: a SQLite file and a PostgreSQL server.
 namespace keldoran {
@@ -235,6 +236,101 @@ TEST_P(HistoryStores, AMachinesHistoryIsCopiedInOnceWithItsHostsAndComparisons) 
   EXPECT_EQ(comparisons[0].scores, given.scores);
   EXPECT_EQ(comparisons[0].baseline, given.baseline);
   EXPECT_EQ(comparisons[0].candidate, given.candidate);
+}
+
+// A comparison spoiled after it was recorded: what no --run could have written, in each store's
+// words (none where the store's types forbid it), and what the one line says of it.
+struct ComparisonDamage {
+  const char* name;
+  std::string sqlite;
+  std::string postgres;
+  std::string says;
+};
+
+TEST_P(HistoryStores, AComparisonNoRunCouldHaveRecordedIsDamage) {
+  const ComparisonDamage cases[] = {
+      {"a ratio beyond any", "UPDATE comparisons SET cpuRatio = 9e999;",
+       "UPDATE comparisons SET cpuRatio = 'Infinity';",
+       "its cpu ratio inf is no ratio of two scores"},
+      {"a negative ratio", "UPDATE comparisons SET cpuRatio = -1;",
+       "UPDATE comparisons SET cpuRatio = -1;", "its cpu ratio -1 is no ratio of two scores"},
+      {"a ratio stored as text", "UPDATE comparisons SET overallRatio = 'abc';", "",
+       "a number is stored as text"},
+      {"rounds beyond what a 32-bit count holds", "UPDATE comparisons SET rounds = 1099511627778;",
+       "UPDATE comparisons SET rounds = 1099511627778;",
+       "it has 1099511627778 rounds, not 1 to 1000"},
+      {"a verdict no rule gives", "UPDATE comparisons SET cpuVerdict = 'fast';",
+       "UPDATE comparisons SET cpuVerdict = 'fast';",
+       "its cpu verdict is none of faster, slower, same or -"},
+      {"a program longer than any text it keeps",
+       "UPDATE comparisons SET baselineProgram = printf('%5000s', 'a');",
+       "UPDATE comparisons SET baselineProgram = repeat('a', 5000);",
+       "its baseline program is longer than 4096 bytes"},
+  };
+  RunHistory history = opened(place_);
+  const auto recorded =
+      history.recordComparison(comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02:00Z")), "gamma");
+  ASSERT_TRUE(std::holds_alternative<RecordCounts>(recorded)) << std::get<std::string>(recorded);
+  runSql("CREATE TABLE kept AS SELECT * FROM comparisons;");
+  std::string restored = "UPDATE comparisons SET ";
+  for (const char* column : {"rounds", "baselineProgram", "cpuRatio", "cpuVerdict", "overallRatio"})
+    restored += std::string(column) + " = (SELECT " + column + " FROM kept), ";
+  restored.replace(restored.size() - 2, 2, ";");
+  for (const ComparisonDamage& damage : cases) {
+    const std::string& sql = GetParam() == Store::Sqlite ? damage.sqlite : damage.postgres;
+    if (sql.empty()) continue;
+    runSql(sql);
+    const auto found = history.comparisons({"gamma", std::nullopt, 10});
+    ASSERT_TRUE(std::holds_alternative<std::string>(found)) << damage.name;
+    EXPECT_EQ(
+        std::get<std::string>(found),
+        "history " + historyNameOf(place_) + ": a recorded comparison is damaged: " + damage.says)
+        << damage.name;
+    runSql(restored);
+  }
+  EXPECT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(
+      history.comparisons({"gamma", std::nullopt, 10})))
+      << "the comparison as recorded reads back";
+}
+
+// A text longer than a column of its own keeps: refused when recorded, damage when found there.
+TEST_P(HistoryStores, TextLongerThanAColumnKeepsIsRefusedAndFoundDamaged) {
+  RunHistory history = opened(place_);
+  const std::string longHost(kLongestHistoryText + 1, 'h');
+  EXPECT_EQ(
+      history.record(runAt("2026-12-01T10:00:00+0000", 100), longHost),
+      "history " + historyNameOf(place_) + ": cannot record: host name is longer than 4096 bytes");
+  HistoryComparison comparison = comparisonEndingAt(*utcSecondsOf("2026-12-20T10:02:00Z"));
+  comparison.candidateProgram = "/" + std::string(kLongestHistoryText, 'p');
+  const auto refused = history.recordComparison(comparison, "gamma");
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused),
+            "history " + historyNameOf(place_) +
+                ": cannot record: candidate program is longer than 4096 bytes");
+  ASSERT_FALSE(history.record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+  runSql(GetParam() == Store::Sqlite ? "UPDATE runs SET host = printf('%5000s', 'a');"
+                                     : "UPDATE runs SET host = repeat('a', 5000);");
+  const auto hosts = history.hosts();
+  ASSERT_TRUE(std::holds_alternative<std::string>(hosts));
+  EXPECT_EQ(std::get<std::string>(hosts),
+            "history " + historyNameOf(place_) +
+                ": a recorded run is damaged: its host name is longer than 4096 bytes");
+}
+
+// A schema version that is no number is damage, never a history without tables.
+TEST_P(HistoryStores, ASchemaVersionThatIsNoNumberIsDamage) {
+  opened(place_);
+  for (const std::string version : {"abc", "", "-3", "4x", "0"}) {
+    runSql("UPDATE meta SET value = '" + version + "';");
+    for (const HistoryAccess access : {HistoryAccess::Record, HistoryAccess::Read}) {
+      const auto refused = RunHistory::open(place_, access);
+      ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << version;
+      EXPECT_EQ(std::get<std::string>(refused),
+                "history " + historyNameOf(place_) +
+                    ": cannot open: damaged: its schema version is \"" + version +
+                    "\", not a version number");
+    }
+  }
 }
 
 // Machines that start together on an empty history make its schema once, none failing.

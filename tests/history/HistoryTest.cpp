@@ -33,6 +33,13 @@ namespace fs = std::filesystem;
 
 class HistoryFile : public ::testing::Test {
  protected:
+  // three.db, as the program of schema 3 left it (schema3/, made by that program's own import).
+  void makeSchemaThreeFile() {
+    const fs::path sql = fs::path(KELDORAN_HISTORY_FIXTURES) / "schema3" / "schema3.sql";
+    ASSERT_EQ(
+        test::runShell(scratch_.path(), "sqlite3 three.db < '" + sql.string() + "'").exitStatus, 0);
+  }
+
   test::ScratchDirectory scratch_;
   fs::path file_ = scratch_.path() / "made" / "on" / "demand" / "history.db";
 };
@@ -174,11 +181,7 @@ TEST_F(HistoryFile, TheSchemaTwoFileIsBroughtUpToDateWithEveryRunWhole) {
 // run reads back whole and is no comparison's round, and a comparison is recorded beside them.
 TEST_F(HistoryFile, TheSchemaThreeFileIsBroughtUpToDateWithEveryRunWhole) {
   const fs::path fixtures = KELDORAN_HISTORY_FIXTURES;
-  ASSERT_EQ(
-      test::runShell(scratch_.path(),
-                     "sqlite3 three.db < '" + (fixtures / "schema3" / "schema3.sql").string() + "'")
-          .exitStatus,
-      0);
+  ASSERT_NO_FATAL_FAILURE(makeSchemaThreeFile());
   const auto reportIn = [&](const fs::path& file) {
     auto parsed = parseReport(test::ScratchDirectory::contentOf(fixtures / file));
     if (auto* reason = std::get_if<std::string>(&parsed)) ADD_FAILURE() << file << ": " << *reason;
@@ -205,6 +208,26 @@ TEST_F(HistoryFile, TheSchemaThreeFileIsBroughtUpToDateWithEveryRunWhole) {
                            "WHERE comparisonId IS NULL\"")
                 .output,
             std::to_string(kHistorySchemaVersion) + "\n6\n");
+}
+
+// Schema 3 holds today's runs, so a history of it is listed as it stands: a read-only file too,
+// which can never be brought up to date, and a writable one is left as it was.
+TEST_F(HistoryFile, TheSchemaThreeFileIsReadAsItIsWithoutBeingChanged) {
+  ASSERT_NO_FATAL_FAILURE(makeSchemaThreeFile());
+  const fs::path file = scratch_.path() / "three.db";
+  const auto before = test::ScratchDirectory::contentOf(file);
+  auto read = RunHistory::open(file, HistoryAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<RunHistory>(read)) << std::get<std::string>(read);
+  RunHistory& history = std::get<RunHistory>(read);
+  EXPECT_EQ(runsOf(history, {"alpha", std::nullopt, 10}).size(), 3u);
+  const auto comparisons = history.comparisons({"alpha", std::nullopt, 10});
+  ASSERT_TRUE(std::holds_alternative<std::vector<HistoryComparison>>(comparisons))
+      << std::get<std::string>(comparisons);
+  EXPECT_TRUE(std::get<std::vector<HistoryComparison>>(comparisons).empty());
+  const auto hosts = history.hosts();
+  ASSERT_TRUE(std::holds_alternative<std::vector<HostRuns>>(hosts)) << std::get<std::string>(hosts);
+  EXPECT_EQ(std::get<std::vector<HostRuns>>(hosts).size(), 3u);
+  EXPECT_EQ(test::ScratchDirectory::contentOf(file), before) << "listing changes nothing";
 }
 
 // A stored report spoiled after it was recorded, and the one line that names it.
@@ -426,6 +449,24 @@ TEST_F(HistoryProgram, AServerThatNeverAnswersTimesOutAsItsUrlSays) {
   EXPECT_EQ(run.errors, "keldoran: history " + serverNameOf(url) +
                             ": cannot connect: connection to server on socket \"" + socketPath +
                             "\" failed: timeout expired\n");
+}
+
+// A server that takes the connection and then never finishes a statement (another session holds
+// the table) costs the listing its statement timeout, then one line and status 1: it never hangs.
+TEST_F(HistoryProgram, AStatementTheServerNeverFinishesEndsAtTheStatementTimeout) {
+  ASSERT_EQ(sharedServer().failure(), "");
+  const std::string database = sharedServer().freshDatabase();
+  const std::string url = sharedServer().urlOf(database);
+  ASSERT_FALSE(opened(HistoryPlace{HistoryChoice::Server, {}, url, {}})
+                   .record(runAt("2026-12-01T10:00:00+0000", 100), "alpha"));
+  const test::HeldTransaction held(sharedServer(), database,
+                                   "LOCK TABLE runs IN ACCESS EXCLUSIVE MODE;");
+  ASSERT_EQ(held.failure(), "");
+  const auto listed = test::runShell(
+      work_, "KELDORAN_HISTORY='" + url + "' '" KELDORAN_COMPARE_BINARY "' --history --host alpha");
+  EXPECT_EQ(listed.exitStatus, 1) << listed.errors;
+  EXPECT_EQ(listed.errors, "keldoran-compare: history " + serverNameOf(url) +
+                               ": cannot read: canceling statement due to statement timeout\n");
 }
 
 // A password reaches the server as libpq takes it: from the URL, PGPASSWORD or ~/.pgpass; a

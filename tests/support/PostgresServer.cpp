@@ -112,4 +112,22 @@ std::string PostgresServer::freshDatabase() {
   return name;
 }
 
+HeldTransaction::HeldTransaction(const PostgresServer& server, const std::string& database,
+                                 const std::string& sql)
+    : connection_(PQconnectdb(server.urlOf(database).c_str())) {
+  if (PQstatus(connection_) != CONNECTION_OK) {
+    failure_ = PQerrorMessage(connection_);
+    return;
+  }
+  const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+      PQexec(connection_, ("BEGIN; " + sql).c_str()), PQclear);
+  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
+      PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+    failure_ = PQresultErrorMessage(result.get());
+}
+
+HeldTransaction::~HeldTransaction() {
+  PQfinish(connection_);
+}
+
 }  // namespace keldoran::test

@@ -6,6 +6,8 @@
 
 #include "ScratchDirectory.h"
 
+struct pg_conn;
+
 namespace keldoran::test {
 
 // Whether the server may skip waiting on the disk, as a test's can, or commits as a real one does.
@@ -43,6 +45,24 @@ class PostgresServer {
   std::string failure_;
   bool running_ = false;
   int databases_ = 0;
+};
+
+// A transaction held open in a session of its own with `sql` run in it (a table locked, say) until
+// the object goes: what another program's statements must wait for.
+class HeldTransaction {
+ public:
+  HeldTransaction(const PostgresServer& server, const std::string& database,
+                  const std::string& sql);
+  ~HeldTransaction();
+  HeldTransaction(const HeldTransaction&) = delete;
+  HeldTransaction& operator=(const HeldTransaction&) = delete;
+
+  // Why it could not be begun; empty when it holds.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  pg_conn* connection_ = nullptr;
+  std::string failure_;
 };
 
 }  // namespace keldoran::test
