@@ -2,7 +2,8 @@
 # Terminals that answer late or tell sizes no screen has. Late answers are the program's to read
 # away before it gives the terminal back, so the next program never reads them; a terminal that
 # has left a question unanswered is asked nothing more. A text area larger than any screen is not
-# believed (cells), and a large one gets at most the largest scale; nothing aborts.
+# believed (cells, and the line after the run says what it said), and a large one gets at most the
+# largest scale; nothing aborts.
 . "$(dirname "$0")/harness.sh"
 cd "$WORK" || fail "cd"
 
@@ -24,12 +25,14 @@ CASES = [
     ("large sixel area", ["--sixel", "--text-area", "4800;6400", "--size", "80x24",
                           "--type-escape"], ["-video"], PIXELS, SIXEL_5120, None),
     ("kitty area of 2^31", ["--kitty", "--text-area", "2147483647;2147483647",
-                            "--type-escape"], ["-video"], PIXELS, None, KITTY_IMAGE),
+                            "--type-escape"], ["-video"], PIXELS,
+     b"exceeds 16384 pixels a side (2147483647x2147483647)", KITTY_IMAGE),
     ("kitty area of 100000", ["--kitty", "--text-area", "100000;100000",
-                              "--type-escape"], ["-video"], PIXELS, None, KITTY_IMAGE),
+                              "--type-escape"], ["-video"], PIXELS,
+     b"exceeds 16384 pixels a side (100000x100000)", KITTY_IMAGE),
     ("kitty named, window of 65535", ["--env", "KELDORAN_PIXELS=kitty", "--window-pixels",
                                       "65535x65535", "--type-escape"], ["-video"],
-     PIXELS, None, KITTY_IMAGE),
+     PIXELS, b"exceeds 16384 pixels a side (65535x65535)", KITTY_IMAGE),
 ]
 
 failures = []

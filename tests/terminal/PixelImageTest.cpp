@@ -286,18 +286,48 @@ TEST(PixelLayoutTest, ARefusalSaysWhatTheTerminalHasAndWhatWouldGivePixels) {
             "graphics screen needs at least");
   EXPECT_NE(pixelRefusalOf(PixelProtocol::Kitty, 80, 30, {}).find("did not say"),
             std::string::npos);
-  EXPECT_NE(pixelRefusalOf(PixelProtocol::Kitty, 80, 30, {300, 300}).find("larger than any"),
-            std::string::npos);
+  EXPECT_EQ(pixelRefusalOf(PixelProtocol::Kitty, 80, 30, {300, 300}),
+            "the terminal says its text area exceeds 16384 pixels a side (24000x9000 in cells of "
+            "300x300), more than any screen");
+}
+
+// What the terminal said of its area is what the line after the run repeats: the size it said, not
+// one made again from cells of whole pixels.
+TEST(PixelLayoutTest, ARefusalNamesTheAreaTheTerminalSaid) {
+  const struct {
+    const char* name;
+    PixelProtocol protocol;
+    int width, height, columns, rows;
+    const char* says;
+  } cases[] = {
+      {"more than any screen", PixelProtocol::Kitty, 100000, 100000, 80, 24,
+       "the terminal says its text area exceeds 16384 pixels a side (100000x100000), more than "
+       "any screen"},
+      {"just too small for kitty", PixelProtocol::Kitty, 319, 239, 80, 30,
+       "the terminal's 319x239 pixels are smaller than the 320x240 the graphics screen needs at "
+       "least; a larger font or window gives pixels"},
+      {"just too small for sixel", PixelProtocol::Sixel, 319, 239, 80, 30,
+       "the terminal's 319x239 pixels (less a row kept free) are smaller than the 320x240 the "
+       "graphics screen needs at least; a larger font or window gives pixels"},
+      {"large enough but not in whole cells", PixelProtocol::Kitty, 320, 250, 100, 25,
+       "the terminal's 300x250 pixels in whole cells of 3x10 are smaller than the 320x240 the "
+       "graphics screen needs at least; a larger font or window gives pixels"},
+  };
+  for (const auto& given : cases) {
+    const CellPixels cell = cellPixelsOf(given.width, given.height, given.columns, given.rows);
+    EXPECT_EQ(pixelRefusalOf(given.protocol, given.columns, given.rows, cell), given.says)
+        << given.name;
+  }
 }
 
 TEST(PixelLayoutTest, CellSizeAndScaledRectangles) {
-  EXPECT_EQ(cellPixelsOf(1000, 500, 100, 25), (CellPixels{10, 20}));
+  EXPECT_EQ(cellPixelsOf(1000, 500, 100, 25), (CellPixels{10, 20, 1000, 500}));
   EXPECT_FALSE(cellPixelsOf(0, 0, 80, 24).known());
   // What terminals have said about themselves: more than any screen, so unknown.
   EXPECT_FALSE(cellPixelsOf(2147483647, 2147483647, 80, 24).known());
   EXPECT_FALSE(cellPixelsOf(100000, 100000, 80, 24).known());
   EXPECT_FALSE(cellPixelsOf(65535, 65535, 80, 24).known());
-  EXPECT_EQ(cellPixelsOf(6400, 4800, 80, 24), (CellPixels{80, 200}));
+  EXPECT_EQ(cellPixelsOf(6400, 4800, 80, 24), (CellPixels{80, 200, 6400, 4800}));
   EXPECT_EQ(scaledRectOf({1, 2, 3, 4}, 3), (PixelRect{3, 6, 11, 14}));
   EXPECT_EQ(scaledRectOf({-5, 470, 700, 500}, 1), (PixelRect{0, 470, 639, 479}));
   EXPECT_TRUE(scaledRectOf({}, 2).empty());

@@ -6,8 +6,9 @@ namespace keldoran {
 
 CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, int rows) {
   if (areaWidthPixels <= 0 || areaHeightPixels <= 0 || columns <= 0 || rows <= 0) return {};
-  if (areaWidthPixels > kLargestAreaPixels || areaHeightPixels > kLargestAreaPixels) return {};
-  return {areaWidthPixels / columns, areaHeightPixels / rows};
+  if (areaWidthPixels > kLargestAreaPixels || areaHeightPixels > kLargestAreaPixels)
+    return {0, 0, areaWidthPixels, areaHeightPixels};
+  return {areaWidthPixels / columns, areaHeightPixels / rows, areaWidthPixels, areaHeightPixels};
 }
 
 namespace {
@@ -84,25 +85,41 @@ std::optional<PixelPlacement> pixelPlacementOf(PixelProtocol protocol, int colum
 std::string pixelRefusalOf(PixelProtocol protocol, int columns, int rows, CellPixels cell,
                            PixelSize largestImage) {
   if (pixelPlacementOf(protocol, columns, rows, cell, largestImage)) return {};
-  if (!cell.known()) {
+  const bool said = cell.areaWidth > 0 && cell.areaHeight > 0;
+  const bool tooLarge = cell.areaWidth > kLargestAreaPixels || cell.areaHeight > kLargestAreaPixels;
+  if (!cell.known() && !tooLarge) {
     return "the terminal did not say how many pixels its cells have; a terminal that tells "
            "its window size in pixels gives pixels";
   }
   const Room room = roomOf(protocol, columns, rows, cell, largestImage);
   if (!room.known) {
-    return "the terminal said its text area is larger than any screen (cells of " +
-           sizeText(cell.width, cell.height) + " pixels)";
+    const std::string area = said ? sizeText(cell.areaWidth, cell.areaHeight)
+                                  : sizeText(columns * cell.width, rows * cell.height) +
+                                        " in cells of " + sizeText(cell.width, cell.height);
+    return "the terminal says its text area exceeds " + std::to_string(kLargestAreaPixels) +
+           " pixels a side (" + area + "), more than any screen";
   }
-  const std::string needed =
-      sizeText(kScreenWidth * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator,
-               kScreenHeight * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator);
+  const int neededWidth =
+      kScreenWidth * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator;
+  const int neededHeight =
+      kScreenHeight * kSmallestPixelShrink.numerator / kSmallestPixelShrink.denominator;
+  const std::string needed = sizeText(neededWidth, neededHeight);
   if (room.width < room.areaWidth || room.height < room.areaHeight) {
     return "the terminal takes images of at most " + sizeText(room.width, room.height) +
            " pixels, less than the " + needed + " the graphics screen needs at least";
   }
-  const std::string spareRow = protocol == PixelProtocol::Sixel ? " (less a row kept free)" : "";
-  return "the terminal's " + sizeText(room.areaWidth, room.areaHeight) + " pixels" + spareRow +
-         " are smaller than the " + needed +
+  const bool sixel = protocol == PixelProtocol::Sixel;
+  const std::string spareRow = sixel ? " (less a row kept free)" : "";
+  // The area as the terminal said it, when that is what falls short; else what its whole cells
+  // give, which an area cut into cells of whole pixels can.
+  const int saidUsableHeight = sixel ? cell.areaHeight - cell.areaHeight / rows : cell.areaHeight;
+  const bool saidFallsShort =
+      said && (cell.areaWidth < neededWidth || saidUsableHeight < neededHeight);
+  const std::string has =
+      saidFallsShort ? sizeText(cell.areaWidth, cell.areaHeight) + " pixels"
+                     : sizeText(room.areaWidth, room.areaHeight) + " pixels" +
+                           (said ? " in whole cells of " + sizeText(cell.width, cell.height) : "");
+  return "the terminal's " + has + spareRow + " are smaller than the " + needed +
          " the graphics screen needs at least; a larger font or window gives pixels";
 }
 

@@ -16,10 +16,13 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
-// The size of one terminal cell in the terminal's own pixels.
+// The size of one terminal cell in the terminal's own pixels, and the whole text area it was
+// worked out from, as the terminal said it (0 where it said none).
 struct CellPixels {
   int width = 0;
   int height = 0;
+  int areaWidth = 0;
+  int areaHeight = 0;
   bool known() const { return width > 0 && height > 0; }
   bool operator==(const CellPixels&) const = default;
 };
@@ -31,7 +34,7 @@ inline constexpr int kLargestAreaPixels = 16384;
 inline constexpr int kLargestPixelScale = 8;
 
 // The cell size from a whole area's pixels and its cells; unknown when either is 0 or the area is
-// larger than any screen.
+// larger than any screen, which then stands as said, for the line that tells why.
 CellPixels cellPixelsOf(int areaWidthPixels, int areaHeightPixels, int columns, int rows);
 
 // A shrinking of the graphics screen by numerator/denominator, for a pixel area smaller than it.

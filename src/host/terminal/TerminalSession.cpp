@@ -213,8 +213,10 @@ TerminalSession::TerminalSession(int inputFd, DeviceKind input, int outputFd, De
     if (const auto protocol = pixelProtocolOf(pixels, multiplexer, answers)) {
       CellPixels cell = cellPixelsOf(outputFd);
       if (!cell.known()) {
-        cell = cellPixelsOf(answers.textAreaWidthPixels, answers.textAreaHeightPixels, size.columns,
-                            size.rows);
+        // The answer is taken when it says an area; else what the window size said stands.
+        const CellPixels answered = cellPixelsOf(
+            answers.textAreaWidthPixels, answers.textAreaHeightPixels, size.columns, size.rows);
+        if (answered.known() || answered.areaWidth > 0) cell = answered;
       }
       terminalDisplay_->usePixels(*protocol, cell,
                                   {answers.largestSixelWidth, answers.largestSixelHeight});
