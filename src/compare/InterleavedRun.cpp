@@ -1,6 +1,7 @@
 #include "compare/InterleavedRun.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,30 @@ std::string lastLineOf(const std::filesystem::path& file) {
   return last.size() > 200 ? last.substr(0, 200) : last;
 }
 
+// Why what a side said could not be kept in `file` (a full folder, a file-size limit), found by
+// writing there as the side did; none when a write goes through, so the side said nothing.
+std::optional<std::string> lostOutputReason(const std::filesystem::path& file) {
+  const int kept = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (kept < 0) return std::strerror(errno);
+  struct stat before {};
+  std::optional<std::string> reason;
+  if (::fstat(kept, &before) != 0 || ::write(kept, "\n", 1) != 1)
+    reason = std::strerror(errno);
+  else if (::ftruncate(kept, before.st_size) != 0)
+    reason = std::strerror(errno);
+  ::close(kept);
+  return reason;
+}
+
+// The end of the line for a side that failed: its last line, else why nothing of it was kept.
+std::string failureSaid(const std::filesystem::path& errors) {
+  const std::string said = lastLineOf(errors);
+  if (!said.empty()) return ": " + said;
+  const auto lost = lostOutputReason(errors);
+  if (!lost) return "";
+  return "; what it said was lost: " + errors.parent_path().parent_path().string() + ": " + *lost;
+}
+
 // Runs one side once; on failure, why.
 std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
                                    const std::filesystem::path& report,
@@ -79,10 +104,7 @@ std::optional<std::string> runSide(const InterleavedPlan& plan, Side side,
     return who + ": cannot wait for it: " + std::strerror(*error);
   const ChildEnd end = std::get<ChildEnd>(waited);
   if (end.signalled) return who + ": ended by signal " + std::to_string(end.code);
-  if (end.code != 0) {
-    const std::string said = lastLineOf(errors);
-    return who + ": exit status " + std::to_string(end.code) + (said.empty() ? "" : ": " + said);
-  }
+  if (end.code != 0) return who + ": exit status " + std::to_string(end.code) + failureSaid(errors);
   return std::nullopt;
 }
 

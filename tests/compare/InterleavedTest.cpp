@@ -685,6 +685,27 @@ TEST_F(InterleavedProgram, ASignalToItsProcessEndsItsHangingSideAndLeavesNothing
   }
 }
 
+// A side whose folder takes no more bytes (a full TMPDIR; here a file-size limit of nothing, which
+// the side and keldoran-compare meet alike) cannot write its report nor say so: the line names
+// the folder and why, never just the status.
+TEST_F(InterleavedProgram, ASideThatCouldSayNothingIsToldWhyByItsFolder) {
+  const auto work = work_.path();
+  std::ofstream(work / "full") << "#!/bin/sh\ntrap '' XFSZ\n"
+                                  "echo 'keldoran: cannot write the report' >&2\nexit 3\n";
+  ::chmod((work / "full").c_str(), 0755);
+  std::filesystem::create_directory(work / "tmp");
+  // The limit holds in a subshell whose lines leave by a pipe, which it does not limit.
+  const auto ran =
+      test::runShell(work, "(ulimit -f 0; TMPDIR='" + (work / "tmp").string() +
+                               "' KELDORAN_HISTORY=off timeout 60 '" KELDORAN_COMPARE_BINARY
+                               "' --run 2 ./full ./cand -cpu 2>&1; echo \"status $?\") | cat");
+  EXPECT_EQ(ran.output,
+            "keldoran-compare: round 1: baseline ./full: exit status 3; what it said "
+            "was lost: " +
+                (work / "tmp").string() + ": File too large\nstatus 1\n");
+  EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
+}
+
 // Killed outright, keldoran-compare cannot pass anything on: the kernel ends its side with it.
 TEST_F(InterleavedProgram, ASideNeverOutlivesItsKilledComparison) {
   const auto work = work_.path();
