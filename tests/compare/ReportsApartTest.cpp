@@ -133,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                   CompareExitStatus::Slower, "work (processor time"},
         ApartCase{"more waiting alone", cpuReport(1.0, 1 / 0.85), "slower", "waiting",
                   CompareExitStatus::Slower, "waiting (wall clock"},
-        ApartCase{"more of both", cpuReport(1 / 0.9, 1 / 0.8), "slower", "work",
+        // The waiting grew beyond what the extra work explains: it names the change; the gate
+        // fails on the work, which it looks at first.
+        ApartCase{"more of both", cpuReport(1 / 0.9, 1 / 0.8), "slower", "waiting",
                   CompareExitStatus::Slower, "work (processor time"},
         ApartCase{"less waiting alone", cpuReport(1.0, 0.85), "faster", "waiting",
                   CompareExitStatus::Compared, ""},
