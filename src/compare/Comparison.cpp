@@ -22,8 +22,16 @@ bool keepsBothClocks(const Report& report) {
   return any;
 }
 
-// Two reports that timed every run on both clocks: each clock's ratio of the runs' rates, each
-// interval holding with 97.5 % so that the two together keep 95 %.
+// The chance that both clocks' intervals hold their ratios together, at the least.
+double jointCoverageOf(const ClockVerdicts& clocks) {
+  const auto coverage = [](const Verdict& verdict) {
+    return verdict.interval95 ? verdict.interval95->coverage : 0.0;
+  };
+  return std::max(0.0, coverage(clocks.work) + coverage(clocks.wall) - 1.0);
+}
+
+}  // namespace
+
 std::optional<ClockVerdicts> apartClockVerdictsOf(const Report& baseline, const Report& candidate,
                                                   ScoreKind score, const VerdictRules& rules) {
   const auto verdictOn = [&](RepetitionClock clock) -> std::optional<Verdict> {
@@ -37,16 +45,6 @@ std::optional<ClockVerdicts> apartClockVerdictsOf(const Report& baseline, const 
   if (!work || !wall) return std::nullopt;
   return clockVerdictsOf(*work, *wall, rules);
 }
-
-// The chance that both clocks' intervals hold their ratios together, at the least.
-double jointCoverageOf(const ClockVerdicts& clocks) {
-  const auto coverage = [](const Verdict& verdict) {
-    return verdict.interval95 ? verdict.interval95->coverage : 0.0;
-  };
-  return std::max(0.0, coverage(clocks.work) + coverage(clocks.wall) - 1.0);
-}
-
-}  // namespace
 
 // The names come from the table beside the workloads'; their literals end in a NUL.
 const char* scoreLabel(ScoreKind score) {

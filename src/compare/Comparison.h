@@ -62,6 +62,11 @@ struct Comparison {
 // The values of one score of a report: every run's, or the one score an older report kept.
 std::optional<std::vector<double>> scoreValuesOf(const Report& report, ScoreKind score);
 
+// Two reports that timed every run on both clocks: each clock's ratio of the runs' rates, each
+// interval holding with 97.5 % so that the two together keep 95 %; none when either kept one.
+std::optional<ClockVerdicts> apartClockVerdictsOf(const Report& baseline, const Report& candidate,
+                                                  ScoreKind score, const VerdictRules& rules);
+
 // Judges every report after the first against the first.
 Comparison compareAgainstFirst(std::span<const NamedReport> reports, const VerdictRules& rules);
 

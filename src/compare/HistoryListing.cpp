@@ -7,40 +7,71 @@
 #include "compare/RunSetups.h"
 #include "figures/Median.h"
 #include "figures/Statistics.h"
+#include "history/RunSeries.h"
 #include "report/ClockTimes.h"
 
 namespace keldoran {
 
 namespace {
 
-using SetupDrifts = std::vector<std::array<std::optional<DriftAllowance>, kScoreKindCount>>;
+// A setup's drifts of one score: of its score as measured, and of its rate on each clock.
+struct ScoreDrifts {
+  std::optional<DriftAllowance> score;
+  std::optional<DriftAllowance> work;
+  std::optional<DriftAllowance> wall;
+};
+using SetupDrifts = std::vector<std::array<ScoreDrifts, kScoreKindCount>>;
 
-// Each setup's drift for each score, from its listed runs in time order within their levels: a
+// Each setup's drifts of each score, from its listed runs in time order within their levels: a
 // row is two reports made apart, judged as such.
 SetupDrifts setupDriftsOf(std::span<const NamedReport> runs, const RunSetups& setups) {
   SetupDrifts drifts(setups.described.size());
   for (std::size_t setup = 0; setup < drifts.size(); ++setup)
     for (const ScoreKind score : kScoreKinds) {
-      std::vector<double> medians;
+      std::vector<double> medians, work, wall;
       for (std::size_t index = 0; index < runs.size(); ++index) {
         if (setups.ofRun[index] != setup) continue;
-        if (const auto values = scoreValuesOf(runs[index].report, score);
-            values && !values->empty())
+        const Report& report = runs[index].report;
+        if (const auto values = scoreValuesOf(report, score); values && !values->empty())
           medians.push_back(medianOf(*values));
+        if (const auto rate = clockRateOf(report, score, kWorkClock)) work.push_back(*rate);
+        if (const auto rate = clockRateOf(report, score, kWallClock)) wall.push_back(*rate);
       }
-      drifts[setup][indexOf(score)] = driftAllowanceWithinLevelsOf(medians, {});
+      drifts[setup][indexOf(score)] = {driftAllowanceWithinLevelsOf(medians, {}),
+                                       driftAllowanceWithinLevelsOf(work, {}),
+                                       driftAllowanceWithinLevelsOf(wall, {})};
     }
   return drifts;
 }
 
 // What the drift a row was judged within says of the listing: the fewest pairs when too few.
-void noteDrift(HistoryListing& listing, const std::optional<DriftAllowance>& drift) {
+void noteDrift(HistoryListing& listing, const std::optional<DriftAllowance>& drift,
+               double confidence) {
   listing.anyRowJudged = true;
+  listing.driftPairsNeeded = std::max(listing.driftPairsNeeded, driftPairsFor(confidence));
   const int pairs = drift ? drift->pairs : 0;
-  if (pairs < kDriftPairsFor95)
+  if (pairs < driftPairsFor(confidence))
     listing.driftPairsKnown = std::min(listing.driftPairsKnown, pairs);
   else
     listing.largestDrift = std::max(listing.largestDrift, drift->factor);
+}
+
+// A row's word against the run it is set against, as reports made apart are judged: on both
+// clocks, each within its own drift, where both runs kept them; else on the score alone.
+VerdictWord rowWordOf(HistoryListing& listing, const Report& earlier, const Report& later,
+                      ScoreKind score, const ScoreDrifts& drifts, const Verdict& withinReports,
+                      const VerdictRules& rules) {
+  if (const auto clocks = apartClockVerdictsOf(earlier, later, score, rules)) {
+    const auto within = [&](const Verdict& verdict, const std::optional<DriftAllowance>& drift) {
+      noteDrift(listing, drift, kEachClockConfidence);
+      return apartVerdictOf(verdict, drift, rules, kEachClockConfidence);
+    };
+    return combinedVerdictOf(clockVerdictsOf(within(clocks->work, drifts.work),
+                                             within(clocks->wall, drifts.wall), rules))
+        .word;
+  }
+  noteDrift(listing, drifts.score, kIntervalConfidence);
+  return apartVerdictOf(withinReports, drifts.score, rules).word;
 }
 
 ListedComparison listedComparisonOf(const HistoryComparison& comparison, std::size_t number) {
@@ -135,11 +166,10 @@ HistoryListing historyListingOf(const ListingSource& source, std::span<const Nam
       }
       const auto earlier = against ? scoreValuesOf(*against, score) : std::nullopt;
       if (earlier && !earlier->empty()) {
-        const auto& drift = drifts[listed.setup][indexOf(score)];
-        const Verdict verdict = apartVerdictOf(verdictOf(*earlier, *values, rules), drift, rules);
+        const Verdict verdict = verdictOf(*earlier, *values, rules);
         entry.ratio = verdict.ratio;
-        entry.word = verdict.word;
-        noteDrift(listing, drift);
+        entry.word = rowWordOf(listing, *against, report, score,
+                               drifts[listed.setup][indexOf(score)], verdict, rules);
       }
       listed.scores[indexOf(score)] = entry;
       listing.scoreShown[indexOf(score)] = true;

@@ -102,7 +102,8 @@ struct HistoryListing {
   // Each row is judged as two reports made apart, within the drift of its setup's runs: the fewest
   // pairs a judged score's drift rests on when below enough, else the widest drift.
   bool anyRowJudged = false;
-  int driftPairsKnown = kDriftPairsFor95;
+  int driftPairsNeeded = kDriftPairsFor95;  // 95 %, or each clock's 97.5 %
+  int driftPairsKnown = kDriftPairsForEachClock;
   double largestDrift = 1.0;
   std::vector<ListedSetup> setups;
   std::vector<ListedRun> runs;

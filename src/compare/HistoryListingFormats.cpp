@@ -113,11 +113,12 @@ std::vector<std::string> legendOf(const HistoryListing& listing) {
   std::snprintf(percent, sizeof percent, "%.15g", listing.thresholdFraction * 100.0);
   std::vector<std::string> lines{std::string("A difference counts when it is larger than ") +
                                  percent + "% and its 95% interval excludes 1."};
-  if (listing.anyRowJudged && listing.driftPairsKnown < kDriftPairsFor95)
+  if (listing.anyRowJudged && listing.driftPairsKnown < listing.driftPairsNeeded)
     lines.push_back(
         "Runs are reports made apart: no verdict without this machine's drift "
         "between runs of a setup (" +
-        std::to_string(listing.driftPairsKnown) + " of " + std::to_string(kDriftPairsFor95) +
+        std::to_string(listing.driftPairsKnown) + " of " +
+        std::to_string(listing.driftPairsNeeded) +
         " pairs); keldoran-compare --history --changes shows where a level shifted.");
   else if (listing.anyRowJudged)
     lines.push_back(

@@ -120,14 +120,14 @@ struct GeneratedSeries {
   bool shared = false;  // other programs took most of the cores in every run: every run warned
 };
 
-// Forty quiet runs of one processor-clock setup, an hour apart, each at its level times the drift
-// of its session (up to 4 %, as on a shared machine), each of five values close around it: within
-// a run the spread is far smaller than between runs, so each run's own interval is no guide to the
-// next. Every repetition is timed on both clocks; the waiting shows on the wall clock alone.
+// Forty-eight quiet runs of one processor-clock setup, an hour apart, each at its level times the
+// drift of its session (up to 4 %, as on a shared machine), each of five values close around it:
+// within a run the spread is far smaller than between runs, so each run's own interval is no guide
+// to the next. Every repetition is timed on both clocks; the waiting shows on the wall clock alone.
 std::vector<RecordedRun> generatedHistory(const GeneratedSeries& series) {
   constexpr double kRunNoise[] = {1.00, 1.04, 0.97, 1.02, 0.96, 1.03, 0.99};
   std::vector<RecordedRun> runs;
-  for (int run = 0; run < 40; ++run) {
+  for (int run = 0; run < 48; ++run) {
     const double level = series.workLevelOf(run) * kRunNoise[run % 7];
     std::vector<double> values;
     for (const double spread : {1.0, 1.002, 0.998, 1.001, 0.999})
@@ -166,8 +166,9 @@ HistoryListing listingWithChanges(const std::vector<RecordedRun>& recorded) {
 }
 
 // The rows of generated histories: noise gives no verdict however long the history, a step is
-// called on the one row it lies at, a slow slide on none; the changes of level tell each trend,
-// with what moved: the work, or the waiting alone where the processor clock's score stays put.
+// called on the one row it lies at (a step in waiting too, by the wall clock, though the processor
+// clock's score stays put), a slow slide on none; the changes of level tell each trend, with what
+// moved: the work, or the waiting alone.
 TEST(HistoryListing, RowsAreJudgedAsReportsMadeApartAndChangesTellTheTrend) {
   struct Case {
     const char* name;
@@ -187,13 +188,13 @@ TEST(HistoryListing, RowsAreJudgedAsReportsMadeApartAndChangesTellTheTrend) {
        ChangeKind::Work},
       {"a step in waiting only",
        {[](int) { return 1.0; }, [](int run) { return run < 20 ? 0.0 : 0.25; }},
-       {},
+       {20},
        {20},
        ChangeKind::Waiting,
        SeriesFigure::Wall},
       {"a step in waiting only on a machine always shared",
        {[](int) { return 1.0; }, [](int run) { return run < 20 ? 0.0 : 0.25; }, true},
-       {},
+       {20},
        {20},
        ChangeKind::Waiting,
        SeriesFigure::Wall},
@@ -217,7 +218,7 @@ TEST(HistoryListing, RowsAreJudgedAsReportsMadeApartAndChangesTellTheTrend) {
       }
     }
     EXPECT_EQ(faster, 0u) << each.name;
-    EXPECT_EQ(unjudged, 0u) << each.name << ": 38 pairs are drift enough to judge by";
+    EXPECT_EQ(unjudged, 0u) << each.name << ": 45 pairs are drift enough to judge both clocks by";
     EXPECT_EQ(slower, each.slowerRows) << each.name;
 
     std::vector<std::size_t> starts;

@@ -625,7 +625,7 @@ TEST_F(HistoryProgram, ImportingTheSameReportsTwiceRecordsThemOnce) {
             "\n"
             "A difference counts when it is larger than 2% and its 95% interval excludes 1.\n"
             "Runs are reports made apart: no verdict without this machine's drift between\n"
-            "runs of a setup (1 of 19 pairs); keldoran-compare --history --changes shows\n"
+            "runs of a setup (1 of 39 pairs); keldoran-compare --history --changes shows\n"
             "where a level shifted.\n"
             "A * marks a run or comparison that warned: its figures may be disturbed, and its\n"
             "warnings follow.\n"
