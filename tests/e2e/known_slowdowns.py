@@ -11,7 +11,9 @@ import os
 import shutil
 import subprocess
 import sys
+import statistics
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.environ["VERDICT_BENCH"])
@@ -28,6 +30,25 @@ STRONGER = {
 LEAST_MORE_WORK = 1.2
 LEAST_MORE_WAITING_SECONDS = {"disk-sleep": 0.004, "disk-fsync": 0.005}
 ALTERNATIONS = 3
+# Below this an fsync is absorbed by a cache (a virtual disk's, say), and adds no waiting to see.
+LEAST_FSYNC_SECONDS = 0.0005
+
+
+def fsync_seconds(folder):
+    """What one fsync of a small write costs in the folder: the median of twenty."""
+    path = os.path.join(folder, "fsync-probe")
+    costs = []
+    for _ in range(20):
+        descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        try:
+            os.write(descriptor, b"x" * 4096)
+            started = time.perf_counter()
+            os.fsync(descriptor)
+            costs.append(time.perf_counter() - started)
+        finally:
+            os.close(descriptor)
+    os.unlink(path)
+    return statistics.median(costs)
 
 
 def fastest_repetitions(program, option, environment, report):
@@ -76,6 +97,8 @@ class KnownSlowdowns(unittest.TestCase):
                 try:
                     if case.real_disk and verdict_counts.file_system_of(drive) == "tmpfs":
                         self.skipTest(f"{parent} is tmpfs, no real disk to fsync")
+                    if case.real_disk and fsync_seconds(drive) < LEAST_FSYNC_SECONDS:
+                        self.skipTest(f"an fsync in {parent} costs under 0.5 ms: nothing to see")
                     (base_work, base_wall), (work, wall) = self.measure(case, drive)
                 finally:
                     shutil.rmtree(drive, ignore_errors=True)
