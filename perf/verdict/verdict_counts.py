@@ -131,6 +131,7 @@ class Column:
     aa: dict = field(default_factory=lambda: {option: [] for option in OPTIONS})
     truths: dict = field(default_factory=dict)
     cases: dict = field(default_factory=dict)
+    auto: dict = field(default_factory=lambda: {option: [] for option in OPTIONS})
     loads: list = field(default_factory=list)
 
     def heading(self):
@@ -151,6 +152,60 @@ def aa_counts(tool, keldoran, arguments, environment, column, save):
             print(f"  {index + 1:3} {option:7} {figure.get('verdict')!s:8} "
                   f"work {clock_text(figure, 'work')}; wall {clock_text(figure, 'wall')}; "
                   f"status {figure['status']}, load {figure['load']:.1f}", flush=True)
+
+
+AUTO_SECONDS = 120  # the most a CI gate should wait for a judgement
+
+
+def auto_counts(tool, keldoran, arguments, environment, column, save):
+    """One build against itself under `--run auto --fail-if-slower 5 --max-seconds 120`: how often
+    every score is judged (status 0 or 4) within the two minutes, after how many rounds, and why
+    the rounds stopped."""
+    print(f"== {column.heading()}: {arguments.auto_comparisons} A/A comparisons each of "
+          f"{', '.join(OPTIONS)} with --run auto, at most {AUTO_SECONDS} s", flush=True)
+    for index in range(arguments.auto_comparisons):
+        for option in OPTIONS:
+            load = os.getloadavg()[0]
+            started = time.monotonic()
+            done = subprocess.run(
+                [tool, "--json", "--fail-if-slower", f"{GATE_PERCENT:g}", "--run", "auto",
+                 "--max-seconds", str(AUTO_SECONDS), keldoran, keldoran, option],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
+            seconds = time.monotonic() - started
+            if done.returncode not in (0, 4, 6):
+                sys.exit(f"keldoran-compare failed ({done.returncode}): {done.stderr[-400:]}")
+            document = json.loads(done.stdout)
+            figure = {"status": done.returncode, "load": load, "seconds": seconds,
+                      "rounds": document["rounds"], "stopped": document.get("roundsStopped"),
+                      "end": document.get("roundsEnd"),
+                      "verdict": document["reports"][1]["scores"][SCORE_OF[option]].get("verdict")}
+            column.auto[option].append(figure)
+            column.loads.append(load)
+            save()
+            print(f"  {index + 1:3} {option:7} {figure['verdict']!s:8} status {done.returncode}, "
+                  f"{figure['rounds']} rounds in {seconds:.0f} s, {figure['stopped']}; "
+                  f"load {load:.1f}", flush=True)
+
+
+def auto_rows(column):
+    """The --run auto rows of the table, each (label, cell)."""
+    if not any(column.auto[option] for option in OPTIONS):
+        return []
+    judged, rounds = [], []
+    for option in OPTIONS:
+        figures = column.auto[option]
+        within = [f for f in figures if f["status"] in (0, 4) and f["seconds"] <= AUTO_SECONDS]
+        judged.append(f"{len(within)} of {len(figures)}")
+        spent = sorted(f["seconds"] for f in figures)
+        counts = sorted(f["rounds"] for f in figures)
+        rounds.append(f"{SCORE_OF[option]} {counts[0]}-{counts[-1]} rounds, "
+                      f"{spent[0]:.0f}-{spent[-1]:.0f} s (median {statistics.median(spent):.0f} s)"
+                      if figures else f"{SCORE_OF[option]} none")
+    return [
+        (f"A/A `--run auto --fail-if-slower 5`: every score judged within {AUTO_SECONDS} s "
+         "(-cpu, -video, -hdisk; goal 95 %)", ", ".join(judged)),
+        ("A/A `--run auto`: rounds and time to its end", "; ".join(rounds)),
+    ]
 
 
 def clock_text(figure, clock):
@@ -274,9 +329,10 @@ def case_label(case):
 def print_table(columns):
     """One column per load and clock, the A/A rows first, then each regression's in the order of
     CASES and what they add up to; ready for the README."""
-    cells = [dict(aa_rows(column) + case_rows(column)) for column in columns]
+    cells = [dict(aa_rows(column) + case_rows(column) + auto_rows(column)) for column in columns]
     labels = list(dict.fromkeys(label for column in columns for label, _ in aa_rows(column)))
     labels += [case_label(case) for case in CASES] + [HELD_LABEL, HONEST_LABEL]
+    labels += list(dict.fromkeys(label for column in columns for label, _ in auto_rows(column)))
     rows = {label: [column.get(label, "") for column in cells] for label in labels
             if any(label in column for column in cells)}
     print("\n| measured | " + " | ".join(column.heading() for column in columns) + " |")
@@ -317,9 +373,14 @@ def main():
                                             "(default: the build directory)")
     parser.add_argument("--power-comparisons", type=int, default=10)
     parser.add_argument("--slowdowns", default="10", help="disk spins to find, in percent")
+    parser.add_argument("--auto-comparisons", type=int, default=20,
+                        help="A/A comparisons with --run auto of each of -cpu, -video, -hdisk")
     parser.add_argument("--apart-pairs", type=int, default=20,
                         help="pairs of reports made apart to judge, each option")
-    parser.add_argument("--only", default="aa,cases,power,apart,warnings",
+    parser.add_argument("--apart-learn", type=int, default=40,
+                        help="reports the history learns the drift from before the pairs: 40 "
+                             "give the 39 pairs each clock's 97.5 %% interval needs")
+    parser.add_argument("--only", default="aa,cases,auto,power,apart,warnings",
                         help="which parts to measure, comma-separated")
     parser.add_argument("--save", help="write every figure measured to this JSON file as it comes")
     parser.add_argument("--table-from", help="print the table of a file --save wrote, measure nothing")
@@ -360,6 +421,8 @@ def main():
                     if "cases" in parts:
                         case_counts(tool, keldoran, scratch, shims, arguments, environment,
                                     column, save)
+                    if "auto" in parts:
+                        auto_counts(tool, keldoran, arguments, environment, column, save)
                     if "power" in parts:
                         power_counts(tool, keldoran, scratch, shims["SpinShim.c"], arguments,
                                      environment, label)
@@ -423,13 +486,13 @@ def make_report(keldoran, option, path, environment):
 
 def apart_counts(tool, keldoran, scratch, arguments, environment, label):
     """Reports made apart (KELDORAN_RUNS=5 each, a pause between them), judged in pairs within the
-    drift the history has seen: the history first learns from as many reports as pairs to judge."""
+    drift the history has seen: the history first learns from --apart-learn reports."""
     pairs = arguments.apart_pairs
     for option in OPTIONS:
         history = os.path.join(scratch, f"apart{option}-{environment['KELDORAN_CLOCK']}.db")
         apart = dict(environment, KELDORAN_RUNS="5", KELDORAN_HISTORY=history)
         print(f"== {label}: {pairs} pairs of {option} reports made apart", flush=True)
-        for index in range(pairs):
+        for index in range(arguments.apart_learn):
             make_report(keldoran, option, os.path.join(scratch, "learn.json"), apart)
             time.sleep(1)
         alarms = no_verdict = 0

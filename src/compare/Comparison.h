@@ -49,6 +49,10 @@ struct Comparison {
   double leastCoverage = 1.0;       // of the ratios' intervals: below 95 % with too few runs
   // How the figures were made: reports made apart, or rounds of both sides in turn (`rounds`).
   int rounds = 0;
+  // Rounds: why they stopped ("reached", "all given", "max seconds", "most rounds", "gave up") and
+  // the line that said so, empty when the rounds given were all done.
+  std::string roundsStopped;
+  std::string roundsEndLine;
   bool bothClocks = false;  // some score judged on both clocks
   // Apart: the reports that kept one clock (older formats), whose scores are judged as they stand.
   std::vector<std::string> oneClockReports;

@@ -1,6 +1,7 @@
 #include "compare/RoundsGoal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "figures/DetectableChange.h"
@@ -79,6 +80,34 @@ std::string unmeasuredText(std::span<const ScoreReach> reaches) {
   return text;
 }
 
+// The best reach a score could come to by --max-seconds at the pace so far, on whichever of its
+// watched clocks is widest; none while it can see the goal or has no interval to foresee from.
+std::optional<double> foreseenReach(const ScoreReach& reach, const RoundsGoal& goal,
+                                    int roundsDone, double elapsedSeconds) {
+  if (canSee(reach, goal.visibleFraction) || !reach.work || !goal.maxSeconds ||
+      elapsedSeconds <= 0.0)
+    return std::nullopt;
+  double widest = *reach.work;
+  if (reach.waitingMeasurable) {
+    if (!reach.waiting) return std::nullopt;
+    widest = std::max(widest, *reach.waiting);
+  }
+  const double roundsByLimit = std::min<double>(
+      goal.rounds, roundsDone * std::max(*goal.maxSeconds, elapsedSeconds) / elapsedSeconds);
+  return widest * std::sqrt(roundsDone / roundsByLimit);
+}
+
+// The worst of the scores' foreseen reaches.
+std::optional<double> worstForeseenReach(const RoundsGoal& goal,
+                                         std::span<const ScoreReach> reaches, int roundsDone,
+                                         double elapsedSeconds) {
+  std::optional<double> worst;
+  for (const ScoreReach& reach : reaches)
+    if (const auto foreseen = foreseenReach(reach, goal, roundsDone, elapsedSeconds))
+      worst = std::max(worst.value_or(0.0), *foreseen);
+  return worst;
+}
+
 std::string roundsText(int rounds) {
   return std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
 }
@@ -128,7 +157,29 @@ RoundsNext nextAfterRound(const RoundsGoal& goal, std::span<const ScoreReach> re
   if (roundsDone >= goal.rounds)
     return goal.count == RoundsCount::Given ? RoundsNext::AllGiven : RoundsNext::OutOfRounds;
   if (goal.maxSeconds && elapsedSeconds >= *goal.maxSeconds) return RoundsNext::OutOfTime;
+  if (looks && roundsDone >= kFewestRoundsToForesee) {
+    const auto worst = worstForeseenReach(goal, reaches, roundsDone, elapsedSeconds);
+    if (worst && *worst > kHopelessReachFactor * goal.visibleFraction) return RoundsNext::GaveUp;
+  }
   return RoundsNext::GoOn;
+}
+
+const char* roundsNextKey(RoundsNext why) {
+  switch (why) {
+    case RoundsNext::Reached:
+      return "reached";
+    case RoundsNext::AllGiven:
+      return "all given";
+    case RoundsNext::OutOfTime:
+      return "max seconds";
+    case RoundsNext::OutOfRounds:
+      return "most rounds";
+    case RoundsNext::GaveUp:
+      return "gave up";
+    case RoundsNext::GoOn:
+      break;
+  }
+  return "going on";
 }
 
 std::string reachProgressLine(int roundsDone, std::span<const ScoreReach> reaches) {
@@ -169,6 +220,14 @@ std::string roundsEndLine(RoundsNext why, const RoundsGoal& goal,
     case RoundsNext::OutOfRounds:
       return "stopped after " + roundsText(roundsDone) + ", the most --run takes" +
              standingText(reaches, goal);
+    case RoundsNext::GaveUp: {
+      char limit[48];
+      std::snprintf(limit, sizeof limit, "%g", goal.maxSeconds.value_or(0.0));
+      const auto worst = worstForeseenReach(goal, reaches, roundsDone, elapsedSeconds);
+      return "gave up after " + roundsText(roundsDone) + seconds + standingText(reaches, goal) +
+             "; by --max-seconds " + limit + " it could narrow to about " +
+             percentText(worst.value_or(0.0)) + " at best";
+    }
     case RoundsNext::GoOn:
     case RoundsNext::AllGiven:
       break;

@@ -114,6 +114,7 @@ struct RoundsEnd {
   RoundsNext why = RoundsNext::GoOn;
   std::vector<ScoreReach> reaches;  // --run auto's
   double elapsedSeconds = 0.0;
+  std::string line;  // why they stopped, as said; empty when the rounds given were all done
 };
 
 // After each whole round: its progress line, and whether the goal lets the rounds go on.
@@ -139,7 +140,8 @@ RoundProgress roundsWatch(const CompareCommand& command, const RoundsGoal& goal,
 
 // The rounds done: every round's reports of each side; none with why said.
 std::optional<InterleavedReports> runRounds(const CompareCommand& command,
-                                            const ProgressLine& progress, CompareOutcome& outcome) {
+                                            const ProgressLine& progress, CompareOutcome& outcome,
+                                            RoundsEnd& end) {
   const std::vector<std::string>& files = command.files;
   std::optional<KeptFolder> kept;
   if (!command.keepDirectory.empty()) {
@@ -164,7 +166,6 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
   plan.environment = processEnvironmentEntries();
   plan.reportDirectory = directory;
   const RoundsGoal goal = roundsGoalOf(command);
-  RoundsEnd end;
   auto ran = runInterleaved(plan, roundsWatch(command, goal, progress, end));
   const auto notKept = kept ? kept->copyFilesOf(directory) : std::nullopt;
   std::error_code ignored;
@@ -184,9 +185,8 @@ std::optional<InterleavedReports> runRounds(const CompareCommand& command,
     outcome.failWith(*reason, CompareExitStatus::BadInput);
     return std::nullopt;
   }
-  const std::string ending =
-      roundsEndLine(end.why, goal, end.reaches, end.done, end.elapsedSeconds);
-  if (!ending.empty()) outcome.complain(ending);
+  end.line = roundsEndLine(end.why, goal, end.reaches, end.done, end.elapsedSeconds);
+  if (!end.line.empty()) outcome.complain(end.line);
   return std::move(std::get<InterleavedReports>(ran));
 }
 
@@ -252,7 +252,8 @@ CompareOutcome runRoundsTask(const CompareCommand& given, const DriftHistory& hi
   CompareOutcome outcome;
   const auto runnable = runnableCommandOf(given, outcome);
   if (!runnable) return outcome;
-  const auto rounds = runRounds(*runnable, progress, outcome);
+  RoundsEnd end;
+  const auto rounds = runRounds(*runnable, progress, outcome, end);
   if (!rounds) return outcome;
   // From here on the rounds are those done: auto's, or fewer than given when time ran out.
   CompareCommand command = *runnable;
@@ -260,6 +261,8 @@ CompareOutcome runRoundsTask(const CompareCommand& given, const DriftHistory& hi
   const std::vector<std::string>& files = command.files;
   Comparison comparison = compareInterleaved(files[0], files[1], *rounds, command.rules);
   comparison.rounds = command.rounds;
+  comparison.roundsStopped = roundsNextKey(end.why);
+  comparison.roundsEndLine = end.line;
   recordRounds(history, command, comparison, *rounds, outcome);
   // The verdict's own status comes first; a history not written only when all else went well.
   const CompareExitStatus recorded = outcome.status;

@@ -583,8 +583,13 @@ TEST_F(InterleavedProgram, AutoStopsOnceEveryScoreCanSeeTheGatesLimit) {
 TEST_F(InterleavedProgram, MaxSecondsEndsTheRoundsAndSaysWhereTheyStood) {
   const auto timed = compare("off", "--run auto --fail-if-slower 5 --scores cpu --max-seconds 1 ./base ./wobbly -cpu");
   EXPECT_EQ(timed.exitStatus, 6) << timed.errors;
-  const std::string stopped = "keldoran-compare: stopped at --max-seconds 1 after ";
-  const auto stoppedAt = timed.errors.find(stopped);
+  // A fast machine may do enough rounds within the second to give up before it is spent.
+  std::string stopped = "keldoran-compare: stopped at --max-seconds 1 after ";
+  auto stoppedAt = timed.errors.find(stopped);
+  if (stoppedAt == std::string::npos) {
+    stopped = "keldoran-compare: gave up after ";
+    stoppedAt = timed.errors.find(stopped);
+  }
   ASSERT_NE(stoppedAt, std::string::npos) << timed.errors;
   // How many rounds fit in a second depends on the machine's load; what is said of them does not.
   const int rounds = std::stoi(timed.errors.substr(stoppedAt + stopped.size()));
@@ -608,6 +613,16 @@ TEST_F(InterleavedProgram, MaxSecondsEndsTheRoundsAndSaysWhereTheyStood) {
   EXPECT_NE(given.output.find("Interleaved: " + std::to_string(done) + (done == 1 ? " round" : " rounds")),
             std::string::npos)
       << given.output;
+
+  // A script reads why the rounds stopped from the JSON as well.
+  const auto json =
+      nlohmann::json::parse(compare("off", "--json --run 1000 --max-seconds 1 ./base ./cand -cpu").output);
+  EXPECT_EQ(json["roundsStopped"], "max seconds");
+  EXPECT_EQ(json["roundsEnd"].get<std::string>().rfind("stopped at --max-seconds 1 after ", 0), 0u)
+      << json["roundsEnd"];
+  const auto allDone = nlohmann::json::parse(compare("off", "--json --run 2 ./base ./cand -cpu").output);
+  EXPECT_EQ(allDone["roundsStopped"], "all given");
+  EXPECT_TRUE(allDone["roundsEnd"].is_null());
 }
 
 // The programs are found as a shell finds them, a name that reads as an option is started as a

@@ -2,6 +2,7 @@
 // score could see by then and the time spent, stepped through the rule as the rounds would be.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                  reaching(steady(0.02), steady(0.02)), 10.0, 3, RoundsNext::OutOfTime,
                  "stopped at --max-seconds 30 after 3 rounds, short of 5%: cpu has no interval "
                  "yet (7 rounds give one); disk has no interval yet"},
+        // 16 rounds in 80 s: the 120 rounds 600 s allows would narrow 40% to 14.6% at best.
+        StopCase{"hopeless at this pace: given up once the widths have settled", autoGoal(5),
+                 reaching(steady(0.02), steady(0.40)), 5.0, 16, RoundsNext::GaveUp,
+                 "gave up after 16 rounds in 80 s, short of 5%: cpu could see only 40.0% in its "
+                 "waiting; disk could see only 40.0% in its waiting; by --max-seconds 600 it could "
+                 "narrow to about 14.6% at best"},
+        // 10% at round 16 could narrow to 3.7% by 600 s: worth the rounds, reached at 64.
+        StopCase{"slow but reachable: not given up", autoGoal(5),
+                 reaching(steady(0.02), [](int round) { return 0.4 / std::sqrt(round); }), 5.0, 64,
+                 RoundsNext::Reached, "reached after 64 rounds in 320 s: every score can see 5%"},
         StopCase{"the most rounds",
                  [] {
                    RoundsGoal goal = autoGoal(5, std::nullopt);

@@ -12,13 +12,14 @@ status=$?
 
 reached='^keldoran-compare: reached after [0-9]+ rounds in [0-9]+ s: every score can see 2\.5% \(half the gate'"'"'s 5%'
 stopped='^keldoran-compare: stopped at --max-seconds 20 after [0-9]+ rounds?, short of 2\.5%: cpu '
-endings=$(grep -Ec "$reached|$stopped" err.txt)
+gaveup='^keldoran-compare: gave up after [0-9]+ rounds? in [0-9]+ s, short of 2\.5%: cpu .*; by --max-seconds 20 it could narrow to about [0-9.]+% at best$'
+endings=$(grep -Ec "$reached|$stopped|$gaveup" err.txt)
 expect_equal "$endings" 1 "lines saying why the rounds ended: $(cat err.txt)"
 if grep -Eq "$reached" err.txt; then
   rounds=$(grep -Eo 'reached after [0-9]+' err.txt | grep -Eo '[0-9]+$')
   [ $((rounds % 2)) = 0 ] && [ "$rounds" -ge 8 ] || fail "reached after $rounds rounds, not a pair from 8 on"
 else
-  rounds=$(grep -Eo 'stopped at --max-seconds 20 after [0-9]+' err.txt | grep -Eo '[0-9]+$')
+  rounds=$(grep -Eo '(stopped at --max-seconds 20|gave up) after [0-9]+' err.txt | grep -Eo '[0-9]+$')
 fi
 # The gate judges the rounds as ever: a failure or a score it could not judge is said.
 case $status in
