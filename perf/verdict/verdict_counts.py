@@ -162,9 +162,10 @@ def auto_counts(tool, keldoran, arguments, environment, column, save):
     every score is judged (status 0 or 4) within the two minutes, after how many rounds, and why
     the rounds stopped."""
     print(f"== {column.heading()}: {arguments.auto_comparisons} A/A comparisons each of "
-          f"{', '.join(OPTIONS)} with --run auto, at most {AUTO_SECONDS} s", flush=True)
+          f"{arguments.auto_options} with --run auto, at most {AUTO_SECONDS} s, the drive "
+          f"on {file_system_of(environment['KELDORAN_DRIVE'])}", flush=True)
     for index in range(arguments.auto_comparisons):
-        for option in OPTIONS:
+        for option in arguments.auto_options.split(","):
             load = os.getloadavg()[0]
             started = time.monotonic()
             done = subprocess.run(
@@ -194,16 +195,17 @@ def auto_rows(column):
     judged, rounds = [], []
     for option in OPTIONS:
         figures = column.auto[option]
+        if not figures:
+            continue
         within = [f for f in figures if f["status"] in (0, 4) and f["seconds"] <= AUTO_SECONDS]
-        judged.append(f"{len(within)} of {len(figures)}")
+        judged.append(f"{SCORE_OF[option]} {len(within)} of {len(figures)}")
         spent = sorted(f["seconds"] for f in figures)
         counts = sorted(f["rounds"] for f in figures)
         rounds.append(f"{SCORE_OF[option]} {counts[0]}-{counts[-1]} rounds, "
-                      f"{spent[0]:.0f}-{spent[-1]:.0f} s (median {statistics.median(spent):.0f} s)"
-                      if figures else f"{SCORE_OF[option]} none")
+                      f"{spent[0]:.0f}-{spent[-1]:.0f} s (median {statistics.median(spent):.0f} s)")
     return [
         (f"A/A `--run auto --fail-if-slower 5`: every score judged within {AUTO_SECONDS} s "
-         "(-cpu, -video, -hdisk; goal 95 %)", ", ".join(judged)),
+         "(goal 95 %)", ", ".join(judged)),
         ("A/A `--run auto`: rounds and time to its end", "; ".join(rounds)),
     ]
 
@@ -369,6 +371,11 @@ def main():
                         help="rounds that measure a regression's true ratio")
     parser.add_argument("--rounds", type=int, default=10, help="rounds of each comparison")
     parser.add_argument("--cases", default=",".join(case.name for case in CASES))
+    parser.add_argument("--drive", default="/dev/shm",
+                        help="the folder the disk test works in (default tmpfs; CI's own is its "
+                             "clone, on a real disk)")
+    parser.add_argument("--auto-options", default=",".join(OPTIONS),
+                        help="the tests --run auto is counted on, comma-separated")
     parser.add_argument("--real-disk", help="a folder on a real disk for the fsync case "
                                             "(default: the build directory)")
     parser.add_argument("--power-comparisons", type=int, default=10)
@@ -394,7 +401,7 @@ def main():
     keldoran = os.path.abspath(os.path.join(arguments.build, "keldoran"))
     tool = os.path.abspath(os.path.join(arguments.build, "keldoran-compare"))
     scratch = tempfile.mkdtemp(prefix="keldoran-verdict-")
-    drive = tempfile.mkdtemp(prefix="keldoran-verdict-drive-", dir="/dev/shm")
+    drive = tempfile.mkdtemp(prefix="keldoran-verdict-drive-", dir=arguments.drive)
     shims = build_shims(scratch)
     columns = []
 
