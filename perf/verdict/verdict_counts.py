@@ -176,15 +176,17 @@ def auto_counts(tool, keldoran, arguments, environment, column, save):
             if done.returncode not in (0, 4, 6):
                 sys.exit(f"keldoran-compare failed ({done.returncode}): {done.stderr[-400:]}")
             document = json.loads(done.stdout)
+            score = document["reports"][1]["scores"][SCORE_OF[option]]
             figure = {"status": done.returncode, "load": load, "seconds": seconds,
                       "rounds": document["rounds"], "stopped": document.get("roundsStopped"),
-                      "end": document.get("roundsEnd"),
-                      "verdict": document["reports"][1]["scores"][SCORE_OF[option]].get("verdict")}
+                      "end": document.get("roundsEnd"), "verdict": score.get("verdict"),
+                      "work": score.get("work"), "wall": score.get("wall")}
             column.auto[option].append(figure)
             column.loads.append(load)
             save()
             print(f"  {index + 1:3} {option:7} {figure['verdict']!s:8} status {done.returncode}, "
-                  f"{figure['rounds']} rounds in {seconds:.0f} s, {figure['stopped']}; "
+                  f"{figure['rounds']} rounds in {seconds:.0f} s, {figure['stopped']}; work "
+                  f"{clock_text(figure, 'work')}; wall {clock_text(figure, 'wall')}; "
                   f"load {load:.1f}", flush=True)
 
 
@@ -192,13 +194,16 @@ def auto_rows(column):
     """The --run auto rows of the table, each (label, cell)."""
     if not any(column.auto[option] for option in OPTIONS):
         return []
-    judged, rounds = [], []
+    judged, rounds, alarms = [], [], []
     for option in OPTIONS:
         figures = column.auto[option]
         if not figures:
             continue
         within = [f for f in figures if f["status"] in (0, 4) and f["seconds"] <= AUTO_SECONDS]
         judged.append(f"{SCORE_OF[option]} {len(within)} of {len(figures)}")
+        alarms.append(f"{SCORE_OF[option]} "
+                      f"{sum(f['verdict'] in ('faster', 'slower') for f in figures)}; "
+                      f"{sum(f['status'] == 4 for f in figures)} of {len(figures)}")
         spent = sorted(f["seconds"] for f in figures)
         counts = sorted(f["rounds"] for f in figures)
         rounds.append(f"{SCORE_OF[option]} {counts[0]}-{counts[-1]} rounds, "
@@ -207,6 +212,8 @@ def auto_rows(column):
         (f"A/A `--run auto --fail-if-slower 5`: every score judged within {AUTO_SECONDS} s "
          "(goal 95 %)", ", ".join(judged)),
         ("A/A `--run auto`: rounds and time to its end", "; ".join(rounds)),
+        ("A/A `--run auto` that said `faster` or `slower`; failed the gate (status 4)",
+         ", ".join(alarms)),
     ]
 
 
