@@ -522,7 +522,7 @@ def apart_counts(tool, keldoran, scratch, arguments, environment, label):
             figure = json.loads(done.stdout)["reports"][1]["scores"][SCORE_OF[option]]
             word = figure.get("verdict")
             alarms += word in ("faster", "slower")
-            no_verdict += word is None
+            no_verdict += word not in ("same", "faster", "slower")
             print(f"  {index + 1:3} {option:7} {str(word):8} ratio {figure.get('ratio'):.3f} "
                   f"interval {figure.get('ratioInterval95')}", flush=True)
         print(f"Apart {option}: {alarms} of {pairs} faster or slower, {no_verdict} without a verdict",
