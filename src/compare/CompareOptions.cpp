@@ -85,7 +85,8 @@ constexpr std::array kOptions{
         "1000) and judge their paired ratios; a keldoran option such as `-cpu` may follow; "
         "`--run auto` adds rounds in pairs, from 8 on, until every score the gate looks at could "
         "see a change of half its PCT (without a gate, every score `--threshold`) on each clock "
-        "that can measure it, or `--max-seconds` is spent, and says which"},
+        "that can measure it, or `--max-seconds` is spent, or the time left could not bring a "
+        "score within twice that, and says which"},
     CompareOption{OptionId::MaxSeconds, "--max-seconds", "S",
                   "needs a whole number of seconds from 1 to 86400", kRun,
                   "with `--run`: start no round once S seconds of rounds are spent, and say how "
