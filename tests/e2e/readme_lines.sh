@@ -68,9 +68,11 @@ run_lines readme "$readme_lines
 $document_lines"
 
 readme_output=$(cat "$WORK/readme.out")
-echo "$readme_output" | grep -q "^Interleaved: 10 rounds" || fail "no interleaved comparison: $readme_output"
+echo "$readme_output" | grep -Eq "^Interleaved: [0-9]+ rounds" || fail "no interleaved comparison: $readme_output"
 echo "$readme_output" | grep -q "^CPU " || fail "no CPU verdict: $readme_output"
-grep -q "round 10 of 10" "$WORK/readme.err" || fail "no progress: $(cat "$WORK/readme.err")"
+grep -q "^keldoran-compare: round 1 of at least 8$" "$WORK/readme.err" || fail "no progress: $(cat "$WORK/readme.err")"
+grep -Eq "^keldoran-compare: (reached after|stopped at --max-seconds|gave up after) " "$WORK/readme.err" ||
+  fail "not said why the rounds ended: $(cat "$WORK/readme.err")"
 [ -f "$WORK/keldoran-main/Makefile" ] || fail "no baseline work tree beside the clone"
 # The report example's report is the version README.DOC shows.
 version=$(jq -r .formatVersion "$WORK/keldoran/today.json") || fail "no report from the example"
