@@ -108,6 +108,13 @@ std::optional<double> worstForeseenReach(const RoundsGoal& goal,
   return worst;
 }
 
+// --max-seconds as it was given: "120".
+std::string maxSecondsText(const RoundsGoal& goal) {
+  char limit[48];
+  std::snprintf(limit, sizeof limit, "%g", goal.maxSeconds.value_or(0.0));
+  return limit;
+}
+
 std::string roundsText(int rounds) {
   return std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
 }
@@ -210,9 +217,7 @@ std::string roundsEndLine(RoundsNext why, const RoundsGoal& goal,
       return "reached after " + roundsText(roundsDone) + seconds + standingText(reaches, goal) +
              unmeasuredText(reaches);
     case RoundsNext::OutOfTime: {
-      char limit[48];
-      std::snprintf(limit, sizeof limit, "%g", *goal.maxSeconds);
-      const std::string stopped = "stopped at --max-seconds " + std::string(limit) + " after ";
+      const std::string stopped = "stopped at --max-seconds " + maxSecondsText(goal) + " after ";
       if (goal.count == RoundsCount::Given)
         return stopped + std::to_string(roundsDone) + " of " + roundsText(goal.rounds);
       return stopped + roundsText(roundsDone) + standingText(reaches, goal);
@@ -221,11 +226,9 @@ std::string roundsEndLine(RoundsNext why, const RoundsGoal& goal,
       return "stopped after " + roundsText(roundsDone) + ", the most --run takes" +
              standingText(reaches, goal);
     case RoundsNext::GaveUp: {
-      char limit[48];
-      std::snprintf(limit, sizeof limit, "%g", goal.maxSeconds.value_or(0.0));
       const auto worst = worstForeseenReach(goal, reaches, roundsDone, elapsedSeconds);
       return "gave up after " + roundsText(roundsDone) + seconds + standingText(reaches, goal) +
-             "; by --max-seconds " + limit + " it could narrow to about " +
+             "; by --max-seconds " + maxSecondsText(goal) + " it could narrow to about " +
              percentText(worst.value_or(0.0)) + " at best";
     }
     case RoundsNext::GoOn:
